@@ -1,0 +1,22 @@
+#include "http/RandomProxy.h"
+
+#include <vector>
+
+namespace myglobal {
+
+std::string MG_RandomProxy(std::string_view setting, std::string_view proxyList,
+                           const std::function<size_t(size_t)>& pick) {
+  if (setting != kRandomProxy) return std::string(setting);
+  std::vector<std::string_view> lines;
+  while (!proxyList.empty()) {
+    size_t end = proxyList.find_first_of("\r\n");
+    std::string_view line = proxyList.substr(0, end);
+    if (!line.empty()) lines.push_back(line);
+    proxyList = end == std::string_view::npos ? std::string_view() : proxyList.substr(end + 1);
+  }
+  if (lines.empty()) return std::string();
+  size_t index = pick(lines.size());
+  return std::string(lines[index < lines.size() ? index : 0]);
+}
+
+}  // namespace myglobal

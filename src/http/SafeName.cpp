@@ -1,0 +1,45 @@
+#include "http/SafeName.h"
+
+namespace http {
+
+namespace {
+
+constexpr size_t kMaxComponentBytes = 255;  // NAME_MAX of the usual Linux file systems
+constexpr size_t kMaxKeptExtension = 16;
+
+bool IsContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// Largest cut <= limit that does not split a UTF-8 sequence.
+size_t CharBoundary(std::string_view s, size_t limit) {
+  if (limit >= s.size()) return s.size();
+  while (limit > 0 && IsContinuation(static_cast<unsigned char>(s[limit]))) --limit;
+  return limit;
+}
+
+}  // namespace
+
+std::string SafePathComponent(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (unsigned char c : name) out += (c < 0x20 || c == 0x7f || c == '/' || c == ':') ? ' ' : c;
+
+  size_t begin = out.find_first_not_of(' ');
+  if (begin == std::string::npos) return std::string();
+  out = out.substr(begin, out.find_last_not_of(' ') - begin + 1);
+  if (out == "." || out == "..") return std::string();
+
+  if (out.size() > kMaxComponentBytes) {
+    size_t dot = out.rfind('.');
+    std::string extension;
+    if (dot != std::string::npos && dot > 0 && out.size() - dot <= kMaxKeptExtension)
+      extension = out.substr(dot);
+    std::string stem = out.substr(0, out.size() - extension.size());
+    stem.resize(CharBoundary(stem, kMaxComponentBytes - extension.size()));
+    out = stem + extension;
+  }
+  return out;
+}
+
+}  // namespace http

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace http {
+
+// Makes a name from a URL, a Content-Disposition header, a script or the local API one safe
+// path component: "/", ":", NUL and the other control bytes become blanks, blanks at both
+// ends go, and the result is cut to at most 255 bytes on a UTF-8 character boundary (a short
+// extension is kept). Gives "" when nothing usable is left ("", blanks, "." or ".."); the
+// caller then falls back to its default name or fails.
+std::string SafePathComponent(std::string_view name);
+
+}  // namespace http

@@ -1,0 +1,168 @@
+#include "http/Url.h"
+
+#include "http/Ascii.h"
+
+namespace http {
+
+namespace {
+
+bool ValidScheme(std::string_view s) {
+  if (s.empty() || !ascii::IsAlpha(s[0])) return false;
+  for (char c : s)
+    if (!ascii::IsAlpha(c) && !ascii::IsDigit(c) && c != '+' && c != '-' && c != '.') return false;
+  return true;
+}
+
+// Registered names and IPv4 addresses; bytes above 127 pass so that raw IDN hosts survive.
+bool ValidHost(std::string_view s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    if (c <= 0x20 || c == 0x7f) return false;
+    switch (c) {
+      case '<':
+      case '>':
+      case '"':
+      case '\\':
+      case '^':
+      case '`':
+      case '{':
+      case '|':
+      case '}':
+      case '[':
+      case ']':
+      case '@':
+      case ':':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool ValidIpv6(std::string_view s) {
+  if (s.find(':') == std::string_view::npos) return false;
+  for (char c : s)
+    if (!ascii::IsHex(c) && c != ':' && c != '.') return false;
+  return true;
+}
+
+// "" (no port) or a decimal 1..65535; -1 when invalid.
+int ParsePort(std::string_view digits) {
+  if (digits.empty()) return 0;
+  if (digits.size() > 5) return -1;
+  int value = 0;
+  for (char c : digits) {
+    if (!ascii::IsDigit(c)) return -1;
+    value = value * 10 + (c - '0');
+  }
+  return (value >= 1 && value <= 65535) ? value : -1;
+}
+
+}  // namespace
+
+std::string Url::User() const {
+  return userInfo.substr(0, userInfo.find(':'));
+}
+
+std::string Url::Password() const {
+  size_t colon = userInfo.find(':');
+  return colon == std::string::npos ? std::string() : userInfo.substr(colon + 1);
+}
+
+int Url::EffectivePort() const {
+  return port != 0 ? port : DefaultPort(scheme);
+}
+
+std::string Url::WithoutCredentials() const {
+  std::string out = scheme + "://" + (ipv6 ? "[" + host + "]" : host);
+  if (port != 0) out += ":" + std::to_string(port);
+  return out + path;
+}
+
+int DefaultPort(std::string_view scheme) {
+  if (ascii::Eq(scheme, "http")) return 80;
+  if (ascii::Eq(scheme, "https")) return 443;
+  return 0;
+}
+
+std::optional<Url> ParseUrl(std::string_view text) {
+  if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    return std::nullopt;
+  size_t sep = text.find("://");
+  if (sep == std::string_view::npos || !ValidScheme(text.substr(0, sep))) return std::nullopt;
+
+  Url url;
+  url.scheme = ascii::Lower(text.substr(0, sep));
+  std::string_view rest = text.substr(sep + 3);
+  size_t authEnd = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, authEnd);
+  std::string_view tail = authEnd == std::string_view::npos ? "" : rest.substr(authEnd);
+
+  // The last "@" ends the user info, so "http://a@b@c/" goes to host "c", as browsers do.
+  size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) {
+    url.userInfo = std::string(authority.substr(0, at));
+    url.hasUserInfo = true;
+    authority.remove_prefix(at + 1);
+  }
+
+  std::string_view afterHost;
+  if (!authority.empty() && authority[0] == '[') {
+    size_t close = authority.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view literal = authority.substr(1, close - 1);
+    if (!ValidIpv6(literal)) return std::nullopt;
+    url.host = ascii::Lower(literal);
+    url.ipv6 = true;
+    afterHost = authority.substr(close + 1);
+    if (!afterHost.empty() && afterHost[0] != ':') return std::nullopt;
+  } else {
+    size_t colon = authority.find(':');
+    std::string_view host = authority.substr(0, colon);
+    if (!ValidHost(host)) return std::nullopt;
+    url.host = ascii::Lower(host);
+    afterHost = colon == std::string_view::npos ? "" : authority.substr(colon);
+  }
+  if (!afterHost.empty()) {
+    int port = ParsePort(afterHost.substr(1));
+    if (port < 0) return std::nullopt;
+    url.port = port;
+  }
+
+  size_t hash = tail.find('#');
+  std::string_view pathQuery = tail.substr(0, hash);
+  if (hash != std::string_view::npos) url.fragment = std::string(tail.substr(hash + 1));
+  url.hasPath = !pathQuery.empty();
+  if (pathQuery.empty() || pathQuery[0] == '?') url.path = "/";
+  url.path += pathQuery;
+  return url;
+}
+
+std::string HostLineValue(const Url& url) {
+  std::string value = url.ipv6 ? "[" + url.host + "]" : url.host;
+  if (url.port != 0 && url.port != DefaultPort(url.scheme)) value += ":" + std::to_string(url.port);
+  return value;
+}
+
+bool SameOrigin(std::string_view a, std::string_view b) {
+  std::optional<Url> ua = ParseUrl(a);
+  std::optional<Url> ub = ParseUrl(b);
+  return ua && ub && ua->scheme == ub->scheme && ua->host == ub->host &&
+         ua->EffectivePort() == ub->EffectivePort();
+}
+
+std::string RemoveUserInfo(std::string_view url) {
+  std::string out(url);
+  size_t sep = out.find("://");
+  if (sep == std::string::npos) return out;
+  size_t start = sep + 3;
+  size_t end = out.find_first_of("/?#", start);
+  if (end == std::string::npos) end = out.size();
+  size_t at = out.rfind('@', end == 0 ? 0 : end - 1);
+  if (at == std::string::npos || at < start) return out;
+  out.erase(start, at + 1 - start);
+  return out;
+}
+
+}  // namespace http

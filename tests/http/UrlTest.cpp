@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "http/HeaderField.h"
+#include "http/SafeName.h"
+#include "http/Url.h"
+#include "http/UrlResolve.h"
+
+namespace {
+
+struct ParseCase {
+  const char* text;
+  const char* scheme;
+  const char* userInfo;
+  const char* host;
+  int port;
+  const char* path;
+  const char* fragment;
+  bool hasPath;
+  const char* hostLine;
+};
+
+TEST(ParseUrl, SplitsTheParts) {
+  const ParseCase cases[] = {
+      {"http://example.com/a/b.zip", "http", "", "example.com", 0, "/a/b.zip", "", true,
+       "example.com"},
+      {"HTTPS://Example.COM:8443/x?q=1#top", "https", "", "example.com", 8443, "/x?q=1", "top",
+       true, "example.com:8443"},
+      {"http://host:8080", "http", "", "host", 8080, "/", "", false, "host:8080"},
+      {"http://host", "http", "", "host", 0, "/", "", false, "host"},
+      {"http://host?x=1", "http", "", "host", 0, "/?x=1", "", true, "host"},
+      {"http://user:pa:ss@host/p", "http", "user:pa:ss", "host", 0, "/p", "", true, "host"},
+      {"http://a@b@evil.net/", "http", "a@b", "evil.net", 0, "/", "", true, "evil.net"},
+      {"http://[::1]:8080/p", "http", "", "::1", 8080, "/p", "", true, "[::1]:8080"},
+      {"http://[2001:DB8::1]/", "http", "", "2001:db8::1", 0, "/", "", true, "[2001:db8::1]"},
+      {"http://host:80/", "http", "", "host", 80, "/", "", true, "host"},
+      {"https://host:443/", "https", "", "host", 443, "/", "", true, "host"},
+      {"https://host:80/", "https", "", "host", 80, "/", "", true, "host:80"},
+      {"http://host:/p", "http", "", "host", 0, "/p", "", true, "host"},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto url = http::ParseUrl(c.text);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->scheme, c.scheme);
+    EXPECT_EQ(url->userInfo, c.userInfo);
+    EXPECT_EQ(url->host, c.host);
+    EXPECT_EQ(url->port, c.port);
+    EXPECT_EQ(url->path, c.path);
+    EXPECT_EQ(url->fragment, c.fragment);
+    EXPECT_EQ(url->hasPath, c.hasPath);
+    EXPECT_EQ(http::HostLineValue(*url), c.hostLine);
+  }
+}
+
+TEST(ParseUrl, RefusesBrokenUrls) {
+  const char* bad[] = {
+      "example.com/a",          // no scheme
+      "http:///path",           // no host
+      "http://host:0/",         // port out of range
+      "http://host:65536/",     //
+      "http://host:8o/",        //
+      "http://[::1/",           // unclosed literal
+      "http://[::1]x/",         //
+      "http://[zz::1]/",        //
+      "http://ho st/",          // blank in host
+      "http://host/a\r\nX: y",  // line break anywhere
+      "http://host/a\nb",       //
+      "1http://host/",          // bad scheme
+  };
+  for (const char* text : bad) EXPECT_FALSE(http::ParseUrl(text)) << text;
+  EXPECT_FALSE(http::ParseUrl(std::string_view("http://ho\0st/", 13)));
+}
+
+TEST(ParseUrl, CredentialsAndProxyForm) {
+  auto url = http::ParseUrl("http://id:pw@host:81/d/f.txt#frag");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->User(), "id");
+  EXPECT_EQ(url->Password(), "pw");
+  EXPECT_EQ(url->WithoutCredentials(), "http://host:81/d/f.txt");
+  EXPECT_EQ(url->EffectivePort(), 81);
+  EXPECT_EQ(http::ParseUrl("https://h/")->EffectivePort(), 443);
+}
+
+TEST(SameOrigin, ComparesSchemeHostAndPort) {
+  EXPECT_TRUE(http::SameOrigin("http://A.example/x", "http://a.example:80/y?z"));
+  EXPECT_TRUE(http::SameOrigin("https://u:p@h/", "HTTPS://h:443/"));
+  EXPECT_FALSE(http::SameOrigin("http://h/", "https://h/"));
+  EXPECT_FALSE(http::SameOrigin("http://h/", "http://h:8080/"));
+  EXPECT_FALSE(http::SameOrigin("http://h/", "http://h.evil/"));
+  EXPECT_FALSE(http::SameOrigin("http://h/", "not a url"));
+}
+
+TEST(RemoveUserInfo, HidesCredentialsOnly) {
+  EXPECT_EQ(http::RemoveUserInfo("http://id:secret@host/a@b"), "http://host/a@b");
+  EXPECT_EQ(http::RemoveUserInfo("https://a@b@host:8/"), "https://host:8/");
+  EXPECT_EQ(http::RemoveUserInfo("http://host/p?mail=a@b"), "http://host/p?mail=a@b");
+  EXPECT_EQ(http::RemoveUserInfo("http://id:pw@host"), "http://host");
+  EXPECT_EQ(http::RemoveUserInfo("no scheme@here"), "no scheme@here");
+}
+
+// RFC 3986 section 5.4 with its own base, plus the forms redirects use.
+TEST(ResolveReference, FollowsRfc3986) {
+  const char* base = "http://a/b/c/d;p?q";
+  const std::pair<const char*, const char*> cases[] = {
+      {"g:h", "g:h"},
+      {"g", "http://a/b/c/g"},
+      {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},
+      {"/g", "http://a/g"},
+      {"//g", "http://g/"},
+      {"?y", "http://a/b/c/d;p?y"},
+      {"g?y", "http://a/b/c/g?y"},
+      {"#s", "http://a/b/c/d;p?q#s"},
+      {"g?y#s", "http://a/b/c/g?y#s"},
+      {";x", "http://a/b/c/;x"},
+      {"", "http://a/b/c/d;p?q"},
+      {".", "http://a/b/c/"},
+      {"./", "http://a/b/c/"},
+      {"..", "http://a/b/"},
+      {"../g", "http://a/b/g"},
+      {"../..", "http://a/"},
+      {"../../g", "http://a/g"},
+      {"../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},
+      {"/../g", "http://a/g"},
+      {"g.", "http://a/b/c/g."},
+      {"..g", "http://a/b/c/..g"},
+      {"./../g", "http://a/b/g"},
+      {"g/./h", "http://a/b/c/g/h"},
+      {"g/../h", "http://a/b/c/h"},
+      {"g;x=1/../y", "http://a/b/c/y"},
+      {"g?y/./x", "http://a/b/c/g?y/./x"},
+      {"  /trimmed  ", "http://a/trimmed"},
+      {"https://other:8443/x/../y", "https://other:8443/y"},
+  };
+  for (const auto& [ref, expected] : cases)
+    EXPECT_EQ(http::ResolveReference(base, ref), expected) << "ref " << ref;
+  EXPECT_EQ(http::ResolveReference("http://h:8080", "file.zip"), "http://h:8080/file.zip");
+}
+
+TEST(FindHeader, MatchesWholeNamesOnly) {
+  const std::string head =
+      "HTTP/1.1 302 Found\r\n"
+      "Content-Location: /wrong\r\n"
+      "X-Location: /wrong\r\n"
+      "location:   /right  \r\n"
+      "Set-Cookie: a=1\r\n"
+      "  Set-Cookie: folded\r\n"
+      "SET-COOKIE: b=2; path=/\r\n"
+      "\r\n"
+      "Location: /body";
+  EXPECT_EQ(http::FindHeader(head, "Location"), "/right");
+  EXPECT_EQ(http::FindHeader(head, "Location:"), "/right");
+  EXPECT_EQ(http::FindHeader(head, "Content-Location"), "/wrong");
+  EXPECT_FALSE(http::FindHeader(head, "Content-Type"));
+  EXPECT_EQ(http::FindHeaders(head, "set-cookie"),
+            (std::vector<std::string>{"a=1", "b=2; path=/"}));
+  EXPECT_EQ(http::FindHeader("HTTP/1.0 200 OK\nContent-Length: 5\n\n", "content-length"), "5");
+}
+
+TEST(StripLineBreaks, RemovesCrLfAndNul) {
+  EXPECT_EQ(http::StripLineBreaks(std::string("ua\r\nX-Evil: 1\0end", 18)), "uaX-Evil: 1end");
+  EXPECT_EQ(http::StripLineBreaks("plain value"), "plain value");
+}
+
+TEST(SafePathComponent, GivesOneHarmlessName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"file.zip", "file.zip"},
+      {"../../etc/passwd", ".. .. etc passwd"},
+      {"a/b", "a b"},
+      {"c:d", "c d"},
+      {std::string("nul\0byte", 8), "nul byte"},
+      {"line\r\nbreak\ttab", "line  break tab"},
+      {"  padded  ", "padded"},
+      {"", ""},
+      {"   ", ""},
+      {".", ""},
+      {"..", ""},
+      {"/", ""},
+      {"...", "..."},
+      {"日本語.txt", "日本語.txt"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(http::SafePathComponent(in), out) << in;
+}
+
+TEST(SafePathComponent, CutsLongNamesOnCharacterBoundaries) {
+  std::string jp;
+  for (int i = 0; i < 100; ++i) jp += "あ";  // 300 bytes
+  std::string cut = http::SafePathComponent(jp);
+  EXPECT_EQ(cut.size(), 255u);  // 85 whole characters
+  EXPECT_EQ(cut, jp.substr(0, 255));
+
+  std::string withExt = http::SafePathComponent(jp + ".jpeg");
+  EXPECT_LE(withExt.size(), 255u);
+  EXPECT_EQ(withExt.substr(withExt.size() - 5), ".jpeg");
+  EXPECT_EQ(withExt.substr(0, withExt.size() - 5), jp.substr(0, 249));  // 83 characters
+
+  std::string ascii(300, 'x');
+  EXPECT_EQ(http::SafePathComponent(ascii).size(), 255u);
+}
+
+}  // namespace
