@@ -16,27 +16,10 @@ bool ValidScheme(std::string_view s) {
 // Registered names and IPv4 addresses; bytes above 127 pass so that raw IDN hosts survive.
 bool ValidHost(std::string_view s) {
   if (s.empty()) return false;
-  for (unsigned char c : s) {
-    if (c <= 0x20 || c == 0x7f) return false;
-    switch (c) {
-      case '<':
-      case '>':
-      case '"':
-      case '\\':
-      case '^':
-      case '`':
-      case '{':
-      case '|':
-      case '}':
-      case '[':
-      case ']':
-      case '@':
-      case ':':
-        return false;
-      default:
-        break;
-    }
-  }
+  static constexpr std::string_view kForbidden = "<>\"\\^`{|}[]@:";
+  for (unsigned char c : s)
+    if (c <= 0x20 || c == 0x7f || kForbidden.find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
   return true;
 }
 
