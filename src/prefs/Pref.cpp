@@ -1,0 +1,7 @@
+#include "prefs/Pref.h"
+
+namespace myglobal {
+
+prefa Pref;
+
+}  // namespace myglobal

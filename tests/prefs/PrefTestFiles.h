@@ -1,0 +1,30 @@
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace prefs_test {
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A settings file as the original program wrote it: CR line ends, every Int32 line holding
+// its own line number (negated on multiples of 7), line 100 holding -1.
+inline std::string OriginalPrefFile() {
+  return ReadBytes(std::string(QUORVIN_TEST_DATA) + "/original.pref");
+}
+
+inline std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace prefs_test
