@@ -1,0 +1,173 @@
+#include "platform/io/BinaryStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/io/FileCopy.h"
+
+namespace pf {
+
+namespace {
+
+std::unique_ptr<BinaryStream> Fail(int* error, int value) {
+  if (error) *error = value;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool writable,
+                                                 int* error) {
+  if (file.IsNil()) return Fail(error, EINVAL);
+  int fd = open(file.NativePath().c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return Fail(error, errno);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return Fail(error, EISDIR);
+  }
+  if (error) *error = 0;
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, writable));
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool ownerOnly,
+                                                   int* error) {
+  if (file.IsNil()) return Fail(error, EINVAL);
+  int fd = open(file.NativePath().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
+                ownerOnly ? 0600 : 0666);
+  if (fd < 0) return Fail(error, errno);
+  // An existing file keeps its mode through O_TRUNC: tighten it before the first byte.
+  if (ownerOnly && fchmod(fd, 0600) != 0) {
+    int e = errno;
+    close(fd);
+    return Fail(error, e);
+  }
+  if (error) *error = 0;
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, true));
+}
+
+BinaryStream::~BinaryStream() {
+  Close();
+}
+
+bool BinaryStream::FillAt(int64_t position) {
+  readBuffer_.resize(kBufferSize);
+  ssize_t n;
+  do {
+    n = pread(fd_, readBuffer_.data(), readBuffer_.size(), position);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    lastError_ = errno;
+    readBuffer_.clear();
+    return false;
+  }
+  readBuffer_.resize(static_cast<size_t>(n));
+  readStart_ = position;
+  return true;
+}
+
+std::string BinaryStream::Read(int64_t count) {
+  std::string out;
+  if (fd_ < 0 || count <= 0 || !Flush()) return out;
+  while (count > 0) {
+    int64_t offset = position_ - readStart_;
+    if (offset < 0 || offset >= static_cast<int64_t>(readBuffer_.size())) {
+      if (!FillAt(position_) || readBuffer_.empty()) break;
+      offset = 0;
+    }
+    int64_t take = std::min<int64_t>(count, static_cast<int64_t>(readBuffer_.size()) - offset);
+    out.append(readBuffer_, static_cast<size_t>(offset), static_cast<size_t>(take));
+    position_ += take;
+    count -= take;
+  }
+  return out;
+}
+
+std::string BinaryStream::ReadAll() {
+  int64_t rest = Length() - position_;
+  return rest > 0 ? Read(rest) : std::string();
+}
+
+bool BinaryStream::Write(std::string_view bytes) {
+  if (fd_ < 0 || !writable_) {
+    lastError_ = EBADF;
+    return false;
+  }
+  if (bytes.empty()) return true;
+  readBuffer_.clear();
+  if (!writeBuffer_.empty() &&
+      position_ != writeStart_ + static_cast<int64_t>(writeBuffer_.size())) {
+    if (!Flush()) return false;
+  }
+  if (writeBuffer_.empty()) writeStart_ = position_;
+  if (writeBuffer_.size() + bytes.size() > kBufferSize) {
+    if (!Flush()) return false;
+    if (bytes.size() >= kBufferSize) {
+      // A large block goes straight to the file, without a copy through the buffer.
+      if (int error = io::WriteAllAt(fd_, bytes.data(), bytes.size(), position_)) {
+        lastError_ = error;
+        return false;
+      }
+      position_ += static_cast<int64_t>(bytes.size());
+      return true;
+    }
+    writeStart_ = position_;
+  }
+  writeBuffer_.append(bytes);
+  position_ += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+int64_t BinaryStream::Length() const {
+  if (fd_ < 0) return 0;
+  struct stat st {};
+  int64_t size = fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  return std::max(size, writeStart_ + static_cast<int64_t>(writeBuffer_.size()));
+}
+
+int64_t BinaryStream::CopyFrom(BinaryStream& source, int64_t count) {
+  if (fd_ < 0 || source.fd_ < 0 || !writable_) {
+    lastError_ = EBADF;
+    return -1;
+  }
+  if (!Flush() || !source.Flush()) return -1;
+  readBuffer_.clear();
+  off_t from = source.position_, to = position_;
+  int64_t copied = 0;
+  if (int error = io::CopyRange(source.fd_, from, fd_, to, count, copied)) {
+    lastError_ = error;
+    return -1;
+  }
+  source.position_ = from;
+  position_ = to;
+  return copied;
+}
+
+bool BinaryStream::Flush() {
+  if (writeBuffer_.empty()) return true;
+  int error = io::WriteAllAt(fd_, writeBuffer_.data(), writeBuffer_.size(), writeStart_);
+  writeBuffer_.clear();
+  if (error) {
+    lastError_ = error;
+    return false;
+  }
+  return true;
+}
+
+bool BinaryStream::Close() {
+  if (fd_ < 0) return true;
+  bool ok = Flush();
+  if (close(fd_) != 0 && ok) {
+    lastError_ = errno;
+    ok = false;
+  }
+  fd_ = -1;
+  readBuffer_.clear();
+  return ok;
+}
+
+}  // namespace pf

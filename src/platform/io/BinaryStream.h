@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/io/FolderItem.h"
+
+namespace pf {
+
+// A buffered byte stream over one file, with 64-bit positions. Opening answers nullptr when
+// the file cannot be opened; `error` then receives the errno value.
+class BinaryStream {
+ public:
+  // For reading, or for reading and writing (positioned at 0, nothing truncated).
+  static std::unique_ptr<BinaryStream> Open(const FolderItem& file, bool writable = false,
+                                            int* error = nullptr);
+  // A new, empty file (an existing one is truncated), open for reading and writing.
+  // `ownerOnly` gives it mode 0600 before any byte is written.
+  static std::unique_ptr<BinaryStream> Create(const FolderItem& file, bool ownerOnly = false,
+                                              int* error = nullptr);
+
+  ~BinaryStream();
+  BinaryStream(const BinaryStream&) = delete;
+  BinaryStream& operator=(const BinaryStream&) = delete;
+
+  // Up to `count` bytes from the position; fewer at the end of the file.
+  std::string Read(int64_t count);
+  // The rest of the file from the position.
+  std::string ReadAll();
+  bool Write(std::string_view bytes);
+
+  int64_t Position() const { return position_; }
+  // May lie past the end; a later write there leaves a hole of zero bytes.
+  void SetPosition(int64_t position) { position_ = position < 0 ? 0 : position; }
+  int64_t Length() const;
+  bool Eof() const { return position_ >= Length(); }
+
+  // Appends up to `count` bytes of `source` from its position at this stream's position,
+  // in the kernel where possible (copy_file_range); both positions advance. Answers the
+  // bytes copied, or -1 on an error (LastErrorCode()).
+  int64_t CopyFrom(BinaryStream& source, int64_t count);
+
+  bool Flush();
+  // Writes what is buffered and closes; false when that failed. Later calls do nothing.
+  bool Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  int LastErrorCode() const { return lastError_; }
+
+ private:
+  BinaryStream(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  bool FillAt(int64_t position);
+
+  static constexpr size_t kBufferSize = 256 * 1024;
+
+  int fd_ = -1;
+  bool writable_ = false;
+  int64_t position_ = 0;
+  int lastError_ = 0;
+  // Read-ahead: bytes of the file starting at readStart_.
+  std::string readBuffer_;
+  int64_t readStart_ = 0;
+  // Bytes not yet written, belonging at writeStart_.
+  std::string writeBuffer_;
+  int64_t writeStart_ = 0;
+};
+
+}  // namespace pf

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+// Low-level helpers shared by FolderItem and the streams. Each answers 0 or an errno value.
+namespace pf::io {
+
+// rename(2) that fails with EEXIST instead of replacing an existing target.
+int RenameNoReplace(const std::string& from, const std::string& to);
+
+// Copies `from` (a file, or with `wholeTree` also a folder) to a temporary name beside `to`,
+// then renames it into place without replacing anything. A failure leaves no partial target.
+int CopyIntoPlace(const std::string& from, const std::string& to, bool wholeTree);
+
+// Copies up to `count` bytes between open files at explicit offsets, in kernel space where
+// the file systems allow it; advances both offsets. `copied` receives the bytes moved (fewer
+// than `count` only at the end of the source).
+int CopyRange(int fromFd, off_t& fromOffset, int toFd, off_t& toOffset, int64_t count,
+              int64_t& copied);
+
+// The process's file creation mask, read without changing it.
+mode_t CurrentUmask();
+
+// Writes all of `size` bytes at `offset` (pwrite until done).
+int WriteAllAt(int fd, const char* data, size_t size, off_t offset);
+
+// Writes all of `size` bytes at the file position (write until done).
+int WriteAll(int fd, const char* data, size_t size);
+
+}  // namespace pf::io

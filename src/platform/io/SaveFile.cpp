@@ -1,0 +1,107 @@
+#include "platform/io/SaveFile.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/io/FileCopy.h"
+
+namespace pf {
+
+SaveFile::SaveFile(FolderItem target, bool ownerOnly)
+    : target_(std::move(target)), ownerOnly_(ownerOnly) {}
+
+SaveFile::~SaveFile() {
+  Cancel();
+}
+
+bool SaveFile::Open() {
+  Cancel();
+  lastError_ = 0;
+  FolderItem folder = target_.Parent();
+  if (target_.IsNil() || folder.IsNil()) {
+    lastError_ = EINVAL;
+    return false;
+  }
+  std::string temp = folder.NativePath() + (folder.NativePath() == "/" ? "" : "/") + "." +
+                     target_.Name().substr(0, 200) + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);  // made with mode 0600
+  if (fd < 0) {
+    lastError_ = errno;
+    return false;
+  }
+  mode_t mode = 0600;
+  if (!ownerOnly_) {
+    struct stat st {};
+    mode = stat(target_.NativePath().c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                        : (0666 & ~io::CurrentUmask());
+  }
+  if (fchmod(fd, mode) != 0) {
+    lastError_ = errno;
+    close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
+  fd_ = fd;
+  tempPath_ = temp;
+  return true;
+}
+
+bool SaveFile::FlushBuffer() {
+  if (buffer_.empty()) return lastError_ == 0;
+  int error = io::WriteAll(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+  if (error && lastError_ == 0) lastError_ = error;
+  return lastError_ == 0;
+}
+
+bool SaveFile::Write(std::string_view bytes) {
+  if (fd_ < 0) {
+    if (lastError_ == 0) lastError_ = EBADF;
+    return false;
+  }
+  buffer_.append(bytes);
+  return buffer_.size() < 64 * 1024 ? lastError_ == 0 : FlushBuffer();
+}
+
+bool SaveFile::WriteLine(std::string_view text) {
+  return Write(text) && Write(delimiter_);
+}
+
+bool SaveFile::Commit() {
+  if (fd_ < 0) {
+    if (lastError_ == 0) lastError_ = EBADF;
+    return false;
+  }
+  bool ok = FlushBuffer();
+  if (ok && fsync(fd_) != 0) {
+    lastError_ = errno;
+    ok = false;
+  }
+  if (close(fd_) != 0 && ok) {
+    lastError_ = errno;
+    ok = false;
+  }
+  fd_ = -1;
+  if (ok && rename(tempPath_.c_str(), target_.NativePath().c_str()) != 0) {
+    lastError_ = errno;
+    ok = false;
+  }
+  if (!ok) unlink(tempPath_.c_str());
+  tempPath_.clear();
+  return ok;
+}
+
+void SaveFile::Cancel() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) unlink(tempPath_.c_str());
+  tempPath_.clear();
+  buffer_.clear();
+}
+
+}  // namespace pf

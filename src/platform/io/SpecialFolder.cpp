@@ -1,0 +1,100 @@
+#include "platform/io/SpecialFolder.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace pf {
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+// One value of user-dirs.dirs: a double-quoted path that is absolute or starts with
+// "$HOME"; backslash escapes the next character. Empty when the line is not usable.
+std::string UserDirValue(const std::string& raw, const std::string& home) {
+  size_t i = raw.find_first_not_of(" \t");
+  if (i == std::string::npos || raw[i] != '"') return {};
+  ++i;
+  std::string out;
+  if (raw.compare(i, 5, "$HOME") == 0) {
+    out = home;
+    i += 5;
+    if (i < raw.size() && raw[i] != '/' && raw[i] != '"') return {};
+  } else if (i >= raw.size() || raw[i] != '/') {
+    return {};
+  }
+  for (; i < raw.size() && raw[i] != '"'; ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+    out += raw[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+FolderItem SpecialFolder::UserHome() {
+  std::string home = Env("HOME");
+  if (home.empty()) {
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+  }
+  return FolderItem(home.empty() ? std::string("/") : home);
+}
+
+FolderItem SpecialFolder::Preferences() {
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (!config.empty() && config.front() == '/') return FolderItem(config);
+  return UserHome().Child(".config");
+}
+
+FolderItem SpecialFolder::Documents() {
+  FolderItem home = UserHome();
+  std::ifstream dirs(Preferences().Child("user-dirs.dirs").NativePath());
+  std::string line, found;
+  while (std::getline(dirs, line)) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, 18, "XDG_DOCUMENTS_DIR=") != 0) continue;
+    std::string value = UserDirValue(line.substr(start + 18), home.NativePath());
+    if (!value.empty()) found = value;  // the last valid line wins
+  }
+  return found.empty() ? home.Child("Documents") : FolderItem(found);
+}
+
+FolderItem SpecialFolder::ApplicationFolder() {
+  std::string exe(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
+  if (n <= 0) return FolderItem();
+  exe.resize(static_cast<size_t>(n));
+  return FolderItem(exe).Parent();
+}
+
+FolderItem SpecialFolder::Resources() {
+  std::string candidates[] = {
+      Env("QUORVIN_RESOURCES"),
+      ApplicationFolder().NativePath() + "/../resources",
+      ApplicationFolder().NativePath() + "/../../resources",
+      Env("QUORVIN_SOURCE_DIR").empty() ? std::string() : Env("QUORVIN_SOURCE_DIR") + "/resources",
+#ifdef QUORVIN_SOURCE_RESOURCES
+      QUORVIN_SOURCE_RESOURCES,
+#endif
+  };
+  for (const std::string& path : candidates) {
+    if (path.empty()) continue;
+    FolderItem folder(path);
+    if (folder.Directory()) return folder;
+  }
+  return FolderItem();
+}
+
+FolderItem SpecialFolder::Temporary() {
+  std::string tmp = Env("TMPDIR");
+  return FolderItem(tmp.empty() || tmp.front() != '/' ? std::string("/tmp") : tmp);
+}
+
+}  // namespace pf
