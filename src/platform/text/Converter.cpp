@@ -1,0 +1,288 @@
+#include "platform/text/Converter.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "platform/text/Utf8.h"
+#include "platform/text/Windows1252.h"
+
+namespace pf {
+
+namespace {
+
+using Id = Encoding::Id;
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+const char* IcuName(Id id) {
+  switch (id) {
+    case Id::ShiftJIS:
+      return "Shift_JIS";  // ICU's ibm-943: the code page 932 mapping of Japanese pages
+    case Id::EUCJP:
+      return "EUC-JP";
+    case Id::ISO2022JP:
+      return "ISO-2022-JP";
+    default:
+      return nullptr;
+  }
+}
+
+bool IsUnicode(Id id) {
+  return id == Id::UTF8 || id == Id::UTF16 || id == Id::UTF16BE || id == Id::UTF16LE;
+}
+
+// Which byte order UTF-16 without a BOM is in: the one whose high bytes are zero more often
+// (Latin text), big-endian when that tells nothing, as RFC 2781 says.
+bool LooksLittleEndian(std::string_view b) {
+  size_t evenZeros = 0, oddZeros = 0;
+  for (size_t i = 0; i + 1 < b.size(); i += 2) {
+    evenZeros += b[i] == 0;
+    oddZeros += b[i + 1] == 0;
+  }
+  return oddZeros > evenZeros;
+}
+
+QString DecodeUtf16(std::string_view b, Id id, bool& lossless) {
+  bool little = id == Id::UTF16LE;
+  if (b.size() >= 2) {
+    unsigned char b0 = static_cast<unsigned char>(b[0]), b1 = static_cast<unsigned char>(b[1]);
+    bool bomBE = b0 == 0xFE && b1 == 0xFF, bomLE = b0 == 0xFF && b1 == 0xFE;
+    if (id == Id::UTF16 && (bomBE || bomLE)) {
+      little = bomLE;
+      b.remove_prefix(2);
+    } else if ((id == Id::UTF16BE && bomBE) || (id == Id::UTF16LE && bomLE)) {
+      b.remove_prefix(2);
+    } else if (id == Id::UTF16) {
+      little = LooksLittleEndian(b);
+    }
+  }
+  QString out;
+  out.reserve(static_cast<qsizetype>(b.size() / 2));
+  const auto unit = [&](size_t i) -> char16_t {
+    auto hi = static_cast<unsigned char>(b[little ? i + 1 : i]);
+    auto lo = static_cast<unsigned char>(b[little ? i : i + 1]);
+    return static_cast<char16_t>((hi << 8) | lo);
+  };
+  size_t i = 0;
+  for (; i + 1 < b.size(); i += 2) {
+    char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
+      char16_t v = unit(i + 2);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        out.append(QChar(u));
+        out.append(QChar(v));
+        i += 2;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      lossless = false;
+      u = kReplacement;
+    }
+    out.append(QChar(u));
+  }
+  if (i < b.size()) {  // an odd last byte
+    lossless = false;
+    out.append(QChar(kReplacement));
+  }
+  return out;
+}
+
+QString DecodeSingleByte(std::string_view b, Id id, bool& lossless) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(b.size()));
+  for (char c : b) {
+    auto byte = static_cast<uint8_t>(c);
+    char16_t u = byte;
+    if (id == Id::Windows1252) {
+      u = detail::Windows1252ToUnicode(byte);
+    } else if (id == Id::ASCII && byte >= 0x80) {
+      u = kReplacement;
+      lossless = false;
+    }
+    out.append(QChar(u));
+  }
+  return out;
+}
+
+QString DecodeIcu(std::string_view b, Id id, bool& lossless) {
+  QStringDecoder decoder(IcuName(id));
+  if (!decoder.isValid()) {
+    lossless = false;
+    return QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size()));
+  }
+  QString out = decoder.decode(QByteArrayView(b.data(), static_cast<qsizetype>(b.size())));
+  if (decoder.hasError()) {
+    lossless = false;
+    // ICU marks bad bytes with SUB; when the input held none, show them as U+FFFD.
+    if (b.find('\x1A') == std::string_view::npos) out.replace(QChar(0x1A), QChar(kReplacement));
+  }
+  return out;
+}
+
+QString Decode(std::string_view b, Id id, bool& lossless) {
+  switch (id) {
+    case Id::UTF8:
+      if (!IsValidUtf8(b)) lossless = false;
+      return QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
+    case Id::UTF16:
+    case Id::UTF16BE:
+    case Id::UTF16LE:
+      return DecodeUtf16(b, id, lossless);
+    case Id::Latin1:
+    case Id::Windows1252:
+    case Id::ASCII:
+      return DecodeSingleByte(b, id, lossless);
+    default:
+      return DecodeIcu(b, id, lossless);
+  }
+}
+
+std::string EncodeUtf16(const QString& s, Id id) {
+  std::string out;
+  out.reserve(static_cast<size_t>(s.size()) * 2 + 2);
+  bool little = id == Id::UTF16LE;
+  if (id == Id::UTF16) out.append("\xFE\xFF", 2);
+  for (QChar c : s) {
+    auto hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+    out.push_back(little ? lo : hi);
+    out.push_back(little ? hi : lo);
+  }
+  return out;
+}
+
+std::string EncodeSingleByte(const QString& s, Id id, bool& lossless) {
+  std::string out;
+  out.reserve(static_cast<size_t>(s.size()));
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    char16_t u = s[i].unicode();
+    int byte = -1;
+    if (id == Id::ASCII) {
+      if (u < 0x80) byte = u;
+    } else if (u <= 0xFF && (id == Id::Latin1 || u < 0x80 || u > 0x9F)) {
+      byte = u;
+    } else if (id == Id::Windows1252) {
+      for (int k = 0; k < 32; ++k)
+        if (detail::kWindows1252High[k] == u) byte = 0x80 + k;
+    }
+    if (byte < 0) {
+      lossless = false;
+      byte = '?';
+      if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+    }
+    out.push_back(static_cast<char>(byte));
+  }
+  return out;
+}
+
+// Characters that Unicode text from other systems holds where the code page 932 tables
+// have their own look-alikes (wave dash, minus, double bar...), and the yen sign and
+// overline that Japanese single-byte text writes as "\" and "~".
+char16_t Cp932Variant(char16_t u, Id id) {
+  switch (u) {
+    case 0x301C:
+      return 0xFF5E;
+    case 0x2212:
+      return 0xFF0D;
+    case 0x2016:
+      return 0x2225;
+    case 0x2014:
+      return 0x2015;
+    case 0x00A2:
+      return 0xFFE0;
+    case 0x00A3:
+      return 0xFFE1;
+    case 0x00AC:
+      return 0xFFE2;
+    case 0x00A5:
+      return id == Id::ISO2022JP ? u : u'\\';
+    case 0x203E:
+      return id == Id::ISO2022JP ? u : u'~';
+    default:
+      return u;
+  }
+}
+
+QByteArray IcuEncode(const QString& s, const char* name, bool& error) {
+  QStringEncoder encoder(name);
+  QByteArray out = encoder.encode(s);
+  error = encoder.hasError();
+  return out;
+}
+
+std::string EncodeIcu(QString s, Id id, bool& lossless) {
+  const char* name = IcuName(id);
+  for (QChar& c : s) c = QChar(Cp932Variant(c.unicode(), id));
+  bool error = false;
+  QByteArray out = IcuEncode(s, name, error);
+  if (error) {
+    // Find the characters the target lacks and put "?" in their place, so that the
+    // substitute is visible and the rest of the text stays intact.
+    lossless = false;
+    QString cleaned;
+    cleaned.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+      qsizetype n =
+          (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
+      QString one = s.mid(i, n);
+      bool bad = false;
+      IcuEncode(one, name, bad);
+      cleaned += bad ? QStringLiteral("?") : one;
+      i += n - 1;
+    }
+    out = IcuEncode(cleaned, name, error);
+  }
+  return std::string(out.constData(), static_cast<size_t>(out.size()));
+}
+
+std::string Encode(const QString& s, Id id, bool& lossless) {
+  switch (id) {
+    case Id::UTF8: {
+      QByteArray b = s.toUtf8();
+      return std::string(b.constData(), static_cast<size_t>(b.size()));
+    }
+    case Id::UTF16:
+    case Id::UTF16BE:
+    case Id::UTF16LE:
+      return EncodeUtf16(s, id);
+    case Id::Latin1:
+    case Id::Windows1252:
+    case Id::ASCII:
+      return EncodeSingleByte(s, id, lossless);
+    default:
+      return EncodeIcu(s, id, lossless);
+  }
+}
+
+}  // namespace
+
+Conversion Convert(std::string_view bytes, Encoding from, Encoding to) {
+  if (from.IsNone() || to.IsNone()) return Conversion{std::string(bytes), false};
+  if (from == to && (from.id() != Id::UTF8 || IsValidUtf8(bytes)))
+    return Conversion{std::string(bytes), true};
+  Conversion result;
+  QString text = Decode(bytes, from.id(), result.lossless);
+  // A UTF-8 BOM is no content: drop it on the way to a non-Unicode form.
+  if (from.id() == Id::UTF8 && !text.isEmpty() && text[0] == QChar(0xFEFF) && !IsUnicode(to.id()))
+    text.remove(0, 1);
+  result.bytes = Encode(text, to.id(), result.lossless);
+  return result;
+}
+
+std::string ConvertEncoding(std::string_view bytes, Encoding from, Encoding to) {
+  return Convert(bytes, from, to).bytes;
+}
+
+TaggedText ConvertEncoding(const TaggedText& text, Encoding to) {
+  if (text.encoding.IsNone() || to.IsNone()) return text;
+  return TaggedText{Convert(text.bytes, text.encoding, to).bytes, to};
+}
+
+std::optional<std::string> ConvertExact(std::string_view bytes, Encoding from, Encoding to) {
+  Conversion c = Convert(bytes, from, to);
+  if (!c.lossless) return std::nullopt;
+  return std::move(c.bytes);
+}
+
+}  // namespace pf

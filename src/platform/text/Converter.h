@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text/Encoding.h"
+#include "platform/text/TaggedText.h"
+
+// Conversion of bytes between encodings. Never throws. Invalid input keeps every valid part:
+// a byte sequence that does not decode becomes U+FFFD, a character that the target cannot
+// hold becomes "?" (or itself in the Unicode targets), and the result says it was lossy.
+namespace pf {
+
+struct Conversion {
+  std::string bytes;
+  bool lossless = true;  // false: invalid input or characters the target lacks
+};
+
+// From one encoding to another. No encoding on either side: the bytes are returned
+// unchanged and lossless is false. Equal encodings copy the bytes (UTF-8 is still checked).
+Conversion Convert(std::string_view bytes, Encoding from, Encoding to);
+
+// The converted bytes, replacements included.
+std::string ConvertEncoding(std::string_view bytes, Encoding from, Encoding to);
+// The converted text, tagged with the target encoding.
+TaggedText ConvertEncoding(const TaggedText& text, Encoding to);
+// Only a conversion that lost nothing; nullopt otherwise (callers that must hand back the
+// text exactly as received when anything goes wrong).
+std::optional<std::string> ConvertExact(std::string_view bytes, Encoding from, Encoding to);
+
+// Shorthand for the common direction.
+inline std::string ToUtf8(std::string_view bytes, Encoding from) {
+  return ConvertEncoding(bytes, from, Encoding(Encoding::Id::UTF8));
+}
+
+}  // namespace pf

@@ -1,0 +1,200 @@
+#include "platform/text/RegEx.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <algorithm>
+
+#include "platform/text/Utf8.h"
+
+namespace pf {
+
+namespace {
+
+// Lets CR, LF and CRLF all end a line, since the texts come with any of them.
+constexpr std::string_view kNewlinePrefix = "(*ANYCRLF)";
+
+// A UTF-8 text as a QString with the byte offset of every UTF-16 unit, so that match
+// positions map back to the original bytes. A byte that starts no valid sequence becomes
+// U+FFFD; the result is only ever sliced from the original bytes, so nothing is lost.
+struct MappedText {
+  QString text;
+  std::vector<int64_t> byteOf;  // byteOf[unit]; one entry past the end = byte size
+
+  explicit MappedText(std::string_view s) {
+    text.reserve(static_cast<qsizetype>(s.size()));
+    byteOf.reserve(s.size() + 1);
+    for (size_t i = 0; i < s.size();) {
+      size_t n = Utf8CharLength(s.substr(i));
+      std::string_view one = s.substr(i, n);
+      bool valid = n > 1 || static_cast<unsigned char>(s[i]) < 0x80;
+      int64_t cp = valid ? Asc(one) : 0xFFFD;
+      if (cp >= 0x10000) {
+        text.append(QChar(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10))));
+        text.append(QChar(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))));
+        byteOf.push_back(static_cast<int64_t>(i));
+        byteOf.push_back(static_cast<int64_t>(i));
+      } else {
+        text.append(QChar(static_cast<char16_t>(cp)));
+        byteOf.push_back(static_cast<int64_t>(i));
+      }
+      i += n;
+    }
+    byteOf.push_back(static_cast<int64_t>(s.size()));
+  }
+
+  qsizetype UnitAtOrAfter(int64_t byte) const {
+    auto it = std::lower_bound(byteOf.begin(), byteOf.end(), byte);
+    return static_cast<qsizetype>(it - byteOf.begin());
+  }
+};
+
+RegExMatch MakeMatch(const QRegularExpressionMatch& m, const MappedText& mapped,
+                     std::string_view bytes) {
+  RegExMatch out;
+  int groups = m.lastCapturedIndex() + 1;
+  int declared = m.regularExpression().captureCount() + 1;
+  out.groups.resize(static_cast<size_t>(std::max(groups, declared)));
+  for (int i = 0; i < groups; ++i) {
+    qsizetype start = m.capturedStart(i);
+    if (start < 0) continue;
+    int64_t b0 = mapped.byteOf[static_cast<size_t>(start)];
+    int64_t b1 = mapped.byteOf[static_cast<size_t>(m.capturedEnd(i))];
+    out.groups[static_cast<size_t>(i)] = {
+        std::string(bytes.substr(static_cast<size_t>(b0), static_cast<size_t>(b1 - b0))), b0 + 1};
+  }
+  return out;
+}
+
+void AppendGroup(std::string& out, const RegExMatch& m, int i) {
+  if (i < m.SubExpressionCount()) out += m.groups[static_cast<size_t>(i)].text;
+}
+
+std::string ExpandReplacement(std::string_view pattern, const RegExMatch& m) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    if ((c == '\\' || c == '$') && next >= '0' && next <= '9') {
+      AppendGroup(out, m, next - '0');
+      ++i;
+    } else if (c == '$' && next == '&') {
+      AppendGroup(out, m, 0);
+      ++i;
+    } else if ((c == '\\' && next == '\\') || (c == '$' && next == '$')) {
+      out.push_back(c);
+      ++i;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::string& RegExMatch::SubExpressionString(int i) const {
+  static const std::string kEmpty;
+  return (i >= 0 && i < SubExpressionCount()) ? groups[static_cast<size_t>(i)].text : kEmpty;
+}
+
+int64_t RegExMatch::SubExpressionStartB(int i) const {
+  return (i >= 0 && i < SubExpressionCount()) ? groups[static_cast<size_t>(i)].position : 0;
+}
+
+struct RegEx::Compiled {
+  std::string pattern;
+  Options options;
+  QRegularExpression re;
+};
+
+RegEx::RegEx() = default;
+RegEx::RegEx(std::string_view searchPattern, std::string_view replacementPattern)
+    : SearchPattern(searchPattern), ReplacementPattern(replacementPattern) {}
+RegEx::~RegEx() = default;
+RegEx::RegEx(RegEx&&) noexcept = default;
+RegEx& RegEx::operator=(RegEx&&) noexcept = default;
+
+const RegEx::Compiled& RegEx::compiled() const {
+  const Options& o = options;
+  if (compiled_ && compiled_->pattern == SearchPattern &&
+      compiled_->options.CaseSensitive == o.CaseSensitive &&
+      compiled_->options.Greedy == o.Greedy && compiled_->options.DotMatchAll == o.DotMatchAll &&
+      compiled_->options.TreatTargetAsOneLine == o.TreatTargetAsOneLine)
+    return *compiled_;
+  QRegularExpression::PatternOptions flags = QRegularExpression::NoPatternOption;
+  if (!o.CaseSensitive) flags |= QRegularExpression::CaseInsensitiveOption;
+  if (!o.Greedy) flags |= QRegularExpression::InvertedGreedinessOption;
+  if (o.DotMatchAll) flags |= QRegularExpression::DotMatchesEverythingOption;
+  if (!o.TreatTargetAsOneLine) flags |= QRegularExpression::MultilineOption;
+  std::string full = std::string(kNewlinePrefix) + SearchPattern;
+  auto c = std::make_unique<Compiled>();
+  c->pattern = SearchPattern;
+  c->options = o;
+  c->re = QRegularExpression(QString::fromUtf8(full.data(), static_cast<qsizetype>(full.size())),
+                             flags);
+  c->re.optimize();
+  compiled_ = std::move(c);
+  return *compiled_;
+}
+
+bool RegEx::IsValid() const {
+  return compiled().re.isValid();
+}
+
+std::string RegEx::ErrorText() const {
+  const QRegularExpression& re = compiled().re;
+  if (re.isValid()) return {};
+  std::string text = re.errorString().toStdString();
+  qsizetype offset = re.patternErrorOffset() - static_cast<qsizetype>(kNewlinePrefix.size());
+  if (offset >= 0) text += " at offset " + std::to_string(offset);
+  return text;
+}
+
+std::optional<RegExMatch> RegEx::Search(std::string_view text, int64_t start) const {
+  const QRegularExpression& re = compiled().re;
+  if (!re.isValid()) return std::nullopt;
+  if (start < 1) start = 1;
+  if (static_cast<uint64_t>(start - 1) > text.size()) return std::nullopt;
+  MappedText mapped(text);
+  QRegularExpressionMatch m = re.match(mapped.text, mapped.UnitAtOrAfter(start - 1));
+  if (!m.hasMatch()) return std::nullopt;
+  return MakeMatch(m, mapped, text);
+}
+
+std::string RegEx::Replace(std::string_view text) const {
+  const QRegularExpression& re = compiled().re;
+  if (!re.isValid()) return std::string(text);
+  MappedText mapped(text);
+  std::string out;
+  size_t copied = 0;  // bytes of text already in out
+  auto it = re.globalMatch(mapped.text);
+  while (it.hasNext()) {
+    QRegularExpressionMatch m = it.next();
+    RegExMatch match = MakeMatch(m, mapped, text);
+    size_t at = static_cast<size_t>(match.Position() - 1);
+    out.append(text.substr(copied, at - copied));
+    out += ExpandReplacement(ReplacementPattern, match);
+    copied = at + match.Text().size();
+    if (!options.ReplaceAllMatches) break;
+  }
+  if (copied == 0 && out.empty()) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
+}
+
+std::string RegExReplaceAll(std::string_view text, std::string_view pattern,
+                            std::string_view replacement, bool caseSensitive) {
+  RegEx re(pattern, replacement);
+  re.options.CaseSensitive = caseSensitive;
+  re.options.ReplaceAllMatches = true;
+  return re.Replace(text);
+}
+
+std::optional<RegExMatch> RegExSearch(std::string_view text, std::string_view pattern,
+                                      bool caseSensitive) {
+  RegEx re(pattern);
+  re.options.CaseSensitive = caseSensitive;
+  return re.Search(text);
+}
+
+}  // namespace pf
