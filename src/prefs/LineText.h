@@ -12,7 +12,8 @@ namespace prefs {
 inline constexpr std::string_view kLineEnd = "\r";
 
 // Splits text into lines ended by CR, LF or CR LF (each counts as one line end). A last line
-// without a line end is kept; a line end at the very end adds no empty line.
+// without a line end is kept; a line end at the very end adds no empty line. A UTF-8
+// byte-order mark at the start is skipped.
 std::vector<std::string> SplitLines(std::string_view text);
 
 // The value without CR and LF bytes, so that it stays on the one line it is written to.

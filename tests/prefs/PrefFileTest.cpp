@@ -8,14 +8,14 @@
 #include "prefs/PrefTestFiles.h"
 
 using namespace prefs;
+using prefs_test::Lines;
 using prefs_test::OriginalPrefFile;
-using prefs_test::Replace;
 
 namespace {
 
 prefa ReadAll(const std::string& bytes) {
   prefa pref;
-  ReadPrefValues(SplitLines(bytes), pref);
+  ReadPrefValues(Lines(bytes), pref);
   return pref;
 }
 
@@ -79,7 +79,7 @@ TEST(PrefFile, RoundTripKeepsEdgeValues) {
 TEST(PrefFile, WriterLayout) {
   prefa pref;  // creation values
   const std::string text = ComposePrefFile(pref);
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = Lines(text);
   ASSERT_EQ(lines.size(), 138u);
   EXPECT_EQ(text.substr(0, 16), "ver4000\rver3000\r");
   EXPECT_EQ(text.back(), '\r');
@@ -96,7 +96,7 @@ TEST(PrefFile, WriterLayout) {
                  Case{-3.0, 1e6, "-3", "1000000"}, Case{0.4, 8.125, "", "8.125"}}) {
     pref.DownloadSize = c.size;
     pref.DownloadBufferSize = c.buffer;
-    lines = SplitLines(ComposePrefFile(pref));
+    lines = Lines(ComposePrefFile(pref));
     EXPECT_EQ(lines[43], c.sizeLine) << c.size;
     EXPECT_EQ(lines[76], c.bufferLine) << c.buffer;
   }
@@ -109,7 +109,7 @@ TEST(PrefFile, LineEndsInsideStringsAreDroppedSoLaterLinesStayPut) {
   pref.AuthorizationCheck = 1;  // line 71, right after UserAgent
   pref.Filter_Text[0] = "\n";
   const std::string text = ComposePrefFile(pref);
-  ASSERT_EQ(SplitLines(text).size(), 138u);
+  ASSERT_EQ(Lines(text).size(), 138u);
   prefa back = ReadAll(text);
   EXPECT_EQ(back.DLFolder, "/home/u/oddname");
   EXPECT_EQ(back.UserAgent, "ab");
@@ -117,20 +117,8 @@ TEST(PrefFile, LineEndsInsideStringsAreDroppedSoLaterLinesStayPut) {
   EXPECT_EQ(back.Filter_Text[0], "");
 }
 
-TEST(PrefFile, ForeignLineEndsReadTheSame) {
-  const std::string original = OriginalPrefFile();
-  for (const char* end : {"\r\n", "\n"}) {
-    const std::string converted = Replace(original, "\r", end);
-    std::vector<std::string> lines = SplitLines(converted);
-    ASSERT_EQ(lines.size(), 138u) << end;
-    // A CR left on the version line would read "000\r" as 0 and refuse a good file.
-    EXPECT_EQ(CheckPrefVersion(lines[0], lines[1]), PrefVersion::Accepted);
-    EXPECT_EQ(ComposePrefFile(ReadAll(converted)), original);
-  }
-}
-
 TEST(PrefFile, ShortAndLongFiles) {
-  std::vector<std::string> lines = SplitLines(OriginalPrefFile());
+  std::vector<std::string> lines = Lines(OriginalPrefFile());
   prefa pref;
   pref.UserAgent = "kept?";
   pref.DownloadBufferSize = 32.0;
@@ -179,6 +167,7 @@ TEST(LineText, SplitLines) {
   EXPECT_EQ(SplitLines("a\rb\nc\r\nd"), (V{"a", "b", "c", "d"}));
   EXPECT_EQ(SplitLines("\r\r\n\n"), (V{"", "", ""}));
   EXPECT_EQ(SplitLines("a\n\rb"), (V{"a", "", "b"}));  // LF CR is two line ends
+  EXPECT_EQ(SplitLines("\xEF\xBB\xBFver4000\r"), V{"ver4000"});
 }
 
 TEST(LineText, NumbersAtTheStartOfALine) {

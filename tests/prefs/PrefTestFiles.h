@@ -3,6 +3,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "prefs/LineText.h"
 
 namespace prefs_test {
 
@@ -19,6 +22,11 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 // its own line number (negated on multiples of 7), line 100 holding -1.
 inline std::string OriginalPrefFile() {
   return ReadBytes(std::string(QUORVIN_TEST_DATA) + "/original.pref");
+}
+
+// Lines as every reader of the system takes them.
+inline std::vector<std::string> Lines(const std::string& text) {
+  return prefs::SplitLines(text);
 }
 
 inline std::string Replace(std::string text, const std::string& from, const std::string& to) {
