@@ -27,6 +27,8 @@ std::unique_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file, i
   return nullptr;
 }
 
+TextInputStream::TextInputStream(int fd) : fd_(fd) {}
+
 TextInputStream::~TextInputStream() {
   Close();
 }

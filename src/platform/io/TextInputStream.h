@@ -37,7 +37,7 @@ class TextInputStream {
   int LastErrorCode() const { return lastError_; }
 
  private:
-  explicit TextInputStream(int fd) : fd_(fd) {}
+  explicit TextInputStream(int fd);
   // Reads the next block into pending_; false at the end of the file or on an error.
   bool Fill();
 
