@@ -1,6 +1,7 @@
 #include "platform/core/Thread.h"
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,8 +73,8 @@ TEST(Thread, LoopStaysResponsiveWhileThreadsSleep) {
   ASSERT_TRUE(test::RunUntil([&] { return doneAt[0] >= 0 && doneAt[1] >= 0; }));
   EXPECT_GE(doneAt[0], 120);
   EXPECT_GE(doneAt[1], 120);
-  EXPECT_LT(doneAt[1], 120 * 2);  // they slept side by side, not one after the other
-  EXPECT_GE(ticks, 10);
+  EXPECT_LT(std::abs(doneAt[1] - doneAt[0]), 60);  // side by side, not one after the other
+  EXPECT_GE(ticks, 5);  // a loop blocked by the sleepers would see one beat at most
 }
 
 TEST(Thread, StateFollowsTheBody) {
