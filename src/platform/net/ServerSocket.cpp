@@ -1,0 +1,151 @@
+#include "platform/net/ServerSocket.h"
+
+#include <unistd.h>
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QObject>
+#include <QTcpServer>
+#include <algorithm>
+#include <vector>
+
+#include "platform/net/TCPSocketImpl.h"
+
+namespace pf {
+namespace {
+
+// Hands the raw descriptor of each accepted connection to a callback, so that the connection
+// can be adopted by a TCPSocket (which keeps it in a QSslSocket of its own).
+class DescriptorServer : public QTcpServer {
+ public:
+  std::function<void(qintptr)> accepted;
+
+ protected:
+  void incomingConnection(qintptr descriptor) override { accepted(descriptor); }
+};
+
+}  // namespace
+
+struct ServerSocket::Impl {
+  // A socket that still has a connection or an event to raise.
+  static bool Busy(const std::unique_ptr<TCPSocket>& s) {
+    const auto& d = *s->d_;
+    return s->IsConnected() || d.errorPending || d.connectedPending || d.pumpDepth > 0;
+  }
+
+  explicit Impl(ServerSocket& o) : owner(o) {}
+
+  QObject ctx;
+  ServerSocket& owner;
+  std::unique_ptr<DescriptorServer> server;
+  std::vector<std::unique_ptr<TCPSocket>> pool;
+  std::vector<std::unique_ptr<TCPSocket>> active;
+  int code = 0;
+  bool upkeepQueued = false;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  // Reaping and refilling run on their own turn, never inside a socket's event.
+  void ScheduleUpkeep() {
+    if (upkeepQueued) return;
+    upkeepQueued = true;
+    QMetaObject::invokeMethod(
+        &ctx, [this] { Upkeep(); }, Qt::QueuedConnection);
+  }
+
+  void Upkeep() {
+    upkeepQueued = false;
+    std::erase_if(active, [](const std::unique_ptr<TCPSocket>& s) { return !Busy(s); });
+    Refill();
+  }
+
+  bool Refill() {
+    const auto token = alive;
+    while (server && static_cast<int>(pool.size()) < std::max(1, owner.MinimumSocketsAvailable)) {
+      auto s = owner.Event_AddSocket();
+      if (!*token) return false;
+      if (!s) break;
+      pool.push_back(std::move(s));
+    }
+    return true;
+  }
+
+  void Accept(qintptr descriptor) {
+    if (std::count_if(active.begin(), active.end(), Busy) >= owner.MaximumSocketsConnected) {
+      ::close(static_cast<int>(descriptor));
+      return;
+    }
+    if (pool.empty() && (!Refill() || pool.empty())) {
+      ::close(static_cast<int>(descriptor));
+      return;
+    }
+    std::unique_ptr<TCPSocket> s = std::move(pool.back());
+    pool.pop_back();
+    s->d_->closedHook = [this] { ScheduleUpkeep(); };
+    if (!s->d_->Adopt(descriptor)) {
+      ::close(static_cast<int>(descriptor));
+    } else {
+      active.push_back(std::move(s));
+    }
+    ScheduleUpkeep();
+  }
+
+  void RaiseLater(int c) {
+    code = c;
+    QMetaObject::invokeMethod(
+        &ctx, [this, c] { owner.Event_Error(c); }, Qt::QueuedConnection);
+  }
+};
+
+ServerSocket::ServerSocket() : d_(std::make_unique<Impl>(*this)) {}
+
+ServerSocket::~ServerSocket() {
+  *d_->alive = false;
+  d_->server.reset();
+}
+
+void ServerSocket::Listen() {
+  StopListening();
+  d_->code = 0;
+  if (Port < 0 || Port > 65535) return d_->RaiseLater(kSocketInvalidPort);
+  QHostAddress address;
+  if (!address.setAddress(QString::fromStdString(Address.empty() ? "127.0.0.1" : Address)))
+    return d_->RaiseLater(kSocketInvalidState);
+  auto server = std::make_unique<DescriptorServer>();
+  server->accepted = [this](qintptr fd) { d_->Accept(fd); };
+  if (!server->listen(address, static_cast<quint16>(Port))) {
+    return d_->RaiseLater(SocketErrorFromQt(server->serverError()));
+  }
+  Port = server->serverPort();
+  d_->server = std::move(server);
+  d_->Refill();
+}
+
+void ServerSocket::StopListening() {
+  d_->server.reset();
+  d_->pool.clear();
+}
+
+bool ServerSocket::IsListening() const {
+  return d_->server && d_->server->isListening();
+}
+int ServerSocket::ActiveConnections() const {
+  return static_cast<int>(std::count_if(d_->active.begin(), d_->active.end(),
+                                        [](const auto& s) { return s->IsConnected(); }));
+}
+int ServerSocket::SocketsAvailable() const {
+  return static_cast<int>(d_->pool.size());
+}
+int ServerSocket::LastErrorCode() const {
+  return d_->code;
+}
+
+std::unique_ptr<TCPSocket> ServerSocket::Event_AddSocket() {
+  if (AddSocket) return AddSocket(*this);
+  return std::make_unique<TCPSocket>();
+}
+
+void ServerSocket::Event_Error(int code) {
+  if (Error) Error(*this, code);
+}
+
+}  // namespace pf

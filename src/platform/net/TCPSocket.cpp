@@ -1,0 +1,124 @@
+#include "platform/net/TCPSocket.h"
+
+#include "platform/net/TCPSocketImpl.h"
+
+namespace pf {
+
+using net_detail::ProcessCas;
+
+TCPSocket::TCPSocket() : d_(std::make_unique<Impl>(*this)) {}
+
+TCPSocket::~TCPSocket() {
+  *d_->alive = false;
+  d_->Drop();
+}
+
+bool TCPSocket::AddTrustedCaFile(const std::string& pemPath) {
+  const auto certs = QSslCertificate::fromPath(QString::fromStdString(pemPath), QSsl::Pem);
+  ProcessCas() += certs;
+  return !certs.isEmpty();
+}
+
+void TCPSocket::ClearTrustedCaFiles() {
+  ProcessCas().clear();
+}
+
+void TCPSocket::Connect() {
+  d_->Drop();
+  d_->rx.Clear();
+  d_->code = 0;
+  d_->errorText.clear();
+  if (Address.empty()) return d_->Fail(kSocketInvalidState, "no address");
+  if (Port < 1 || Port > 65535) return d_->Fail(kSocketInvalidPort, "invalid port");
+  if (Secure && !QSslSocket::supportsSsl()) return d_->Fail(kSocketTlsFailed, "no TLS support");
+  d_->sock = new QSslSocket(&d_->ctx);
+  d_->Attach();
+  const QString host = QString::fromStdString(Address);
+  const auto port = static_cast<quint16>(Port);
+  if (Secure) {
+    d_->sock->setSslConfiguration(d_->TlsConfiguration());
+    d_->sock->setPeerVerifyName(host);
+    d_->sock->connectToHostEncrypted(host, port);
+  } else {
+    d_->sock->connectToHost(host, port);
+  }
+}
+
+void TCPSocket::Write(std::string_view bytes) {
+  if (!d_->sock || bytes.empty()) return;
+  d_->sock->write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string TCPSocket::ReadAll() {
+  std::string out(d_->rx.View());
+  d_->rx.Clear();
+  return out;
+}
+
+std::string TCPSocket::Read(std::size_t n) {
+  const auto view = d_->rx.View();
+  std::string out(view.substr(0, n));
+  d_->rx.Consume(out.size());
+  return out;
+}
+
+std::string TCPSocket::Lookahead() const {
+  return std::string(d_->rx.View());
+}
+std::string_view TCPSocket::Peek() const {
+  return d_->rx.View();
+}
+void TCPSocket::Skip(std::size_t n) {
+  d_->rx.Consume(n);
+}
+std::size_t TCPSocket::BytesAvailable() const {
+  return d_->rx.Size();
+}
+void TCPSocket::Purge() {
+  d_->rx.Clear();
+}
+
+void TCPSocket::Poll() {
+  d_->pollPending = true;
+  d_->Schedule();
+}
+
+bool TCPSocket::Eof() const {
+  return d_->rx.Empty() && !IsConnected();
+}
+bool TCPSocket::IsConnected() const {
+  return d_->sock && d_->established;
+}
+
+void TCPSocket::Close() {
+  d_->Drop();
+  if (d_->closedHook) d_->closedHook();
+}
+
+void TCPSocket::Disconnect() {
+  if (!d_->sock) return;
+  if (d_->established) d_->sock->flush();
+  d_->Drop();
+  d_->Fail(kSocketLostConnection, "disconnected");
+}
+
+int TCPSocket::LastErrorCode() const {
+  return d_->code;
+}
+std::string TCPSocket::LastErrorText() const {
+  return d_->errorText;
+}
+
+void TCPSocket::Event_Connected() {
+  if (Connected) Connected(*this);
+}
+
+void TCPSocket::Event_DataAvailable() {
+  if (DataAvailable) DataAvailable(*this);
+}
+
+void TCPSocket::Event_Error() {
+  if (Error) Error(*this);
+}
+
+}  // namespace pf

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/net/SocketError.h"
+
+namespace pf {
+
+class ServerSocket;
+
+// A TCP client connection with optional TLS, event driven on the application's loop.
+//
+// Events (virtual Event_X, whose default calls the std::function member X when set) are always
+// raised from the loop, never inside a call the owner made. The order is Connected, then
+// DataAvailable for new bytes, then at most one Error; every byte received before the peer closed
+// is announced by a DataAvailable before the Error 102 (or 104). A handler may Close, Connect
+// again or destroy the socket inside any event; nothing of the old connection is raised after.
+//
+// Close() is silent. Disconnect() closes too, and then raises Error with 102 as a peer close
+// would, so an owner can end a connection through its usual close path.
+//
+// Secure connections verify the server's certificate chain and host name with Qt's defaults;
+// ConnectionType is kept for callers but never lowers that.
+class TCPSocket {
+ public:
+  TCPSocket();
+  virtual ~TCPSocket();
+  TCPSocket(const TCPSocket&) = delete;
+  TCPSocket& operator=(const TCPSocket&) = delete;
+
+  std::string Address;  // host name or IP literal
+  int Port = 0;
+  bool Secure = false;     // TLS, verified
+  int ConnectionType = 0;  // accepted for compatibility, has no effect
+  std::string CaFile;      // extra trusted CA certificates (PEM) for this socket only
+
+  // Extra CA certificates (PEM file) trusted by every secure socket of the process, on top of
+  // the system's. Returns false when the file holds no certificate.
+  static bool AddTrustedCaFile(const std::string& pemPath);
+  static void ClearTrustedCaFiles();
+
+  void Connect();
+  void Write(std::string_view bytes);
+  std::string ReadAll();
+  std::string Read(std::size_t n);
+  std::string Lookahead() const;  // everything buffered, left in place
+  // Zero-copy access to the buffered bytes; valid until the next call that reads or until the
+  // next loop turn. Skip drops bytes from the front.
+  std::string_view Peek() const;
+  void Skip(std::size_t n);
+  std::size_t BytesAvailable() const;
+  void Purge();      // drops the buffered bytes
+  void Poll();       // queues a check that raises DataAvailable when bytes are buffered
+  bool Eof() const;  // nothing buffered and no open connection
+  bool IsConnected() const;
+  void Close();
+  void Disconnect();
+  int LastErrorCode() const;
+  std::string LastErrorText() const;  // detail for logs (never holds request data)
+
+  std::function<void(TCPSocket&)> Connected;
+  std::function<void(TCPSocket&)> DataAvailable;
+  std::function<void(TCPSocket&)> Error;
+
+ protected:
+  virtual void Event_Connected();
+  virtual void Event_DataAvailable();
+  virtual void Event_Error();
+
+ private:
+  friend class ServerSocket;
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace pf

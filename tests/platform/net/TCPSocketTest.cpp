@@ -1,0 +1,233 @@
+#include "platform/net/TCPSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/net/SocketError.h"
+#include "platform/net/SocketRecorder.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+
+namespace {
+
+using test::End;
+using test::Reply;
+using test::Script;
+using test::ScriptedHttpServer;
+using test::SocketRecorder;
+
+const std::string kRequest =
+    "GET /a%20b?x=1 HTTP/1.0\r\nHost: 127.0.0.1\r\nX-Bin: \x01\xff\r\n\r\n";
+const std::string kAnswer =
+    "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n"
+    "body\0with\r\nbinary\xfe\xff"
+    "end";
+
+void Aim(pf::TCPSocket& s, const ScriptedHttpServer& server) {
+  s.Address = "127.0.0.1";
+  s.Port = server.Port();
+}
+
+TEST(TCPSocket, RequestAndAnswerBytesAreExactAndTheCloseComesLast) {
+  ScriptedHttpServer server;
+  server.Add(Script::Answer(kAnswer));
+  pf::TCPSocket socket;
+  SocketRecorder rec(socket, kRequest);
+  Aim(socket, server);
+  socket.Connect();
+  ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }));
+  EXPECT_EQ(server.Request(0), kRequest);
+  EXPECT_EQ(rec.received, kAnswer);
+  EXPECT_EQ(rec.Summary(), "C D E102");
+  EXPECT_FALSE(socket.IsConnected());
+  EXPECT_TRUE(socket.Eof());
+  test::RunFor(100);
+  EXPECT_EQ(rec.Summary(), "C D E102");
+}
+
+TEST(TCPSocket, SplitAnswerArrivesInPiecesAndWhole) {
+  const std::string answer =
+      "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\nabcdefghijklmnopqrstuvwxyz";
+  ScriptedHttpServer server;
+  server.Add({.replies = {Reply::Chunks(answer, {5, 1, 30, 3}, 40)}});
+  pf::TCPSocket socket;
+  SocketRecorder rec(socket, "GET / HTTP/1.1\r\n\r\n");
+  Aim(socket, server);
+  socket.Connect();
+  ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }));
+  EXPECT_EQ(rec.received, answer);
+  EXPECT_GE(rec.DataEvents(), 4);
+  EXPECT_EQ(rec.Summary(), "C D E102");
+}
+
+// How the peer ends the connection after its answer decides the code; the data always comes first.
+TEST(TCPSocket, PeerEndingGivesItsCodeAfterAllData) {
+  struct Case {
+    End end;
+    int code;
+  };
+  const std::string big(300000, 'x');  // more than one read
+  for (const Case c : {Case{End::Close, pf::kSocketLostConnection},
+                       Case{End::HalfClose, pf::kSocketLostConnection},
+                       Case{End::Reset, pf::kSocketConnectionReset}}) {
+    SCOPED_TRACE(static_cast<int>(c.end));
+    ScriptedHttpServer server;
+    // The pause before the end lets the data reach the client before a RST could drop it.
+    server.Add(
+        {.replies = {Reply::Of("HTTP/1.0 200 OK\r\n\r\n" + big)}, .end = c.end, .endDelayMs = 100});
+    pf::TCPSocket socket;
+    SocketRecorder rec(socket, "GET / HTTP/1.0\r\n\r\n");
+    Aim(socket, server);
+    socket.Connect();
+    ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }));
+    EXPECT_EQ(rec.received, "HTTP/1.0 200 OK\r\n\r\n" + big);
+    EXPECT_EQ(rec.Summary(), "C D E" + std::to_string(c.code));
+  }
+}
+
+TEST(TCPSocket, StartFailuresArriveOnALaterTurn) {
+  struct Case {
+    std::string address;
+    int port;
+    int code;
+  };
+  int freePort = 0;  // a server's port, refusing once the server is gone
+  {
+    ScriptedHttpServer gone;
+    freePort = gone.Port();
+  }
+  for (const Case& c :
+       {Case{"", 80, pf::kSocketInvalidState}, Case{"127.0.0.1", 0, pf::kSocketInvalidPort},
+        Case{"127.0.0.1", 70000, pf::kSocketInvalidPort},
+        Case{"127.0.0.1", freePort, pf::kSocketConnectionRefused}}) {
+    SCOPED_TRACE(c.address + ":" + std::to_string(c.port));
+    pf::TCPSocket socket;
+    SocketRecorder rec(socket);
+    socket.Address = c.address;
+    socket.Port = c.port;
+    socket.Connect();
+    EXPECT_TRUE(rec.events.empty());  // never inside the call
+    ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }));
+    EXPECT_EQ(rec.Summary(), "E" + std::to_string(c.code));
+  }
+}
+
+TEST(TCPSocket, ReadHelpersTakeFromTheFront) {
+  ScriptedHttpServer server;
+  server.Add(Script::Answer("0123456789", End::KeepOpen));
+  pf::TCPSocket socket;
+  Aim(socket, server);
+  socket.Connected = [](pf::TCPSocket& s) { s.Write("GET / HTTP/1.0\r\n\r\n"); };
+  socket.Connect();
+  ASSERT_TRUE(test::RunUntil([&] { return socket.BytesAvailable() == 10; }));
+  EXPECT_EQ(socket.Lookahead(), "0123456789");
+  EXPECT_EQ(socket.Read(3), "012");
+  EXPECT_EQ(socket.Peek(), "3456789");
+  socket.Skip(2);
+  EXPECT_EQ(socket.Read(100), "56789");
+  EXPECT_TRUE(socket.IsConnected());
+  EXPECT_FALSE(socket.Eof());
+  socket.Close();
+  EXPECT_TRUE(socket.Eof());
+}
+
+TEST(TCPSocket, DisconnectReportsTheCloseOnTheNextTurn) {
+  ScriptedHttpServer server;
+  server.Add(Script::Answer("HTTP/1.0 200 OK\r\n\r\nsome", End::KeepOpen));
+  pf::TCPSocket socket;
+  SocketRecorder rec(socket, "GET / HTTP/1.0\r\n\r\n");
+  socket.DataAvailable = [&](pf::TCPSocket& s) {
+    rec.events.push_back("D");
+    s.Disconnect();
+    EXPECT_EQ(rec.Summary(), "C D");
+  };
+  Aim(socket, server);
+  socket.Connect();
+  ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }));
+  EXPECT_EQ(rec.Summary(), "C D E102");
+  EXPECT_TRUE(server.WaitForClientClose(0));
+}
+
+// A handler may end, restart or destroy its own socket in the middle of a connection.
+TEST(TCPSocket, HandlerMayCloseReconnectOrDeleteItsSocket) {
+  enum class Action { Close, Reconnect, Delete };
+  enum class In { DataAvailable, Error };
+  for (const In in : {In::DataAvailable, In::Error}) {
+    for (const Action action : {Action::Close, Action::Reconnect, Action::Delete}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(in)) + "/" +
+                   std::to_string(static_cast<int>(action)));
+      ScriptedHttpServer server;
+      // Pieces keep arriving after the first, and the close follows: all late for the old socket.
+      server.Add({.replies = {Reply::Chunks(std::string(1000, 'a'), {100, 100}, 30)}});
+      server.Add(Script::Answer("second"));
+      auto socket = std::make_unique<pf::TCPSocket>();
+      std::vector<std::string> events;
+      std::string second;
+      int acted = 0;
+      std::size_t seen = 0;
+      const auto act = [&](pf::TCPSocket& s) {
+        ++acted;
+        seen = events.size();
+        if (action == Action::Close) s.Close();
+        if (action == Action::Reconnect) s.Connect();
+        if (action == Action::Delete) socket.reset();
+      };
+      socket->Connected = [&](pf::TCPSocket& s) {
+        events.push_back("C");
+        s.Write("GET / HTTP/1.0\r\n\r\n");
+      };
+      socket->DataAvailable = [&](pf::TCPSocket& s) {
+        events.push_back("D");
+        if (acted > 0) {
+          second += s.ReadAll();
+          return;
+        }
+        s.ReadAll();
+        if (in == In::DataAvailable) act(s);
+      };
+      socket->Error = [&](pf::TCPSocket& s) {
+        events.push_back("E" + std::to_string(s.LastErrorCode()));
+        if (in == In::Error && acted == 0) act(s);
+      };
+      Aim(*socket, server);
+      socket->Connect();
+      ASSERT_TRUE(test::RunUntil([&] { return acted > 0; }));
+      if (action == Action::Reconnect) {
+        ASSERT_TRUE(test::RunUntil([&] { return second == "second" && events.back() == "E102"; }));
+        EXPECT_EQ(events[seen], "C") << ::testing::PrintToString(events);  // nothing of the old one
+      } else {
+        test::RunFor(250);
+        EXPECT_EQ(events.size(), seen) << events.back();
+      }
+    }
+  }
+}
+
+TEST(TCPSocket, PollAndNestedLoopsNeverNestDataAvailable) {
+  ScriptedHttpServer server;
+  server.Add({.replies = {Reply::Chunks(std::string(50, 'p'), {10, 10, 10, 10}, 20)}});
+  pf::TCPSocket socket;
+  int depth = 0, maxDepth = 0, events = 0, errors = 0;
+  std::string got;
+  socket.Connected = [](pf::TCPSocket& s) { s.Write("GET / HTTP/1.0\r\n\r\n"); };
+  socket.DataAvailable = [&](pf::TCPSocket& s) {
+    maxDepth = std::max(maxDepth, ++depth);
+    ++events;
+    if (events == 1) {
+      s.Poll();           // bytes stay buffered: the poll raises one more event later
+      test::RunFor(120);  // a modal dialog's loop; more pieces arrive meanwhile
+    } else {
+      got += s.ReadAll();
+    }
+    --depth;
+  };
+  socket.Error = [&](pf::TCPSocket&) { ++errors; };
+  Aim(socket, server);
+  socket.Connect();
+  ASSERT_TRUE(test::RunUntil([&] { return errors > 0; }));
+  EXPECT_EQ(maxDepth, 1);
+  EXPECT_EQ(got, std::string(50, 'p'));
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+#include "support/ScriptedHttpServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "support/RunUntil.h"
+
+namespace test {
+
+Reply Reply::Of(std::string bytes) {
+  Reply r;
+  r.writes.push_back(std::move(bytes));
+  return r;
+}
+
+Reply Reply::Chunks(const std::string& bytes, const std::vector<std::size_t>& sizes, int delayMs) {
+  Reply r;
+  r.delayMs = delayMs;
+  std::size_t at = 0;
+  for (std::size_t n : sizes) {
+    if (at >= bytes.size()) break;
+    r.writes.push_back(bytes.substr(at, n));
+    at += n;
+  }
+  if (at < bytes.size()) r.writes.push_back(bytes.substr(at));
+  return r;
+}
+
+Script Script::Answer(std::string bytes, End end) {
+  Script s;
+  s.replies.push_back(Reply::Of(std::move(bytes)));
+  s.end = end;
+  return s;
+}
+
+namespace {
+
+struct Record {
+  std::string received;
+  bool clientClosed = false;
+  bool handshakeFailed = false;
+  bool done = false;
+};
+
+std::size_t CountHeads(const std::string& s) {
+  std::size_t n = 0;
+  for (std::size_t at = s.find("\r\n\r\n"); at != std::string::npos;
+       at = s.find("\r\n\r\n", at + 4))
+    ++n;
+  return n;
+}
+
+// One accepted connection, plain or TLS, with blocking I/O in small time slices.
+class Link {
+ public:
+  virtual ~Link() = default;
+  // Appends what arrives within `ms`; false once the client has closed or failed.
+  virtual bool Read(std::string& into, int ms) = 0;
+  virtual void Write(const std::string& bytes) = 0;
+  virtual void HalfClose() = 0;
+  virtual void Reset() = 0;
+  virtual void Close() = 0;
+};
+
+void SetLingerZero(int fd) {
+  linger l{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+class PlainLink : public Link {
+ public:
+  explicit PlainLink(int fd) : fd_(fd) {}
+  ~PlainLink() override { Close(); }
+
+  bool Read(std::string& into, int ms) override {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return true;
+    char buf[65536];
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+    into.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  void Write(const std::string& bytes) override {
+    std::size_t at = 0;
+    while (fd_ >= 0 && at < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      at += static_cast<std::size_t>(n);
+    }
+  }
+  void HalfClose() override {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+  }
+  void Reset() override {
+    if (fd_ < 0) return;
+    SetLingerZero(fd_);
+    Close();
+  }
+  void Close() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+class TlsLink : public Link {
+ public:
+  TlsLink(int fd, const QSslCertificate& cert, const QSslKey& key) {
+    socket_.setLocalCertificate(cert);
+    socket_.setPrivateKey(key);
+    socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ok_ = socket_.setSocketDescriptor(fd);
+    if (!ok_) ::close(fd);
+  }
+  bool Handshake() {
+    if (!ok_) return false;
+    socket_.startServerEncryption();
+    return socket_.waitForEncrypted(5000);
+  }
+  bool Read(std::string& into, int ms) override {
+    if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(ms))
+      return socket_.state() == QAbstractSocket::ConnectedState;
+    into += socket_.readAll().toStdString();
+    return true;
+  }
+  void Write(const std::string& bytes) override {
+    socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    while (socket_.bytesToWrite() > 0 && socket_.waitForBytesWritten(2000)) {
+    }
+  }
+  void HalfClose() override {
+    socket_.flush();
+    ::shutdown(static_cast<int>(socket_.socketDescriptor()), SHUT_WR);
+  }
+  void Reset() override {
+    SetLingerZero(static_cast<int>(socket_.socketDescriptor()));
+    socket_.abort();
+  }
+  void Close() override {
+    socket_.disconnectFromHost();
+    if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.waitForDisconnected(1000);
+  }
+
+ private:
+  QSslSocket socket_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+struct ScriptedHttpServer::State {
+  Options options;
+  int listenFd = -1;
+  int wakeFd = -1;
+  int port = 0;
+  std::atomic<bool> stop{false};
+  mutable std::mutex mutex;
+  std::deque<Script> queue;
+  Script fallback;
+  std::vector<std::shared_ptr<Record>> records;
+  std::vector<std::thread> threads;
+  std::thread acceptor;
+  QSslCertificate cert;
+  QSslKey key;
+
+  // Sleeps in slices so that a stop is not held up by a long scripted pause.
+  void Pause(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stop && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10)));
+  }
+
+  // Reads for up to `ms`; false once the client has gone.
+  bool Receive(Link& link, Record& rec, int ms) {
+    std::string got;
+    const bool open = link.Read(got, ms);
+    std::lock_guard lock(mutex);
+    rec.received += got;
+    if (!open) rec.clientClosed = true;
+    return open;
+  }
+
+  void Serve(int fd, Script script, std::shared_ptr<Record> rec) {
+    std::unique_ptr<Link> link;
+    if (options.tls) {
+      auto tls = std::make_unique<TlsLink>(fd, cert, key);
+      if (!tls->Handshake()) {
+        std::lock_guard lock(mutex);
+        rec->handshakeFailed = rec->clientClosed = rec->done = true;
+        return;
+      }
+      link = std::move(tls);
+    } else {
+      link = std::make_unique<PlainLink>(fd);
+    }
+    bool open = true;
+    for (std::size_t i = 0; i < script.replies.size() && open && !stop; ++i) {
+      const Reply& reply = script.replies[i];
+      const auto ready = [&] {
+        std::lock_guard lock(mutex);
+        switch (reply.wait) {
+          case Reply::Wait::RequestHead:
+            return CountHeads(rec->received) > i;
+          case Reply::Wait::Bytes:
+            return rec->received.size() >= reply.waitBytes;
+          case Reply::Wait::Nothing:
+            return true;
+        }
+        return true;
+      };
+      while (open && !stop && !ready()) open = Receive(*link, *rec, 20);
+      if (!open || stop) break;
+      Pause(reply.firstDelayMs);
+      for (std::size_t w = 0; w < reply.writes.size() && !stop; ++w) {
+        if (w > 0) Pause(reply.delayMs);
+        link->Write(reply.writes[w]);
+      }
+    }
+    Pause(script.endDelayMs);
+    switch (script.end) {
+      case End::Reset:
+        link->Reset();
+        break;
+      case End::Close: {
+        // FIN first; reading on for a moment keeps unread request bytes from turning the
+        // close into a RST.
+        link->HalfClose();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (open && !stop && std::chrono::steady_clock::now() < until)
+          open = Receive(*link, *rec, 20);
+        link->Close();
+        break;
+      }
+      case End::HalfClose:
+        link->HalfClose();
+        while (open && !stop) open = Receive(*link, *rec, 20);
+        link->Close();
+        break;
+      case End::KeepOpen:
+        while (open && !stop) open = Receive(*link, *rec, 20);
+        link->Close();
+        break;
+    }
+    link.reset();
+    std::lock_guard lock(mutex);
+    rec->done = true;
+  }
+
+  void Accept() {
+    for (;;) {
+      pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0) continue;
+      if (stop || (p[1].revents & POLLIN)) return;
+      const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      auto rec = std::make_shared<Record>();
+      Script script;
+      {
+        std::lock_guard lock(mutex);
+        if (queue.empty()) {
+          script = fallback;
+        } else {
+          script = std::move(queue.front());
+          queue.pop_front();
+        }
+        records.push_back(rec);
+        threads.emplace_back([this, fd, script = std::move(script), rec]() mutable {
+          Serve(fd, std::move(script), std::move(rec));
+        });
+      }
+    }
+  }
+
+  std::shared_ptr<Record> At(int i) const {
+    std::lock_guard lock(mutex);
+    if (i < 0 || i >= static_cast<int>(records.size())) return nullptr;
+    return records[static_cast<std::size_t>(i)];
+  }
+
+  template <typename F>
+  bool Check(int i, F f) const {
+    auto rec = At(i);
+    if (!rec) return false;
+    std::lock_guard lock(mutex);
+    return f(*rec);
+  }
+};
+
+ScriptedHttpServer::ScriptedHttpServer() : ScriptedHttpServer(Options{}) {}
+
+ScriptedHttpServer::ScriptedHttpServer(Options options) : state_(std::make_shared<State>()) {
+  State& s = *state_;
+  s.options = std::move(options);
+  if (s.options.tls) {
+    QFile certFile(QString::fromStdString(s.options.certFile));
+    QFile keyFile(QString::fromStdString(s.options.keyFile));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) return;
+    s.cert = QSslCertificate(&certFile, QSsl::Pem);
+    s.key = QSslKey(&keyFile, QSsl::Ec, QSsl::Pem);
+    if (s.key.isNull()) {
+      keyFile.seek(0);
+      s.key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+    }
+    if (s.cert.isNull() || s.key.isNull()) return;
+  }
+  const bool v6 = s.options.address.find(':') != std::string::npos;
+  s.listenFd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  ::setsockopt(s.listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_storage addr{};
+  socklen_t len = 0;
+  if (v6) {
+    auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
+    a->sin6_family = AF_INET6;
+    ::inet_pton(AF_INET6, s.options.address.c_str(), &a->sin6_addr);
+    len = sizeof *a;
+  } else {
+    auto* a = reinterpret_cast<sockaddr_in*>(&addr);
+    a->sin_family = AF_INET;
+    ::inet_pton(AF_INET, s.options.address.c_str(), &a->sin_addr);
+    len = sizeof *a;
+  }
+  if (::bind(s.listenFd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+      ::listen(s.listenFd, 64) != 0) {
+    ::close(s.listenFd);
+    s.listenFd = -1;
+    return;
+  }
+  ::getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
+  s.port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
+                    : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  s.wakeFd = ::eventfd(0, EFD_CLOEXEC);
+  s.acceptor = std::thread([&s] { s.Accept(); });
+}
+
+ScriptedHttpServer::~ScriptedHttpServer() {
+  State& s = *state_;
+  s.stop = true;
+  if (s.wakeFd >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(s.wakeFd, &one, sizeof one);
+  }
+  if (s.acceptor.joinable()) s.acceptor.join();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(s.mutex);
+    threads.swap(s.threads);
+  }
+  for (auto& t : threads) t.join();
+  if (s.listenFd >= 0) ::close(s.listenFd);
+  if (s.wakeFd >= 0) ::close(s.wakeFd);
+}
+
+bool ScriptedHttpServer::Ok() const {
+  return state_->listenFd >= 0;
+}
+int ScriptedHttpServer::Port() const {
+  return state_->port;
+}
+
+std::string ScriptedHttpServer::Url(const std::string& path) const {
+  const std::string& a = state_->options.address;
+  const std::string host = a.find(':') != std::string::npos ? "[" + a + "]" : a;
+  return (state_->options.tls ? "https://" : "http://") + host + ":" +
+         std::to_string(state_->port) + path;
+}
+
+void ScriptedHttpServer::Add(Script script) {
+  std::lock_guard lock(state_->mutex);
+  state_->queue.push_back(std::move(script));
+}
+
+void ScriptedHttpServer::SetFallback(Script script) {
+  std::lock_guard lock(state_->mutex);
+  state_->fallback = std::move(script);
+}
+
+int ScriptedHttpServer::Connections() const {
+  std::lock_guard lock(state_->mutex);
+  return static_cast<int>(state_->records.size());
+}
+
+std::string ScriptedHttpServer::Request(int connection) const {
+  std::string out;
+  state_->Check(connection, [&](const Record& r) {
+    out = r.received;
+    return true;
+  });
+  return out;
+}
+
+bool ScriptedHttpServer::ClientClosed(int connection) const {
+  return state_->Check(connection, [](const Record& r) { return r.clientClosed; });
+}
+
+bool ScriptedHttpServer::TlsHandshakeFailed(int connection) const {
+  return state_->Check(connection, [](const Record& r) { return r.handshakeFailed; });
+}
+
+bool ScriptedHttpServer::WaitForConnections(int count, int timeoutMs) const {
+  return RunUntil([&] { return Connections() >= count; }, timeoutMs);
+}
+
+bool ScriptedHttpServer::WaitForRequest(int connection, int timeoutMs) const {
+  return RunUntil(
+      [&] {
+        return state_->Check(connection, [](const Record& r) {
+          return r.received.find("\r\n\r\n") != std::string::npos;
+        });
+      },
+      timeoutMs);
+}
+
+bool ScriptedHttpServer::WaitForBytes(int connection, std::size_t count, int timeoutMs) const {
+  return RunUntil(
+      [&] {
+        return state_->Check(connection,
+                             [count](const Record& r) { return r.received.size() >= count; });
+      },
+      timeoutMs);
+}
+
+bool ScriptedHttpServer::WaitForClientClose(int connection, int timeoutMs) const {
+  return RunUntil([&] { return ClientClosed(connection); }, timeoutMs);
+}
+
+bool ScriptedHttpServer::WaitForDone(int connection, int timeoutMs) const {
+  return RunUntil([&] { return state_->Check(connection, [](const Record& r) { return r.done; }); },
+                  timeoutMs);
+}
+
+}  // namespace test
