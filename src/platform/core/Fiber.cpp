@@ -10,6 +10,7 @@
 #include <boost/context/detail/fcontext.hpp>
 
 #ifdef QUORVIN_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -62,7 +63,13 @@ Fiber::Fiber(size_t stackSize, std::function<void()> body) : body_(std::move(bod
 }
 
 Fiber::~Fiber() {
-  if (stackBase_) munmap(stackBase_, mapped_);
+  if (!stackBase_) return;
+#ifdef QUORVIN_ASAN
+  // The frames that were live at the last switch never returned, so their red zones are
+  // still marked; a later mapping at this address must not inherit them.
+  __asan_unpoison_memory_region(stackBottom_, stackSize_);
+#endif
+  munmap(stackBase_, mapped_);
 }
 
 void Fiber::Resume() {
