@@ -1,19 +1,12 @@
 #include "http/Authorization.h"
 
-#include "http/Ascii.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Fields.h"
+#include "prefs/Pref.h"
 
 namespace myglobal {
 
 namespace {
-
-std::string_view Field(std::string_view text, int n) {  // n counted from 1, TAB separated
-  for (int i = 1; i < n; ++i) {
-    size_t tab = text.find('\t');
-    if (tab == std::string_view::npos) return {};
-    text.remove_prefix(tab + 1);
-  }
-  return text.substr(0, text.find('\t'));
-}
 
 bool EndsInsideHost(std::string_view prefix) {
   size_t sep = prefix.find("://");
@@ -22,7 +15,7 @@ bool EndsInsideHost(std::string_view prefix) {
 }
 
 bool PrefixMatches(std::string_view url, std::string_view prefix) {
-  if (!http::ascii::StartsWith(url, prefix)) return false;
+  if (!pf::StartsWithText(url, prefix)) return false;
   if (!EndsInsideHost(prefix) || url.size() == prefix.size()) return true;
   char next = url[prefix.size()];
   return next == '/' || next == ':' || next == '?' || next == '#';
@@ -35,7 +28,7 @@ bool MG_Authorization(std::string_view url, const std::vector<std::string>& entr
   const std::string* best = nullptr;
   size_t bestLength = 0;
   for (const std::string& entry : entries) {
-    std::string_view prefix = Field(entry, 1);
+    std::string prefix = pf::NthFieldB(entry, "\t", 1);
     if (prefix.empty() || !PrefixMatches(url, prefix)) continue;
     if (!best || prefix.size() > bestLength) {
       best = &entry;
@@ -43,9 +36,13 @@ bool MG_Authorization(std::string_view url, const std::vector<std::string>& entr
     }
   }
   if (!best) return false;
-  id = std::string(Field(*best, 2));
-  password = std::string(Field(*best, 3));
+  id = pf::NthFieldB(*best, "\t", 2);
+  password = pf::NthFieldB(*best, "\t", 3);
   return true;
+}
+
+bool MG_Authorization(std::string_view url, std::string& id, std::string& password) {
+  return MG_Authorization(url, Pref.AuthorizationList, id, password);
 }
 
 }  // namespace myglobal

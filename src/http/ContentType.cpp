@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "http/Ascii.h"
+#include "platform/text/Bytes.h"
 
 namespace myglobal {
 
@@ -40,7 +40,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kTypes{{
 
 std::string MG_ContentType(std::string_view type) {
   if (type.find('/') == std::string_view::npos) return std::string();
-  std::string lower = http::ascii::Lower(type);
+  std::string lower = pf::Lowercase(type);
   for (const auto& [mime, extension] : kTypes)
     if (lower == mime) return std::string(extension);
   return std::string();

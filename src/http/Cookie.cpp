@@ -3,14 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "http/Ascii.h"
 #include "http/Url.h"
+#include "platform/text/Bytes.h"
 
 namespace myglobal {
 
 namespace {
-
-namespace ascii = http::ascii;
 
 // Both lower case. Matches on a label boundary only: "example.com" is not "badexample.com".
 bool DomainMatch(std::string_view host, std::string_view domain) {
@@ -33,14 +31,13 @@ CookieAttributes ReadAttributes(std::string_view cookie) {
     semi = cookie.find(';');
     std::string_view field = cookie.substr(0, semi);
     size_t eq = field.find('=');
-    std::string_view name = ascii::TrimBlanks(field.substr(0, eq));
-    std::string_view value =
-        eq == std::string_view::npos ? "" : ascii::TrimBlanks(field.substr(eq + 1));
-    if (ascii::Eq(name, "domain") && !attrs.domain)
-      attrs.domain = ascii::Lower(value);
-    else if (ascii::Eq(name, "path") && !attrs.path)
-      attrs.path = std::string(value);
-    else if (ascii::Eq(name, "secure"))
+    std::string name = pf::Trim(field.substr(0, eq));
+    std::string value = eq == std::string_view::npos ? "" : pf::Trim(field.substr(eq + 1));
+    if (pf::TextEq(name, "domain") && !attrs.domain)
+      attrs.domain = pf::Lowercase(value);
+    else if (pf::TextEq(name, "path") && !attrs.path)
+      attrs.path = value;
+    else if (pf::TextEq(name, "secure"))
       attrs.secure = true;
   }
   return attrs;
@@ -56,10 +53,10 @@ std::string Directory(const std::string& pathWithQuery) {
 bool MG_Cookie(std::string_view url, std::string_view entry) {
   size_t sep = entry.find('\x01');
   if (sep == std::string_view::npos) return false;
-  std::string_view cookie = ascii::TrimBlanks(entry.substr(sep + 1));
+  std::string cookie = pf::Trim(entry.substr(sep + 1));
   if (cookie.empty()) return false;
-  std::optional<http::Url> target = http::ParseUrl(ascii::TrimBlanks(url));
-  std::optional<http::Url> origin = http::ParseUrl(ascii::TrimBlanks(entry.substr(0, sep)));
+  std::optional<http::Url> target = http::ParseUrl(pf::Trim(url));
+  std::optional<http::Url> origin = http::ParseUrl(pf::Trim(entry.substr(0, sep)));
   if (!target || !origin) return false;
 
   CookieAttributes attrs = ReadAttributes(cookie);

@@ -1,6 +1,12 @@
 #include "http/CustomHeader.h"
 
-#include "http/Ascii.h"
+#include "platform/core/MsgBox.h"
+#include "platform/io/BinaryStream.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Fields.h"
+#include "platform/text/Numbers.h"
+#include "prefs/Pref.h"
+#include "prefs/PreferenceFolder.h"
 
 namespace myglobal {
 
@@ -31,23 +37,9 @@ std::vector<std::string> p_CustomHeader;
 
 namespace {
 
-std::string_view Field(std::string_view text, int n) {  // n from 1, Chr(1) separated
-  for (int i = 1; i < n; ++i) {
-    size_t at = text.find('\x01');
-    if (at == std::string_view::npos) return {};
-    text.remove_prefix(at + 1);
-  }
-  return text.substr(0, text.find('\x01'));
-}
-
-int LeadingInt(std::string_view s) {
-  s = http::ascii::TrimBlanks(s);
-  bool negative = !s.empty() && s[0] == '-';
-  if (negative || (!s.empty() && s[0] == '+')) s.remove_prefix(1);
-  long value = 0;
-  for (size_t i = 0; i < s.size() && i < 9 && http::ascii::IsDigit(s[i]); ++i)
-    value = value * 10 + (s[i] - '0');
-  return static_cast<int>(negative ? -value : value);
+LockedFolderHandler& LockedHandler() {
+  static LockedFolderHandler handler;
+  return handler;
 }
 
 }  // namespace
@@ -64,15 +56,7 @@ std::vector<std::string> MG_CustomHeaderParse(std::string_view bytes) {
       bytes.remove_prefix(end + (crlf ? 2 : 1));
     }
     if (line.empty()) continue;
-    std::string set;
-    set.reserve(line.size());
-    for (char c : line) {
-      if (c == '\x02')
-        set += "\r\n";
-      else
-        set += c;
-    }
-    sets.push_back(std::move(set));
+    sets.push_back(pf::ReplaceAllB(line, "\x02", "\r\n"));
   }
   if (sets.empty()) sets.emplace_back(kDefaultHeaderSet);
   return sets;
@@ -82,9 +66,43 @@ void MG_CustomHeaderApply(const std::vector<std::string>& sets, int select, Head
   if (select < 0 || static_cast<size_t>(select) >= sets.size()) return;
   const std::string& set = sets[static_cast<size_t>(select)];
   for (int k = 0; k < 8; ++k) {
-    slots.header[k] = std::string(Field(set, 3 + 2 * k));
-    slots.use[k] = LeadingInt(Field(set, 2 + 2 * k));
+    slots.header[k] = pf::NthFieldB(set, "\x01", 3 + 2 * k);
+    slots.use[k] = static_cast<int>(pf::Val(pf::NthFieldB(set, "\x01", 2 + 2 * k)));
   }
+}
+
+LockedFolderHandler SetLockedFolderHandler(LockedFolderHandler handler) {
+  LockedFolderHandler previous = std::move(LockedHandler());
+  LockedHandler() = std::move(handler);
+  return previous;
+}
+
+void MG_CustomHeaderRead(std::vector<std::string>& list) {
+  list.clear();
+  if (prefs::PreferenceFolder::IsLocked(prefs::PreferenceFolder::Find())) {
+    if (LockedHandler())
+      LockedHandler()();
+    else
+      pf::MsgBox(std::string(kStartupErrorText));
+    list.emplace_back(kDefaultHeaderSet);
+    return;
+  }
+  std::string bytes;
+  pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
+  if (folder) {
+    pf::FolderItem file = folder.Child(kCustomHeaderFileName);
+    if (!file.Exists()) pf::BinaryStream::Create(file);
+    if (auto stream = pf::BinaryStream::Open(file)) bytes = stream->ReadAll();
+  }
+  list = MG_CustomHeaderParse(bytes);
+}
+
+void MG_CustomHeaderSet() {
+  MG_CustomHeaderRead(p_CustomHeader);
+  HeaderSlots slots{Pref.CustomHeader, Pref.CustomHeaderUse};
+  MG_CustomHeaderApply(p_CustomHeader, Pref.CustomHeaderSelect, slots);
+  Pref.CustomHeader = slots.header;
+  Pref.CustomHeaderUse = slots.use;
 }
 
 }  // namespace myglobal

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,23 @@ std::vector<std::string> MG_CustomHeaderParse(std::string_view fileBytes);
 
 // Empties `list`, then fills it from "CustomHeader" in the preference folder, creating the
 // folder and an empty file when missing. A locked folder shows the start-up error and asks
-// the application to quit; any other failure ends the reading with the sets read so far.
-// The default set is appended when nothing was read. Never writes the file's content.
+// the application to quit (the list then holds the default set alone); any other failure
+// ends the reading with the sets read so far. The default set is appended when nothing was
+// read. Never writes the file's content.
 void MG_CustomHeaderRead(std::vector<std::string>& list);
+
+// The file of the header sets in the preference folder.
+inline constexpr std::string_view kCustomHeaderFileName = "CustomHeader";
+
+// S_ErrorText.Error_Startup's built-in text.
+inline constexpr std::string_view kStartupErrorText =
+    "Media are locked. Since initial setting cannot be made, it cannot start.";
+
+// What a reader does when the preference folder is locked. The application installs one
+// that shows its S_ErrorText.Error_Startup and requests the quit; the default shows
+// kStartupErrorText through pf::MsgBox. Returns the handler it replaces.
+using LockedFolderHandler = std::function<void()>;
+LockedFolderHandler SetLockedFolderHandler(LockedFolderHandler handler);
 
 // The eight request header slots of one set: slot k < 7 is header line k + 1 (field 3 + 2k,
 // flag field 2 + 2k), slot 7 the extra text (fields 17 and 16).

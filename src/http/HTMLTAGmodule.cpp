@@ -1,15 +1,14 @@
 #include "http/HTMLTAGmodule.h"
 
-#include "http/Ascii.h"
+#include "platform/text/Bytes.h"
 
 namespace HTMLTAGmodule {
 
 namespace {
 
 size_t FindCaseless(std::string_view text, std::string_view needle, size_t from) {
-  for (size_t i = from; i + needle.size() <= text.size(); ++i)
-    if (http::ascii::Eq(text.substr(i, needle.size()), needle)) return i;
-  return std::string_view::npos;
+  int64_t at = pf::InStr(static_cast<int64_t>(from) + 1, text, needle);
+  return at == 0 ? std::string_view::npos : static_cast<size_t>(at - 1);
 }
 
 // Byte-wise form of the lazy replace-all "<open.*?<close.*?>" (or "<open.*?close" when
@@ -38,18 +37,6 @@ std::string RemoveSpans(std::string_view text, std::string_view open, std::strin
   return out;
 }
 
-std::string RemoveAll(std::string_view text, std::string_view what) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  for (size_t hit = text.find(what); hit != std::string_view::npos; hit = text.find(what, i)) {
-    out.append(text.substr(i, hit - i));
-    i = hit + what.size();
-  }
-  out.append(text.substr(i));
-  return out;
-}
-
 }  // namespace
 
 std::string MG_HTMLtoTEXT2(std::string_view html) {
@@ -61,8 +48,8 @@ std::string MG_HTMLtoTEXT2(std::string_view html) {
   text = RemoveSpans(text, "<script", "</script", true);
   text = RemoveSpans(text, "<!--", "-->", false);
   text = RemoveSpans(text, "<", ">", false);
-  text = RemoveAll(text, " ");
-  return RemoveAll(text, "\xE3\x80\x80");
+  text = pf::ReplaceAllB(text, " ", "");
+  return pf::ReplaceAllB(text, "\xE3\x80\x80", "");
 }
 
 }  // namespace HTMLTAGmodule

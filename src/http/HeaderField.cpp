@@ -1,6 +1,6 @@
 #include "http/HeaderField.h"
 
-#include "http/Ascii.h"
+#include "platform/text/Bytes.h"
 
 namespace http {
 
@@ -19,14 +19,14 @@ void ForEachField(std::string_view head, std::string_view name, Visit visit) {
       if (first) continue;  // tolerate a stray line end before the status line
       break;
     }
-    if (first && ascii::StartsWith(line, "HTTP/")) {
+    if (first && pf::StartsWithText(line, "HTTP/")) {
       first = false;
       continue;
     }
     first = false;
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (ascii::Eq(line.substr(0, colon), name)) visit(ascii::TrimBlanks(line.substr(colon + 1)));
+    if (pf::TextEq(line.substr(0, colon), name)) visit(pf::Trim(line.substr(colon + 1)));
   }
 }
 

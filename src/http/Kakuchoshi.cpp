@@ -1,7 +1,7 @@
 #include "http/Kakuchoshi.h"
 
-#include "http/Ascii.h"
 #include "http/ContentType.h"
+#include "platform/text/Bytes.h"
 
 namespace Kakuchoshi {
 
@@ -17,7 +17,7 @@ bool LooksLikeHtml(std::string_view data) {
   size_t start = data.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) return false;
   data.remove_prefix(start);
-  return http::ascii::StartsWith(data, "<html") || http::ascii::StartsWith(data, "<!DOCTYPE html");
+  return pf::StartsWithText(data, "<html") || pf::StartsWithText(data, "<!DOCTYPE html");
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::string MG_KakuchoshiName(std::string_view name, std::string_view sniffed,
   size_t dot = name.size() < 2 ? std::string_view::npos : name.rfind('.', name.size() - 2);
   bool hasExtension = dot != std::string_view::npos && dot >= tailStart;
   if (!hasExtension) return result + "." + k;
-  if (http::ascii::Eq(name.substr(dot + 1), k)) return result;
+  if (pf::TextEq(name.substr(dot + 1), k)) return result;
   if (keepExtension) return result + "." + k;
   return result.substr(0, dot + 1) + k;
 }

@@ -1,6 +1,11 @@
 #include "http/RandomProxy.h"
 
+#include <random>
 #include <vector>
+
+#include "platform/core/CatchAtEnd.h"
+#include "platform/io/BinaryStream.h"
+#include "prefs/PreferenceFolder.h"
 
 namespace myglobal {
 
@@ -17,6 +22,22 @@ std::string MG_RandomProxy(std::string_view setting, std::string_view proxyList,
   if (lines.empty()) return std::string();
   size_t index = pick(lines.size());
   return std::string(lines[index < lines.size() ? index : 0]);
+}
+
+std::string MG_RandomProxy(std::string_view setting) {
+  if (setting != kRandomProxy) return std::string(setting);
+  return pf::CatchAtEnd("MP_RandomProxyG", [&] {
+    std::string list;
+    pf::FolderItem folder = prefs::PreferenceFolder::Find();
+    if (folder) {
+      if (auto stream = pf::BinaryStream::Open(folder.Child(kProxyListFileName)))
+        list = stream->ReadAll();
+    }
+    return MG_RandomProxy(setting, list, [](size_t count) {
+      static std::mt19937 engine{std::random_device{}()};
+      return std::uniform_int_distribution<size_t>(0, count - 1)(engine);
+    });
+  });
 }
 
 }  // namespace myglobal

@@ -11,6 +11,9 @@ namespace myglobal {
 inline constexpr std::string_view kRandomProxy =
     "\xE3\x83\xA9\xE3\x83\xB3\xE3\x83\x80\xE3\x83\xA0";  // ランダム
 
+// The proxy list file of the preference folder: one "host:port" a line.
+inline constexpr std::string_view kProxyListFileName = "ProxyList";
+
 // For `setting` other than exactly "ランダム" (bytes compared): the setting itself, also
 // when empty. For "ランダム": one non-empty line of `proxyList` (lines end at CR, LF or
 // CR LF) picked by `pick(count)` (which returns an index below count), or "" when none.

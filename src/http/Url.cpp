@@ -1,6 +1,7 @@
 #include "http/Url.h"
 
 #include "http/Ascii.h"
+#include "platform/text/Bytes.h"
 
 namespace http {
 
@@ -64,8 +65,8 @@ std::string Url::WithoutCredentials() const {
 }
 
 int DefaultPort(std::string_view scheme) {
-  if (ascii::Eq(scheme, "http")) return 80;
-  if (ascii::Eq(scheme, "https")) return 443;
+  if (pf::TextEq(scheme, "http")) return 80;
+  if (pf::TextEq(scheme, "https")) return 443;
   return 0;
 }
 
@@ -76,7 +77,7 @@ std::optional<Url> ParseUrl(std::string_view text) {
   if (sep == std::string_view::npos || !ValidScheme(text.substr(0, sep))) return std::nullopt;
 
   Url url;
-  url.scheme = ascii::Lower(text.substr(0, sep));
+  url.scheme = pf::Lowercase(text.substr(0, sep));
   std::string_view rest = text.substr(sep + 3);
   size_t authEnd = rest.find_first_of("/?#");
   std::string_view authority = rest.substr(0, authEnd);
@@ -96,7 +97,7 @@ std::optional<Url> ParseUrl(std::string_view text) {
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view literal = authority.substr(1, close - 1);
     if (!ValidIpv6(literal)) return std::nullopt;
-    url.host = ascii::Lower(literal);
+    url.host = pf::Lowercase(literal);
     url.ipv6 = true;
     afterHost = authority.substr(close + 1);
     if (!afterHost.empty() && afterHost[0] != ':') return std::nullopt;
@@ -104,7 +105,7 @@ std::optional<Url> ParseUrl(std::string_view text) {
     size_t colon = authority.find(':');
     std::string_view host = authority.substr(0, colon);
     if (!ValidHost(host)) return std::nullopt;
-    url.host = ascii::Lower(host);
+    url.host = pf::Lowercase(host);
     afterHost = colon == std::string_view::npos ? "" : authority.substr(colon);
   }
   if (!afterHost.empty()) {

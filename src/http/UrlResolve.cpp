@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "http/Ascii.h"
+#include "platform/text/Bytes.h"
 
 namespace http {
 
@@ -89,7 +90,7 @@ std::string RemoveDotSegments(std::string_view path) {
 
 std::string ResolveReference(std::string_view base, std::string_view reference) {
   Components b = Split(base);
-  Components r = Split(ascii::TrimBlanks(reference));
+  Components r = Split(pf::Trim(reference));
   Components t;
   if (r.scheme) {
     t = r;
@@ -114,7 +115,7 @@ std::string ResolveReference(std::string_view base, std::string_view reference) 
   }
   // An http URL with an authority but no path requests "/".
   if (t.authority && t.path.empty() && t.scheme &&
-      (ascii::Eq(*t.scheme, "http") || ascii::Eq(*t.scheme, "https")))
+      (pf::TextEq(*t.scheme, "http") || pf::TextEq(*t.scheme, "https")))
     t.path = "/";
   return Join(t);
 }

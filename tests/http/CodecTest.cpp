@@ -81,6 +81,11 @@ TEST(MG_URLDecode2, DecodesByHand) {
   for (const auto& [in, out] : cases) EXPECT_EQ(URIed::MG_URLDecode2(in), out) << in;
 }
 
+TEST(MG_DecodeEscapeHTML, DecodesReferencesOnly) {
+  EXPECT_EQ(URIed::MG_DecodeEscapeHTML("a&amp;b &lt;p&gt; &#12354;&#x3042; %41 &bogus;"),
+            "a&b <p> ああ %41 &bogus;");
+}
+
 TEST(MG_HTMLtoTEXT2, StripsMarkupAndBlanks) {
   const Pair cases[] = {
       {"<html><HEAD><title>t</title></Head ><body>Hello <b>World</b></body></html>", "HelloWorld"},

@@ -105,4 +105,13 @@ TEST(MG_GetGMT_Seconds, ReadsRfc1123Dates) {
     EXPECT_EQ(myglobal::MG_GetGMT_Seconds(text), seconds) << text;
 }
 
+TEST(MG_GetGMT_Date, NamesTheSameMoment) {
+  pf::Date date = myglobal::MG_GetGMT_Date("Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(date.UnixSeconds(), 784111777);
+  pf::Date gmt = pf::Date::FromUnixSeconds(date.UnixSeconds(), 0);
+  EXPECT_EQ(gmt.Hour(), 8);
+  EXPECT_EQ(gmt.Day(), 6);
+  EXPECT_EQ(gmt.Month(), 11);
+}
+
 }  // namespace
