@@ -107,12 +107,17 @@ QString DecodeSingleByte(std::string_view b, Id id, bool& lossless) {
 }
 
 QString DecodeIcu(std::string_view b, Id id, bool& lossless) {
-  QStringDecoder decoder(IcuName(id));
+  QStringDecoder decoder(IcuName(id), QStringConverter::Flag::Stateless);
   if (!decoder.isValid()) {
     lossless = false;
     return QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size()));
   }
-  QString out = decoder.decode(QByteArrayView(b.data(), static_cast<qsizetype>(b.size())));
+  // A line feed after the text makes the decoder report a cut last character instead of
+  // dropping it quietly; it is taken off again below.
+  QByteArray input(b.data(), static_cast<qsizetype>(b.size()));
+  input.append('\n');
+  QString out = decoder.decode(input);
+  if (out.endsWith(QChar('\n'))) out.chop(1);
   if (decoder.hasError()) {
     lossless = false;
     // ICU marks bad bytes with SUB; when the input held none, show them as U+FFFD.
@@ -204,6 +209,16 @@ char16_t Cp932Variant(char16_t u, Id id) {
   }
 }
 
+// ISO-2022-JP has no half-width katakana: they are written full-width, as browsers do.
+constexpr char16_t kFullWidthKatakana[63] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
+    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
+    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
+    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
+    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C,
+};
+
 QByteArray IcuEncode(const QString& s, const char* name, bool& error) {
   QStringEncoder encoder(name);
   QByteArray out = encoder.encode(s);
@@ -213,7 +228,11 @@ QByteArray IcuEncode(const QString& s, const char* name, bool& error) {
 
 std::string EncodeIcu(QString s, Id id, bool& lossless) {
   const char* name = IcuName(id);
-  for (QChar& c : s) c = QChar(Cp932Variant(c.unicode(), id));
+  for (QChar& c : s) {
+    char16_t u = Cp932Variant(c.unicode(), id);
+    if (id == Id::ISO2022JP && u >= 0xFF61 && u <= 0xFF9F) u = kFullWidthKatakana[u - 0xFF61];
+    c = QChar(u);
+  }
   bool error = false;
   QByteArray out = IcuEncode(s, name, error);
   if (error) {
@@ -232,6 +251,11 @@ std::string EncodeIcu(QString s, Id id, bool& lossless) {
       i += n - 1;
     }
     out = IcuEncode(cleaned, name, error);
+  }
+  // The encoder leaves the text in the last character set it switched to; end in ASCII.
+  if (id == Id::ISO2022JP) {
+    qsizetype esc = out.lastIndexOf('\x1B');
+    if (esc >= 0 && !out.mid(esc).startsWith("\x1B(B")) out.append("\x1B(B");
   }
   return std::string(out.constData(), static_cast<size_t>(out.size()));
 }
