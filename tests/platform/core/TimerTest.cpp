@@ -48,7 +48,7 @@ TEST(Timer, ArmingSingleAgainRestartsTheCountdown) {
   QElapsedTimer clock;
   qint64 firedAt = -1;
   t.Action = [&] { firedAt = clock.elapsed(); };
-  t.SetPeriod(150);
+  t.SetPeriod(300);
   clock.start();
   t.SetMode(pf::Timer::kSingle);
   test::RunFor(100);
@@ -56,7 +56,7 @@ TEST(Timer, ArmingSingleAgainRestartsTheCountdown) {
   qint64 rearmedAt = clock.elapsed();
   t.SetMode(pf::Timer::kSingle);
   ASSERT_TRUE(test::RunUntil([&] { return firedAt >= 0; }, 2000));
-  EXPECT_GE(firedAt - rearmedAt, 140);
+  EXPECT_GE(firedAt - rearmedAt, 290);
 }
 
 TEST(Timer, NewPeriodActsAtTheNextArming) {
