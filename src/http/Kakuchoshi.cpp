@@ -1,6 +1,7 @@
 #include "http/Kakuchoshi.h"
 
 #include "http/ContentType.h"
+#include "platform/io/BinaryStream.h"
 #include "platform/text/Bytes.h"
 
 namespace Kakuchoshi {
@@ -59,6 +60,16 @@ std::string MG_KakuchoshiName(std::string_view name, std::string_view sniffed,
   if (pf::TextEq(name.substr(dot + 1), k)) return result;
   if (keepExtension) return result + "." + k;
   return result.substr(0, dot + 1) + k;
+}
+
+bool MG_KakuchoshiFile(pf::FolderItem& file, std::string_view contentType, bool keepExtension) {
+  constexpr int64_t kSniffBytes = 1024;  // room for blank lines before an HTML tag
+  std::string head;
+  if (auto stream = pf::BinaryStream::Open(file)) head = stream->Read(kSniffBytes);
+  std::string name = file.Name();
+  std::string renamed = MG_KakuchoshiName(name, MG_Kakuchoshi(head), contentType, keepExtension);
+  if (renamed == name || file.Parent().Child(renamed).Exists()) return false;
+  return file.Rename(renamed);
 }
 
 }  // namespace Kakuchoshi

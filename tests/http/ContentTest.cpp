@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "http/ContentType.h"
@@ -88,6 +91,34 @@ TEST(MG_KakuchoshiName, AppliesTheExtensionRule) {
   for (const NameCase& c : cases)
     EXPECT_EQ(Kakuchoshi::MG_KakuchoshiName(c.name, c.sniffed, c.contentType, c.keep), c.result)
         << c.name << " " << c.sniffed << " " << c.contentType;
+}
+
+TEST(MG_KakuchoshiFile, RenamesOnlyToAFreeName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string root = dir.path().toStdString();
+  auto make = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
+    return pf::FolderItem(root + "/" + name);
+  };
+
+  pf::FolderItem png = make("image", "\x89PNG\r\n");
+  EXPECT_TRUE(Kakuchoshi::MG_KakuchoshiFile(png, "image/jpeg", false));
+  EXPECT_EQ(png.Name(), "image.png");
+  EXPECT_TRUE(std::filesystem::exists(root + "/image.png"));
+
+  // The new name is taken: both files stay as they are.
+  pf::FolderItem blocked = make("photo.gif", "\xFF\xD8\xFF");
+  make("photo.jpg", "other");
+  EXPECT_FALSE(Kakuchoshi::MG_KakuchoshiFile(blocked, "", false));
+  EXPECT_EQ(blocked.Name(), "photo.gif");
+  std::ifstream kept(root + "/photo.jpg");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "other");
+
+  // Nothing sniffed: the Content-Type decides.
+  pf::FolderItem page = make("index", "plain words");
+  EXPECT_TRUE(Kakuchoshi::MG_KakuchoshiFile(page, "text/plain", false));
+  EXPECT_EQ(page.Name(), "index.txt");
 }
 
 TEST(MG_GetGMT_Seconds, ReadsRfc1123Dates) {
