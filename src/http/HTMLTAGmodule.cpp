@@ -11,7 +11,7 @@ size_t FindCaseless(std::string_view text, std::string_view needle, size_t from)
   return at == 0 ? std::string_view::npos : static_cast<size_t>(at - 1);
 }
 
-// Byte-wise form of the lazy replace-all "<open.*?<close.*?>" (or "<open.*?close" when
+// Byte-wise form of the lazy replace-all "open.*?close.*?>" (or "open.*?close" when
 // `thenGt` is false) with nothing put in place: each match runs from `open` to the first
 // `close` after it (and the first ">" after that).
 std::string RemoveSpans(std::string_view text, std::string_view open, std::string_view close,
