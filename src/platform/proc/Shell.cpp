@@ -131,6 +131,7 @@ void Shell::TakeOutput() {
   if (!process_) return;
   QByteArray out = process_->readAllStandardOutput();
   output_.append(out.constData(), static_cast<size_t>(out.size()));
+  if (process_->processChannelMode() == QProcess::MergedChannels) return;
   QByteArray err = process_->readAllStandardError();
   errors_.append(err.constData(), static_cast<size_t>(err.size()));
 }
@@ -161,7 +162,8 @@ void Shell::Finish(int exitCode, std::string errorText) {
 }
 
 void Shell::Event_Completed() {
-  if (Completed) Completed(*this);
+  // A copy, so that a handler that destroys this shell does not destroy itself mid-call.
+  if (auto handler = Completed) handler(*this);
 }
 
 bool Shell::Write(std::string_view bytes) {
