@@ -41,7 +41,7 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
-int CopyFileData(const std::string& from, const std::string& temp, int tempFd) {
+int CopyFileData(const std::string& from, int tempFd) {
   Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return errno;
   struct stat st {};
@@ -52,7 +52,6 @@ int CopyFileData(const std::string& from, const std::string& temp, int tempFd) {
     if (int error = CopyRange(in.get(), inOff, tempFd, outOff, 1 << 24, copied)) return error;
     if (copied == 0) break;
   }
-  (void)temp;
   if (fchmod(tempFd, st.st_mode & 07777) != 0) return errno;
   struct timespec times[2] = {st.st_atim, st.st_mtim};
   futimens(tempFd, times);
@@ -98,7 +97,7 @@ int CopyIntoPlace(const std::string& from, const std::string& to, bool wholeTree
   }
   Fd out(mkstemp(temp.data()));
   if (out.get() < 0) return errno;
-  int error = CopyFileData(from, temp, out.get());
+  int error = CopyFileData(from, out.get());
   if (error == 0) error = out.Release();
   if (error == 0) error = RenameNoReplace(temp, to);
   if (error != 0) unlink(temp.c_str());

@@ -92,6 +92,13 @@ class FolderItem {
   bool SetExtendedAttribute(std::string_view name, std::string_view value) const;
   bool RemoveExtendedAttribute(std::string_view name) const;
 
+  // The file's comment, kept where desktop file managers look for it (user.xdg.comment).
+  std::string Comment() const { return ExtendedAttribute(kCommentAttribute).value_or(""); }
+  bool SetComment(std::string_view text) const {
+    return SetExtendedAttribute(kCommentAttribute, text);
+  }
+  static constexpr std::string_view kCommentAttribute = "user.xdg.comment";
+
   // Mode 0600 for a file, 0700 for a folder: for files holding secrets.
   bool SetOwnerOnly() const;
 

@@ -186,7 +186,9 @@ TEST(FolderItem, ExtendedAttributes) {
   EXPECT_EQ(file.ExtendedAttribute("user.xdg.comment"), "http://example.com/\xe6\x97\xa5");
   ASSERT_TRUE(file.SetExtendedAttribute("user.empty", ""));
   EXPECT_EQ(file.ExtendedAttribute("user.empty"), "");
+  EXPECT_EQ(file.Comment(), "http://example.com/\xe6\x97\xa5");
   ASSERT_TRUE(file.RemoveExtendedAttribute("user.xdg.comment"));
+  EXPECT_EQ(file.Comment(), "");
   EXPECT_FALSE(file.ExtendedAttribute("user.xdg.comment").has_value());
   EXPECT_EQ(file.LastErrorCode(), ENODATA);
 
