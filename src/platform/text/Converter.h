@@ -9,7 +9,9 @@
 
 // Conversion of bytes between encodings. Never throws. Invalid input keeps every valid part:
 // a byte sequence that does not decode becomes U+FFFD, a character that the target cannot
-// hold becomes "?" (or itself in the Unicode targets), and the result says it was lossy.
+// hold becomes "?", and the result says it was lossy. Towards the Japanese encodings the
+// Unicode look-alikes of their characters (wave dash U+301C, minus U+2212...) take the code
+// page 932 forms, and ISO-2022-JP gets half-width katakana full-width, as browsers write them.
 namespace pf {
 
 struct Conversion {

@@ -18,35 +18,46 @@ constexpr std::string_view kNewlinePrefix = "(*ANYCRLF)";
 // U+FFFD; the result is only ever sliced from the original bytes, so nothing is lost.
 struct MappedText {
   QString text;
-  std::vector<int64_t> byteOf;  // byteOf[unit]; one entry past the end = byte size
+  std::vector<uint32_t> byteOf;  // byteOf[unit]; one entry past the end = byte size
 
   explicit MappedText(std::string_view s) {
-    text.reserve(static_cast<qsizetype>(s.size()));
-    byteOf.reserve(s.size() + 1);
+    // Never more units than bytes: size both once and write in place.
+    text.resize(static_cast<qsizetype>(s.size()));
+    byteOf.resize(s.size() + 1);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    size_t u = 0;
     for (size_t i = 0; i < s.size();) {
-      size_t n = Utf8CharLength(s.substr(i));
-      std::string_view one = s.substr(i, n);
-      bool valid = n > 1 || static_cast<unsigned char>(s[i]) < 0x80;
-      int64_t cp = valid ? Asc(one) : 0xFFFD;
-      if (cp >= 0x10000) {
-        text.append(QChar(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10))));
-        text.append(QChar(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))));
-        byteOf.push_back(static_cast<int64_t>(i));
-        byteOf.push_back(static_cast<int64_t>(i));
-      } else {
-        text.append(QChar(static_cast<char16_t>(cp)));
-        byteOf.push_back(static_cast<int64_t>(i));
+      auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x80) {
+        out[u] = c;
+        byteOf[u++] = static_cast<uint32_t>(i++);
+        continue;
       }
+      size_t n = Utf8CharLength(s.substr(i));
+      int64_t cp = n > 1 ? Asc(s.substr(i, n)) : 0xFFFD;
+      if (cp >= 0x10000) {
+        out[u] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        byteOf[u++] = static_cast<uint32_t>(i);
+        out[u] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      } else {
+        out[u] = static_cast<char16_t>(cp);
+      }
+      byteOf[u++] = static_cast<uint32_t>(i);
       i += n;
     }
-    byteOf.push_back(static_cast<int64_t>(s.size()));
+    text.truncate(static_cast<qsizetype>(u));
+    byteOf[u] = static_cast<uint32_t>(s.size());
+    byteOf.resize(u + 1);
   }
 
   qsizetype UnitAtOrAfter(int64_t byte) const {
-    auto it = std::lower_bound(byteOf.begin(), byteOf.end(), byte);
+    auto it = std::lower_bound(byteOf.begin(), byteOf.end(), static_cast<uint32_t>(byte));
     return static_cast<qsizetype>(it - byteOf.begin());
   }
 };
+
+// The mapped text is valid UTF-16 by construction: no need for Qt to check it again.
+constexpr auto kMatchOptions = QRegularExpression::DontCheckSubjectStringMatchOption;
 
 RegExMatch MakeMatch(const QRegularExpressionMatch& m, const MappedText& mapped,
                      std::string_view bytes) {
@@ -155,19 +166,21 @@ std::optional<RegExMatch> RegEx::Search(std::string_view text, int64_t start) co
   if (!re.isValid()) return std::nullopt;
   if (start < 1) start = 1;
   if (static_cast<uint64_t>(start - 1) > text.size()) return std::nullopt;
+  if (text.size() >= UINT32_MAX) return std::nullopt;
   MappedText mapped(text);
-  QRegularExpressionMatch m = re.match(mapped.text, mapped.UnitAtOrAfter(start - 1));
+  QRegularExpressionMatch m = re.match(mapped.text, mapped.UnitAtOrAfter(start - 1),
+                                       QRegularExpression::NormalMatch, kMatchOptions);
   if (!m.hasMatch()) return std::nullopt;
   return MakeMatch(m, mapped, text);
 }
 
 std::string RegEx::Replace(std::string_view text) const {
   const QRegularExpression& re = compiled().re;
-  if (!re.isValid()) return std::string(text);
+  if (!re.isValid() || text.size() >= UINT32_MAX) return std::string(text);
   MappedText mapped(text);
   std::string out;
   size_t copied = 0;  // bytes of text already in out
-  auto it = re.globalMatch(mapped.text);
+  auto it = re.globalMatch(mapped.text, 0, QRegularExpression::NormalMatch, kMatchOptions);
   while (it.hasNext()) {
     QRegularExpressionMatch m = it.next();
     RegExMatch match = MakeMatch(m, mapped, text);

@@ -10,7 +10,8 @@
 // Regular expressions (PCRE syntax) over UTF-8 text, for user patterns and the Parts'
 // normalisers. Letter case is ignored unless CaseSensitive is set, as the original engine
 // did. Positions are byte positions counted from 1. Bytes outside the matches are kept
-// exactly, invalid UTF-8 included.
+// exactly, invalid UTF-8 included. Case-blind matching is Unicode-aware ("ſ" matches "s"):
+// fixed ASCII rewrites that must keep byte lengths belong to pf::ReplaceAll instead.
 namespace pf {
 
 struct RegExMatch {

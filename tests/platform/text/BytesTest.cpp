@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "platform/text/Utf8.h"
@@ -48,6 +50,21 @@ TEST(Fields, SplitAndCountByteWise) {
     EXPECT_EQ(pf::NthFieldB(c.text, c.sep, c.n), c.field);
     EXPECT_EQ(pf::CountFieldsB(c.text, c.sep), c.count);
   }
+}
+
+TEST(Fields, LongTextsAgreeWithAPlainScan) {
+  // Separators at uneven gaps, so that fields start and end on every side of the 16- and
+  // 64-byte blocks the scanner counts in.
+  std::string text;
+  std::vector<std::string> fields;
+  for (int i = 0; i < 120; ++i) {
+    fields.push_back(std::string(static_cast<size_t>(i * 7 % 23), static_cast<char>('a' + i % 26)));
+    text += fields.back() + (i + 1 < 120 ? "\r" : "");
+  }
+  ASSERT_EQ(pf::CountFieldsB(text, "\r"), 120);
+  for (int n = 1; n <= 121; ++n)
+    EXPECT_EQ(pf::NthFieldB(text, "\r", n), n <= 120 ? fields[static_cast<size_t>(n - 1)] : "")
+        << "field " << n;
 }
 
 TEST(Fields, CaseBlindFormsFoldAsciiOnly) {
