@@ -1,0 +1,379 @@
+#include "platform/script/Interpreter.h"
+
+#include "platform/script/Builtins.h"
+#include "platform/script/Conversions.h"
+#include "platform/script/Operators.h"
+#include "platform/script/ScriptRuntimeError.h"
+
+namespace pf::script {
+
+namespace {
+
+using Kind = ScriptValue::Kind;
+
+[[noreturn]] void OutOfRange(int64_t index, const ScriptArray& array) {
+  throw ScriptRuntimeError(ScriptRuntimeError::Kind::OutOfRange,
+                           "index " + std::to_string(index) + " out of range (upper bound " +
+                               std::to_string(array.Ubound()) + ")");
+}
+
+std::vector<ScriptValue> NewFrame(const Proc& proc) {
+  std::vector<ScriptValue> frame;
+  frame.reserve(proc.slots.size());
+  for (ScriptType t : proc.slots) frame.push_back(ScriptValue::DefaultOf(t));
+  return frame;
+}
+
+const ScriptArrayRef& AsArray(const ScriptValue& v) {
+  if (!v.IsArray()) ThrowTypeMismatch("an array", v);
+  return v.Array();
+}
+
+int64_t AsIndex(const ScriptValue& v) {
+  if (!v.IsNumber()) ThrowTypeMismatch("a number", v);
+  return CoerceElement(v, ValueType::Int64).AsInt64();
+}
+
+}  // namespace
+
+Interpreter::Interpreter(const Program& program, RunHost& host, Limits limits)
+    : program_(program), host_(host), limits_(limits) {}
+
+void Interpreter::Run() {
+  globals_ = NewFrame(program_.main);
+  locals_ = &globals_;
+  proc_ = &program_.main;
+  ExecBlock(program_.main.body);
+}
+
+void Interpreter::Tick() {
+  if (limits_.steps > 0 && ++steps_ > limits_.steps)
+    throw ScriptRuntimeError(ScriptRuntimeError::Kind::StepBudget,
+                             "the script ran too long (step budget used up)");
+}
+
+Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
+  for (const StmtPtr& s : block) {
+    Flow f = Exec(*s);
+    if (f != Flow::Normal) return f;
+  }
+  return Flow::Normal;
+}
+
+bool Interpreter::Truth(const Expr& e) {
+  ScriptValue v = Eval(e);
+  if (v.kind() != Kind::Boolean) ThrowTypeMismatch("Boolean", v);
+  return v.AsBoolean();
+}
+
+Interpreter::Flow Interpreter::Exec(const Stmt& s) {
+  line_ = s.line;
+  Tick();
+  switch (s.kind) {
+    case StmtKind::Dim:
+      ExecDim(s);
+      return Flow::Normal;
+    case StmtKind::Assign:
+      Assign(*s.target, Eval(*s.value));
+      return Flow::Normal;
+    case StmtKind::Call:
+      EvalCall(*s.value);
+      return Flow::Normal;
+    case StmtKind::If:
+      for (size_t i = 0; i < s.conds.size(); ++i) {
+        line_ = s.conds[i]->line;
+        if (Truth(*s.conds[i])) return ExecBlock(s.blocks[i]);
+      }
+      return ExecBlock(s.elseBlock);
+    case StmtKind::For:
+      return ExecFor(s);
+    case StmtKind::ForEach:
+      return ExecForEach(s);
+    case StmtKind::While:
+      while (true) {
+        line_ = s.line;
+        if (!Truth(*s.value)) break;
+        Flow f = ExecBlock(s.blocks[0]);
+        if (f == Flow::ExitWhile) break;
+        if (f != Flow::Normal) return f;
+        Tick();
+      }
+      return Flow::Normal;
+    case StmtKind::Do:
+      return ExecDo(s);
+    case StmtKind::Exit:
+      switch (s.exit) {
+        case ExitKind::For:
+          return Flow::ExitFor;
+        case ExitKind::Do:
+          return Flow::ExitDo;
+        case ExitKind::While:
+          return Flow::ExitWhile;
+        default:
+          return Flow::ExitProc;
+      }
+    case StmtKind::Return:
+      if (s.value) {
+        ScriptValue v = Eval(*s.value);
+        (*locals_)[0] = Coerce(v, proc_->result);
+      }
+      return Flow::ExitProc;
+    case StmtKind::Select:
+      return ExecSelect(s);
+    case StmtKind::Redim: {
+      ScriptArrayRef arr = AsArray(Eval(*s.target));
+      int64_t ubound = AsIndex(Eval(*s.value));
+      if (ubound < -1) OutOfRange(ubound, *arr);
+      arr->items.resize(static_cast<size_t>(ubound + 1),
+                        ScriptValue::DefaultOf(ScriptType::Of(arr->elementType)));
+      return Flow::Normal;
+    }
+  }
+  return Flow::Normal;
+}
+
+void Interpreter::ExecDim(const Stmt& s) {
+  for (const DimItem& d : s.dims) {
+    ScriptValue& slot = (*locals_)[static_cast<size_t>(d.slot)];
+    if (d.init) {
+      slot = Coerce(Eval(*d.init), d.type);
+    } else if (d.size) {
+      int64_t ubound = AsIndex(Eval(*d.size));
+      auto arr = ScriptArray::Make(d.type.base);
+      if (ubound < -1) OutOfRange(ubound, *arr);
+      arr->items.assign(static_cast<size_t>(ubound + 1),
+                        ScriptValue::DefaultOf(ScriptType::Of(d.type.base)));
+      slot = ScriptValue(arr);
+    } else {
+      slot = ScriptValue::DefaultOf(d.type);
+    }
+  }
+}
+
+Interpreter::Flow Interpreter::ExecFor(const Stmt& s) {
+  ScriptValue start = Eval(*s.value);
+  ScriptValue limit = Eval(*s.limit);
+  ScriptValue step = s.step ? Eval(*s.step) : ScriptValue(int32_t{1});
+  for (const ScriptValue* v : {&start, &limit, &step})
+    if (!v->IsNumber()) ThrowTypeMismatch("a number", *v);
+  if (step.AsDouble() == 0)
+    throw ScriptRuntimeError(ScriptRuntimeError::Kind::OutOfRange, "For Step is 0");
+  bool up = step.AsDouble() > 0;
+  Assign(*s.target, start);
+  while (true) {
+    line_ = s.line;
+    ScriptValue current = Eval(*s.target);
+    if (!current.IsNumber()) ThrowTypeMismatch("a number", current);
+    if (Binary(up ? Op::Gt : Op::Lt, current, limit).AsBoolean()) break;
+    Flow f = ExecBlock(s.blocks[0]);
+    if (f == Flow::ExitFor) break;
+    if (f != Flow::Normal) return f;
+    line_ = s.line;
+    Tick();
+    Assign(*s.target, Binary(Op::Add, Eval(*s.target), step));
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecForEach(const Stmt& s) {
+  ScriptArrayRef arr = AsArray(Eval(*s.value));
+  for (size_t i = 0; i < arr->items.size(); ++i) {
+    line_ = s.line;
+    Assign(*s.target, arr->items[i]);
+    Flow f = ExecBlock(s.blocks[0]);
+    if (f == Flow::ExitFor) break;
+    if (f != Flow::Normal) return f;
+    Tick();
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecDo(const Stmt& s) {
+  while (true) {
+    line_ = s.line;
+    if (s.pre != LoopTest::None && Truth(*s.value) != (s.pre == LoopTest::While)) break;
+    Flow f = ExecBlock(s.blocks[0]);
+    if (f == Flow::ExitDo) break;
+    if (f != Flow::Normal) return f;
+    if (s.post != LoopTest::None) {
+      line_ = s.postCond->line;
+      if (Truth(*s.postCond) != (s.post == LoopTest::While)) break;
+    }
+    Tick();
+  }
+  return Flow::Normal;
+}
+
+// A Case of another kind (a text against a number) is no match rather than an error, so one
+// Select can sort values of several kinds.
+bool Interpreter::CaseTest(Op op, const ScriptValue& subject, const ScriptValue& test) {
+  bool comparable = (subject.IsNumber() && test.IsNumber()) ||
+                    (subject.IsString() && test.IsString()) ||
+                    (subject.kind() == Kind::Boolean && test.kind() == Kind::Boolean);
+  return comparable && Binary(op, subject, test).AsBoolean();
+}
+
+Interpreter::Flow Interpreter::ExecSelect(const Stmt& s) {
+  ScriptValue subject = Eval(*s.value);
+  for (const CaseClause& c : s.cases) {
+    line_ = c.line;
+    for (const CaseItem& item : c.items) {
+      bool match = false;
+      switch (item.kind) {
+        case CaseItem::Kind::Equal:
+          match = CaseTest(Op::Eq, subject, Eval(*item.a));
+          break;
+        case CaseItem::Kind::Range:
+          match =
+              CaseTest(Op::Ge, subject, Eval(*item.a)) && CaseTest(Op::Le, subject, Eval(*item.b));
+          break;
+        case CaseItem::Kind::Is:
+          match = CaseTest(item.op, subject, Eval(*item.a));
+          break;
+      }
+      if (match) return ExecBlock(c.body);
+    }
+  }
+  return ExecBlock(s.elseBlock);
+}
+
+void Interpreter::Assign(const Expr& target, ScriptValue value) {
+  switch (target.ref) {
+    case Ref::Local:
+    case Ref::Global:
+      Slot(target) = Coerce(value, target.type);
+      return;
+    case Ref::Result:
+      (*locals_)[0] = Coerce(value, target.type);
+      return;
+    case Ref::Property:
+      target.property->set(Coerce(value, target.property->type));
+      return;
+    case Ref::Index: {
+      ScriptValue container = Eval(*target.left);
+      const ScriptArrayRef& arr = AsArray(container);
+      int64_t i = AsIndex(Eval(*target.args[0]));
+      if (i < 0 || i > arr->Ubound()) OutOfRange(i, *arr);
+      arr->items[static_cast<size_t>(i)] = CoerceElement(value, arr->elementType);
+      return;
+    }
+    case Ref::MethodStore: {
+      std::vector<ScriptValue> args;
+      args.reserve(target.args.size() + 1);
+      for (const ExprPtr& a : target.args) args.push_back(Eval(*a));
+      args.push_back(std::move(value));
+      CallMethod(*target.method, std::move(args));
+      return;
+    }
+    default:
+      break;
+  }
+}
+
+ScriptValue Interpreter::Eval(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Literal:
+      return e.value;
+    case ExprKind::Name:
+      if (e.ref == Ref::Property) return e.property->get();
+      return Slot(e);
+    case ExprKind::Call:
+      return EvalCall(e);
+    case ExprKind::Unary:
+      return Unary(e.op, Eval(*e.left));
+    case ExprKind::Binary:
+      if (e.op == Op::And || e.op == Op::Or) return EvalLogical(e);
+      {
+        ScriptValue left = Eval(*e.left);  // left before right: both may call Input
+        return Binary(e.op, left, Eval(*e.right));
+      }
+  }
+  return ScriptValue();
+}
+
+// And and Or on Booleans skip the right side once the left decides.
+ScriptValue Interpreter::EvalLogical(const Expr& e) {
+  ScriptValue left = Eval(*e.left);
+  if (left.kind() == Kind::Boolean && left.AsBoolean() == (e.op == Op::Or)) {
+    return left;
+  }
+  ScriptValue right = Eval(*e.right);
+  if (left.kind() == Kind::Boolean && right.kind() != Kind::Boolean)
+    ThrowTypeMismatch("Boolean", right);
+  return Binary(e.op, left, right);
+}
+
+ScriptValue Interpreter::EvalIndex(const Expr& e) {
+  ScriptValue container = Eval(*e.left);
+  const ScriptArrayRef& arr = AsArray(container);
+  int64_t i = AsIndex(Eval(*e.args[0]));
+  if (i < 0 || i > arr->Ubound()) OutOfRange(i, *arr);
+  return arr->items[static_cast<size_t>(i)];
+}
+
+ScriptValue Interpreter::EvalCall(const Expr& e) {
+  switch (e.ref) {
+    case Ref::Index:
+      return EvalIndex(e);
+    case Ref::Proc:
+      return CallProc(*e.proc, e.args);
+    case Ref::Builtin: {
+      std::vector<ScriptValue> args;
+      args.reserve(e.args.size());
+      for (const ExprPtr& a : e.args) args.push_back(Eval(*a));
+      int line = line_;
+      ScriptValue result = e.builtin->fn(*this, args);
+      line_ = line;
+      return result;
+    }
+    case Ref::Method: {
+      std::vector<ScriptValue> args;
+      args.reserve(e.args.size());
+      for (const ExprPtr& a : e.args) args.push_back(Eval(*a));
+      return CallMethod(*e.method, std::move(args));
+    }
+    case Ref::Property:
+      return e.property->get();
+    default:
+      return Slot(e);
+  }
+}
+
+ScriptValue Interpreter::CallMethod(const ScriptContext::Method& m, std::vector<ScriptValue> args) {
+  for (size_t i = 0; i < args.size(); ++i) args[i] = Coerce(args[i], m.params[i]);
+  int line = line_;
+  ScriptValue result = m.call(args);
+  line_ = line;
+  if (m.result) return Coerce(result, *m.result);
+  return ScriptValue();
+}
+
+ScriptValue Interpreter::CallProc(const Proc& proc, const std::vector<ExprPtr>& args) {
+  if (depth_ >= limits_.depth)
+    throw ScriptRuntimeError(
+        ScriptRuntimeError::Kind::Recursion,
+        "calls nested too deeply (recursion limit " + std::to_string(limits_.depth) + ")");
+  std::vector<ScriptValue> frame = NewFrame(proc);
+  size_t first = proc.isFunction ? 1 : 0;
+  for (size_t i = 0; i < args.size(); ++i)
+    frame[first + i] = Coerce(Eval(*args[i]), proc.params[i].type);
+  int line = line_;
+  struct Restore {
+    Interpreter& in;
+    std::vector<ScriptValue>* locals;
+    const Proc* proc;
+    ~Restore() {
+      in.locals_ = locals;
+      in.proc_ = proc;
+      --in.depth_;
+    }
+  } restore{*this, locals_, proc_};
+  locals_ = &frame;
+  proc_ = &proc;
+  ++depth_;
+  ExecBlock(proc.body);
+  line_ = line;
+  return proc.isFunction ? frame[0] : ScriptValue();
+}
+
+}  // namespace pf::script

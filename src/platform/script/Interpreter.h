@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/script/Ast.h"
+#include "platform/script/TextCursors.h"
+
+namespace pf::script {
+
+// What a run asks of whoever runs it: the script's Input and Print.
+class RunHost {
+ public:
+  virtual std::string HostInput(const std::string& prompt) = 0;
+  virtual void HostPrint(const std::string& text) = 0;
+
+ protected:
+  ~RunHost() = default;
+};
+
+// Walks a resolved program. All run state lives here and on the calling stack, so runs on
+// different cooperative threads never meet.
+class Interpreter {
+ public:
+  struct Limits {
+    int64_t steps;  // statements and loop turns; 0: no limit
+    int depth;      // nested calls of the script's own procedures
+  };
+
+  Interpreter(const Program& program, RunHost& host, Limits limits);
+
+  // Runs the main program; a ScriptRuntimeError leaves with line() set to where it stopped.
+  void Run();
+  int line() const { return line_; }
+
+  RunHost& host() { return host_; }
+  TextCursors& cursors() { return cursors_; }
+
+ private:
+  enum class Flow : uint8_t { Normal, ExitFor, ExitDo, ExitWhile, ExitProc };
+
+  Flow ExecBlock(const Block& block);
+  Flow Exec(const Stmt& s);
+  Flow ExecFor(const Stmt& s);
+  Flow ExecForEach(const Stmt& s);
+  Flow ExecDo(const Stmt& s);
+  Flow ExecSelect(const Stmt& s);
+  static bool CaseTest(Op op, const ScriptValue& subject, const ScriptValue& test);
+  void ExecDim(const Stmt& s);
+  void Assign(const Expr& target, ScriptValue value);
+
+  ScriptValue Eval(const Expr& e);
+  ScriptValue EvalCall(const Expr& e);
+  ScriptValue EvalLogical(const Expr& e);
+  ScriptValue CallProc(const Proc& proc, const std::vector<ExprPtr>& args);
+  ScriptValue CallMethod(const ScriptContext::Method& m, std::vector<ScriptValue> args);
+  ScriptValue EvalIndex(const Expr& e);
+  bool Truth(const Expr& e);
+
+  ScriptValue& Slot(const Expr& e) {
+    return e.ref == Ref::Global ? globals_[e.slot] : (*locals_)[e.slot];
+  }
+  void Tick();
+
+  const Program& program_;
+  RunHost& host_;
+  Limits limits_;
+  std::vector<ScriptValue> globals_;
+  std::vector<ScriptValue>* locals_ = nullptr;
+  const Proc* proc_ = nullptr;
+  int64_t steps_ = 0;
+  int depth_ = 0;
+  int line_ = 0;
+  TextCursors cursors_;
+};
+
+}  // namespace pf::script

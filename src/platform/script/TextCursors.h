@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/script/ScriptValue.h"
+
+namespace pf::script {
+
+// Remembers where the last character and field lookups into a few large texts ended, so that
+// the usual loops over a page (Mid(s, i, 1), InStr(p + 1, s, x), NthField(s, sep, i) for i = 1,
+// 2, ...) walk the text once instead of once per call. Belongs to one run.
+class TextCursors {
+ public:
+  // Byte offset of character index chars (from 0); the text's size when it has fewer.
+  size_t ByteOffset(const ScriptValue& text, size_t chars);
+  // Number of characters before byte offset bytes.
+  size_t CharIndex(const ScriptValue& text, size_t bytes);
+  // Field n (from 1) of text cut at sep; "" when there is no such field.
+  std::string_view Field(const ScriptValue& text, std::string_view sep, int64_t n, bool ignoreCase);
+
+ private:
+  static constexpr size_t kMinSize = 256;  // shorter texts are cheaper to walk again
+
+  struct Cursor {
+    std::shared_ptr<const std::string> text;
+    size_t chars = 0;
+    size_t bytes = 0;
+  };
+  struct FieldCursor {
+    std::shared_ptr<const std::string> text;
+    std::string sep;
+    bool ignoreCase = false;
+    int64_t field = 1;
+    size_t offset = 0;  // where that field begins
+  };
+
+  Cursor& CursorFor(const ScriptValue& text);
+
+  std::array<Cursor, 4> cursors_;
+  size_t nextCursor_ = 0;
+  std::array<FieldCursor, 4> fields_;
+  size_t nextField_ = 0;
+};
+
+}  // namespace pf::script

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <boost/context/fiber.hpp>
+
+#include <string>
+#include <vector>
+
+#include "platform/script/Script.h"
+
+namespace {
+
+using Kind = pf::ScriptRuntimeError::Kind;
+
+// Runs source and records every callback.
+struct Recorder {
+  std::vector<std::string> output;
+  std::vector<std::pair<int, int>> compileErrors;
+  int runtimeLine = 0;
+  std::string runtimeMessage;
+  Kind runtimeKind = Kind::Host;
+  pf::Script::Result result = pf::Script::Result::Ok;
+
+  void Attach(pf::Script& script) {
+    script.Print = [this](const std::string& t) { output.push_back(t); };
+    script.CompilerError = [this](int32_t line, int32_t number, const std::string&) {
+      compileErrors.emplace_back(line, number);
+    };
+    script.RuntimeError = [this](int32_t line, const pf::ScriptRuntimeError& e) {
+      runtimeLine = line;
+      runtimeMessage = e.what();
+      runtimeKind = e.kind();
+    };
+  }
+
+  static Recorder Run(const std::string& source, int64_t stepLimit = 5'000'000) {
+    Recorder r;
+    pf::Script script;
+    script.Source = source;
+    script.StepLimit = stepLimit;
+    r.Attach(script);
+    r.result = script.Run();
+    return r;
+  }
+};
+
+TEST(ScriptLines, EveryLineEndCountsOneLine) {
+  const char* sources[] = {
+      "Print \"a\"\rPrint \"b\"\r\rPrint c\r",
+      "Print \"a\"\r\nPrint \"b\"\r\n\r\nPrint c\r\n",
+      "Print \"a\"\nPrint \"b\"\n\nPrint c",
+      "Print \"a\"\r\nPrint \"b\"\r\rPrint c\n",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    Recorder r = Recorder::Run(source);
+    ASSERT_EQ(r.compileErrors.size(), 1u);
+    EXPECT_EQ(r.compileErrors[0].first, 4);  // "c" is unknown on line 4
+    EXPECT_TRUE(r.output.empty());
+  }
+  Recorder ok = Recorder::Run("Dim s As String = \"x\" _\r  + \"y\"\rPrint s\r' done\r");
+  EXPECT_EQ(ok.output, std::vector<std::string>{"xy"});
+  EXPECT_TRUE(ok.compileErrors.empty());
+}
+
+TEST(ScriptLines, HeaderAndOptionLinesAreComments) {
+  Recorder r = Recorder::Run(
+      "\xEF\xBB\xBF'MyRef;sets the referer\r"
+      "'//'P0,A|B\r"
+      "//OPTION:P0,1//Print \"one\"\r"
+      "Print \"http://x/\" // trailing comment\r");
+  EXPECT_EQ(r.output, std::vector<std::string>{"http://x/"});
+}
+
+struct RuntimeCase {
+  const char* source;
+  int line;
+  Kind kind;
+};
+
+TEST(ScriptRuntime, StopsOnTheFailingLineAfterEarlierOutput) {
+  const RuntimeCase cases[] = {
+      {"Print \"a\"\nDim x(1) As String\nx(2) = \"b\"", 3, Kind::OutOfRange},
+      {"Print \"a\"\nDim x(-1) As String\nPrint x(-1)", 3, Kind::OutOfRange},
+      {"Print \"a\"\nDim s As String\nDim n As Integer\nn = s", 4, Kind::TypeMismatch},
+      {"Print \"a\"\nPrint 1 + \"2\"", 2, Kind::TypeMismatch},
+      {"Print \"a\"\nIf 1 Then Print \"b\"", 2, Kind::TypeMismatch},
+      {"Print \"a\"\nDim z As Integer\nPrint 5 \\ z", 3, Kind::DivisionByZero},
+      {"Print \"a\"\nPrint 5 Mod 0", 2, Kind::DivisionByZero},
+      {"Print \"a\"\nPrint 1.5 / 0", 2, Kind::DivisionByZero},
+      {"Print \"a\"\nDim v\nPrint v & \"x\"", 3, Kind::Nil},
+      {"Print \"a\"\nDim i As Integer = 2147483647\ni = i + 1", 3, Kind::Overflow},
+      {"Print \"a\"\nDim s As String = Mid(\"x\", 1)\nRemove Split(s), 1", 3, Kind::OutOfRange},
+      {"Print \"a\"\nFunction F(n As Integer) As Integer\n  Return 10 \\ n\nEnd Function\n"
+       "Print F(0)",
+       3, Kind::DivisionByZero},
+      {"Print \"a\"\nFor i As Integer = 1 To 3 Step 0\nNext", 2, Kind::OutOfRange},
+  };
+  for (const RuntimeCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    Recorder r = Recorder::Run(c.source);
+    EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
+    EXPECT_EQ(r.output, std::vector<std::string>{"a"});
+    EXPECT_EQ(r.runtimeLine, c.line) << r.runtimeMessage;
+    EXPECT_EQ(r.runtimeKind, c.kind) << r.runtimeMessage;
+  }
+}
+
+TEST(ScriptLimits, ARunawayLoopEndsInARuntimeError) {
+  const char* loops[] = {
+      "Print \"start\"\nWhile True\nWend",
+      "Print \"start\"\nDo\nLoop",
+      "Print \"start\"\nDim i As Integer\nFor i = 1 To 2\n  i = 1\nNext",
+      "Print \"start\"\nSub Spin()\n  Do\n    Dim x As Integer = 1\n  Loop\nEnd Sub\nSpin",
+  };
+  for (const char* source : loops) {
+    SCOPED_TRACE(source);
+    Recorder r = Recorder::Run(source, 10'000);
+    EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
+    EXPECT_EQ(r.runtimeKind, Kind::StepBudget);
+    EXPECT_EQ(r.output, std::vector<std::string>{"start"});
+  }
+  // The default budget leaves room for real work.
+  Recorder busy =
+      Recorder::Run("Dim n As Integer\nFor i As Integer = 1 To 100000\n  n = n + 1\nNext\nPrint n");
+  EXPECT_EQ(busy.output, std::vector<std::string>{"100000"});
+}
+
+TEST(ScriptLimits, DeepRecursionEndsInARuntimeError) {
+  Recorder r = Recorder::Run(
+      "Function Down(n As Integer) As Integer\n"
+      "  Return Down(n + 1)\n"
+      "End Function\n"
+      "Print \"go\"\n"
+      "Print Down(0)\n");
+  EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
+  EXPECT_EQ(r.runtimeKind, Kind::Recursion);
+  EXPECT_EQ(r.runtimeLine, 2);
+  EXPECT_EQ(r.output, std::vector<std::string>{"go"});
+
+  pf::Script script;
+  script.RecursionLimit = 10;
+  script.Source =
+      "Function Depth(n As Integer) As Integer\n"
+      "  If n = 0 Then Return 0\n"
+      "  Return 1 + Depth(n - 1)\n"
+      "End Function\n"
+      "Print Depth(9)\nPrint Depth(10)\n";
+  Recorder limited;
+  limited.Attach(script);
+  EXPECT_EQ(script.Run(), pf::Script::Result::RuntimeError);
+  EXPECT_EQ(limited.output, std::vector<std::string>{"9"});
+}
+
+TEST(ScriptLimits, DeepNestingIsACompileErrorNotACrash) {
+  std::string expr = std::string(5000, '(') + "1" + std::string(5000, ')');
+  Recorder r = Recorder::Run("Print " + expr);
+  ASSERT_EQ(r.compileErrors.size(), 1u);
+  EXPECT_EQ(r.compileErrors[0].second, 14);
+
+  std::string blocks;
+  for (int i = 0; i < 300; ++i) blocks += "If True Then\n";
+  Recorder b = Recorder::Run(blocks);
+  EXPECT_EQ(b.result, pf::Script::Result::CompileError);
+}
+
+// The engine's own callbacks, overridden the way the script hosts do it.
+class EchoHost : public pf::Script {
+ public:
+  std::string inURL = "http://in/";
+  std::string result;
+  std::vector<std::string> prompts;
+
+ protected:
+  std::string Event_Input(const std::string& prompt) override {
+    prompts.push_back(prompt);
+    return prompt == "GetURL" ? inURL : std::string();
+  }
+  void Event_Print(const std::string& text) override { result = text; }
+};
+
+TEST(ScriptHostEvents, InputAnswersAndTheLastPrintWins) {
+  EchoHost host;
+  host.Source =
+      "Dim u As String = Input(\"GetURL\")\n"
+      "Print u\n"
+      "Print u & \"x\" & Input(\"geturl\") & Input()\n";
+  EXPECT_EQ(host.Run(), pf::Script::Result::Ok);
+  EXPECT_EQ(host.result, "http://in/x");
+  EXPECT_EQ(host.prompts, (std::vector<std::string>{"GetURL", "geturl", ""}));
+}
+
+// Two runs on two fibers, switching inside every Print: neither sees the other's state.
+TEST(ScriptInterleaving, RunsOnTwoFibersKeepTheirOwnState) {
+  namespace ctx = boost::context;
+  const std::string source =
+      "Dim total As Integer\n"
+      "Dim name As String = Input(\"who\")\n"
+      "For i As Integer = 1 To 5\n"
+      "  total = total + i\n"
+      "  Print name & total\n"
+      "Next\n";
+  std::vector<std::string> outA, outB;
+  auto makeRun = [&](const std::string& who, std::vector<std::string>& out) {
+    return [&, who](ctx::fiber&& caller) {
+      ctx::fiber self = std::move(caller);
+      pf::Script script;
+      script.Source = source;
+      script.Input = [who](const std::string&) { return who; };
+      script.Print = [&](const std::string& text) {
+        out.push_back(text);
+        self = std::move(self).resume();  // back to the scheduler mid-run
+      };
+      EXPECT_EQ(script.Run(), pf::Script::Result::Ok);
+      return self;
+    };
+  };
+  ctx::fiber a(makeRun("a", outA));
+  ctx::fiber b(makeRun("b", outB));
+  while (a || b) {
+    if (a) a = std::move(a).resume();
+    if (b) b = std::move(b).resume();
+  }
+  EXPECT_EQ(outA, (std::vector<std::string>{"a1", "a3", "a6", "a10", "a15"}));
+  EXPECT_EQ(outB, (std::vector<std::string>{"b1", "b3", "b6", "b10", "b15"}));
+}
+
+}  // namespace
