@@ -23,12 +23,12 @@ bool HasIso2022Escape(std::string_view s) {
 
 // How Japanese a text looks in one encoding: kana and the first JIS level of kanji score,
 // rare or odd characters (half-width kana, the second level, vendor rows) cost; invalid bytes
-// rule the encoding out. The row is the JIS X 0208 row (1 to 94), cell likewise.
+// rule the encoding out. The row is the JIS X 0208 row (1 to 94).
 struct Score {
   bool valid = true;
   long points = 0;
 
-  void Add(int row, int cell) {
+  void Add(int row) {
     if (row == 4 || row == 5) {
       points += 2;  // hiragana, katakana
     } else if (row == 1) {
@@ -42,7 +42,6 @@ struct Score {
     } else {
       points -= 1;
     }
-    (void)cell;
   }
 };
 
@@ -64,8 +63,7 @@ Score ScoreShiftJis(std::string_view s) {
       continue;
     }
     int row = (c <= 0x9F ? c - 0x81 : c - 0xC1) * 2 + (t >= 0x9F ? 2 : 1);
-    int cell = t >= 0x9F ? t - 0x9E : (t < 0x7F ? t - 0x3F : t - 0x40);
-    sc.Add(row, cell);
+    sc.Add(row);
   }
   return sc;
 }
@@ -92,7 +90,7 @@ Score ScoreEucJp(std::string_view s) {
     if (c < 0xA1 || c == 0xFF || i + 1 >= s.size()) return Score{false, 0};
     uint8_t t = At(s, ++i);
     if (t < 0xA1 || t == 0xFF) return Score{false, 0};
-    sc.Add(c - 0xA0, t - 0xA0);
+    sc.Add(c - 0xA0);
   }
   return sc;
 }

@@ -166,20 +166,11 @@ double Val(std::string_view text) {
   return ec == std::errc() ? v : 0.0;
 }
 
-std::string Str(int64_t value) {
-  return std::to_string(value);
-}
-std::string Str(int value) {
-  return std::to_string(value);
-}
 std::string Str(double value) {
   return PrintG(value, 7);
 }
 std::string CStr(double value) {
   return PrintG(value, 15);
-}
-std::string CStr(int64_t value) {
-  return std::to_string(value);
 }
 
 std::string Hex(int64_t value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,16 +14,21 @@ namespace pf {
 // end the number ("1,234" gives 1).
 double Val(std::string_view text);
 
-// Integers in plain decimal.
-std::string Str(int64_t value);
-std::string Str(int value);
+// Integers in plain decimal (any integer type, so that no call is ambiguous).
+template <std::integral T>
+std::string Str(T value) {
+  return std::to_string(value);
+}
 // Doubles with up to 7 significant digits, no trailing zeros; numbers of more than 7 digits
 // before the point or smaller than 0.0001 in exponent form ("1.234568e+7", "1e-5").
 // Integral values of up to 7 digits print without a point.
 std::string Str(double value);
 // The same, with up to 15 significant digits.
 std::string CStr(double value);
-std::string CStr(int64_t value);
+template <std::integral T>
+std::string CStr(T value) {
+  return std::to_string(value);
+}
 
 // Upper-case hexadecimal without leading zeros; negatives as their 32-bit two's complement
 // (64-bit when they do not fit).

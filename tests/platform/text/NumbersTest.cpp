@@ -64,6 +64,7 @@ TEST(Numbers, FormatPatternsOfTheWindows) {
 TEST(Numbers, StrAndCStr) {
   EXPECT_EQ(pf::Str(int64_t{-42}), "-42");
   EXPECT_EQ(pf::Str(5), "5");
+  EXPECT_EQ(pf::Str(uint32_t{4000000000u}), "4000000000");
   EXPECT_EQ(pf::Str(2.5), "2.5");
   EXPECT_EQ(pf::Str(5000.0 / 1000), "5");
   EXPECT_EQ(pf::Str(1.0 / 3), "0.3333333");
