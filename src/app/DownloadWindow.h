@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/ui/Window.h"
+
+namespace pf {
+class ListBox;
+}
+
+// A download window as the application shell sees it: its queue list, its number, its place
+// in the registry, and the two calls that fill it.
+//
+// This is the minimal form until the download window's own library replaces it: a bare
+// frame with the queue list ListBox1 that keeps the registry and the module state the way
+// the full window does (register and number on Open, leave the registry and store the
+// geometry on CancelClose) and records what it is handed. The full window derives from this
+// class and installs its factory, so the shell never links the window's library.
+class DownloadWindow : public pf::Window {
+ public:
+  using Factory = std::function<pf::Ref<DownloadWindow>()>;
+
+  // A new download window from the installed factory (the minimal one by default). It is
+  // open, registered and numbered when it comes back.
+  static pf::Ref<DownloadWindow> New();
+  // Returns the factory it replaces; an empty one restores the minimal window.
+  static Factory SetFactory(Factory factory);
+
+  // The queue list; nullptr once the window has closed, which is how holders of a window
+  // reference tell that it is still open.
+  pf::ListBox* ListBox1() const;
+
+  // A URLBatchText for the queue. The minimal window records the call and lists each
+  // non-empty, trimmed line in ListBox1.
+  virtual void MP_ReadDownloadList(const std::string& text, const std::string& referer,
+                                   bool translateNow);
+  // Restores the saved queue "SDLlist_" + number and deletes the file. The minimal window
+  // records the call and deletes the file.
+  virtual void MP_ListRead(const std::string& number);
+
+  int32_t p_SDLwindowCount = 0;  // the window's number in this run, from 1
+  int32_t p_WindowIndex = 0;     // its index in myglobal::g_DownloaderS
+
+  // What the minimal window was handed, in order.
+  struct Batch {
+    std::string text;
+    std::string referer;
+    bool translateNow = false;
+  };
+  const std::vector<Batch>& ReceivedBatches() const { return batches_; }
+  const std::vector<std::string>& ListReadNumbers() const { return listReads_; }
+
+ protected:
+  void Layout() override;
+  void CreateControls() override;
+  // Numbers and registers the window and makes it the active one.
+  void Event_Open() override;
+  void Event_Activate() override;
+  // Leaves the registry and stores the geometry; never keeps the window open.
+  bool Event_CancelClose(bool quitting) override;
+  // Drops the module's references to this window.
+  void Event_Close() override;
+
+ private:
+  std::vector<Batch> batches_;
+  std::vector<std::string> listReads_;
+};
