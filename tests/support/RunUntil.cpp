@@ -3,26 +3,36 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 
 namespace test {
+namespace {
+
+// The maxtime overload of processEvents does not sleep, so a wake-up timer bounds each wait
+// instead: the loop blocks until an event arrives or the timer ticks.
+void RunOnce() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
 
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
+  QTimer wake;
+  wake.start(5);
   while (!done()) {
     if (deadline.hasExpired()) return done();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunOnce();
   }
   return true;
 }
 
 void RunFor(int ms) {
   QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  QTimer wake;
+  wake.start(5);
+  while (!deadline.hasExpired()) RunOnce();
 }
 
 }  // namespace test

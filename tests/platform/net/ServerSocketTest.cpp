@@ -82,7 +82,7 @@ TEST(ServerSocket, KeepsItsPoolServesAndRefusesPastTheMaximum) {
 
   a.Send("$URL http://example.invalid/");
   ASSERT_TRUE(test::RunUntil([&] { return a.ClosedByServer(); }));
-  ASSERT_TRUE(test::RunUntil([&] { return server.ActiveConnections() == 1; }));
+  ASSERT_TRUE(test::RunUntil([&] { return server.ActiveConnections() == 1 && log.size() == 4; }));
   EXPECT_EQ(log, (std::vector<std::string>{"connected", "connected", "$URL http://example.invalid/",
                                            "E102"}));
   EXPECT_EQ(made, 5);
