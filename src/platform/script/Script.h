@@ -32,8 +32,9 @@ class Script {
   // Statements and loop turns a run may take; a runaway loop then ends in a run-time error.
   // 0 lifts the limit.
   int64_t StepLimit = 5'000'000;
-  // Nested calls of the script's own Subs and Functions.
-  int RecursionLimit = 200;
+  // Nested calls of the script's own Subs and Functions. One level takes about 1 KB of the
+  // calling stack (3 KB under AddressSanitizer), which bounds what a fiber needs.
+  int RecursionLimit = 100;
 
   std::function<std::string(const std::string& prompt)> Input;
   std::function<void(const std::string& text)> Print;
