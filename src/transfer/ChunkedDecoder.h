@@ -1,0 +1,36 @@
+#pragma once
+
+// Incremental decoder of the chunked transfer coding. It keeps its place across reads, so a
+// size line, a chunk or a line end may be split anywhere; decoded data is handed out as views
+// into the input, never copied.
+//
+//   transfer::ChunkedDecoder dec;
+//   dec.Feed(socket.Peek(), [&](std::string_view data) { file.Write(data); });
+//   if (dec.Done()) ...   // the last chunk (size 0) has been read; trailers are not waited for
+//   if (dec.Failed()) ... // not chunked coding
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace transfer {
+
+class ChunkedDecoder {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+
+  // Decodes `in`; returns the bytes used (less than in.size() only once done or failed).
+  std::size_t Feed(std::string_view in, const Sink& out);
+  bool Done() const { return state_ == State::Done; }
+  bool Failed() const { return state_ == State::Failed; }
+  void Clear();
+
+ private:
+  enum class State { Size, Extension, SizeLf, Data, DataCr, DataLf, Done, Failed };
+  State state_ = State::Size;
+  int64_t remaining_ = 0;
+  int digits_ = 0;
+};
+
+}  // namespace transfer

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Date.h"
+#include "platform/core/Thread.h"
+#include "platform/io/FolderItem.h"
+
+namespace transfer {
+
+class FileJointThread;
+
+// What the join task needs of its download window.
+class SegmentJointWindow {
+ public:
+  // The window's per-item values, taken once when the task starts: a stop clears them on
+  // the window while the task still needs them.
+  struct Item {
+    pf::FolderItem segmentDownloadFolder;  // p_SegmentDownloadFolder: holds the SegmentFolder
+    std::string originalURL;               // p_OriginalURL, for the history
+    std::string comment;                   // p_Comment
+    std::optional<pf::Date> modifiedDate;  // p_ModifiedDate
+    std::string currentURL;                // EditField1, for the error log
+  };
+
+  virtual ~SegmentJointWindow() = default;
+  virtual Item JointItem() const = 0;
+  // True while the window still holds `task` as its p_FileJointThread; a stop lets go of it.
+  virtual bool IsCurrentJoint(const FileJointThread& task) const = 0;
+  virtual void SetVerificationText(const std::string& text) = 0;  // StaticText1
+  virtual void ErrorLogPrint(const std::string& message) = 0;     // LogModule.MG_ErrorLogPrint
+  virtual void Log(const std::string& result, const std::string& url, const std::string& fileName,
+                   const std::string& size, const std::string& comment) = 0;  // LogModule.MG_Log
+  virtual void MP_SegmentJointAllComplete() = 0;
+};
+
+// Joins the five segment files of a split download into the final file: appends segment1 to
+// segment4 onto segment0, names it, moves it out of the SegmentFolder into the download
+// folder under a free name, removes the SegmentFolder, verifies the hash and writes the
+// history. The first failure stops the join and keeps the SegmentFolder with what it holds.
+// Keep it in a shared_ptr: the verifier answers it through a weak reference.
+class FileJointThread : public pf::Thread {
+ public:
+  std::weak_ptr<SegmentJointWindow> p_DownloadWindow;
+  std::array<pf::FolderItem, 5> p_inF;  // 1 to 4: "segment" + i; 0 is not used
+  pf::FolderItem p_outF;                // "segment0", which becomes the final file
+  std::string p_FileName;
+  std::string p_OriginalURL;  // for the file comment
+  std::string p_CRC;          // expected hash; empty = none
+  int p_CRCCheck = 0;         // 0 waiting, then a HashAnswer
+
+  // How long the move and the folder removal are retried.
+  int p_RetryMs = 5000;
+
+  // The final file after a join that reached it (it may since have been deleted after a
+  // hash mismatch).
+  const pf::FolderItem& FinalFile() const { return final_; }
+
+ protected:
+  void Run() override;
+  std::string ClassName() const override { return "FileJointThread"; }
+
+ private:
+  bool JoinParts();
+  bool MoveOut(const pf::FolderItem& destinationFolder);
+  void RemoveSegmentFolder(const pf::FolderItem& segmentFolder);
+  void Verify(const SegmentJointWindow::Item& item, const std::string& sizeText);
+  void Fail(const SegmentJointWindow::Item& item, const std::string& why);
+
+  pf::FolderItem final_;
+};
+
+}  // namespace transfer

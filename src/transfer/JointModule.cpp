@@ -1,0 +1,75 @@
+#include "transfer/JointModule.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/core/CatchAtEnd.h"
+#include "platform/core/Thread.h"
+#include "platform/io/BinaryStream.h"
+
+namespace JointModule {
+
+namespace {
+
+// One kernel copy call per step; the time slice bounds the pause the loop sees.
+constexpr int64_t kStep = 8 * 1024 * 1024;
+constexpr auto kSlice = std::chrono::milliseconds(4);
+
+}  // namespace
+
+bool MG_Joint(const pf::FolderItem& source, const pf::FolderItem& destination) {
+  return pf::CatchAtEnd("MG_Joint", [&]() -> bool {
+    if (source.IsNil() || destination.IsNil()) return false;
+    auto in = pf::BinaryStream::Open(source);
+    if (!in) return false;
+    std::unique_ptr<pf::BinaryStream> out;
+    if (destination.Exists()) {
+      out = pf::BinaryStream::Open(destination, true);
+    } else {
+      out = pf::BinaryStream::Create(destination);
+    }
+    if (!out) return false;
+    const int64_t startLength = out->Length();
+    out->SetPosition(startLength);
+    const int64_t total = in->Length();
+    const bool inThread = pf::Thread::Current() != nullptr;
+    auto sliceStart = std::chrono::steady_clock::now();
+    int64_t copied = 0;
+    bool ok = true;
+    while (copied < total) {
+      const int64_t n = out->CopyFrom(*in, std::min(kStep, total - copied));
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      copied += n;
+      if (inThread && std::chrono::steady_clock::now() - sliceStart >= kSlice) {
+        pf::Thread::Yield();
+        sliceStart = std::chrono::steady_clock::now();
+      }
+    }
+    ok = out->Close() && ok;
+    if (!ok) {
+      // Leave the destination as it was, so that a later attempt appends to the same bytes.
+      (void)::truncate(destination.NativePath().c_str(), startLength);
+    }
+    return ok;
+  });
+}
+
+std::string MG_FreeFileName(std::string_view name, const pf::FolderItem& folder) {
+  if (!folder.Child(name).Exists()) return std::string(name);
+  const size_t dot = name.rfind('.');
+  const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+  std::string candidate;
+  for (int n = 1; n <= 10000; ++n) {
+    candidate = std::string(base) + std::to_string(n) + std::string(extension);
+    if (!folder.Child(candidate).Exists()) break;
+  }
+  return candidate;
+}
+
+}  // namespace JointModule

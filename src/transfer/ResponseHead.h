@@ -1,0 +1,66 @@
+#pragma once
+
+// The head of one HTTP answer (status line and header lines up to the empty line), as every
+// transfer socket reads it. Reads are gathered until the head is complete, then parsed once;
+// header fields are found by their whole names, letter case ignored.
+//
+//   transfer::ResponseHead head;
+//   switch (head.Feed(socket.Peek())) {   // consumes only the bytes of the head
+//     case ResponseHead::State::Incomplete: socket.Skip(all); return;
+//     case ResponseHead::State::NotHttp:    ... error 5 ...
+//     case ResponseHead::State::Complete:   socket.Skip(head.Consumed()); ... body follows ...
+//   }
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace transfer {
+
+class ResponseHead {
+ public:
+  enum class State { Incomplete, Complete, NotHttp, TooLarge };
+
+  // Heads beyond this are refused: no server needs them and the buffer must stay bounded.
+  static constexpr std::size_t kMaxHeadBytes = 256 * 1024;
+
+  // Takes the next bytes of the answer. Consumed() tells how many of them belonged to the
+  // head (all of them while Incomplete); the rest is body.
+  State Feed(std::string_view data);
+  std::size_t Consumed() const { return consumed_; }
+  State Current() const { return state_; }
+  void Clear();
+
+  // The head as received, status line to the empty line included.
+  const std::string& Text() const { return text_; }
+  int Status() const { return status_; }   // 0 when the status line has no number
+  bool Http11() const { return http11_; }  // the status line begins "HTTP/1.1"
+
+  std::optional<std::string> Header(std::string_view name) const;
+  std::vector<std::string> Headers(std::string_view name) const;
+
+  // Content-Length as a number, -1 when missing or not a plain decimal number.
+  int64_t ContentLength() const;
+  // "Transfer-Encoding" names chunked as its last coding.
+  bool Chunked() const;
+  // Content-Range "bytes a-b/total": a and total (-1 when "*" or unreadable).
+  int64_t RangeStart() const;
+  int64_t RangeTotal() const;
+
+ private:
+  void Parse();
+
+  std::string text_;
+  std::size_t consumed_ = 0;
+  State state_ = State::Incomplete;
+  int status_ = 0;
+  bool http11_ = false;
+};
+
+// Leading decimal digits of `text` after blanks, -1 without any (or on overflow).
+int64_t ParseDecimal(std::string_view text);
+
+}  // namespace transfer
