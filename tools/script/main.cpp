@@ -1,7 +1,8 @@
 // quorvin-script FILE [ANSWER]: runs a script without a context, for script writers and tests.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "platform/script/Script.h"
@@ -11,19 +12,22 @@ int main(int argc, char** argv) {
     std::cerr << "usage: quorvin-script FILE [ANSWER]\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "quorvin-script: cannot read " << argv[1] << "\n";
-    return 2;
-  }
   std::string answer = argc > 2 ? argv[2] : "";
 
   pf::Script script;
-  script.Source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!std::filesystem::is_regular_file(argv[1], ec) || !in) {
+    std::cerr << "quorvin-script: cannot read " << argv[1] << "\n";
+    return 2;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
   if (in.bad()) {
     std::cerr << "quorvin-script: cannot read " << argv[1] << "\n";
     return 2;
   }
+  script.Source = std::move(text).str();
   script.Input = [&answer](const std::string&) { return answer; };
   script.Print = [](const std::string& text) { std::cout << text << '\n'; };
   script.CompilerError = [](int32_t line, int32_t number, const std::string& message) {

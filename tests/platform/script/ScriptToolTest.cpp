@@ -54,9 +54,11 @@ TEST_F(ScriptTool, ReportsErrorsAndExitCodes) {
   EXPECT_EQ(runtime.out, "kept\n");
   EXPECT_EQ(runtime.err, "line 2: runtime error: division by zero\n");
 
-  ToolRun missing = RunTool({dir_.filePath("absent.usc")});
-  EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+  for (const QString& unreadable : {dir_.filePath("absent.usc"), dir_.path()}) {
+    ToolRun missing = RunTool({unreadable});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+  }
 }
 
 }  // namespace
