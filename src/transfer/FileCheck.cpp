@@ -93,8 +93,8 @@ void FileCheck::Answer(HashAnswer answer) {
     p_DownloadSocket->MP_Final(answer);
   } else if (p_curlShell) {
     p_curlShell->MP_Final(answer);
-  } else if (auto joint = p_FileJointThread.lock()) {
-    joint->p_CRCCheck = static_cast<int>(answer);
+  } else if (p_FileJointThread) {
+    p_FileJointThread->p_CRCCheck = static_cast<int>(answer);
   }
 }
 

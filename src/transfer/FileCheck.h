@@ -57,7 +57,8 @@ class FileCheck {
   // Exactly one is set by the maker; the first set one in this order is answered.
   FileCheckOwner* p_DownloadSocket = nullptr;
   FileCheckOwner* p_curlShell = nullptr;
-  std::weak_ptr<FileJointThread> p_FileJointThread;
+  // The join task owns its verifier for the length of its body, so a plain pointer is safe.
+  FileJointThread* p_FileJointThread = nullptr;
 
   // The computed text, raised before each comparison.
   pf::Event<void(const std::string&)> InfoCheckData;

@@ -41,7 +41,6 @@ class SegmentJointWindow {
 // segment4 onto segment0, names it, moves it out of the SegmentFolder into the download
 // folder under a free name, removes the SegmentFolder, verifies the hash and writes the
 // history. The first failure stops the join and keeps the SegmentFolder with what it holds.
-// Keep it in a shared_ptr: the verifier answers it through a weak reference.
 class FileJointThread : public pf::Thread {
  public:
   std::weak_ptr<SegmentJointWindow> p_DownloadWindow;

@@ -1,0 +1,143 @@
+#include "transfer/FileJointThread.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "platform/text/Numbers.h"
+#include "prefs/Pref.h"
+#include "transfer/FileCheck.h"
+#include "transfer/JointModule.h"
+
+namespace transfer {
+
+namespace {
+
+constexpr int kRetryPauseMs = 50;
+
+bool Blank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string SizeText(int64_t bytes) {
+  return pf::Format(std::round(static_cast<double>(bytes) / 1024.0), "###,###,###,###") + " KB";
+}
+
+}  // namespace
+
+void FileJointThread::Run() {
+  SegmentJointWindow::Item item;
+  {
+    auto window = p_DownloadWindow.lock();
+    if (!window) return;
+    item = window->JointItem();
+  }
+  auto withWindow = [this](auto&& fn) {
+    if (auto window = p_DownloadWindow.lock()) fn(*window);
+  };
+
+  const pf::FolderItem destination = pf::GetFolderItem(item.segmentDownloadFolder.NativePath());
+  if (!JoinParts()) {
+    Fail(item, "セグメント結合エラー");
+  } else if (!MoveOut(destination)) {
+    Fail(item, "セグメント移動エラー");
+  } else {
+    RemoveSegmentFolder(destination.Child("~" + p_FileName));
+    if (myglobal::Pref.FileComment == 1) final_.SetComment(p_OriginalURL);
+    const std::string sizeText = SizeText(final_.Length());
+    if (Blank(p_CRC)) {
+      withWindow([&](SegmentJointWindow& w) {
+        w.Log("OK 分割DL", item.originalURL, final_.Name(), sizeText, item.comment);
+      });
+    } else {
+      Verify(item, sizeText);
+    }
+    if (myglobal::Pref.ModifiedDate == 1 && item.modifiedDate && final_.Exists()) {
+      final_.SetCreationDate(*item.modifiedDate);
+      final_.SetModificationDate(*item.modifiedDate);
+    }
+  }
+  // A window that was stopped while the join ran has let go of it and may already be busy
+  // with another item: only the current join moves the queue on.
+  withWindow([this](SegmentJointWindow& w) {
+    if (w.IsCurrentJoint(*this)) w.MP_SegmentJointAllComplete();
+  });
+}
+
+bool FileJointThread::JoinParts() {
+  for (int i = 1; i <= 4; ++i) {
+    if (!JointModule::MG_Joint(p_inF[i], p_outF)) return false;
+    p_inF[i].Delete();
+    pf::Thread::Yield();
+  }
+  return true;
+}
+
+bool FileJointThread::MoveOut(const pf::FolderItem& destinationFolder) {
+  if (destinationFolder.IsNil() || !destinationFolder.Directory()) return false;
+  // An existing file of the final name is never replaced: the joined file takes the free
+  // numbered name beside it.
+  const std::string name = JointModule::MG_FreeFileName(p_FileName, destinationFolder);
+  const pf::FolderItem target = destinationFolder.Child(name);
+  if (target.IsNil() || target.Exists()) return false;
+  if (p_outF.Name() != name && !p_outF.Rename(name)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(p_RetryMs);
+  while (!p_outF.MoveFileTo(target)) {
+    if (target.Exists() || std::chrono::steady_clock::now() >= deadline) return false;
+    pf::Thread::Sleep(kRetryPauseMs);
+  }
+  final_ = target;
+  return final_.Exists();
+}
+
+void FileJointThread::RemoveSegmentFolder(const pf::FolderItem& segmentFolder) {
+  if (segmentFolder.IsNil()) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(p_RetryMs);
+  while (segmentFolder.Exists()) {
+    segmentFolder.DeleteRecursive();
+    if (!segmentFolder.Exists() || std::chrono::steady_clock::now() >= deadline) break;
+    pf::Thread::Sleep(kRetryPauseMs);
+  }
+}
+
+void FileJointThread::Verify(const SegmentJointWindow::Item& item, const std::string& sizeText) {
+  if (!final_.Exists()) return;
+  p_CRCCheck = 0;
+  {
+    FileCheck check;
+    check.p_FileJointThread = this;
+    check.MP_CheckStart(final_, p_CRC);
+    while (p_CRCCheck == 0) pf::Thread::Yield();
+  }
+  auto window = p_DownloadWindow.lock();
+  switch (static_cast<HashAnswer>(p_CRCCheck)) {
+    case HashAnswer::Mismatch:
+      final_.Delete();
+      if (!window) return;
+      window->SetVerificationText("ハッシュ不一致");
+      window->ErrorLogPrint("Download Error - " + item.currentURL + "    " + "ハッシュ不一致");
+      window->Log("Error ハッシュ不一致", item.originalURL, final_.Name(), sizeText, item.comment);
+      break;
+    case HashAnswer::NotVerified:
+      // A hash of a length no kind has says nothing about the file: keep it.
+      if (!window) return;
+      window->SetVerificationText("ハッシュ未検証");
+      window->ErrorLogPrint("Download Error - " + item.currentURL + "    " +
+                            "ハッシュ値の形式が不明のため未検証");
+      window->Log("OK 分割DL", item.originalURL, final_.Name(), sizeText, item.comment);
+      break;
+    case HashAnswer::Match:
+      if (!window) return;
+      window->SetVerificationText("検証完了  ハッシュ値が一致しました");
+      window->Log("OK 分割DL検証済", item.originalURL, final_.Name(), sizeText, item.comment);
+      break;
+  }
+}
+
+void FileJointThread::Fail(const SegmentJointWindow::Item& item, const std::string& why) {
+  auto window = p_DownloadWindow.lock();
+  if (!window) return;
+  window->ErrorLogPrint("Download Error - " + item.currentURL + "    " + why);
+  window->Log("Error セグメント保存エラー", item.originalURL, p_FileName, "不明", item.comment);
+}
+
+}  // namespace transfer
