@@ -50,7 +50,9 @@ class FileJointTest : public testing::Test {
  protected:
   void SetUp() override {
     myglobal::Pref = prefa{};
-    root_ = pf::FolderItem(dir_.path().toStdString());
+    // Each call gets a folder of its own, so that table cases do not see each other's files.
+    root_ = pf::FolderItem(dir_.path().toStdString() + "/" + std::to_string(++runs_));
+    ASSERT_TRUE(root_.CreateAsFolder());
     window_ = std::make_shared<FakeWindow>();
     window_->item.segmentDownloadFolder = root_;
     window_->item.originalURL = "http://example.org/data.bin";
@@ -94,6 +96,7 @@ class FileJointTest : public testing::Test {
   }
 
   QTemporaryDir dir_;
+  int runs_ = 0;
   pf::FolderItem root_;
   pf::FolderItem segFolder_;
   std::shared_ptr<FakeWindow> window_;
@@ -128,7 +131,6 @@ TEST_F(FileJointTest, VerifiesTheJoinedFile) {
                {"crc wrong", false, true, false}, {"md5 wrong", false, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    window_ = std::make_shared<FakeWindow>();
     SetUp();
     const std::string whole = MakeSegments({1001, 1000, 1000, 1000, 1003});
     std::string hash =
