@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Post.h"
+#include "platform/ui/CommandTarget.h"
+
+class QApplication;
+class QSystemTrayIcon;
+class QMenu;
+
+namespace pf {
+
+class MenuBar;
+
+// The application object: one per process, made after the QApplication (or making it).
+// Its events are virtual Event_X; its menu handlers are the last link of the menu chain.
+//
+// Quit(code) only asks: the quit sequence runs on a later loop turn, so the handler that
+// asked (Open, say) runs on to its end. The sequence: CancelClose(true) of the application,
+// then every window's CancelClose(true) and Close, front to back, then the application's
+// Close; a true CancelClose anywhere stops it.
+class Application : public CommandTarget {
+ public:
+  Application();
+  // Makes the QApplication when none exists yet.
+  Application(int& argc, char** argv);
+  ~Application() override;
+
+  static Application* Instance();
+
+  // Raises Open on the first loop turn, runs the loop, returns the exit code.
+  int Run();
+  void Quit(int exitCode = 0);
+  bool QuitRequested() const { return quitPending_; }
+  bool Finished() const { return finished_; }
+  int ExitCode() const { return exitCode_; }
+
+  std::shared_ptr<MenuBar> GetMenuBar() const { return menuBar_; }
+  // Sets the application's menu bar (windows made later show it) and the tray icon's menu.
+  void SetMenuBar(std::shared_ptr<MenuBar> bar);
+  bool HasTrayIcon() const { return tray_ != nullptr; }
+
+  // Entries for the second-instance hand-over and signals (a later issue plugs them in).
+  void DeliverOpenDocument(const std::string& path);
+  bool DeliverAppleEvent(const std::string& eventClass, const std::string& eventId,
+                         const std::string& directObject);
+
+  // Events; the defaults raise the bound functions.
+  std::function<void()> Opened;
+  std::function<void()> Closed;
+  std::function<bool(bool quitting)> CancelClose;
+  std::function<void(const std::string& path)> OpenDocument;
+  std::function<bool(const std::string& cls, const std::string& id, const std::string& text)>
+      HandleAppleEvent;
+  virtual void Event_Open();
+  virtual void Event_Close();
+  virtual bool Event_CancelClose(bool quitting);
+  virtual void Event_OpenDocument(const std::string& path);
+  virtual bool Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventId,
+                                      const std::string& directObject);
+
+  // Raises Open now (Run does it on its first turn; tests call it directly).
+  void RaiseOpen();
+  // Runs the quit sequence now; false when someone cancelled.
+  bool RunQuitSequence();
+
+ private:
+  void Init();
+  void UpdateTray();
+
+  std::unique_ptr<QApplication> ownedApp_;
+  std::shared_ptr<MenuBar> menuBar_;
+  std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<QMenu> trayMenu_;
+  int exitCode_ = 0;
+  bool quitPending_ = false;
+  bool finished_ = false;
+  bool running_ = false;
+  Lifetime life_;
+};
+
+}  // namespace pf

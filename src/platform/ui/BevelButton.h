@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/MenuItem.h"
+
+class QToolButton;
+
+namespace pf {
+
+class Picture;
+
+// A bevel button: caption and/or icon, never takes the focus. With a menu (HasMenu), a
+// press pops up its rows and a chosen row sets MenuValue and raises Action; MenuValue is -1
+// when nothing was chosen. A toggle button (ButtonType 1) flips Value on each press.
+class BevelButton : public Control {
+ public:
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& s);
+  void SetIcon(const std::string& pictureName);
+  void SetIcon(const Ref<Picture>& pic);
+  bool HasMenu() const { return hasMenu_; }
+  void SetHasMenu(bool b) { hasMenu_ = b; }
+  void AddRow(const std::string& text);
+  void DeleteAllRows();
+  int ListCount() const { return rows_.Count(); }
+  std::string List(int i) const { return rows_.Item(i).Text(); }
+  int MenuValue() const { return menuValue_; }
+  int ButtonType() const { return type_; }
+  void SetButtonType(int t) { type_ = t; }
+  bool Value() const { return value_; }
+  void SetValue(bool v);
+  // A press from code (a click).
+  void Push();
+
+  std::function<void()> Action;
+  virtual void Event_Action();
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent) override;
+
+ private:
+  QToolButton* b_ = nullptr;
+  std::string caption_;
+  bool hasMenu_ = false;
+  MenuItem rows_;
+  int menuValue_ = 0;
+  int type_ = 0;
+  bool value_ = false;
+};
+
+}  // namespace pf

@@ -1,0 +1,92 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "platform/core/MsgBox.h"
+#include "platform/ui/DialogResponder.h"
+#include "platform/ui/Window.h"
+
+namespace pf {
+namespace {
+
+QString Filter(const std::vector<DialogFileType>& types) {
+  QStringList parts;
+  for (const auto& t : types) {
+    QStringList globs;
+    for (const auto& e : t.extensions) globs << "*." + QString::fromStdString(e);
+    parts << QString::fromStdString(t.name) + " (" + (globs.isEmpty() ? "*" : globs.join(' ')) +
+                 ")";
+  }
+  return parts.join(";;");
+}
+
+std::vector<std::string> Names(const std::vector<DialogFileType>& types) {
+  std::vector<std::string> n;
+  for (const auto& t : types) n.push_back(t.name);
+  return n;
+}
+
+QWidget* ParentWidget(Window* w) {
+  return w ? w->TopWidget() : nullptr;
+}
+
+}  // namespace
+
+void ShowMessageBox(const std::string& text) {
+  if (DialogResponder* r = DialogResponder::Current()) {
+    r->Answer(DialogRequest{"MsgBox", {}, text, {}, {}, {}});
+    return;
+  }
+  QString t = QString::fromStdString(text);
+  t.replace("\r\n", "\n").replace('\r', '\n');
+  QMessageBox box;
+  box.setTextFormat(Qt::PlainText);
+  box.setText(t);
+  box.setIcon(QMessageBox::NoIcon);
+  box.exec();
+}
+
+void InstallMessageBoxSink() {
+  SetMsgBoxSink(&ShowMessageBox);
+}
+
+std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::string& title,
+                        Window* parent) {
+  if (DialogResponder* r = DialogResponder::Current()) {
+    DialogAnswer a = r->Answer(DialogRequest{"OpenFile", title, {}, {}, {}, Names(types)});
+    return a.ok ? a.path : std::string();
+  }
+  return QFileDialog::getOpenFileName(ParentWidget(parent), QString::fromStdString(title), {},
+                                      Filter(types))
+      .toStdString();
+}
+
+std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::string& defaultName,
+                        const std::string& title, Window* parent) {
+  if (DialogResponder* r = DialogResponder::Current()) {
+    DialogAnswer a = r->Answer(DialogRequest{"SaveAs", title, {}, {}, defaultName, Names(types)});
+    return a.ok ? a.path : std::string();
+  }
+  return QFileDialog::getSaveFileName(ParentWidget(parent), QString::fromStdString(title),
+                                      QString::fromStdString(defaultName), Filter(types))
+      .toStdString();
+}
+
+std::string SelectFolder(const std::string& title, const std::string& prompt,
+                         const std::string& startFolder, Window* parent) {
+  if (DialogResponder* r = DialogResponder::Current()) {
+    DialogAnswer a = r->Answer(DialogRequest{"SelectFolder", title, prompt, startFolder, {}, {}});
+    return a.ok ? a.path : std::string();
+  }
+  QFileDialog d(ParentWidget(parent), QString::fromStdString(title),
+                QString::fromStdString(startFolder));
+  d.setFileMode(QFileDialog::Directory);
+  d.setOption(QFileDialog::ShowDirsOnly);
+  if (!prompt.empty()) d.setLabelText(QFileDialog::LookIn, QString::fromStdString(prompt));
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().first().toStdString();
+}
+
+}  // namespace pf

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pf {
+
+class Window;
+
+// A file type offered by an open or save dialog: a name and its extensions ("txt").
+struct DialogFileType {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+// Makes pf::MsgBox show a message box (plain text; CR breaks lines). While a
+// DialogResponder exists, messages go to it instead.
+void InstallMessageBoxSink();
+void ShowMessageBox(const std::string& text);
+
+// The chosen file's absolute path, "" when cancelled. A parent makes the dialog a sheet.
+std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::string& title = {},
+                        Window* parent = nullptr);
+std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::string& defaultName,
+                        const std::string& title = {}, Window* parent = nullptr);
+// A folder chooser with title, prompt and start folder; "" when cancelled.
+std::string SelectFolder(const std::string& title, const std::string& prompt,
+                         const std::string& startFolder, Window* parent = nullptr);
+
+}  // namespace pf

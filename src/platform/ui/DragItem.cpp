@@ -1,0 +1,68 @@
+#include "platform/ui/DragItem.h"
+
+#include <QDrag>
+#include <QList>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+namespace pf {
+namespace {
+
+DragItem::Runner& CurrentRunner() {
+  static DragItem::Runner runner;
+  return runner;
+}
+
+}  // namespace
+
+DragItem DragItem::FromMime(const QMimeData& mime, bool ownDrag) {
+  DragItem d;
+  d.ownDrag_ = ownDrag;
+  for (const QUrl& u : mime.urls()) {
+    if (u.isLocalFile()) d.files_.push_back(u.toLocalFile().toStdString());
+  }
+  if (mime.hasText()) {
+    d.text_ = mime.text().toStdString();
+  } else if (mime.hasUrls() && d.files_.empty() && !mime.urls().isEmpty()) {
+    // A link dragged from a browser comes as a URL only.
+    d.text_ = mime.urls().first().toString().toStdString();
+  }
+  return d;
+}
+
+bool DragItem::NextItem() {
+  if (current_ + 1 >= files_.size()) {
+    current_ = files_.size();
+    return false;
+  }
+  ++current_;
+  return true;
+}
+
+std::unique_ptr<QMimeData> DragItem::ToMime() const {
+  auto mime = std::make_unique<QMimeData>();
+  if (!text_.empty()) mime->setText(QString::fromStdString(text_));
+  QList<QUrl> urls;
+  for (const auto& f : files_) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+  if (!urls.isEmpty()) mime->setUrls(urls);
+  return mime;
+}
+
+void DragItem::Drag(QWidget* source) const {
+  if (CurrentRunner()) {
+    CurrentRunner()(*this, source);
+    return;
+  }
+  auto* drag = new QDrag(source);
+  drag->setMimeData(ToMime().release());
+  drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+DragItem::Runner DragItem::SetRunner(Runner runner) {
+  Runner old = std::move(CurrentRunner());
+  CurrentRunner() = std::move(runner);
+  return old;
+}
+
+}  // namespace pf

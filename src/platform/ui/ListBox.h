@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Control.h"
+
+namespace pf {
+
+class Graphics;
+class ListView;
+
+// A multi-column list. Rows and columns count from 0, ListIndex -1 = none.
+//
+// ColumnWidths takes the layout's spec: pixels ("80"), a share of the list's width ("35%")
+// or a part of what is left ("*"), comma-separated; a width of 0 hides the column (a key
+// column). CellBackgroundPaint is also raised for the empty rows below the last one, with
+// row numbers past ListCount. Change follows every real change of the selection.
+class ListBox : public Control {
+ public:
+  ListBox();
+  ~ListBox() override;
+
+  int ColumnCount() const { return columns_; }
+  void SetColumnCount(int n);
+  const std::string& ColumnWidths() const { return widthSpec_; }
+  void SetColumnWidths(const std::string& spec);
+  // The pixel widths the spec gives for `total` pixels.
+  static std::vector<int> ResolveWidths(const std::string& spec, int columns, int total);
+  bool HasHeading() const { return heading_; }
+  void SetHasHeading(bool b);
+  std::string Heading(int column) const;
+  void SetHeading(int column, const std::string& text);
+
+  void AddRow(const std::string& text);
+  void AddRow(const std::vector<std::string>& cells);
+  void InsertRow(int row, const std::string& text);
+  void RemoveRow(int row);
+  void DeleteAllRows();
+  int ListCount() const;
+  std::string Cell(int row, int column) const;
+  void SetCell(int row, int column, const std::string& text);
+  // Column 0.
+  std::string List(int row) const { return Cell(row, 0); }
+
+  // 0 single, 1 multiple.
+  int SelectionType() const { return selectionType_; }
+  void SetSelectionType(int t);
+  int ListIndex() const;
+  void SetListIndex(int row);
+  bool Selected(int row) const;
+  void SetSelected(int row, bool b);
+  int SelCount() const;
+  int ScrollPosition() const;
+  void SetScrollPosition(int row);
+
+  void SetColumnEditable(int column, bool b);
+  // Opens the cell's editor; CellAction follows when the edit ends with a change.
+  void EditCell(int row, int column);
+  // Rows can be dragged out (DragRow fills the item) and reordered inside the list.
+  void SetEnableDrag(bool b);
+  void SetEnableDragReorder(bool b);
+  // Starts dragging `row` out when DragRow fills the item and answers true (what a drag of
+  // the mouse does); false when the handler declined.
+  bool DragRowOut(int row);
+  // A light background on every other row.
+  void SetAlternateRows(bool b);
+  void SetDefaultRowHeight(int px);
+
+  std::function<void()> Change;
+  std::function<bool(int row, int column, int x, int y)> CellClick;
+  std::function<void()> DoubleClick;
+  std::function<bool(Graphics& g, int row, int column)> CellBackgroundPaint;
+  std::function<bool(Graphics& g, int row, int column, int x, int y)> CellTextPaint;
+  std::function<void(int row, int column)> CellAction;
+  std::function<bool(DragItem& drag, int row)> DragRow;
+  virtual void Event_Change();
+  virtual bool Event_CellClick(int row, int column, int x, int y);
+  virtual void Event_DoubleClick();
+  virtual bool Event_CellBackgroundPaint(Graphics& g, int row, int column);
+  virtual bool Event_CellTextPaint(Graphics& g, int row, int column, int x, int y);
+  virtual void Event_CellAction(int row, int column);
+  virtual bool Event_DragRow(DragItem& drag, int row);
+
+  // Used by the view.
+  void ApplyWidths();
+  bool Quiet() const { return quiet_ > 0; }
+  bool Editable(int column) const;
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent) override;
+
+ private:
+  void CheckRow(int row) const;
+  ListView* v_ = nullptr;
+  int columns_ = 1;
+  std::string widthSpec_;
+  bool heading_ = false;
+  int selectionType_ = 0;
+  int quiet_ = 0;
+  std::vector<bool> editable_;
+};
+
+}  // namespace pf

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+namespace pf {
+
+class ListBox;
+
+// The list box's widget: rows drawn through the list's paint events, cell clicks, row drags.
+class ListView : public QTreeWidget {
+ public:
+  ListView(ListBox& list, QWidget* parent);
+  int RowHeight() const;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void startDrag(Qt::DropActions actions) override;
+
+ private:
+  ListBox& list_;
+};
+
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  CellDelegate(ListBox& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt,
+                        const QModelIndex& idx) const override;
+
+ private:
+  ListBox& list_;
+};
+
+}  // namespace pf

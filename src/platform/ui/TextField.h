@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/ui/Control.h"
+
+class QLineEdit;
+
+namespace pf {
+
+// A single-line text field. Text drops CR and LF (the system keeps such texts in line-based
+// files). LimitText limits typing and pasting only, never text set from code. Selection
+// positions count characters from 0. TextChange follows every real change of Text.
+class TextField : public Control {
+ public:
+  std::string Text() const;
+  void SetText(const std::string& s);
+  int SelStart() const;
+  void SetSelStart(int v);
+  int SelLength() const;
+  void SetSelLength(int v);
+  std::string SelText() const;
+  void SetSelText(const std::string& s);
+  bool ReadOnly() const;
+  void SetReadOnly(bool b);
+  void SetPassword(bool b);
+  int LimitText() const { return limit_; }
+  void SetLimitText(int n);
+  // 0 default, 1 left, 2 centre, 3 right.
+  void SetAlignment(int a);
+
+  std::function<void()> TextChange;
+  virtual void Event_TextChange();
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent) override;
+  QLineEdit* Edit() const { return e_; }
+
+ private:
+  QLineEdit* e_ = nullptr;
+  int limit_ = 0;
+};
+
+}  // namespace pf

@@ -1,0 +1,572 @@
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/CatchAtEnd.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/MenuBar.h"
+#include "platform/ui/MenuCommands.h"
+#include "platform/ui/PushButton.h"
+
+namespace pf {
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// Open windows, front to back; a shared window is kept alive while it is open.
+struct Entry {
+  Window* window;
+  std::shared_ptr<Window> keep;
+};
+std::vector<Entry>& Registry() {
+  static std::vector<Entry> list;
+  return list;
+}
+
+class ContentWidget : public QWidget {
+ public:
+  ContentWidget(Window& w, QWidget* parent) : QWidget(parent), w_(w) {
+    setContextMenuPolicy(Qt::PreventContextMenu);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!w_.HandleContentKey(e->key())) QWidget::keyPressEvent(e);
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override { Accept(e); }
+  void dragMoveEvent(QDragMoveEvent* e) override { Accept(e); }
+  void dropEvent(QDropEvent* e) override {
+    DragItem item = DragItem::FromMime(*e->mimeData(), e->source() != nullptr);
+    item.SetDropPoint(e->position().toPoint().x(), e->position().toPoint().y());
+    e->acceptProposedAction();
+    w_.HandleDrop(item, e->dropAction() == Qt::MoveAction);
+  }
+
+ private:
+  void Accept(QDragMoveEvent* e) {
+    const QMimeData* m = e->mimeData();
+    if ((w_.AcceptsText() && (m->hasText() || m->hasUrls())) || (w_.AcceptsFiles() && m->hasUrls()))
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+  Window& w_;
+};
+
+class FrameWidget : public QWidget {
+ public:
+  explicit FrameWidget(Window& w) : w_(w) {}
+  bool closing = false;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    w_.HandleResize();
+  }
+  void moveEvent(QMoveEvent* e) override {
+    QWidget::moveEvent(e);
+    w_.HandleMove();
+  }
+  void closeEvent(QCloseEvent* e) override {
+    if (closing || w_.HandleCloseRequest())
+      e->accept();
+    else
+      e->ignore();
+  }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::ActivationChange) w_.HandleActivate(isActiveWindow());
+    QWidget::changeEvent(e);
+  }
+
+ private:
+  Window& w_;
+};
+
+}  // namespace
+
+class Window::Impl {
+ public:
+  explicit Impl(Window& w) : top(new FrameWidget(w)) {
+    top->setAttribute(Qt::WA_DeleteOnClose, false);
+    content = new ContentWidget(w, top);
+  }
+  ~Impl() { delete top.data(); }
+  int MenuHeight() const { return bar && !bar->isHidden() ? bar->sizeHint().height() : 0; }
+
+  QPointer<FrameWidget> top;
+  QWidget* content = nullptr;
+  QMenuBar* bar = nullptr;
+  QEventLoop* modalLoop = nullptr;
+  bool visibleWanted = true;
+  Placement placement = Placement::MainScreen;
+};
+
+Window::Window() : impl_(std::make_unique<Impl>(*this)) {
+  if (Application* app = Application::Instance()) menuBar_ = app->GetMenuBar();
+  InstallMenuShortcuts();
+  impl_->top->resize(300, 300);
+}
+
+Window::~Window() {
+  if (impl_->modalLoop) impl_->modalLoop->quit();
+  auto& reg = Registry();
+  reg.erase(
+      std::remove_if(reg.begin(), reg.end(), [&](const Entry& e) { return e.window == this; }),
+      reg.end());
+  byName_.clear();
+  order_.clear();
+  controls_.clear();
+}
+
+QWidget* Window::TopWidget() const {
+  return impl_->top;
+}
+QWidget* Window::Content() const {
+  return impl_->content;
+}
+
+void Window::Construct() {
+  if (constructed_) return;
+  Registry().insert(Registry().begin(), Entry{this, weak_from_this().lock()});
+  Layout();
+  if (menuBarVisible_ && menuBar_ && !impl_->bar) {
+    impl_->bar = menuBar_->CreateWidget(impl_->top);
+    SetMinWidth(minW_);  // the menu bar adds to the frame's limits
+    SetWidth(Width());
+  }
+  Relayout();
+  laidW_ = Width();
+  laidH_ = Height();
+  CreateControls();
+  constructed_ = true;
+  UpdateTabOrder();
+  UpdateControlStates();
+  for (Control* c : std::vector<Control*>(order_)) c->Raise("Open", [&] { c->Event_Open(); });
+  if (impl_->visibleWanted && open_) Show();
+  if (open_) RaiseOpen();
+}
+
+void Window::RaiseOpen() {
+  CatchAtEnd("Open", [&] { Event_Open(); });
+}
+
+void Window::ApplyFrame(const WindowFrame& f) {
+  kind_ = f.kind;
+  SetTitle(f.title);
+  menuBarVisible_ =
+      f.menuBar && (f.kind == FrameKind::Document || f.kind == FrameKind::Textured ||
+                    f.kind == FrameKind::Floating || f.kind == FrameKind::GlobalFloating);
+  Qt::WindowFlags flags = Qt::Window;
+  switch (f.kind) {
+    case FrameKind::Floating:
+    case FrameKind::GlobalFloating:
+      flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+      break;
+    case FrameKind::MovableModal:
+    case FrameKind::ModalDialog:
+    case FrameKind::Sheet:
+      flags = Qt::Dialog;
+      break;
+    case FrameKind::PlainBox:
+      flags = Qt::Window | Qt::FramelessWindowHint;
+      break;
+    default:
+      break;
+  }
+  if (!f.closeBox) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  impl_->top->setWindowFlags(flags);
+  if (f.kind == FrameKind::MovableModal || f.kind == FrameKind::ModalDialog)
+    impl_->top->setWindowModality(Qt::ApplicationModal);
+  minW_ = f.minWidth;
+  minH_ = f.minHeight;
+  maxW_ = f.maxWidth > 0 ? f.maxWidth : 32000;
+  maxH_ = f.maxHeight > 0 ? f.maxHeight : 32000;
+  if (!f.resizable) {
+    minW_ = maxW_ = f.width;
+    minH_ = maxH_ = f.height;
+  }
+  SetMinWidth(minW_);
+  SetMaxWidth(maxW_);
+  impl_->top->resize(f.width, f.height + impl_->MenuHeight());
+  impl_->visibleWanted = f.visible;
+  impl_->placement = f.placement;
+  if (f.placement == Placement::MainScreen || f.placement == Placement::ParentScreen) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QRect a = s->availableGeometry();
+      impl_->top->move(a.center().x() - f.width / 2, a.center().y() - f.height / 2);
+    }
+  }
+  Relayout();
+}
+
+void Window::SetTitle(const std::string& title) {
+  title_ = title;
+  impl_->top->setWindowTitle(QString::fromStdString(title));
+}
+
+bool Window::IsFloating() const {
+  return kind_ == FrameKind::Floating || kind_ == FrameKind::GlobalFloating;
+}
+
+int Window::Left() const {
+  return impl_->content->mapToGlobal(QPoint(0, 0)).x();
+}
+int Window::Top() const {
+  return impl_->content->mapToGlobal(QPoint(0, 0)).y();
+}
+int Window::Width() const {
+  return impl_->top->width();
+}
+int Window::Height() const {
+  return impl_->top->height() - impl_->MenuHeight();
+}
+
+void Window::SetLeft(int v) {
+  impl_->top->move(impl_->top->pos() + QPoint(v - Left(), 0));
+}
+void Window::SetTop(int v) {
+  impl_->top->move(impl_->top->pos() + QPoint(0, v - Top()));
+}
+void Window::SetWidth(int v) {
+  impl_->top->resize(v, impl_->top->height());
+  Relayout();
+}
+void Window::SetHeight(int v) {
+  impl_->top->resize(impl_->top->width(), v + impl_->MenuHeight());
+  Relayout();
+}
+
+void Window::SetMinWidth(int v) {
+  minW_ = v;
+  impl_->top->setMinimumSize(minW_, minH_ + impl_->MenuHeight());
+}
+void Window::SetMinHeight(int v) {
+  minH_ = v;
+  SetMinWidth(minW_);
+}
+void Window::SetMaxWidth(int v) {
+  maxW_ = v;
+  impl_->top->setMaximumSize(maxW_, maxH_ + impl_->MenuHeight());
+  Relayout();
+}
+void Window::SetMaxHeight(int v) {
+  maxH_ = v;
+  SetMaxWidth(maxW_);
+}
+
+void Window::AnimateFrame(int left, int top, int width, int height, int ms) {
+  const int mh = impl_->MenuHeight();
+  const QPoint frameOffset = impl_->top->pos() - QPoint(Left(), Top());
+  if (ms > 0 && impl_->top->isVisible()) {
+    QPropertyAnimation anim(impl_->top.data(), "geometry");
+    anim.setDuration(ms);
+    anim.setStartValue(impl_->top->geometry());
+    anim.setEndValue(QRect(impl_->top->geometry().topLeft() + QPoint(left - Left(), top - Top()),
+                           QSize(width, height + mh)));
+    QEventLoop loop;
+    QObject::connect(&anim, &QPropertyAnimation::finished, &loop, &QEventLoop::quit);
+    anim.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  (void)frameOffset;
+  SetTop(top);
+  SetLeft(left);
+  SetWidth(width);
+  SetHeight(height);
+  impl_->top->update();
+}
+
+void Window::Relayout() {
+  const int mh = impl_->MenuHeight();
+  const QSize s = impl_->top->size();
+  if (impl_->bar) impl_->bar->setGeometry(0, 0, s.width(), mh);
+  impl_->content->setGeometry(0, mh, s.width(), std::max(0, s.height() - mh));
+  const int w = s.width(), h = std::max(0, s.height() - mh);
+  if (!constructed_ && order_.empty()) {
+    laidW_ = w;
+    laidH_ = h;
+    return;
+  }
+  if (w == laidW_ && h == laidH_) return;
+  const int dw = w - laidW_, dh = h - laidH_;
+  laidW_ = w;
+  laidH_ = h;
+  for (Control* c : order_) c->ApplyResize(dw, dh);
+  if (constructed_) CatchAtEnd("Resized", [&] { Event_Resized(); });
+}
+
+void Window::HandleResize() {
+  Relayout();
+}
+
+void Window::HandleMove() {
+  if (constructed_ && open_) CatchAtEnd("Moved", [&] { Event_Moved(); });
+}
+
+void Window::HandleActivate(bool active) {
+  if (!open_ || !constructed_) return;
+  if (active) {
+    BringToFront();
+    CatchAtEnd("Activate", [&] { Event_Activate(); });
+  } else {
+    CatchAtEnd("Deactivate", [&] { Event_Deactivate(); });
+  }
+}
+
+bool Window::HandleCloseRequest() {
+  if (!open_) return true;
+  return TryClose(false);
+}
+
+bool Window::HandleContentKey(int key) {
+  PushButton* b = nullptr;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    b = defaultButton_;
+  else if (key == Qt::Key_Escape)
+    b = cancelButton_;
+  if (!b || !b->EffectivelyVisible() || !b->EffectivelyEnabled()) return false;
+  b->Push();
+  return true;
+}
+
+void Window::HandleDrop(DragItem& item, int action) {
+  CatchAtEnd("DropObject", [&] { Event_DropObject(item, action); });
+}
+
+bool Window::Visible() const {
+  return impl_->top && impl_->top->isVisible();
+}
+
+void Window::BringToFront() {
+  auto& reg = Registry();
+  auto it = std::find_if(reg.begin(), reg.end(), [&](const Entry& e) { return e.window == this; });
+  if (it == reg.end() || it == reg.begin()) return;
+  Entry e = *it;
+  reg.erase(it);
+  reg.insert(reg.begin(), e);
+}
+
+void Window::Show() {
+  if (!open_) return;
+  impl_->top->show();
+  impl_->top->raise();
+  impl_->top->activateWindow();
+  BringToFront();
+}
+
+void Window::Hide() {
+  impl_->top->hide();
+}
+
+bool Window::TryClose(bool quitting) {
+  if (!open_) return true;
+  if (CatchAtEnd("CancelClose", [&] { return Event_CancelClose(quitting); })) return false;
+  Close();
+  return true;
+}
+
+void Window::Close() {
+  if (!open_) return;
+  open_ = false;
+  CatchAtEnd("Close", [&] { Event_Close(); });
+  if (FrameWidget* top = impl_->top.data()) {
+    top->closing = true;
+    top->hide();
+  }
+  if (impl_->modalLoop) impl_->modalLoop->quit();
+  DestroyControls();
+  auto& reg = Registry();
+  auto it = std::find_if(reg.begin(), reg.end(), [&](const Entry& e) { return e.window == this; });
+  if (it != reg.end()) {
+    // Released on a later turn: the caller may be a handler of this very window.
+    auto keep = std::move(it->keep);
+    reg.erase(it);
+    if (keep) QTimer::singleShot(0, qApp, [keep] {});
+  }
+}
+
+void Window::DestroyControls() {
+  // Controls die on a later loop turn, so the handler that closed the window can return
+  // through them; the registry forgets them now, so accessors give nil at once.
+  auto graveyard = std::make_shared<std::vector<std::unique_ptr<Control>>>(std::move(controls_));
+  controls_.clear();
+  order_.clear();
+  byName_.clear();
+  defaultButton_ = cancelButton_ = nullptr;
+  for (auto& c : *graveyard)
+    if (c->Widget()) c->Widget()->hide();
+  QTimer::singleShot(0, qApp, [graveyard] { graveyard->clear(); });
+}
+
+void Window::ShowModal() {
+  if (!open_) return;
+  impl_->top->setWindowModality(Qt::ApplicationModal);
+  Show();
+  auto self = weak_from_this().lock();  // the window may be released while the loop runs
+  QEventLoop loop;
+  impl_->modalLoop = &loop;
+  loop.exec();
+  impl_->modalLoop = nullptr;
+}
+
+void Window::ShowWithin(Window& owner) {
+  if (!open_) return;
+  const QRect og = owner.TopWidget()->geometry();
+  impl_->top->setParent(owner.TopWidget(), Qt::Dialog);
+  impl_->top->setWindowModality(Qt::WindowModal);
+  impl_->top->move(og.left() + (og.width() - impl_->top->width()) / 2, og.top());
+  Show();
+}
+
+void Window::AcceptTextDrop() {
+  acceptText_ = true;
+  impl_->content->setAcceptDrops(true);
+}
+
+void Window::AcceptFileDrop(const std::string& fileType) {
+  fileTypes_.push_back(fileType);
+  impl_->content->setAcceptDrops(true);
+}
+
+void Window::SetMenuBar(std::shared_ptr<MenuBar> bar) {
+  menuBar_ = std::move(bar);
+  delete impl_->bar;
+  impl_->bar = nullptr;
+  if (constructed_ && menuBarVisible_ && menuBar_) {
+    const int h = Height();
+    impl_->bar = menuBar_->CreateWidget(impl_->top);
+    impl_->bar->show();
+    SetMinWidth(minW_);
+    SetMaxWidth(maxW_);
+    SetHeight(h);
+  }
+}
+
+Control* Window::ControlNamed(const std::string& name, int index) const {
+  auto it = byName_.find({Lower(name), index});
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+Control* Window::FocusedControl() const {
+  Control* c = Control::FromWidget(QApplication::focusWidget());
+  return c && &c->Win() == this ? c : nullptr;
+}
+
+void Window::Adopt(std::unique_ptr<Control> c, const std::string& name, int index, Rect r,
+                   unsigned locks) {
+  Control* raw = c.get();
+  controls_.push_back(std::move(c));
+  order_.push_back(raw);
+  byName_[{Lower(name), index}] = raw;
+  raw->Install(*this, name, index);
+  raw->SetLocks(locks);
+  raw->SetBounds(r);
+  if (constructed_) {
+    UpdateTabOrder();
+    raw->UpdateState();
+  }
+}
+
+void Window::UpdateControlStates() {
+  for (Control* c : order_) c->UpdateState();
+}
+
+void Window::UpdateTabOrder() {
+  if (!constructed_) return;
+  std::vector<Control*> chain;
+  std::function<void(Control*)> visit = [&](Control* parent) {
+    std::vector<Control*> kids;
+    for (Control* c : order_)
+      if (c->Container() == parent) kids.push_back(c);
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (Control* k : kids) {
+      chain.push_back(k);
+      visit(k);
+    }
+  };
+  visit(nullptr);
+  QWidget* prev = nullptr;
+  for (Control* c : chain) {
+    QWidget* w = c->Widget();
+    if (!w || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (prev) QWidget::setTabOrder(prev, w);
+    prev = w;
+  }
+}
+
+std::vector<Ref<Window>> Window::List() {
+  std::vector<Ref<Window>> floating, rest;
+  for (const Entry& e : Registry()) {
+    std::shared_ptr<Window> s = e.window->weak_from_this().lock();
+    if (!s) continue;
+    (e.window->IsFloating() ? floating : rest).push_back(Ref<Window>(s));
+  }
+  floating.insert(floating.end(), rest.begin(), rest.end());
+  return floating;
+}
+
+int Window::Count() {
+  return static_cast<int>(List().size());
+}
+
+Ref<Window> Window::At(int i) {
+  auto l = List();
+  if (i < 0 || i >= static_cast<int>(l.size())) return nullptr;
+  return l[static_cast<size_t>(i)];
+}
+
+Ref<Window> Window::Front() {
+  auto l = List();
+  for (auto& w : l)
+    if (!w->IsFloating()) return w;
+  return l.empty() ? Ref<Window>() : l.front();
+}
+
+void Window::Event_Open() {
+  if (Opened) Opened();
+}
+bool Window::Event_CancelClose(bool quitting) {
+  return CancelClose && CancelClose(quitting);
+}
+void Window::Event_Close() {
+  if (Closed) Closed();
+}
+void Window::Event_Activate() {
+  if (Activate) Activate();
+}
+void Window::Event_Deactivate() {
+  if (Deactivate) Deactivate();
+}
+void Window::Event_Moved() {
+  if (Moved) Moved();
+}
+void Window::Event_Resized() {
+  if (Resized) Resized();
+}
+void Window::Event_DropObject(DragItem& item, int action) {
+  if (DropObject) DropObject(item, action);
+}
+
+}  // namespace pf

@@ -1,0 +1,175 @@
+#include <QAbstractScrollArea>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "ExampleWindow.h"
+#include "platform/core/MsgBox.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+TEST(DesktopTest, DialogsAreAnsweredFromTheQueueAndLogged) {
+  pf::InstallMessageBoxSink();
+  pf::DialogResponder r;
+  r.Push(pf::DialogAnswer::Path("/tmp/in.txt"));
+  r.Push(pf::DialogAnswer::Cancel());
+  r.Push(pf::DialogAnswer::Path("/tmp/dl"));
+  pf::MsgBox("Error<MP_x>");
+  EXPECT_EQ(pf::GetOpenFile({{"text", {"txt"}}}), "/tmp/in.txt");
+  EXPECT_EQ(pf::GetSaveFile({}, "list.txt"), "");
+  EXPECT_EQ(pf::SelectFolder("Folder", "Choose the download folder", "/home"), "/tmp/dl");
+  EXPECT_EQ(pf::GetOpenFile({}), "");  // an empty queue cancels, never blocks
+  ASSERT_EQ(r.Log().size(), 5u);
+  EXPECT_EQ(r.Messages(), std::vector<std::string>{"Error<MP_x>"});
+  EXPECT_EQ(r.Log()[1].choices, std::vector<std::string>{"text"});
+  EXPECT_EQ(r.Log()[2].defaultName, "list.txt");
+  EXPECT_EQ(r.Log()[3].prompt, "Choose the download folder");
+  EXPECT_EQ(r.Log()[3].startFolder, "/home");
+}
+
+TEST(DesktopTest, ClipboardRoundTrip) {
+  pf::SetClipboardText("http://example.com/ファイル");
+  EXPECT_TRUE(pf::ClipboardHasText());
+  EXPECT_EQ(pf::ClipboardText(), "http://example.com/ファイル");
+}
+
+QMimeData* Mime(const QString& text, const QList<QUrl>& urls) {
+  auto* m = new QMimeData;
+  if (!text.isEmpty()) m->setText(text);
+  if (!urls.isEmpty()) m->setUrls(urls);
+  return m;
+}
+
+void Drop(QWidget* target, QMimeData* mime) {
+  const QPoint at(10, 10);
+  QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  delete mime;
+}
+
+TEST(DesktopTest, TextAndFileDropsReachTheList) {
+  auto w = pf::NewWindow<example::ExampleWindow>();
+  w->Show();
+  QWidget* viewport = static_cast<QAbstractScrollArea*>(w->ListBox1->Widget())->viewport();
+  Drop(viewport, Mime("http://example.com/a.zip", {}));
+  QTemporaryDir dir;
+  const QString a = dir.path() + "/a.bin", b = dir.path() + "/b.bin";
+  Drop(viewport, Mime({}, {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+  ASSERT_EQ(w->ListBox1->ListCount(), 3);
+  EXPECT_EQ(w->ListBox1->Cell(0, 0), "http://example.com/a.zip");
+  EXPECT_EQ(w->ListBox1->Cell(1, 0), a.toStdString());
+  EXPECT_EQ(w->ListBox1->Cell(2, 0), b.toStdString());
+  // Own-drag detection: a drop from this application says so.
+  pf::DragItem own = pf::DragItem::FromMime(*std::unique_ptr<QMimeData>(Mime("x", {})), true);
+  EXPECT_TRUE(own.FromOwnDrag());
+  w->Close();
+}
+
+TEST(DesktopTest, RowDragsGoThroughTheRunner) {
+  auto w = pf::NewWindow<example::ExampleWindow>();
+  pf::ListBox& l = *w->ListBox1;
+  l.AddRow(std::vector<std::string>{"http://a/", "7"});
+  l.SetEnableDrag(true);
+  l.DragRow = [&](pf::DragItem& d, int row) {
+    d.SetText(l.Cell(row, 0));
+    return true;
+  };
+  std::string dragged;
+  auto old = pf::DragItem::SetRunner(
+      [&](const pf::DragItem& d, QWidget*) { dragged = d.ToMime()->text().toStdString(); });
+  EXPECT_TRUE(l.DragRowOut(0));
+  EXPECT_EQ(dragged, "http://a/");
+  l.DragRow = [](pf::DragItem&, int) { return false; };
+  dragged.clear();
+  EXPECT_FALSE(l.DragRowOut(0));
+  pf::DragItem::SetRunner(old);
+  EXPECT_EQ(dragged, "");
+  w->Close();
+}
+
+TEST(DesktopTest, ShowURLPassesOnlyWebAndFtpAddresses) {
+  std::vector<std::string> opened;
+  auto old = pf::SetUrlOpener([&](const std::string& u) {
+    opened.push_back(u);
+    return true;
+  });
+  for (const char* ok : {"http://a.example/", "HTTPS://a.example/x?y", "ftp://a.example/f"})
+    EXPECT_TRUE(pf::ShowURL(ok)) << ok;
+  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "smb://a/b", "http://", ""})
+    EXPECT_FALSE(pf::ShowURL(bad)) << bad;
+  pf::SetUrlOpener(old);
+  EXPECT_EQ(opened.size(), 3u);
+}
+
+TEST(DesktopTest, LaunchUsesAnArgumentVector) {
+  std::vector<std::string> seen;
+  auto old = pf::SetProgramStarter([&](const std::string& p, const std::vector<std::string>& a) {
+    seen.push_back(p);
+    seen.insert(seen.end(), a.begin(), a.end());
+    return true;
+  });
+  EXPECT_TRUE(pf::LaunchFile("/tmp/a b; rm -rf x"));
+  pf::SetProgramStarter(old);
+  EXPECT_EQ(seen, (std::vector<std::string>{"xdg-open", "/tmp/a b; rm -rf x"}));
+}
+
+TEST(DesktopTest, EndSoundPlaysThroughAPlayerOnThePath) {
+  pf::Ref<pf::Sound> s = pf::Sound::Open("endbeep.wav");
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(pf::Sound::Open("missing.wav").IsNil());
+  QTemporaryDir dir;
+  const QString out = dir.path() + "/played";
+  QFile script(dir.path() + "/paplay");
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(("#!/bin/sh\necho \"$1\" > '" + out + "'\n").toUtf8());
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", dir.path().toUtf8() + ":" + path);
+  EXPECT_TRUE(s->Play());
+  qputenv("PATH", path);
+  ASSERT_TRUE(test::RunUntil([&] { return QFile::exists(out); }, 5000));
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().trimmed().toStdString(), s->Path());
+}
+
+TEST(DesktopTest, GestaltAndKeyboardOverrides) {
+  int v = 0;
+  ASSERT_TRUE(pf::Gestalt("sysv", v));
+  EXPECT_TRUE(v == 0x1040 || v >= 0x0A00);
+  pf::SetGestaltAnswer(false, 0);
+  EXPECT_FALSE(pf::Gestalt("sysv", v));
+  pf::ResetGestalt();
+  {
+    pf::KeyboardOverride keys(true, false, true);
+    EXPECT_TRUE(pf::ShiftKey());
+    EXPECT_FALSE(pf::OptionKey());
+    EXPECT_TRUE(pf::CommandKey());
+  }
+  EXPECT_FALSE(pf::ShiftKey());
+}
+
+TEST(DesktopTest, AnimatedResizeEndsAtTheExactFrame) {
+  auto w = pf::NewWindow<example::ExampleWindow>();
+  w->Show();
+  const int left = w->Left(), top = w->Top();
+  w->AnimateFrame(left - 40, top - 20, 495, 550, 40);
+  EXPECT_EQ(w->Width(), 495);
+  EXPECT_EQ(w->Height(), 550);
+  EXPECT_EQ(w->Left(), left - 40);
+  EXPECT_EQ(w->Top(), top - 20);
+  EXPECT_EQ(w->ListBox1->Width(), 469);  // locks followed
+  w->Close();
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Ui.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+class EditWindow : public pf::Window {
+ public:
+  PF_CONTROL(pf::TextField, EditField1);
+  std::vector<std::string>* log = nullptr;
+  bool windowAnswers = false;
+
+ protected:
+  void Layout() override { ApplyFrame({.title = "edit", .width = 200, .height = 100}); }
+  void CreateControls() override {
+    add<pf::TextField>("EditField1", {10, 10, 180, 22}).menu("menu_All", &EditWindow::Field_All);
+    AddMenuHandler("menu_all", [this] {
+      log->push_back("window");
+      return windowAnswers;
+    });
+  }
+  void Event_EnableMenuItems() override {
+    log->push_back("window-enable");
+    GetMenuBar()->Child("menu_All")->SetEnabled(true);
+  }
+
+ private:
+  bool Field_All() {
+    log->push_back("field");
+    return false;  // the command goes on to the window
+  }
+};
+
+struct MenuFixture : ::testing::Test {
+  void SetUp() override {
+    auto& bar = *app.GetMenuBar();
+    bar.AddMenu("menu_Edit", "編集");
+    bar.AppendTo("menu_Edit", std::make_unique<pf::MenuItem>("menu_All", "全てを選択", "Cmd+A"));
+    bar.AppendTo("menu_Edit", std::make_unique<pf::MenuItem>("UntitledMenu1", "-"));
+    bar.AppendTo("menu_Edit",
+                 std::make_unique<pf::MenuItem>("menu_ItemInfo", "詳細...", "Cmd+Shift+I", true));
+    bar.AppendTo("menu_Edit", std::make_unique<pf::MenuItem>("menu_del", "全てを削除"));
+    app.AddMenuHandler("menu_All", [this] {
+      log.push_back("app");
+      return false;
+    });
+    app.EnableMenuItems = [this] { log.push_back("app-enable"); };
+  }
+  pf::Application app;
+  std::vector<std::string> log;
+};
+
+TEST_F(MenuFixture, CommandsGoControlThenWindowThenApplication) {
+  auto w = pf::NewWindow<EditWindow>();
+  w->log = &log;
+  w->Show();
+  w->EditField1->SetFocus();
+  ASSERT_TRUE(test::RunUntil([&] { return w->EditField1->HasFocus(); }, 2000));
+  EXPECT_TRUE(pf::RunMenuCommand("menu_All"));
+  EXPECT_EQ(log, (std::vector<std::string>{"field", "window", "app"}));
+  log.clear();
+  w->windowAnswers = true;  // a true answer ends the chain
+  pf::RunMenuCommand("MENU_ALL");
+  EXPECT_EQ(log, (std::vector<std::string>{"field", "window"}));
+  EXPECT_FALSE(pf::RunMenuCommand("menu_unbound"));
+  w->Close();
+}
+
+TEST_F(MenuFixture, EnablingPassResetsToAutoEnableThenAsksEveryone) {
+  pf::MenuItem& del = *app.GetMenuBar()->Child("menu_del");
+  pf::MenuItem& info = *app.GetMenuBar()->Child("menu_ItemInfo");
+  del.SetEnabled(true);
+  info.SetEnabled(false);
+  pf::RunEnablingPass();
+  EXPECT_FALSE(del.Enabled());
+  EXPECT_TRUE(info.Enabled());
+  EXPECT_EQ(log, std::vector<std::string>{"app-enable"});
+  // The bar shows the same model in every window; its menu opening runs the pass.
+  auto w = pf::NewWindow<EditWindow>();
+  w->log = &log;
+  log.clear();
+  emit app.GetMenuBar()->Child("menu_Edit")->Menu()->aboutToShow();
+  EXPECT_EQ(log, (std::vector<std::string>{"app-enable", "window-enable"}));
+  EXPECT_TRUE(app.GetMenuBar()->Child("menu_All")->Enabled());
+  w->Close();
+}
+
+TEST_F(MenuFixture, ShortcutsRunThePassThenTheCommand) {
+  auto w = pf::NewWindow<EditWindow>();
+  w->log = &log;
+  w->Show();
+  w->EditField1->SetFocus();
+  ASSERT_TRUE(test::RunUntil([&] { return w->EditField1->HasFocus(); }, 2000));
+  QTest::keyClick(w->EditField1->Widget(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"app-enable", "window-enable", "field", "window", "app"}));
+  // A disabled item's shortcut does nothing; Cmd+Shift is Ctrl+Shift.
+  log.clear();
+  app.GetMenuBar()->Child("menu_ItemInfo")->SetAutoEnable(false);
+  bool ran = false;
+  app.AddMenuHandler("menu_ItemInfo", [&] { return ran = true; });
+  QTest::keyClick(w->EditField1->Widget(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(ran);
+  app.GetMenuBar()->Child("menu_ItemInfo")->SetAutoEnable(true);
+  QTest::keyClick(w->EditField1->Widget(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(app.GetMenuBar()->Child("menu_ItemInfo")->QtShortcut(), "Ctrl+Shift+I");
+  w->Close();
+}
+
+TEST_F(MenuFixture, ContextualClickBuildsAndAnswersAMenu) {
+  auto w = pf::NewWindow<EditWindow>();
+  w->log = &log;
+  w->Show();
+  pf::TextField& f = *w->EditField1;
+  std::string chosen;
+  f.ConstructContextualMenu = [&](pf::MenuItem& base, int, int) {
+    base.AddRow("Copy");
+    base.AddRow("-");
+    base.AddRow("Select All");
+    return true;
+  };
+  f.ContextualMenuAction = [&](pf::MenuItem& item) {
+    chosen = item.Text();
+    return true;
+  };
+  pf::DialogResponder responder;
+  responder.Push(pf::DialogAnswer::Choose("Select All"));
+  QTest::mouseClick(f.Widget(), Qt::RightButton);
+  EXPECT_EQ(chosen, "Select All");
+  ASSERT_EQ(responder.Log().size(), 1u);
+  EXPECT_EQ(responder.Log()[0].choices, (std::vector<std::string>{"Copy", "-", "Select All"}));
+  chosen.clear();
+  responder.Push(pf::DialogAnswer::Choose("Copy"));
+  QTest::mouseClick(f.Widget(), Qt::LeftButton, Qt::ControlModifier);  // Ctrl+click
+  EXPECT_EQ(chosen, "Copy");
+  w->Close();
+}
+
+TEST_F(MenuFixture, QuitRunsTheSequenceAfterOpenEnds) {
+  std::vector<std::string> order;
+  struct Closing : pf::Window {
+    std::vector<std::string>* order;
+    void Event_Close() override { order->push_back("window Close"); }
+    bool Event_CancelClose(bool quitting) override {
+      order->push_back(quitting ? "window CancelClose quitting" : "window CancelClose");
+      return false;
+    }
+  };
+  auto w = pf::NewWindow<Closing>();
+  w->order = &order;
+  app.Opened = [&] {
+    app.Quit(3);
+    order.push_back("Open ran on");
+  };
+  app.CancelClose = [&](bool) {
+    order.push_back("app CancelClose");
+    return false;
+  };
+  app.Closed = [&] { order.push_back("app Close"); };
+  app.RaiseOpen();
+  ASSERT_TRUE(test::RunUntil([&] { return app.Finished(); }, 2000));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Open ran on", "app CancelClose",
+                                      "window CancelClose quitting", "window Close", "app Close"}));
+  EXPECT_EQ(app.ExitCode(), 3);
+  EXPECT_FALSE(app.HasTrayIcon());  // offscreen has no tray
+}
+
+TEST_F(MenuFixture, CancelledQuitLeavesWindowsOpen) {
+  auto w = pf::NewWindow<EditWindow>();
+  w->log = &log;
+  w->CancelClose = [](bool) { return true; };
+  EXPECT_FALSE(app.RunQuitSequence());
+  EXPECT_TRUE(w->IsOpen());
+  w->Close();
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "ExampleWindow.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+using example::ExampleWindow;
+
+struct Row {
+  const char* name;
+  int index;
+  pf::Rect rect;
+};
+
+// Geometry is the table's, in window coordinates, whatever the container.
+TEST(WindowTest, ControlsSitWhereTheTableSays) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  EXPECT_EQ(w->Width(), 455);
+  EXPECT_EQ(w->Height(), 530);
+  const Row rows[] = {{"ListBox1", -1, {12, 179, 429, 308}},
+                      {"BevelButton3", -1, {401, 493, 40, 22}},
+                      {"ScriptCheckBox1", -1, {25, 215, 169, 20}},
+                      {"CheckBoxOption", 2, {-255, 415, 112, 20}}};
+  for (const Row& r : rows) {
+    pf::Control* c = w->ControlNamed(r.name, r.index);
+    ASSERT_NE(c, nullptr) << r.name;
+    const QRect g = c->Widget()->geometry();
+    EXPECT_EQ(g, QRect(r.rect.left, r.rect.top, r.rect.width, r.rect.height)) << r.name;
+    EXPECT_EQ(c->Widget()->parentWidget(), w->Content()) << r.name;
+  }
+  EXPECT_EQ(w->seen.front(), "Open");
+  EXPECT_EQ(w->ControlNamed("listbox1"), &w->ListBox1.Get());  // names ignore case
+  w->Close();
+}
+
+TEST(WindowTest, LocksFollowEveryResize) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->SetWidth(400);
+  w->SetHeight(560);
+  EXPECT_EQ(w->Width(), 400);
+  // L T R B stretches, R B moves, L T stays.
+  EXPECT_EQ(w->ListBox1->Widget()->geometry(), QRect(12, 179, 374, 338));
+  EXPECT_EQ(w->BevelButton3->Widget()->geometry(), QRect(346, 523, 40, 22));
+  EXPECT_EQ(w->EditField2->Widget()->geometry(), QRect(12, 523, 327, 22));
+  EXPECT_EQ(w->ScriptCheckBox1->Widget()->geometry(), QRect(25, 215, 169, 20));
+  EXPECT_EQ(w->PushButton1->Left(), 275);
+  w->SetWidth(300);  // below the minimum
+  EXPECT_EQ(w->Width(), 400);
+  w->Close();
+}
+
+TEST(WindowTest, PagesAndContainersHideAndDisableTheirControls) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  EXPECT_FALSE(w->ListBox1->Widget()->isHidden());
+  EXPECT_TRUE(w->ScriptCheckBox1->Widget()->isHidden());  // page 2 while page 1 shows
+  w->SegmentedControl1->SetValue(1);
+  EXPECT_EQ(w->PagePanel1->Value(), 1);
+  EXPECT_EQ(w->seen.back(), "PagePanel1_Change 1");
+  EXPECT_TRUE(w->ListBox1->Widget()->isHidden());
+  EXPECT_FALSE(w->ScriptCheckBox1->Widget()->isHidden());
+  w->GroupBox1->SetEnabled(false);
+  EXPECT_FALSE(w->ScriptCheckBox1->Widget()->isEnabled());
+  EXPECT_TRUE(w->ScriptCheckBox1->Enabled());  // its own property is unchanged
+  w->GroupBox1->SetVisible(false);
+  EXPECT_TRUE(w->ScriptCheckBox1->Widget()->isHidden());
+  EXPECT_FALSE(w->CheckBoxOption(0).Widget()->isEnabled());
+  w->Close();
+}
+
+TEST(WindowTest, TabOrderFollowsTabIndexWithinEachParent) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->SegmentedControl1->SetValue(1);
+  std::vector<QWidget*> expect = {w->ScriptCheckBox1->Widget(), w->RadioButton1->Widget(),
+                                  w->RadioButton2->Widget()};
+  for (size_t i = 0; i + 1 < expect.size(); ++i)
+    EXPECT_EQ(expect[i]->nextInFocusChain(), expect[i + 1]);
+  // Window level: ListBox1 (1) before EditField2 (2) before PopupMenu1 (4).
+  QWidget* after = w->ListBox1->Widget()->nextInFocusChain();
+  while (after && !(after->focusPolicy() & Qt::TabFocus)) after = after->nextInFocusChain();
+  EXPECT_EQ(after, w->EditField2->Widget()) << after->metaObject()->className();
+  w->Close();
+}
+
+TEST(WindowTest, UserInputReachesTheHandlersWithTheSender) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->Show();
+  QTest::mouseClick(w->PushButton1->Widget(), Qt::LeftButton);
+  EXPECT_EQ(w->seen.back(), "PushButton1_Action");
+  QTest::keyClicks(w->EditField2->Widget(), "ab");
+  EXPECT_EQ(w->seen.back(), "EditField2_TextChange ab");
+  // Return in a field that does not take it presses the default button.
+  w->seen.clear();
+  QTest::keyClick(w->EditField2->Widget(), Qt::Key_Return);
+  EXPECT_EQ(w->seen, std::vector<std::string>{"PushButton1_Action"});
+  // A handled key stops; an unhandled one goes on to the list.
+  w->ListBox1->AddRow("a");
+  w->ListBox1->AddRow("b");
+  w->ListBox1->SetListIndex(0);
+  QTest::keyClick(w->ListBox1->Widget(), Qt::Key_Down);
+  EXPECT_EQ(w->seen.back(), "ListBox1_KeyDown 31");
+  EXPECT_EQ(w->ListBox1->ListIndex(), 1);
+  QTest::mouseClick(w->BevelButton3->Widget(), Qt::LeftButton);
+  EXPECT_EQ(w->seen.back(), "BevelButton3_Action");
+  w->Close();
+}
+
+TEST(WindowTest, ValuesSetFromCodeRaiseOncePerRealChange) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->seen.clear();
+  w->ScriptCheckBox1->SetValue(true);
+  w->ScriptCheckBox1->SetValue(true);
+  w->EditField2->SetText("x");
+  w->EditField2->SetText("x");
+  w->CheckBoxOption(1).SetValue(true);
+  EXPECT_EQ(w->seen,
+            (std::vector<std::string>{"ScriptCheckBox1_Action 1", "EditField2_TextChange x",
+                                      "CheckBoxOption_Action 1"}));
+  w->Close();
+}
+
+TEST(WindowTest, PopupRowsComeAndGoSilently) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->seen.clear();
+  pf::PopupMenu& p = *w->PopupMenu1;
+  p.AddRow("one");
+  p.AddRow("two");
+  EXPECT_EQ(p.ListIndex(), -1);
+  EXPECT_EQ(p.Text(), "");
+  EXPECT_TRUE(w->seen.empty());
+  p.SetListIndex(1);
+  p.SetListIndex(1);
+  EXPECT_EQ(w->seen, std::vector<std::string>{"PopupMenu1_Change 1"});
+  p.DeleteAllRows();
+  EXPECT_EQ(p.ListIndex(), -1);
+  p.AddRow("again");
+  EXPECT_EQ(p.ListIndex(), -1);
+  EXPECT_EQ(w->seen.size(), 1u);
+  EXPECT_THROW(p.SetListIndex(5), pf::OutOfBoundsException);
+  w->Close();
+}
+
+TEST(WindowTest, RadioButtonsAreExclusivePerContainer) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->SegmentedControl1->SetValue(1);
+  w->Show();
+  const QPoint onIndicator(6, 10);
+  QTest::mouseClick(w->RadioButton2->Widget(), Qt::LeftButton, {}, onIndicator);
+  EXPECT_TRUE(w->RadioButton2->Value());
+  EXPECT_FALSE(w->RadioButton1->Value());
+  QTest::mouseClick(w->RadioButton2->Widget(), Qt::LeftButton, {}, onIndicator);  // stays
+  EXPECT_TRUE(w->RadioButton2->Value());
+  w->Close();
+}
+
+TEST(WindowTest, ClosedWindowKeepsItsObjectButLosesItsControls) {
+  pf::Ref<ExampleWindow> w = pf::NewWindow<ExampleWindow>();
+  const int before = pf::Window::Count();
+  // The handler closes the window that raised the event.
+  w->PushButton1->Action = [&] { w->Close(); };
+  w->PushButton1->Push();
+  EXPECT_FALSE(w->ListBox1.Exists());
+  EXPECT_THROW(w->ListBox1->AddRow("x"), pf::NilObjectException);
+  EXPECT_EQ(pf::Window::Count(), before - 1);
+  test::RunFor(20);
+  EXPECT_FALSE(w->IsOpen());
+}
+
+TEST(WindowTest, WindowListPutsFloatingWindowsFirst) {
+  struct Floating : pf::Window {
+    void Layout() override { ApplyFrame({.title = "drop", .kind = pf::FrameKind::GlobalFloating}); }
+  };
+  auto a = pf::NewWindow<ExampleWindow>();
+  auto f = pf::NewWindow<Floating>();
+  auto b = pf::NewWindow<ExampleWindow>();
+  ASSERT_EQ(pf::Window::Count(), 3);
+  EXPECT_EQ(pf::Window::At(0).get(), f.get());
+  EXPECT_EQ(pf::Window::At(1).get(), b.get());
+  EXPECT_EQ(pf::Window::Front().get(), b.get());
+  a->Show();
+  EXPECT_EQ(pf::Window::At(1).get(), a.get());
+  EXPECT_TRUE(pf::Window::At(3).IsNil());
+  for (auto& w : pf::Window::List()) w->Close();
+  EXPECT_EQ(pf::Window::Count(), 0);
+}
+
+TEST(WindowTest, ListBoxColumnWidthSpecs) {
+  struct Case {
+    const char* spec;
+    int columns;
+    std::vector<int> widths;
+  } cases[] = {{"100%,0", 2, {400, 0}},
+               {"*,0,0,0,0", 5, {400, 0, 0, 0, 0}},
+               {"100,*,25%,80,80,10%", 6, {100, 0, 100, 80, 80, 40}},
+               {"100,*,*", 3, {100, 150, 150}},
+               {"", 2, {200, 200}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(pf::ListBox::ResolveWidths(c.spec, c.columns, 400), c.widths) << c.spec;
+}
+
+}  // namespace
