@@ -1,38 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/core/Ref.h"
-#include "platform/ui/Window.h"
-
-namespace pf {
-class ListBox;
-}
+#include "app/WindowMaker.h"
+#include "app/win_window.h"
+#include "platform/ui/ControlRef.h"
+#include "platform/ui/ListBox.h"
 
 // A download window as the application shell sees it: its queue list, its number, its place
 // in the registry, and the two calls that fill it.
 //
-// This is the minimal form until the download window's own library replaces it: a bare
-// frame with the queue list ListBox1 that keeps the registry and the module state the way
-// the full window does (register and number on Open, leave the registry and store the
-// geometry on CancelClose) and records what it is handed. The full window derives from this
-// class and installs its factory, so the shell never links the window's library.
-class DownloadWindow : public pf::Window {
+// Minimal form until the download window's own library replaces it (through SetFactory): a
+// bare frame with the queue list ListBox1 that keeps the registry and the module state the
+// way the full window does (numbered and registered on Open, out of the registry with its
+// geometry stored on CancelClose) and records what it is handed.
+class DownloadWindow : public win_window, public WindowMaker<DownloadWindow> {
  public:
-  using Factory = std::function<pf::Ref<DownloadWindow>()>;
-
-  // A new download window from the installed factory (the minimal one by default). It is
-  // open, registered and numbered when it comes back.
-  static pf::Ref<DownloadWindow> New();
-  // Returns the factory it replaces; an empty one restores the minimal window.
-  static Factory SetFactory(Factory factory);
-
-  // The queue list; nullptr once the window has closed, which is how holders of a window
+  // The queue list; absent once the window has closed, which is how holders of a window
   // reference tell that it is still open.
-  pf::ListBox* ListBox1() const;
+  PF_CONTROL(pf::ListBox, ListBox1);
 
   // A URLBatchText for the queue. The minimal window records the call and lists each
   // non-empty, trimmed line in ListBox1.

@@ -1,0 +1,150 @@
+#include "app/LogModule.h"
+
+#include <memory>
+
+#include "app/LogWindow.h"
+#include "app/myglobal.h"
+#include "http/Url.h"
+#include "platform/core/Date.h"
+#include "platform/io/SpecialFolder.h"
+#include "platform/io/TextOutputStream.h"
+#include "platform/text/Bytes.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/TextArea.h"
+
+namespace LogModule {
+
+namespace {
+
+// Removes "user:password@" from every URL inside a free text (messages quote URLs among
+// other words, so the authority also ends at white space, quotes and angle brackets).
+std::string WithoutCredentials(std::string_view text) {
+  std::string out(text);
+  size_t from = 0;
+  while ((from = out.find("://", from)) != std::string::npos) {
+    const size_t start = from + 3;
+    size_t end = start;
+    while (end < out.size()) {
+      const unsigned char c = static_cast<unsigned char>(out[end]);
+      if (c <= ' ' || c == '/' || c == '?' || c == '#' || c == '"' || c == '\'' || c == '<' ||
+          c == '>' || c == 127)
+        break;
+      ++end;
+    }
+    const size_t at = out.rfind('@', end == start ? start : end - 1);
+    if (at != std::string::npos && at >= start && at < end) out.erase(start, at + 1 - start);
+    from = start;
+  }
+  return out;
+}
+
+std::string ClockText(const pf::Date& now) {
+  return MP_zeroset(now.Hour()) + ":" + MP_zeroset(now.Minute()) + ":" + MP_zeroset(now.Second());
+}
+
+// Appends one line to a file in the history folder; a folder or file that cannot be made
+// drops the line (the callers must go on with their download).
+void AppendToHistoryFile(const std::string& fileName, const std::string& line) {
+  pf::FolderItem logs = MP_HistoryFolder(true);
+  if (logs.IsNil()) return;
+  pf::FolderItem file = logs.Child(fileName);
+  if (file.IsNil()) return;
+  std::unique_ptr<pf::TextOutputStream> out = pf::TextOutputStream::Append(file);
+  if (!out) return;
+  out->WriteLine(line);
+  out->Close();
+}
+
+void MP_LogSave(const std::string& line) {
+  AppendToHistoryFile(MP_DayFileName(), line);
+}
+void MP_LogSave2(const std::string& line) {
+  AppendToHistoryFile(std::string(kBackupLogName), line);
+}
+
+}  // namespace
+
+std::string MP_zeroset(int n) {
+  std::string text = std::to_string(n);
+  return text.size() == 1 ? "0" + text : text;
+}
+
+std::string MP_SaveTime() {
+  const pf::Date now;
+  return std::to_string(now.Year()) + MP_zeroset(now.Month()) + MP_zeroset(now.Day());
+}
+
+std::string MP_DayFileName() {
+  return MP_SaveTime() + std::string(kDayFileSuffix);
+}
+
+pf::FolderItem MP_LogFolder(bool create) {
+  const std::string& chosen = myglobal::Pref.DownloadRirekiFolder;
+  if (!chosen.empty()) {
+    pf::FolderItem folder = pf::GetFolderItem(chosen);
+    if (!folder.IsNil() && folder.Directory()) return folder;
+  }
+  pf::FolderItem documents = pf::SpecialFolder::Documents();
+  if (documents.IsNil()) return {};
+  pf::FolderItem folder = documents.Child("Quorvin");
+  if (create && !folder.Exists()) folder.CreateAsFolder();
+  return folder;
+}
+
+pf::FolderItem MP_HistoryFolder(bool create) {
+  pf::FolderItem folder = MP_LogFolder(create);
+  if (folder.IsNil()) return {};
+  if (!folder.Directory()) return {};
+  pf::FolderItem logs = folder.Child(kHistoryFolderName);
+  if (create && !logs.Exists()) logs.CreateAsFolder();
+  if (!logs.Directory()) return {};
+  return logs;
+}
+
+void MG_ErrorLogPrint(std::string_view message) {
+  if (myglobal::Pref.ErrorLogCheck != 1) return;
+  const pf::Date now;
+  const std::string line = MP_zeroset(now.Day()) + "-" + ClockText(now) + "  " +
+                           WithoutCredentials(message) + myglobal::CL;
+  myglobal::g_ErrorLog += line;
+  if (!myglobal::g_LogwindowCheck) return;
+  pf::Ref<LogWindow> window = LogWindow::Open();
+  pf::TextArea* area = window ? window->EditField1.get() : nullptr;
+  if (!area) return;
+  area->AppendText(line);
+  const size_t length = myglobal::g_ErrorLog.size();
+  area->SetScrollPosition(length > INT32_MAX ? INT32_MAX : static_cast<int>(length));
+}
+
+void MG_Log(std::string_view result, std::string_view url, std::string_view fileName,
+            std::string_view size, std::string_view comment) {
+  const auto& pref = myglobal::Pref;
+  if (pref.Log_kiroku != 1 && pref.Log_hozon != 1) return;
+  const std::string time = ClockText(pf::Date());
+  const std::string shownUrl = http::RemoveUserInfo(url);
+  std::string line = time;
+  for (std::string_view field : {result, fileName, std::string_view(shownUrl), size, comment}) {
+    line += '\t';
+    line += field;
+  }
+  if (pref.Log_hozon == 1) MP_LogSave(line);
+  if (pref.Log_kiroku != 1) return;
+  MP_LogSave2(line);
+  if (!myglobal::g_LogwindowCheck) return;
+  pf::Ref<LogWindow> window = LogWindow::Open();
+  pf::ListBox* list = window ? window->Listbox1.get() : nullptr;
+  if (!list) return;
+  // The log window's columns: result, URL, file name, size, time, comment.
+  list->AddRow({std::string(result), shownUrl, std::string(fileName), std::string(size), time,
+                std::string(comment)});
+  list->SetScrollPosition(list->ListCount() - 1);
+}
+
+void MG_BackuplogDelete() {
+  pf::FolderItem logs = MP_HistoryFolder(false);
+  if (logs.IsNil()) return;
+  pf::FolderItem file = logs.Child(kBackupLogName);
+  if (!file.IsNil() && file.Exists()) file.Delete();
+}
+
+}  // namespace LogModule

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/io/FolderItem.h"
+
+// The error log (in memory, shown by the log window) and the download history (day files and
+// "backuplog.txt" in the history folder "logs", and the open log window). Nothing here shows
+// a message or reports a failure: the callers go on with their own work.
+namespace LogModule {
+
+inline constexpr std::string_view kHistoryFolderName = "logs";
+inline constexpr std::string_view kBackupLogName = "backuplog.txt";
+inline constexpr std::string_view kDayFileSuffix = "_log.txt";
+
+// Appends "DD-hh:mm:ss  message" + CR to myglobal::g_ErrorLog and to the open log window
+// when Pref.ErrorLogCheck = 1. A "user:password@" in a URL of the message is left out.
+void MG_ErrorLogPrint(std::string_view message);
+
+// Writes "hh:mm:ss TAB result TAB fileName TAB url TAB size TAB comment" to today's day file
+// (Pref.Log_hozon = 1) and to "backuplog.txt" and the open log window (Pref.Log_kiroku = 1).
+// The URL is written without its "user:password@".
+void MG_Log(std::string_view result, std::string_view url, std::string_view fileName,
+            std::string_view size, std::string_view comment);
+
+// The one rule for the folder that holds "logs": Pref.DownloadRirekiFolder when it is set and
+// names an existing folder, else Documents + "Quorvin". With `create`, that fallback folder
+// is made when missing (this one level only). Writers, readers and the deleter all use it.
+pf::FolderItem MP_LogFolder(bool create);
+// "logs" inside the log folder; with `create` both are made when missing. Without `create`
+// nil when either folder does not exist.
+pf::FolderItem MP_HistoryFolder(bool create);
+
+// The day file's date part: year (unpadded), month and day by the two-digit rule.
+std::string MP_SaveTime();
+// MP_SaveTime() + "_log.txt".
+std::string MP_DayFileName();
+// The decimal text of n with a "0" in front when it is one character long.
+std::string MP_zeroset(int n);
+
+// Deletes "backuplog.txt" from the history folder the writers use; creates nothing and
+// reports nothing.
+void MG_BackuplogDelete();
+
+}  // namespace LogModule
