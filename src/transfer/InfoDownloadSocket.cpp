@@ -352,5 +352,6 @@ void InfoDownloadSocket::MP_Error(int code, int status) {
     if (!*token) return;
   }
   MP_Initialize();
-  if (DownloadError) DownloadError(*this, code, name, url, "", transfer::ReasonText(status));
+  if (DownloadError)
+    DownloadError(*this, code, name, http::RemoveUserInfo(url), "", transfer::ReasonText(status));
 }

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/CRC32.h"
+#include "support/NginxFixture.h"
+#include "support/RandomData.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TestCa.h"
+#include "transfer/DownloadSocket.h"
+
+namespace {
+
+using test::End;
+using test::Reply;
+using test::Script;
+using test::ScriptedHttpServer;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A download socket whose events are written down as one line each.
+struct Transfer {
+  DownloadSocket s;
+  QTemporaryDir dir;
+  std::vector<std::string> events;
+  bool ended = false;
+  double saved = 0;
+  Transfer() {
+    s.Connected = [this](pf::TCPSocket&) { events.push_back("Connected"); };
+    s.I_DownloadStart = [this](DownloadSocket&, double total, double from, const std::string& n) {
+      events.push_back("Start " + std::to_string(int64_t(total)) + " " +
+                       std::to_string(int64_t(from)) + " " + n);
+    };
+    s.I_FileSize = [this](DownloadSocket&, double, double sv) { saved = sv; };
+    s.DownloadComplete = [this](DownloadSocket&, double size, bool verified) {
+      events.push_back("Complete " + std::to_string(int64_t(size)) + (verified ? " v" : ""));
+    };
+    s.DownloadError = [this](DownloadSocket&, int code, const std::string& name, const std::string&,
+                             const std::string& reason) {
+      events.push_back("DownloadError " + std::to_string(code) + " " + name +
+                       (reason.empty() ? "" : " " + reason));
+      ended = true;
+    };
+    s.Error = [this](pf::TCPSocket&) {
+      events.push_back("Error");
+      ended = true;
+    };
+  }
+  std::string Folder() const { return dir.path().toStdString(); }
+  std::string File(const std::string& name) const { return ReadFile(Folder() + "/" + name); }
+  std::vector<std::string> Run(const std::string& url, const std::string& proxy = "",
+                               int port = 0) {
+    ended = false;
+    events.clear();
+    s.MP_DownloadStart(url, pf::FolderItem(Folder()), proxy, port, "");
+    EXPECT_TRUE(test::RunUntil([&] { return ended; }, 8000)) << url;
+    test::RunFor(20);  // nothing may follow the end
+    return events;
+  }
+};
+
+using Events = std::vector<std::string>;
+
+TEST(DownloadSocket, WholeAnswerWithLength) {
+  ScriptedHttpServer server;
+  server.Add({.replies = {Reply::Chunks("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789",
+                                        {20, 25}, 10)},
+              .end = End::KeepOpen});
+  Transfer t;
+  t.s.HTTP11Check = true;
+  t.s.FileBufferSize = 4;
+  EXPECT_EQ(t.Run(server.Url("/d/f.bin")),
+            (Events{"Connected", "Start 10 0 f.bin", "Complete 10", "Error"}));
+  EXPECT_EQ(t.File("f.bin"), "0123456789");
+  EXPECT_EQ(t.saved, 10);
+  EXPECT_EQ(server.Request(0),
+            "GET /d/f.bin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+                "\r\nConnection: Close\r\nAccept-Language: ja,en-us\r\n\r\n");
+}
+
+TEST(DownloadSocket, BodyEndedByCloseAndChunkedBodies) {
+  const std::string chunked =
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "4\r\nabcd\r\n1;x=y\r\ne\r\n0\r\n\r\n";
+  struct Case {
+    std::string answer;
+    std::vector<std::size_t> cuts;
+    std::string start;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\n\r\nabcde", {19, 21}, "Start -1 0 f"},
+      {chunked, {49, 51, 56, 57, 62}, "Start -1 0 f"},
+      {chunked, {60, 61}, "Start -1 0 f"},
+  };
+  for (const Case& c : cases) {
+    ScriptedHttpServer server;
+    server.Add({.replies = {Reply::Chunks(c.answer, c.cuts, 15)}});
+    Transfer t;
+    EXPECT_EQ(t.Run(server.Url("/f")), (Events{"Connected", c.start, "Complete 5", "Error"}))
+        << c.answer;
+    EXPECT_EQ(t.File("f"), "abcde");
+  }
+}
+
+TEST(DownloadSocket, CloseMidBodyKeepsThePartAndResumesToTheSameFile) {
+  ScriptedHttpServer server;
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
+  server.Add({.replies = {Reply::Of(head + "01234")}});
+  server.Add({.replies = {Reply::Of(head)}, .end = End::KeepOpen});  // seen: a resume follows
+  server.Add(
+      Script::Answer("HTTP/1.1 206 Partial\r\nContent-Length: 5\r\n"
+                     "Content-Range: bytes 5-9/10\r\n\r\n56789"));
+  Transfer t;
+  EXPECT_EQ(t.Run(server.Url("/f")), (Events{"Connected", "Start 10 0 f", "Error"}));
+  EXPECT_EQ(t.File("f"), "01234");
+  EXPECT_EQ(t.Run(server.Url("/f")),
+            (Events{"Connected", "Connected", "Start 10 5 f", "Complete 10", "Error"}));
+  EXPECT_EQ(t.File("f"), "0123456789");
+  EXPECT_NE(server.Request(2).find("Range: bytes=5-\r\n"), std::string::npos);
+}
+
+TEST(DownloadSocket, ResumeAnsweredWith200RewritesAndReset416IsSameFile) {
+  ScriptedHttpServer server;
+  const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnew!";
+  server.Add(Script::Answer(whole));
+  server.Add(Script::Answer(whole));
+  server.Add(Script::Answer(whole));
+  server.Add(Script::Answer("HTTP/1.1 416 Range\r\n\r\n"));
+  Transfer t;
+  WriteFile(t.Folder() + "/f", "old bytes");
+  EXPECT_EQ(t.Run(server.Url("/f")).back(), "Error");
+  EXPECT_EQ(t.File("f"), "new!");
+  EXPECT_EQ(
+      t.Run(server.Url("/f")),
+      (Events{"Connected", "Connected", "DownloadError 6 f 416 Requested Range Not Satisfiable"}));
+}
+
+TEST(DownloadSocket, SameNamePolicies) {
+  const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew";
+  {
+    ScriptedHttpServer server;
+    server.Add(Script::Answer(whole));
+    Transfer t;
+    WriteFile(t.Folder() + "/f.txt", "old");
+    t.s.SameFileName = 1;
+    EXPECT_EQ(t.Run(server.Url("/f.txt")).back(), "DownloadError 6 f.txt");
+    EXPECT_EQ(t.File("f.txt"), "old");
+  }
+  {
+    ScriptedHttpServer server;
+    server.Add(Script::Answer(whole));
+    Transfer t;
+    WriteFile(t.Folder() + "/f.txt", "old");
+    WriteFile(t.Folder() + "/f1.txt", "old");
+    t.s.SameFileName = 3;
+    EXPECT_EQ(t.Run(server.Url("/f.txt"))[1], "Start 3 0 f2.txt");
+    EXPECT_EQ(t.File("f2.txt"), "new");
+    EXPECT_EQ(t.File("f.txt"), "old");
+  }
+  {
+    // Overwrite: an answer that breaks before any new byte leaves the old file alone.
+    ScriptedHttpServer server;
+    server.Add({.replies = {Reply::Of("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n")},
+                .end = End::Reset});
+    server.Add(Script::Answer(whole));
+    Transfer t;
+    WriteFile(t.Folder() + "/f.txt", "old");
+    t.s.SameFileName = 2;
+    EXPECT_EQ(t.Run(server.Url("/f.txt")).back(), "DownloadError 17 f.txt");
+    EXPECT_EQ(t.File("f.txt"), "old");
+    t.s.SameFileName = 2;
+    EXPECT_EQ(t.Run(server.Url("/f.txt")).back(), "Error");
+    EXPECT_EQ(t.File("f.txt"), "new");
+  }
+}
+
+TEST(DownloadSocket, StartFailuresComeBeforeTheCallReturns) {
+  Transfer t;
+  const auto once = [&](const std::string& url, const std::string& proxy, int port,
+                        const std::string& folder) {
+    t.events.clear();
+    t.s.MP_DownloadStart(url, pf::FolderItem(folder), proxy, port, "");
+    return t.events;
+  };
+  EXPECT_EQ(once("http://h/f", "p", 0, t.Folder()), (Events{"DownloadError 10 "}));
+  EXPECT_EQ(once("ftp://h/f", "", 0, t.Folder()), (Events{"DownloadError 2 "}));
+  EXPECT_EQ(once("http://h", "", 0, t.Folder()), (Events{"DownloadError 2 "}));
+  EXPECT_EQ(once("http://h/d/..", "", 0, t.Folder()), (Events{"DownloadError 4 "}));
+  EXPECT_EQ(once("http://h/f", "", 0, t.Folder() + "/missing"), (Events{"DownloadError 3 f"}));
+}
+
+TEST(DownloadSocket, HostileNamesStayInTheFolder) {
+  struct Case {
+    std::string disposition, saveAs, expected;
+  } cases[] = {
+      {"attachment; filename=\"../x\"", "", ".. x"},
+      {"attachment; filename=..", "", "f.bin"},
+      {"", "a/b", "a b"},
+      {"", std::string("n\0ul", 4), "n ul"},
+  };
+  for (const Case& c : cases) {
+    ScriptedHttpServer server;
+    server.Add(Script::Answer(
+        "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n" +
+        (c.disposition.empty() ? "" : "Content-Disposition: " + c.disposition + "\r\n") + "\r\nx"));
+    Transfer t;
+    t.s.SaveFilename = c.saveAs;
+    EXPECT_EQ(t.Run(server.Url("/f.bin")).back(), "Error") << c.expected;
+    EXPECT_EQ(t.File(c.expected), "x") << c.expected;
+  }
+}
+
+TEST(DownloadSocket, RedirectsAndBasicRetry) {
+  ScriptedHttpServer server;
+  server.Add(
+      Script::Answer("HTTP/1.1 302 Found\r\nSet-Cookie: k=v\r\nLocation: sub/g.bin\r\n\r\n"));
+  server.Add(Script::Answer("HTTP/1.1 401 Auth\r\n\r\n"));
+  server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  server.Add(Script::Answer("HTTP/1.1 302 Found\r\nLocation: ftp://x/y\r\n\r\n"));
+  Transfer t;
+  t.s.AuthorizationID = "id";
+  t.s.AuthorizationPass = "pw";
+  t.s.AuthorizationOption = 0;
+  EXPECT_EQ(t.Run(server.Url("/d/f.bin")).back(), "Error");
+  EXPECT_EQ(t.File("g.bin"), "ok");
+  EXPECT_EQ(server.Request(1).substr(0, 27), "GET /d/sub/g.bin HTTP/1.0\r\n");
+  EXPECT_NE(server.Request(1).find("Cookie: k=v; \r\n"), std::string::npos);
+  EXPECT_EQ(server.Request(1).find("Authorization"), std::string::npos);
+  EXPECT_NE(server.Request(2).find("Authorization: Basic aWQ6cHc=\r\n"), std::string::npos);
+  EXPECT_EQ(t.Run(server.Url("/f")).back(), "DownloadError 2 f");
+}
+
+TEST(DownloadSocket, SilentServerTimesOutAndSizeLimit) {
+  ScriptedHttpServer server;
+  server.Add({.replies = {Reply::Of("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nab")},
+              .end = End::KeepOpen});
+  server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabcdefghi"));
+  Transfer t;
+  t.s.TimeOut = 300;
+  EXPECT_EQ(t.Run(server.Url("/f")).back(), "DownloadError 11 f");
+  EXPECT_EQ(t.File("f"), "ab");  // kept for a resume
+  t.s.DownloadRestriction = 9;
+  t.s.SameFileName = 2;
+  EXPECT_EQ(t.Run(server.Url("/f")), (Events{"Connected", "DownloadError 12 f"}));
+}
+
+TEST(DownloadSocket, HashCheckedAfterTheBody) {
+  const std::string body = "checked body";
+  for (bool good : {true, false}) {
+    ScriptedHttpServer server;
+    server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n" + body));
+    Transfer t;
+    t.s.CRCHash = good ? pf::CRC32Text(pf::CRC32(body)) : "00000000";
+    const Events e = t.Run(server.Url("/h.txt"));
+    if (good) {
+      EXPECT_EQ(e, (Events{"Connected", "Start 12 0 h.txt", "Complete 12 v", "Error"}));
+    } else {
+      EXPECT_EQ(e, (Events{"Connected", "Start 12 0 h.txt", "DownloadError 15 h.txt"}));
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(t.Folder() + "/h.txt")));
+    }
+  }
+}
+
+TEST(DownloadSocket, FolderModeBuildsTheLayout) {
+  ScriptedHttpServer server;
+  server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"));
+  Transfer t;
+  t.s.DirectorySave = 1;
+  EXPECT_EQ(t.Run(server.Url("/a/b/f")).back(), "Error");
+  EXPECT_EQ(t.File("127.0.0.1_" + std::to_string(server.Port()) + "/a/b/f"), "x");
+}
+
+TEST(DownloadSocket, TlsTrustedAndUntrusted) {
+  const test::TestCa& ca = test::TestCa::Get();
+  ASSERT_TRUE(ca.Ok());
+  for (bool trusted : {true, false}) {
+    ScriptedHttpServer server({.tls = true,
+                               .certFile = trusted ? ca.ServerCert() : ca.SelfSignedCert(),
+                               .keyFile = trusted ? ca.ServerKey() : ca.SelfSignedKey()});
+    server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    Transfer t;
+    t.s.CaFile = ca.CaCert();
+    EXPECT_EQ(t.Run(server.Url("/f")).back(), trusted ? "Error" : "DownloadError 17 f");
+    if (trusted) {
+      EXPECT_EQ(t.File("f"), "ok");
+    }
+  }
+}
+
+TEST(DownloadSocket, NginxResumesAPartialFileToTheIdenticalFile) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "no nginx";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  const std::size_t size = 3 << 20;
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", size));
+  Transfer t;
+  WriteFile(t.Folder() + "/big.bin", test::RandomBytes(0, 1000000));
+  t.s.HTTP11Check = true;
+  EXPECT_EQ(t.Run(nginx.Url("/big.bin")),
+            (Events{"Connected", "Connected", "Start 3145728 1000000 big.bin", "Complete 3145728",
+                    "Error"}));
+  EXPECT_TRUE(t.File("big.bin") == test::RandomBytes(0, size));
+}
+
+}  // namespace
