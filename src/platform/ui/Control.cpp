@@ -38,7 +38,7 @@ void ReportControlError(const Control& c, const char* event) {
 Control::Control() = default;
 
 Control::~Control() {
-  if (widget_) {
+  if (alive_) {
     widget_->setProperty(kControlProperty, QVariant());
     widget_->removeEventFilter(hook_.get());
     delete widget_;
@@ -50,6 +50,7 @@ void Control::Install(Window& window, const std::string& name, int index) {
   name_ = name;
   index_ = index;
   widget_ = CreateWidget(window.Content());
+  alive_ = widget_;
   widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
   widget_->setContextMenuPolicy(Qt::PreventContextMenu);
   hook_ = std::make_unique<ControlHook>(*this);

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/DragItem.h"
 #include "platform/ui/Geometry.h"
@@ -150,6 +153,7 @@ class Control : public CommandTarget {
   void RaiseContextual(QWidget* target, int x, int y);
 
   QWidget* widget_ = nullptr;
+  QPointer<QWidget> alive_;  // null once Qt deleted the widget with its window
   std::unique_ptr<QObject> hook_;
   Window* window_ = nullptr;
   std::string name_;

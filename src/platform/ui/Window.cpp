@@ -44,6 +44,31 @@ std::vector<Entry>& Registry() {
   return list;
 }
 
+// Objects released on a later loop turn. A posted functor owns nothing, so Qt never runs a
+// widget destructor while it tears its event queue down; a post routine empties what is left.
+std::vector<std::shared_ptr<void>>& Graves() {
+  static std::vector<std::shared_ptr<void>> graves;
+  return graves;
+}
+
+void FlushGraves() {
+  while (!Graves().empty()) {
+    std::vector<std::shared_ptr<void>> now = std::move(Graves());
+    Graves().clear();
+    for (auto& g : now) g.reset();  // in order: controls before their window
+  }
+}
+
+void Bury(std::shared_ptr<void> p) {
+  static bool routine = false;
+  if (!routine) {
+    qAddPostRoutine(&FlushGraves);
+    routine = true;
+  }
+  Graves().push_back(std::move(p));
+  QTimer::singleShot(0, qApp, &FlushGraves);
+}
+
 class ContentWidget : public QWidget {
  public:
   ContentWidget(Window& w, QWidget* parent) : QWidget(parent), w_(w) {
@@ -402,7 +427,7 @@ void Window::Close() {
     // Released on a later turn: the caller may be a handler of this very window.
     auto keep = std::move(it->keep);
     reg.erase(it);
-    if (keep) QTimer::singleShot(0, qApp, [keep] {});
+    if (keep) Bury(std::move(keep));
   }
 }
 
@@ -416,7 +441,7 @@ void Window::DestroyControls() {
   defaultButton_ = cancelButton_ = nullptr;
   for (auto& c : *graveyard)
     if (c->Widget()) c->Widget()->hide();
-  QTimer::singleShot(0, qApp, [graveyard] { graveyard->clear(); });
+  Bury(std::move(graveyard));
 }
 
 void Window::ShowModal() {
