@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "downloadwindow/SegmentPlan.h"
+#include "platform/io/BinaryStream.h"
+#include "platform/text/MD5.h"
+#include "prefs/Pref.h"
+#include "support/NginxFixture.h"
+#include "support/RandomData.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+#include "transfer/FileJointThread.h"
+#include "transfer/SpeedDownloadSocket.h"
+
+namespace {
+
+std::string ReadFile(const pf::FolderItem& file) {
+  auto s = pf::BinaryStream::Open(file);
+  return s ? s->ReadAll() : std::string();
+}
+
+std::string Answer206(const std::string& body, int64_t first, int64_t total) {
+  return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
+         std::to_string(first + static_cast<int64_t>(body.size()) - 1) + "/" +
+         std::to_string(total) + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+         body;
+}
+
+// Records one socket's events in order.
+struct Events {
+  std::vector<std::string> log;
+  std::vector<int> errors;
+  double resumeFrom = -1;
+  void Bind(SpeedDownloadSocket& s) {
+    s.Connected = [this](pf::TCPSocket&) { log.push_back("Connected"); };
+    s.I_DownloadStart = [this](SpeedDownloadSocket&, double, double resume, const std::string&,
+                               const pf::FolderItem&) {
+      log.push_back("I_DownloadStart");
+      resumeFrom = resume;
+    };
+    s.I_FileSize = [this](SpeedDownloadSocket&, double, double) {
+      if (log.empty() || log.back() != "I_FileSize") log.push_back("I_FileSize");
+    };
+    s.DownloadComplete = [this](SpeedDownloadSocket&, double) { log.push_back("Complete"); };
+    s.Error = [this](pf::TCPSocket&) { log.push_back("Error"); };
+    s.DownloadError = [this](SpeedDownloadSocket&, int code, const std::string&, const std::string&,
+                             const std::string&) {
+      log.push_back("DownloadError " + std::to_string(code));
+      errors.push_back(code);
+    };
+  }
+  bool Ended() const {
+    return !log.empty() && (log.back() == "Error" || log.back().rfind("DownloadError", 0) == 0);
+  }
+};
+
+class SegmentSocketTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    myglobal::Pref = prefa{};
+    folder_ = pf::FolderItem(dir_.path().toStdString());
+  }
+
+  // Segment `id` of a 500-byte file with seg = 100 (starts 1, 101, 201, 301, 401).
+  void Configure(SpeedDownloadSocket& s, int id) {
+    s.MP_Initialize();
+    s.ID = id;
+    s.StartFileSize = id == 0 ? 1 : 100 * id + 1;
+    s.SegmentSize = id == 4 ? 96 : 100;
+    s.FinalSegmentCheck = id == 4;
+    s.TrueFileName = s.SaveFileName = "f.bin";
+    s.TimeOut = 5000;
+  }
+
+  void Start(SpeedDownloadSocket& s, const std::string& url) {
+    s.MP_DownloadStart(url, folder_, "", 0, "", "segment" + std::to_string(s.ID));
+  }
+
+  pf::FolderItem SegmentFile(int id) const {
+    return folder_.Child("~f.bin").Child("segment" + std::to_string(id));
+  }
+
+  QTemporaryDir dir_;
+  pf::FolderItem folder_;
+};
+
+TEST_F(SegmentSocketTest, RequestsItsRangeOnBothConnectionsAndWritesTheSecondAnswer) {
+  const std::string file = test::RandomBytes(0, 500, 5);
+  struct Case {
+    int id;
+    std::string range;
+    int64_t first, length;
+  } cases[] = {
+      {0, "bytes=0-100", 0, 101}, {1, "bytes=101-200", 101, 100}, {4, "bytes=401-", 401, 99}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    test::ScriptedHttpServer server;
+    const std::string answer = Answer206(file.substr(c.first, c.length), c.first, 500);
+    server.Add(test::Script::Answer(answer));
+    server.Add(test::Script::Answer(answer));
+    SpeedDownloadSocket s;
+    Events ev;
+    ev.Bind(s);
+    Configure(s, c.id);
+    Start(s, server.Url("/dir/f.bin?x=1"));
+    ASSERT_TRUE(test::RunUntil([&] { return ev.Ended(); }));
+    const std::string expected = "GET /dir/f.bin?x=1 HTTP/1.1\r\nRange: " + c.range +
+                                 "\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+                                 "\r\nAccept-Language: ja,en-us\r\n\r\n";
+    EXPECT_EQ(server.Request(0), expected);
+    EXPECT_EQ(server.Request(1), expected);
+    EXPECT_EQ(ev.log, (std::vector<std::string>{"Connected", "Connected", "I_DownloadStart",
+                                                "I_FileSize", "Complete", "Error"}));
+    EXPECT_TRUE(ReadFile(SegmentFile(c.id)) == file.substr(c.first, c.length));
+    EXPECT_TRUE(s.OriginalURL().empty());  // idle again
+  }
+}
+
+TEST_F(SegmentSocketTest, ContinuesAPartialFileAndReportsAWholeOneAtOnce) {
+  const std::string file = test::RandomBytes(0, 500, 5);
+  ASSERT_TRUE(folder_.Child("~f.bin").CreateAsFolder());
+  {
+    auto s = pf::BinaryStream::Create(SegmentFile(2));
+    ASSERT_TRUE(s && s->Write(file.substr(201, 15)) && s->Close());
+    auto whole = pf::BinaryStream::Create(SegmentFile(1));
+    ASSERT_TRUE(whole && whole->Write(file.substr(101, 100)) && whole->Close());
+  }
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer(Answer206(file.substr(201, 100), 201, 500)));
+  server.Add(test::Script::Answer(Answer206(file.substr(216, 85), 216, 500)));
+  server.Add(test::Script::Answer(Answer206(file.substr(101, 100), 101, 500)));
+  SpeedDownloadSocket s;
+  Events ev;
+  ev.Bind(s);
+  Configure(s, 2);
+  Start(s, server.Url("/f.bin"));
+  ASSERT_TRUE(test::RunUntil([&] { return ev.Ended(); }));
+  EXPECT_NE(server.Request(0).find("Range: bytes=201-300\r\n"), std::string::npos);
+  EXPECT_NE(server.Request(1).find("Range: bytes=216-300\r\n"), std::string::npos);
+  EXPECT_EQ(ev.resumeFrom, 15);
+  EXPECT_TRUE(ReadFile(SegmentFile(2)) == file.substr(201, 100));
+
+  // Segment 1 already whole: the transfer connection sends nothing and reports completion.
+  Events ev1;
+  ev1.Bind(s);
+  Configure(s, 1);
+  Start(s, server.Url("/f.bin"));
+  ASSERT_TRUE(test::RunUntil([&] { return ev1.log.size() >= 6; }));
+  EXPECT_EQ(ev1.log, (std::vector<std::string>{"Connected", "I_DownloadStart", "I_FileSize",
+                                               "Complete", "Error", "Connected"}));
+  EXPECT_EQ(ev1.resumeFrom, 0);
+  test::RunFor(50);
+  EXPECT_EQ(server.Request(3), "");
+}
+
+TEST_F(SegmentSocketTest, EarlyCloseRaisesErrorAndTheRestartResumes) {
+  const std::string file = test::RandomBytes(0, 500, 5);
+  const std::string part = file.substr(101, 100);
+  const std::string full = Answer206(part, 101, 500);
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer(full));
+  server.Add(test::Script::Answer(full.substr(0, full.size() - 60)));  // cut after 40 bytes
+  server.Add(test::Script::Answer(full));  // the restart's check connection asks afresh
+  server.Add(test::Script::Answer(Answer206(part.substr(40), 141, 500)));
+  SpeedDownloadSocket s;
+  Events ev;
+  int restarts = 0;
+  ev.Bind(s);
+  s.Error = [&](pf::TCPSocket&) {
+    ev.log.push_back("Error");
+    if (ev.log.size() > 1 && ev.log[ev.log.size() - 2] == "Complete") return;
+    ++restarts;
+    const int64_t start = s.StartFileSize;
+    Configure(s, 1);
+    s.StartFileSize = start;
+    Start(s, server.Url("/f.bin"));
+  };
+  Configure(s, 1);
+  Start(s, server.Url("/f.bin"));
+  ASSERT_TRUE(test::RunUntil(
+      [&] { return ev.log.size() >= 2 && ev.log[ev.log.size() - 2] == "Complete"; }, 8000))
+      << testing::PrintToString(ev.log) << server.Request(1) << "|" << server.Request(2);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(ev.resumeFrom, 40);
+  EXPECT_NE(server.Request(3).find("Range: bytes=141-200\r\n"), std::string::npos);
+  EXPECT_TRUE(ReadFile(SegmentFile(1)) == part);
+}
+
+TEST_F(SegmentSocketTest, AnswersThatWouldWriteWrongBytesFail) {
+  const std::string file = test::RandomBytes(0, 500, 5);
+  struct Case {
+    std::string name;
+    std::string answer;
+    int code;
+  } cases[] = {
+      {"200 to a range", "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n" + file, 5},
+      {"206 from elsewhere", Answer206(file.substr(0, 100), 0, 500), 5},
+      {"206 without length",
+       "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 101-200/500\r\n\r\n", 0},
+      {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", 9},
+      {"not http", "SSH-2.0-OpenSSH\r\n\r\n", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedHttpServer server;
+    server.SetFallback(test::Script::Answer(c.answer));
+    SpeedDownloadSocket s;
+    Events ev;
+    ev.Bind(s);
+    Configure(s, 1);
+    Start(s, server.Url("/f.bin"));
+    ASSERT_TRUE(test::RunUntil([&] { return ev.Ended(); }));
+    EXPECT_EQ(ev.errors, std::vector<int>{c.code});
+    EXPECT_FALSE(SegmentFile(1).Exists());
+  }
+}
+
+TEST_F(SegmentSocketTest, FollowsARedirectWithoutReferer) {
+  const std::string file = test::RandomBytes(0, 500, 5);
+  const std::string answer = Answer206(file.substr(101, 100), 101, 500);
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer(
+      "HTTP/1.1 302 Found\r\nLocation: /real/f.bin\r\nSet-Cookie: k=v; path=/\r\n"
+      "Content-Length: 0\r\n\r\n"));
+  server.Add(test::Script::Answer(answer));
+  server.Add(test::Script::Answer(answer));
+  SpeedDownloadSocket s;
+  Events ev;
+  ev.Bind(s);
+  Configure(s, 1);
+  s.MP_DownloadStart(server.Url("/old/f.bin"), folder_, "", 0, "http://ref.example/", "segment1");
+  ASSERT_TRUE(test::RunUntil([&] { return ev.Ended(); }));
+  EXPECT_NE(server.Request(0).find("Referer: http://ref.example/\r\n"), std::string::npos);
+  EXPECT_EQ(server.Request(1).rfind("GET /real/f.bin HTTP/1.1\r\n", 0), 0u);
+  EXPECT_EQ(server.Request(1).find("Referer:"), std::string::npos);
+  EXPECT_NE(server.Request(1).find("Cookie: k=v; \r\n"), std::string::npos) << server.Request(1);
+  EXPECT_TRUE(ReadFile(SegmentFile(1)) == file.substr(101, 100));
+}
+
+// A handler that starts the segment again from inside the report of a start failure must
+// not recurse: the report comes on a later turn.
+TEST_F(SegmentSocketTest, StartFailuresArriveOnTheNextTurn) {
+  const pf::FolderItem readOnly = folder_.Child("missing");  // no folder to write into
+  SpeedDownloadSocket s;
+  int reports = 0;
+  int depth = 0;
+  int maxDepth = 0;
+  s.DownloadError = [&](SpeedDownloadSocket&, int code, const std::string&, const std::string&,
+                        const std::string&) {
+    EXPECT_EQ(code, 3);
+    ++reports;
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    if (reports < 200) {
+      Configure(s, 1);
+      s.MP_DownloadStart("http://127.0.0.1:9/f.bin", readOnly, "", 0, "", "segment1");
+    }
+    --depth;
+  };
+  Configure(s, 1);
+  s.MP_DownloadStart("http://127.0.0.1:9/f.bin", readOnly, "", 0, "", "segment1");
+  EXPECT_EQ(reports, 0);
+  ASSERT_TRUE(test::RunUntil([&] { return reports >= 200; }));
+  EXPECT_EQ(maxDepth, 1);
+
+  Events ev;
+  ev.Bind(s);
+  Configure(s, 1);
+  s.MP_DownloadStart("ftp://127.0.0.1/f.bin", folder_, "", 0, "", "segment1");
+  s.MP_Initialize();  // a reset before the turn drops the report
+  test::RunFor(30);
+  EXPECT_TRUE(ev.log.empty());
+}
+
+// Five sockets driven the way the window drives them, joined and verified.
+class SegmentWindow : public transfer::SegmentJointWindow,
+                      public std::enable_shared_from_this<SegmentWindow> {
+ public:
+  std::array<SpeedDownloadSocket, 5> sockets;
+  SegmentPlan plan;
+  std::array<bool, 5> complete{};
+  pf::FolderItem folder;
+  pf::FolderItem segmentDownloadFolder;
+  std::string url;
+  std::shared_ptr<transfer::FileJointThread> joint;
+  std::string crc;
+  std::string label;
+  std::vector<std::string> history;
+  bool done = false;
+
+  void Start(const std::string& u, const pf::FolderItem& f, int64_t size) {
+    url = u;
+    folder = f;
+    plan = SegmentPlan::Make(size);
+    for (int k = 0; k < 5; ++k) {
+      SpeedDownloadSocket& s = sockets[k];
+      s.ID = k;
+      s.I_DownloadStart = [this](SpeedDownloadSocket&, double, double, const std::string&,
+                                 const pf::FolderItem& f) { segmentDownloadFolder = f; };
+      s.DownloadComplete = [this, k](SpeedDownloadSocket&, double) {
+        complete[k] = true;
+        AllComplete();
+      };
+      s.Error = [this, k](pf::TCPSocket&) {
+        if (complete[k]) {
+          sockets[k].MP_Initialize();
+        } else {
+          StartSegment(k, sockets[k].StartFileSize);
+        }
+      };
+      s.DownloadError = [this, k](SpeedDownloadSocket&, int, const std::string&, const std::string&,
+                                  const std::string&) {
+        if (!complete[k]) StartSegment(k, sockets[k].StartFileSize);
+      };
+      StartSegment(k, plan.start[k]);
+    }
+  }
+  void StartSegment(int k, int64_t start) {
+    SpeedDownloadSocket& s = sockets[k];
+    s.MP_Initialize();
+    s.TimeOut = 10000;
+    s.StartFileSize = start;
+    s.SegmentSize = plan.count[k];
+    s.FinalSegmentCheck = k == 4;
+    s.FileBufferSize = 256 * 1024;
+    s.TrueFileName = s.SaveFileName = "big.bin";
+    s.MP_DownloadStart(url, folder, "", 0, "", "segment" + std::to_string(k));
+  }
+  void AllComplete() {
+    for (bool c : complete)
+      if (!c) return;
+    joint = std::make_shared<transfer::FileJointThread>();
+    joint->p_DownloadWindow = weak_from_this();
+    const pf::FolderItem seg = segmentDownloadFolder.Child("~big.bin");
+    joint->p_outF = seg.Child("segment0");
+    for (int i = 1; i <= 4; ++i) joint->p_inF[i] = seg.Child("segment" + std::to_string(i));
+    joint->p_FileName = "big.bin";
+    joint->p_CRC = crc;
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(seg.Child("segment" + std::to_string(k)).Length(), plan.ExpectedLength(k));
+    joint->Start();
+  }
+
+  Item JointItem() const override { return {segmentDownloadFolder, url, "", {}, url}; }
+  bool IsCurrentJoint(const transfer::FileJointThread& t) const override {
+    return joint.get() == &t;
+  }
+  void SetVerificationText(const std::string& text) override { label = text; }
+  void ErrorLogPrint(const std::string&) override {}
+  void Log(const std::string& result, const std::string&, const std::string&, const std::string&,
+           const std::string&) override {
+    history.push_back(result);
+  }
+  void MP_SegmentJointAllComplete() override { done = true; }
+};
+
+TEST(SegmentDownload, FiveSegmentsFromNginxJoinByteIdenticalAndVerify) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  myglobal::Pref = prefa{};
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  const int64_t size = 3 * 1000003;
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", size, 9));
+  const std::string whole = test::RandomBytes(0, size, 9);
+  QTemporaryDir dir;
+  auto window = std::make_shared<SegmentWindow>();
+  window->crc = pf::EncodeHex(pf::MD5(whole));
+  window->Start(nginx.Url("/big.bin"), pf::FolderItem(dir.path().toStdString()), size);
+  ASSERT_TRUE(test::RunUntil([&] { return window->done; }, 30000));
+  const pf::FolderItem final = pf::FolderItem(dir.path().toStdString()).Child("big.bin");
+  EXPECT_EQ(final.Length(), size);
+  EXPECT_TRUE(ReadFile(final) == whole);
+  EXPECT_FALSE(pf::FolderItem(dir.path().toStdString()).Child("~big.bin").Exists());
+  EXPECT_EQ(window->history, std::vector<std::string>{"OK 分割DL検証済"});
+  EXPECT_EQ(window->label, "検証完了  ハッシュ値が一致しました");
+}
+
+}  // namespace
