@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds quorvin-fetch in Release (no sanitizers) and races it against curl -s -o on the same
+# file from a loopback nginx, several rounds, in one run: median throughput of each, the ratio,
+# peak memory of quorvin-fetch and a byte comparison of the saved files.
+#   bench/fetch/run.sh [MiB=1024] [rounds=5]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+mib="${1:-1024}"
+rounds="${2:-5}"
+build="${BENCH_BUILD_DIR:-build/transfer-release}"
+# GCC 12 at -O3 gives false -Wrestrict alarms inside std::string (a known compiler fault).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
+  -DCMAKE_CXX_FLAGS=-Wno-error=restrict \
+  -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
+cmake --build "$build" --target quorvin-fetch >/dev/null
+fetch="$build/bench/fetch/quorvin-fetch"
+
+work="$(mktemp -d)"
+trap 'kill "$(cat "$work/nginx.pid" 2>/dev/null)" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$work/root" "$work/logs" "$work/q" "$work/c"
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+user=""
+[ "$(id -u)" = 0 ] && user="user root;"
+cat >"$work/nginx.conf" <<CONF
+$user
+worker_processes 1;
+pid $work/nginx.pid;
+error_log $work/logs/error.log;
+events { worker_connections 64; }
+http {
+  access_log off;
+  client_body_temp_path $work/logs; proxy_temp_path $work/logs; fastcgi_temp_path $work/logs;
+  uwsgi_temp_path $work/logs; scgi_temp_path $work/logs;
+  sendfile on;
+  server { listen 127.0.0.1:$port; root $work/root; }
+}
+CONF
+head -c "$((mib * 1024 * 1024))" /dev/urandom >"$work/root/big.bin"
+/usr/sbin/nginx -p "$work" -c "$work/nginx.conf"
+sleep 0.3
+url="http://127.0.0.1:$port/big.bin"
+
+q=(); c=(); rss=0
+for i in $(seq "$rounds"); do
+  rm -f "$work/q/big.bin" "$work/c/big.bin"
+  /usr/bin/time -v -o "$work/time.txt" "$fetch" "$url" "$work/q" >"$work/out.txt"
+  qs="$(tail -1 "$work/out.txt" | sed 's/.*seconds=//')"
+  r="$(awk '/Maximum resident/ {print $6}' "$work/time.txt")"
+  [ "$r" -gt "$rss" ] && rss="$r"
+  cs="$(curl -s -o "$work/c/big.bin" -w '%{time_total}' "$url")"
+  cmp -s "$work/q/big.bin" "$work/root/big.bin" || { echo "round $i: file differs"; exit 1; }
+  cmp -s "$work/c/big.bin" "$work/root/big.bin" || { echo "round $i: curl file differs"; exit 1; }
+  q+=("$qs"); c+=("$cs")
+  echo "round $i: quorvin ${qs}s curl ${cs}s"
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+mq="$(median "${q[@]}")"; mc="$(median "${c[@]}")"
+awk -v mib="$mib" -v q="$mq" -v c="$mc" -v rss="$rss" 'BEGIN {
+  printf "median quorvin %.1f MiB/s, curl %.1f MiB/s, ratio %.3f; peak RSS %.1f MiB; files identical\n",
+         mib / q, mib / c, c / q, rss / 1024 }'
