@@ -1,8 +1,9 @@
-#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppLauncher.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Quorvin");
-  QApplication::setQuitOnLastWindowClosed(false);
-  return app.exec();
+  return AppLauncher::Main(argc, argv);
 }

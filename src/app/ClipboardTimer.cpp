@@ -9,9 +9,9 @@ ClipboardTimer::Factory& Slot() {
 }
 }  // namespace
 
-std::unique_ptr<ClipboardTimer> ClipboardTimer::New() {
+pf::Ref<ClipboardTimer> ClipboardTimer::New() {
   if (Slot()) return Slot()();
-  return std::make_unique<ClipboardTimer>();
+  return pf::New<ClipboardTimer>();
 }
 
 ClipboardTimer::Factory ClipboardTimer::SetFactory(Factory factory) {

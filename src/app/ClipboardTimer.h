@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/Ref.h"
 #include "platform/core/Timer.h"
 
 // The clipboard watcher (myglobal::g_ClipboardTimer): a timer whose mode the preferences
@@ -12,8 +13,8 @@
 // counts its ticks.
 class ClipboardTimer : public pf::Timer {
  public:
-  using Factory = std::function<std::unique_ptr<ClipboardTimer>()>;
-  static std::unique_ptr<ClipboardTimer> New();
+  using Factory = std::function<pf::Ref<ClipboardTimer>()>;
+  static pf::Ref<ClipboardTimer> New();
   static Factory SetFactory(Factory factory);
 
   int ticks = 0;

@@ -43,7 +43,7 @@ void LogWindow::Layout() {
 
 void LogWindow::CreateControls() {
   using namespace pf::layout;
-  add<pf::PagePanel>("PagePanel1", {0, 0, 448, 183}, LTRB);
+  add<pf::PagePanel>("PagePanel1", {0, 0, 448, 183}, LTRB).pages(3);
   pf::ListBox& list = add<pf::ListBox>("Listbox1", {0, 0, 448, 183}, LTRB).page("PagePanel1", 1);
   list.SetColumnCount(6);
   list.SetHasHeading(true);

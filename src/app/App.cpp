@@ -1,0 +1,462 @@
+#include "app/App.h"
+
+#include <set>
+#include <utility>
+
+#include "app/ClipboardTimer.h"
+#include "app/DownloadWindow.h"
+#include "app/DropWindow.h"
+#include "app/FileTypes.h"
+#include "app/FilterModule.h"
+#include "app/Kankyou.h"
+#include "app/LogModule.h"
+#include "app/LogWindow.h"
+#include "app/Menu.h"
+#include "app/QuorviServerSocket.h"
+#include "app/S_ErrorText.h"
+#include "app/S_Menu.h"
+#include "app/ScrapWindow.h"
+#include "app/StartupTimer.h"
+#include "app/WindowOpeners.h"
+#include "app/applemenu.h"
+#include "app/myglobal.h"
+#include "http/CustomHeader.h"
+#include "platform/core/MsgBox.h"
+#include "platform/io/FolderItem.h"
+#include "platform/io/TextInputStream.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Fields.h"
+#include "platform/text/GmtOffset.h"
+#include "platform/text/Numbers.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/Window.h"
+#include "prefs/AuthorizationList.h"
+#include "prefs/PrefRead.h"
+#include "prefs/PrefWrite.h"
+#include "prefs/PreferenceFolder.h"
+
+int App::ApiPort = 10248;
+
+namespace {
+// The command line's URL marker, matched byte for byte.
+constexpr std::string_view kUrlMarker = "$URL ";
+constexpr std::string_view kSavedListPrefix = "SDLlist_";
+
+void Enable(pf::MenuItem* item) {
+  if (item) item->SetEnabled(true);
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (const auto& a : args) {
+    if (!s.empty()) s += ' ';
+    s += a;
+  }
+  return s;
+}
+}  // namespace
+
+App::App(std::vector<std::string> args) : commandLine_(Joined(args)) {
+  FileTypes::_InitFileTypes();
+  menu_ = Menu::Shared();
+  SetMenuBar(menu_);
+  _ApplicationAddMenuHandlers();
+  myglobal::SetLockedFolderHandler([this] {
+    pf::MsgBox(S_ErrorText::Error_Startup());
+    Quit(0);
+  });
+}
+
+App::~App() {
+  myglobal::SetLockedFolderHandler({});
+  FileTypes::MP_Release();
+}
+
+App* App::Get() {
+  return dynamic_cast<App*>(pf::Application::Instance());
+}
+
+App::Services& App::Hooks() {
+  static Services services;
+  return services;
+}
+
+void App::_ApplicationAddMenuHandlers() {
+  AddMenuHandler("menu_Preference", [this] { return _menu_Preference_Action(); });
+  AddMenuHandler("menu_DownloadWindow", [this] { return _menu_DownloadWindow_Action(); });
+  AddMenuHandler("menu_WindowClose", [this] { return _menu_WindowClose_Action(); });
+  AddMenuHandler("menu_DLfolderOpen", [this] { return _menu_DLfolderOpen_Action(); });
+  AddMenuHandler("menu_apple", [this] { return _menu_apple_Action(); });
+  AddMenuHandler("menu_Errorlog", [this] { return _menu_Errorlog_Action(); });
+  AddMenuHandler("menu_DropWindow", [this] { return _menu_DropWindow_Action(); });
+  AddMenuHandler("menu_Scrap", [this] { return _menu_Scrap_Action(); });
+  AddMenuHandler("menu_SaveDLWindowS", [this] { return _menu_SaveDLWindowS_Action(); });
+  AddMenuHandler("menu_HP", [this] { return _menu_HP_Action(); });
+  AddMenuHandler("QuorvinQuit", [this] { return _FileQuit_Action(); });
+  AddMenuHandler("menu_logwindow", [this] { return _menu_logwindow_Action(); });
+}
+
+// ---- start-up and shutdown
+
+void App::Event_Open() {
+  myglobal::CL = "\r";
+  MP_MenuText();
+  int version = 0;
+  if (pf::Gestalt("sysv", version) && version < 0x0A00) {
+    Quit(0);  // start-up still runs to its end
+  } else {
+    myglobal::g_OScheck = true;
+  }
+  p_OpenCheck = true;
+  myglobal::g_GMTseconds = static_cast<double>(static_cast<int64_t>(pf::TimeZoneMBS()));
+  myglobal::Pref = prefa{};
+  MP_ScriptRead();
+  FilterModule::MG_FilterSet();
+  MP_PrefRead();
+  MP_AuthorizationListRead();
+  myglobal::g_QuorviApiSocket = pf::New<QuorviServerSocket>();
+  MP_QuorviApiSocketStart();
+  myglobal::g_ClipboardTimer = ClipboardTimer::New();
+  myglobal::g_ClipboardTimer->SetPeriod(1000);
+  myglobal::g_ClipboardTimer->SetMode(myglobal::Pref.ClipboardURL == 1 ? pf::Timer::kMultiple
+                                                                       : pf::Timer::kOff);
+  MP_CommandLine();
+  if (!startupDocuments_.empty()) {
+    pf::Post(
+        life_,
+        [this] {
+          for (const auto& path : std::exchange(startupDocuments_, {})) DeliverOpenDocument(path);
+        },
+        "OpenDocument");
+  }
+}
+
+bool App::Event_CancelClose(bool) {
+  MP_BackuplogDelete();
+  return false;
+}
+
+void App::Event_Close() {
+  MP_AppClose();
+}
+
+void App::MP_AppClose() {
+  // The server may not exist yet when the quit came early in start-up.
+  if (myglobal::g_QuorviApiSocket) myglobal::g_QuorviApiSocket->StopListening();
+  prefs::MP_AppClose(p_OpenCheck, myglobal::Pref);
+}
+
+void App::MP_QuorviApiSocketStart() {
+  QuorviServerSocket& server = *myglobal::g_QuorviApiSocket;
+  server.StopListening();
+  server.Address = "127.0.0.1";
+  server.Port = ApiPort;
+  server.MinimumSocketsAvailable = 1;
+  server.MaximumSocketsConnected = 99;
+  server.Listen();
+}
+
+void App::MP_BackuplogDelete() {
+  LogModule::MG_BackuplogDelete();
+}
+
+void App::MP_ScriptRead() {
+  if (Hooks().scriptRead) Hooks().scriptRead(*this);
+}
+
+std::string App::MP_BOMdelete(const std::string& text) {
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) return text.substr(3);
+  return text;
+}
+
+// ---- preferences and first windows
+
+void App::MP_PrefRead() {
+  prefa& p = myglobal::Pref;
+  prefs::PrefReadResult r = prefs::MP_PrefRead(myglobal::g_OScheck, p);
+  for (prefs::PrefMessage m : r.messages) {
+    pf::MsgBox(m == prefs::PrefMessage::StartupError ? S_ErrorText::Error_Startup()
+                                                     : std::string(prefs::kNewSettingsFileText));
+  }
+  if (r.quitRequested) Quit(0);
+  if (r.loaded) {
+    const bool reopened = p.SDLwindowListSave == 1 && MP_OpenSaveDLWindowS(true);
+    if (!reopened && p.Kidou_SpeedDownloadWindow == 1) {
+      Downloader = DownloadWindow::New();
+      Downloader->Hide();
+      if (p.DownloadWindowWidth > 0) {
+        Downloader->SetTop(p.DownloadWindowTop);
+        Downloader->SetLeft(p.DownloadWindowLeft);
+        Downloader->SetWidth(p.DownloadWindowWidth);
+      }
+      Downloader->Show();
+    }
+    if (p.kidou_DropWindow == 1) myglobal::MG_OpenDoropWindow();
+  }
+  myglobal::MG_CustomHeaderSet();
+  p.BunkatsuMaeCheck = 1;
+  if (!r.loaded) {
+    applemenu::Shared()->Show();
+    OpenTimer = std::make_unique<StartupTimer>();
+    OpenTimer->SetPeriod(2000);
+    OpenTimer->SetMode(pf::Timer::kSingle);
+  }
+}
+
+void App::MP_AuthorizationListRead() {
+  prefs::MP_AuthorizationListRead(myglobal::Pref);
+}
+
+void App::MP_AuthorizationListWrite() {
+  prefs::MP_AuthorizationListWrite(myglobal::Pref);
+}
+
+bool App::MP_OpenSaveDLWindowS(bool atStartup) {
+  pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
+  if (!folder) return false;
+  // Only the numbers that are there, ascending: a huge number in a name costs nothing and
+  // no window is made for a list that does not exist.
+  std::set<long long> numbers;
+  for (int i = 1, n = folder.Count(); i <= n; ++i) {
+    const std::string name = folder.Item(i).Name();
+    if (name.size() < kSavedListPrefix.size() || !pf::StartsWithText(name, kSavedListPrefix))
+      continue;
+    const double v = pf::Val(name.substr(kSavedListPrefix.size()));
+    if (v >= 0 && v < 9.0e18) numbers.insert(static_cast<long long>(v));
+  }
+  bool opened = false;
+  for (long long j : numbers) {
+    const std::string number = std::to_string(j);
+    if (!folder.Child(std::string(kSavedListPrefix) + number).Exists()) continue;
+    if (!atStartup) {
+      bool open = false;
+      for (const auto& w : myglobal::g_DownloaderS)
+        if (w && w->p_SDLwindowCount == j) open = true;
+      if (open) continue;
+    }
+    pf::Ref<DownloadWindow> w = DownloadWindow::New();
+    w->Hide();
+    w->MP_ListRead(number);
+    w->Show();
+    opened = true;
+  }
+  return opened;
+}
+
+// ---- URLs that reach the application
+
+void App::MP_CommandLine() {
+  std::string text = pf::NthFieldB(commandLine_, kUrlMarker, 2);
+  text = pf::ReplaceAllB(text, "\"", "");
+  text = pf::ReplaceAllB(text, ",", myglobal::CL);
+  if (Downloader && Downloader->ListBox1.Exists()) {
+    Downloader->MP_ReadDownloadList(text, "", false);
+    Downloader->Show();
+  }
+}
+
+bool App::Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventId,
+                                 const std::string& directObject) {
+  if (!pf::TextEq(eventClass, "misc") || !pf::TextEq(eventId, "uasw")) return false;
+  if (!directObject.empty()) myglobal::MG_OpenSingleDownloadWindow(directObject, "");
+  return true;
+}
+
+void App::Event_OpenDocument(const std::string& path) {
+  pf::FolderItem item(path);
+  if (!item || item.Directory()) return;
+  auto in = pf::TextInputStream::Open(item);
+  if (!in) return;
+  if (!Downloader || !Downloader->ListBox1.Exists()) return;
+  do {
+    const std::string line = in->ReadLine();
+    if (!line.empty()) Downloader->MP_ReadDownloadList(line, "", false);
+  } while (!in->Eof());
+  in->Close();
+}
+
+// ---- menus
+
+void App::MP_MenuText() {
+  struct Caption {
+    pf::MenuItem* (*item)();
+    std::string (*text)(std::string_view);
+  };
+  static const Caption captions[] = {
+      {menu_File, S_Menu::MenuFile},
+      {menu_URLListExport, S_Menu::URLListExport},
+      {menu_CRCListInport, S_Menu::CRCListInport},
+      {menu_Edit, S_Menu::MenuEdit},
+      {EditUndo, S_Menu::Undo},
+      {EditCut, S_Menu::Cut},
+      {EditCopy, S_Menu::Copy},
+      {menu_urlcopy, S_Menu::CopyURL},
+      {EditPaste, S_Menu::Paste},
+      {EditClear, S_Menu::Delete},
+      {menu_All, S_Menu::SelAll},
+      {menu_ItemInfo, S_Menu::SelectItemInfo},
+      {menu_SelDel, S_Menu::SelectionItemDelete},
+      {menu_del, S_Menu::DeleteAll},
+      {menu_Preference, S_Menu::Preference},
+      {menu_Download, S_Menu::MenuDownload},
+      {menu_DLfolderOpen, S_Menu::OpenDownloadFolder},
+      {menu_Window, S_Menu::MenuWindow},
+      {menu_DownloadWindow, S_Menu::NewDownloadWindow},
+      {menu_SaveDLWindowS, S_Menu::SaveDownloadWindow},
+      {menu_DropWindow, S_Menu::DropWindow},
+      {menu_ScriptWindow, S_Menu::ScriptWindow},
+      {menu_logwindow, S_Menu::DownloadHistory},
+      {menu_Errorlog, S_Menu::ErrorLog},
+      {menu_Scrap, S_Menu::ScrapWindow},
+      {menu_WindowClose, S_Menu::CloseWindow},
+      {menu_Extra, S_Menu::MenuExtra},
+      {menu_HP, S_Menu::SiteHomepage},
+      {menu_apple, S_Menu::AboutQuorvin},
+  };
+  for (const Caption& c : captions) {
+    if (pf::MenuItem* item = c.item()) item->SetText(c.text({}));
+  }
+}
+
+void App::Event_EnableMenuItems() {
+  Enable(menu_Preference());
+  Enable(menu_DownloadWindow());
+  Enable(menu_apple());
+  Enable(menu_DLfolderOpen());
+  Enable(menu_logwindow());
+  Enable(menu_Errorlog());
+  Enable(menu_DropWindow());
+  Enable(menu_Scrap());
+  Enable(menu_SaveDLWindowS());
+  Enable(menu_HP());
+  if (pf::Window::Count() > 0) Enable(menu_WindowClose());
+  pf::Application::Event_EnableMenuItems();
+}
+
+bool App::_menu_Preference_Action() {
+  Kankyou::Shared()->Show();
+  return false;
+}
+
+bool App::_menu_DownloadWindow_Action() {
+  myglobal::MG_OpenSingleDownloadWindow("", "");
+  return false;
+}
+
+bool App::_menu_WindowClose_Action() {
+  const int count = pf::Window::Count();
+  pf::Ref<pf::Window> target;
+  if (myglobal::g_DropWindowCheck[0]) {
+    target = pf::Window::At(count == 1 ? 0 : 1);
+  } else if (count >= 1) {
+    target = pf::Window::At(0);
+  }
+  if (target) target->TryClose(false);
+  return false;
+}
+
+bool App::_menu_DLfolderOpen_Action() {
+  const std::string& path = myglobal::Pref.DLFolder;
+  if (path.empty()) return false;
+  pf::FolderItem folder(path);
+  if (folder) pf::LaunchFile(folder.AbsolutePath());
+  return false;
+}
+
+bool App::_menu_apple_Action() {
+  applemenu::Shared()->Show();
+  return false;
+}
+
+bool App::_menu_DropWindow_Action() {
+  myglobal::MG_OpenDoropWindow();
+  return false;
+}
+
+bool App::_menu_Scrap_Action() {
+  pf::Ref<ScrapWindow> w = ScrapWindow::New();
+  const prefa& p = myglobal::Pref;
+  if (p.ScrapWindowHeight > 0) {
+    w->SetTop(p.ScrapWindowTop);
+    w->SetLeft(p.ScrapWindowLeft);
+    w->SetWidth(p.ScrapWindowWidth);
+    w->SetHeight(p.ScrapWindowHeight);
+  }
+  return false;
+}
+
+bool App::_menu_SaveDLWindowS_Action() {
+  MP_OpenSaveDLWindowS(false);
+  return false;
+}
+
+bool App::_menu_HP_Action() {
+  pf::ShowURL(kQuorvinHomePage);
+  return false;
+}
+
+bool App::_FileQuit_Action() {
+  Quit(0);
+  return false;
+}
+
+// ---- log window commands
+
+bool App::_menu_logwindow_Action() {
+  return ToggleLogWindow(0);
+}
+
+bool App::_menu_Errorlog_Action() {
+  return ToggleLogWindow(1);
+}
+
+bool App::ToggleLogWindow(int page) {
+  const prefa& p = myglobal::Pref;
+  auto loadHistory = [&p](LogWindow& w) {
+    if (p.Log_hozon == 1) {
+      w.MP_LogRead();
+    } else if (p.Log_kiroku == 1) {
+      w.MP_LogRead2();
+    }
+  };
+  // The history command empties the list after it set the page; the error-log command
+  // before, and it shows a new window only once the history is loaded.
+  auto fill = [&](LogWindow& w) {
+    w.EditField1->SetText("");
+    w.EditField1->SetText(myglobal::g_ErrorLog);
+    if (page == 0) {
+      w.Listbox1->DeleteAllRows();
+      w.PagePanel1->SetValue(0);
+    } else {
+      w.PagePanel1->SetValue(1);
+      w.Listbox1->DeleteAllRows();
+    }
+  };
+  if (myglobal::g_LogwindowCheck) {
+    pf::Ref<LogWindow> w = LogWindow::Shared();
+    if (w->PagePanel1->Value() == page) {
+      w->TryClose(false);
+      return false;
+    }
+    fill(*w);
+    loadHistory(*w);
+    return false;
+  }
+  pf::Ref<LogWindow> w = LogWindow::Shared();
+  if (p.LogwindowWidth > 0) {
+    w->SetTop(p.LogwindowTop);
+    w->SetLeft(p.LogwindowLeft);
+    w->SetWidth(p.LogwindowWidth);
+    w->SetHeight(p.LogwindowHeight);
+  }
+  fill(*w);
+  if (page == 0) {
+    w->Show();
+    loadHistory(*w);
+  } else {
+    loadHistory(*w);
+    w->Show();
+  }
+  return true;
+}

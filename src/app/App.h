@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Dictionary.h"
+#include "platform/core/Post.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Application.h"
+
+class DownloadWindow;
+class Menu;
+class StartupTimer;
+
+// The application object: the start-up sequence, the quit, the application-wide menu
+// commands and the URLs that reach the application itself.
+class App : public pf::Application {
+ public:
+  // `args` is the process's argument vector; its words joined by blanks are the command line.
+  explicit App(std::vector<std::string> args = {});
+  ~App() override;
+
+  // The application object as an App; nullptr before one exists.
+  static App* Get();
+
+  // What later subsystems plug into start-up; each may stay empty.
+  struct Services {
+    std::function<void(App&)> scriptRead;  // fills the script lists of myglobal::Pref
+  };
+  static Services& Hooks();
+
+  // The local API server's port (10248); tests pick a free one with 0.
+  static int ApiPort;
+
+  // Properties.
+  std::unique_ptr<StartupTimer> OpenTimer;  // the first-run timer, else nil
+  pf::Ref<DownloadWindow> Downloader;       // the start-up download window, else nil
+  bool p_OpenCheck = false;                 // start-up got past the system check
+  pf::Dictionary p_URLTranslationOption;
+
+  const std::string& CommandLine() const { return commandLine_; }
+  void SetCommandLine(std::string text) { commandLine_ = std::move(text); }
+  // Files named on the command line: opened as documents once start-up has run.
+  void SetStartupDocuments(std::vector<std::string> paths) { startupDocuments_ = std::move(paths); }
+
+  // Events.
+  void Event_Open() override;
+  void Event_Close() override;
+  bool Event_CancelClose(bool quitting) override;
+  void Event_EnableMenuItems() override;
+  bool Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventId,
+                              const std::string& directObject) override;
+  void Event_OpenDocument(const std::string& path) override;
+
+  // Menu commands; each answers false, as the menu chain expects of them.
+  bool _menu_Preference_Action();
+  bool _menu_DownloadWindow_Action();
+  bool _menu_WindowClose_Action();
+  bool _menu_DLfolderOpen_Action();
+  bool _menu_apple_Action();
+  bool _menu_Errorlog_Action();
+  bool _menu_DropWindow_Action();
+  bool _menu_Scrap_Action();
+  bool _menu_SaveDLWindowS_Action();
+  bool _menu_HP_Action();
+  bool _FileQuit_Action();
+  // Toggle the log window on the history page; true when it opened the window.
+  bool _menu_logwindow_Action();
+
+  void MP_PrefRead();
+  void MP_AppClose();
+  void MP_ScriptRead();
+  bool MP_OpenSaveDLWindowS(bool atStartup);
+  void MP_CommandLine();
+  void MP_QuorviApiSocketStart();
+  void MP_BackuplogDelete();
+  void MP_AuthorizationListRead();
+  void MP_AuthorizationListWrite();
+  void MP_MenuText();
+  static std::string MP_BOMdelete(const std::string& text);
+
+ private:
+  void _ApplicationAddMenuHandlers();
+  // The log window commands share one toggle; `page` is the command's own page.
+  bool ToggleLogWindow(int page);
+
+  std::shared_ptr<Menu> menu_;
+  std::string commandLine_;
+  std::vector<std::string> startupDocuments_;
+  pf::Lifetime life_;
+};
+
+// The home page the Extra menu opens.
+inline constexpr const char* kQuorvinHomePage = "https://quorvin.org/";

@@ -1,0 +1,71 @@
+#include "app/AppLauncher.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "app/App.h"
+#include "app/TermSignal.h"
+#include "platform/io/FolderItem.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Fields.h"
+
+namespace AppLauncher {
+
+namespace {
+constexpr std::string_view kUrlMarker = "$URL ";
+
+std::string JoinWords(const std::vector<std::string>& args) {
+  std::string s;
+  for (const auto& a : args) {
+    if (!s.empty()) s += ' ';
+    s += a;
+  }
+  return s;
+}
+}  // namespace
+
+Request ParseArguments(const std::vector<std::string>& args) {
+  Request r;
+  const std::string line = JoinWords(args);
+  std::string text = pf::NthFieldB(line, kUrlMarker, 2);
+  text = pf::ReplaceAllB(text, "\"", "");
+  r.urlText = pf::ReplaceAllB(text, ",", "\r");
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i].rfind("$URL", 0) == 0) break;  // the URLs begin here
+    pf::FolderItem item(args[i]);
+    if (item && item.Exists() && !item.Directory()) r.documents.push_back(item.AbsolutePath());
+  }
+  return r;
+}
+
+std::vector<SingleInstance::Message> Messages(const Request& request) {
+  std::vector<SingleInstance::Message> m;
+  if (!request.urlText.empty()) m.push_back({'U', request.urlText});
+  for (const auto& d : request.documents) m.push_back({'D', d});
+  return m;
+}
+
+int Main(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  QApplication::setApplicationName("Quorvin");
+  QApplication::setQuitOnLastWindowClosed(false);
+  std::vector<std::string> args(argv, argv + argc);
+  const Request request = ParseArguments(args);
+
+  SingleInstance instance;
+  if (instance.HandOver(Messages(request))) return 0;
+
+  App app(args);
+  app.SetStartupDocuments(request.documents);
+  instance.Received = [&app](const SingleInstance::Message& m) {
+    if (m.kind == 'U')
+      app.DeliverAppleEvent("misc", "uasw", m.data);
+    else
+      app.DeliverOpenDocument(m.data);
+  };
+  instance.Listen();
+  TermSignal term([&app] { app.Quit(0); });
+  return app.Run();
+}
+
+}  // namespace AppLauncher

@@ -1,0 +1,37 @@
+#include "app/WindowOpeners.h"
+
+#include "app/DownloadWindow.h"
+#include "app/DropWindow.h"
+#include "app/myglobal.h"
+
+namespace myglobal {
+
+void MG_OpenSingleDownloadWindow(const std::string& text, const std::string& referer) {
+  pf::Ref<DownloadWindow> w = DownloadWindow::New();
+  w->Hide();
+  const prefa& p = Pref;
+  if (p.DownloadWindowWidth > 0) {
+    w->SetTop(p.DownloadWindowTop);
+    w->SetLeft(p.DownloadWindowLeft);
+    w->SetWidth(p.DownloadWindowWidth);
+  }
+  w->Show();
+  w->MP_ReadDownloadList(text, referer, false);
+}
+
+void MG_OpenDoropWindow() {
+  if (g_DropWindowCheck[0]) {
+    DropWindow::Shared()->TryClose(false);
+    return;
+  }
+  pf::Ref<DropWindow> w = DropWindow::Shared();
+  w->Hide();
+  const prefa& p = Pref;
+  if (p.DropWindowWidth > 0) {
+    w->SetLeft(p.DropWindowLeft);
+    w->SetTop(p.DropWindowTop);
+  }
+  w->Show();
+}
+
+}  // namespace myglobal

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace myglobal {
+
+// Opens a new download window (at the stored top, left and width when a width is stored)
+// and hands it the URL text and referer.
+void MG_OpenSingleDownloadWindow(const std::string& text, const std::string& referer);
+
+// Opens the drop window (at its stored left and top) when it is closed, closes it when open.
+void MG_OpenDoropWindow();
+
+}  // namespace myglobal

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "app/AppLauncher.h"
+#include "app/DownloadWindow.h"
+#include "app/DropWindow.h"
+#include "app/Kankyou.h"
+#include "app/LogWindow.h"
+#include "app/Menu.h"
+#include "app/ScrapWindow.h"
+#include "app/SingleInstance.h"
+#include "app/WindowOpeners.h"
+#include "app/myglobal.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/MenuCommands.h"
+#include "platform/ui/Window.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+// A started application with its first-run timer stopped.
+class AppCommands : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    Start();
+    app_->OpenTimer.reset();
+    for (auto& w : pf::Window::List()) w->Close();
+  }
+};
+
+TEST(MenuBarTest, ItemsCarryTheirShortcutsAndAutoEnable) {
+  auto bar = Menu::Shared();
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* shortcut;
+    bool autoEnable;
+    pf::MenuItem::Kind kind;
+  };
+  using K = pf::MenuItem::Kind;
+  const Row rows[] = {
+      {"menu_File", "ファイル", "", false, K::Plain},
+      {"menu_CRCListInport", "CRC/MD5リスト読込み...", "Cmd+G", true, K::Plain},
+      {"QuorvinQuit", "終了", "Cmd+Q", true, K::Quit},
+      {"menu_urlcopy", "URLをコピー", "Cmd+Shift+C", false, K::Plain},
+      {"EditClear", "クリア", "", false, K::Plain},
+      {"menu_Preference", "環境設定...", "Cmd+,", false, K::Prefs},
+      {"menu_DownloadWindow", "新規 ダウンロードウインドウ", "Cmd+N", false, K::Plain},
+      {"menu_SaveDLWindowS", "保存 ダウンロードウインドウ", "Cmd+Shift+N", false, K::Plain},
+      {"menu_logwindow", "ダウンロード履歴", "Cmd+L", true, K::Plain},
+      {"menu_apple", "Quorvinについて", "", false, K::About},
+  };
+  for (const Row& r : rows) {
+    pf::MenuItem* item = bar->Child(r.name);
+    ASSERT_NE(item, nullptr) << r.name;
+    EXPECT_EQ(item->Text(), r.text) << r.name;
+    EXPECT_EQ(item->KeyboardShortcut(), r.shortcut) << r.name;
+    EXPECT_EQ(item->AutoEnable(), r.autoEnable) << r.name;
+    EXPECT_EQ(item->ItemKind(), r.kind) << r.name;
+  }
+  // Menus in order, items in table order.
+  ASSERT_EQ(bar->Root().Count(), 5);
+  EXPECT_EQ(bar->Root().Item(4).Name(), "menu_Extra");
+  pf::MenuItem& window = *bar->Child("menu_Window");
+  EXPECT_EQ(window.Item(window.Count() - 1).Name(), "menu_WindowClose");
+  // Exactly these are auto-enabled.
+  std::vector<std::string> autos;
+  bar->Root().ForEach([&](pf::MenuItem& i) {
+    if (i.AutoEnable()) autos.push_back(i.Name());
+  });
+  EXPECT_EQ(autos, (std::vector<std::string>{"menu_CRCListInport", "QuorvinQuit", "menu_ItemInfo",
+                                             "menu_ScriptWindow", "menu_logwindow"}));
+}
+
+TEST_F(AppCommands, CloseItemIsEnabledOnlyWhileAWindowIsOpen) {
+  pf::RunEnablingPass();
+  EXPECT_FALSE(menu_WindowClose()->Enabled());
+  for (auto* item : {menu_Preference(), menu_DownloadWindow(), menu_apple(), menu_DLfolderOpen(),
+                     menu_logwindow(), menu_Errorlog(), menu_DropWindow(), menu_Scrap(),
+                     menu_SaveDLWindowS(), menu_HP()})
+    EXPECT_TRUE(item->Enabled()) << item->Name();
+  EXPECT_FALSE(menu_SelDel()->Enabled());
+  app_->_menu_Scrap_Action();
+  pf::RunEnablingPass();
+  EXPECT_TRUE(menu_WindowClose()->Enabled());
+}
+
+TEST_F(AppCommands, CloseCommandPassesOverTheDropWindow) {
+  app_->_menu_DropWindow_Action();
+  ASSERT_TRUE(myglobal::g_DropWindowCheck[0]);
+  app_->_menu_DownloadWindow_Action();
+  auto dl = myglobal::MG_NewestDownloadWindow();
+  pf::RunMenuCommand("menu_WindowClose");
+  EXPECT_FALSE(dl->ListBox1.Exists());
+  EXPECT_TRUE(myglobal::g_DropWindowCheck[0]);
+  pf::RunMenuCommand("menu_WindowClose");  // only the drop window is left
+  EXPECT_FALSE(myglobal::g_DropWindowCheck[0]);
+  EXPECT_EQ(pf::Window::Count(), 0);
+  pf::RunMenuCommand("menu_WindowClose");  // nothing open: nothing happens
+}
+
+TEST_F(AppCommands, DropWindowCommandToggles) {
+  myglobal::Pref.DropWindowWidth = 50;
+  myglobal::Pref.DropWindowLeft = 333;
+  app_->_menu_DropWindow_Action();
+  ASSERT_TRUE(DropWindow::Open());
+  EXPECT_EQ(DropWindow::Open()->Left(), 333);
+  app_->_menu_DropWindow_Action();
+  EXPECT_FALSE(DropWindow::Open());
+  EXPECT_FALSE(myglobal::g_DropWindowCheck[0]);
+}
+
+TEST_F(AppCommands, SingleInstanceWindowsComeToTheFrontInsteadOfDoubling) {
+  app_->_menu_Preference_Action();
+  auto prefs = Kankyou::Open();
+  ASSERT_TRUE(prefs);
+  EXPECT_TRUE(prefs->Visible());
+  app_->_menu_Preference_Action();
+  app_->_menu_apple_Action();
+  app_->_menu_apple_Action();
+  EXPECT_EQ(pf::Window::Count(), 2);
+}
+
+TEST_F(AppCommands, ScrapWindowsOpenWhereTheLastOneClosed) {
+  app_->_menu_Scrap_Action();
+  app_->_menu_Scrap_Action();
+  EXPECT_EQ(pf::Window::Count(), 2);
+  auto first = ScrapWindow::Open();
+  first->SetWidth(450);
+  first->SetHeight(360);
+  ASSERT_TRUE(first->TryClose(false));
+  app_->_menu_Scrap_Action();
+  auto again = pf::Window::At(0);
+  EXPECT_EQ(again->Width(), 450);
+  EXPECT_EQ(again->Height(), 360);
+}
+
+TEST_F(AppCommands, FolderAndHomePageGoToTheDesktop) {
+  std::vector<std::string> launched;
+  auto oldStarter =
+      pf::SetProgramStarter([&](const std::string& p, const std::vector<std::string>& a) {
+        launched.push_back(p + " " + (a.empty() ? "" : a[0]));
+        return true;
+      });
+  std::string shown;
+  auto oldOpener = pf::SetUrlOpener([&](const std::string& url) {
+    shown = url;
+    return true;
+  });
+  myglobal::Pref.DLFolder = "";
+  app_->_menu_DLfolderOpen_Action();
+  EXPECT_TRUE(launched.empty());
+  myglobal::Pref.DLFolder = Documents().AbsolutePath();
+  app_->_menu_DLfolderOpen_Action();
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].rfind("xdg-open ", 0), 0u);
+  app_->_menu_HP_Action();
+  EXPECT_EQ(shown, kQuorvinHomePage);
+  pf::SetProgramStarter(oldStarter);
+  pf::SetUrlOpener(oldOpener);
+}
+
+TEST_F(AppCommands, LogCommandsToggleTheirPage) {
+  myglobal::g_ErrorLog = "01-00:00:00  boom\r";
+  myglobal::Pref.Log_hozon = 1;
+  myglobal::Pref.Log_kiroku = 1;
+  EXPECT_TRUE(app_->_menu_logwindow_Action());
+  auto w = LogWindow::Open();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(myglobal::g_LogwindowCheck);
+  EXPECT_EQ(w->PagePanel1->Value(), 0);
+  EXPECT_EQ(w->EditField1->Text(), myglobal::g_ErrorLog);
+  EXPECT_EQ(w->historyReads, "MP_LogRead");     // the day file wins over backuplog.txt
+  EXPECT_FALSE(app_->_menu_Errorlog_Action());  // switches
+  EXPECT_EQ(w->PagePanel1->Value(), 1);
+  w->SetWidth(500);
+  EXPECT_FALSE(app_->_menu_Errorlog_Action());  // closes from its own page
+  EXPECT_FALSE(w->IsOpen());
+  EXPECT_FALSE(myglobal::g_LogwindowCheck);
+  EXPECT_EQ(myglobal::Pref.LogwindowWidth, 500);
+
+  myglobal::Pref.Log_hozon = 0;
+  EXPECT_TRUE(app_->_menu_Errorlog_Action());
+  auto again = LogWindow::Open();
+  EXPECT_EQ(again->Width(), 500);
+  EXPECT_EQ(again->PagePanel1->Value(), 1);
+  EXPECT_EQ(again->historyReads, "MP_LogRead2");
+}
+
+TEST_F(AppCommands, IncomingUrlEventsOpenAWindowEach) {
+  EXPECT_TRUE(app_->DeliverAppleEvent("MISC", "uasw", "http://x/1\rhttp://x/2"));
+  EXPECT_TRUE(app_->DeliverAppleEvent("misc", "uasw", "http://y/"));
+  EXPECT_TRUE(app_->DeliverAppleEvent("misc", "uasw", ""));
+  EXPECT_FALSE(app_->DeliverAppleEvent("GURL", "GURL", "http://z/"));
+  ASSERT_EQ(myglobal::g_DownloaderS.size(), 3u);
+  EXPECT_EQ(myglobal::g_DownloaderS[1]->ReceivedBatches().at(0).text, "http://x/1\rhttp://x/2");
+  EXPECT_EQ(myglobal::g_DownloaderS[2]->ReceivedBatches().at(0).text, "http://y/");
+}
+
+TEST_F(AppCommands, DocumentsGoLineByLineToTheStartupWindowWhileItIsOpen) {
+  pf::FolderItem doc = Documents().Child("urls.txt");
+  WriteFile(doc, "http://u/1\n\nhttp://u/2\n");
+  app_->DeliverOpenDocument(doc.AbsolutePath());  // no start-up window: ignored
+  app_->Downloader = DownloadWindow::New();
+  app_->DeliverOpenDocument(doc.AbsolutePath());
+  std::vector<std::string> lines;
+  for (auto& r : app_->Downloader->ReceivedBatches()) lines.push_back(r.text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"http://u/1", "http://u/2"}));
+  app_->Downloader->Close();
+  app_->DeliverOpenDocument(doc.AbsolutePath());
+  EXPECT_EQ(app_->Downloader->ReceivedBatches().size(), 2u);
+}
+
+TEST_F(AppCommands, CommandLineUrls) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"quorvin", ""},
+      {"quorvin $url http://a/", ""},
+      {"quorvin $URL http://a/,http://b/ $URL http://c/", "http://a/\rhttp://b/ "},
+      {"quorvin $URL \"http://a/\",\"http://b/\"", "http://a/\rhttp://b/"},
+  };
+  app_->Downloader = DownloadWindow::New();
+  for (const Case& c : cases) {
+    app_->Downloader.Reset();
+    app_->Downloader = DownloadWindow::New();
+    app_->Downloader->Hide();
+    app_->SetCommandLine(c.line);
+    app_->MP_CommandLine();
+    ASSERT_EQ(app_->Downloader->ReceivedBatches().size(), 1u) << c.line;
+    EXPECT_EQ(app_->Downloader->ReceivedBatches()[0].text, c.text) << c.line;
+    EXPECT_TRUE(app_->Downloader->Visible());
+  }
+}
+
+TEST_F(AppFixture, SecondStartHandsItsRequestToTheRunningInstance) {
+  const std::string name = home_.path().toStdString() + "/q.sock";
+  SingleInstance running(name);
+  ASSERT_TRUE(running.Listen());
+  std::vector<SingleInstance::Message> got;
+  running.Received = [&](const SingleInstance::Message& m) { got.push_back(m); };
+
+  pf::FolderItem doc = Documents().Child("list.txt");
+  WriteFile(doc, "http://d/\n");
+  const auto request = AppLauncher::ParseArguments(
+      {"quorvin", doc.AbsolutePath(), "/no/such/file", "$URL", "http://a/,http://b/"});
+  EXPECT_EQ(request.urlText, "http://a/\rhttp://b/");
+  EXPECT_EQ(request.documents, std::vector<std::string>{doc.AbsolutePath()});
+
+  ASSERT_TRUE(SingleInstance(name).HandOver(AppLauncher::Messages(request)));
+  ASSERT_TRUE(test::RunUntil([&] { return got.size() == 2; }));
+  EXPECT_EQ(got[0].kind, 'U');
+  EXPECT_EQ(got[0].data, "http://a/\rhttp://b/");
+  EXPECT_EQ(got[1].data, doc.AbsolutePath());
+
+  // An oversized hand-over is dropped whole.
+  got.clear();
+  SingleInstance(name).HandOver({{'U', std::string(SingleInstance::kMaxMessage, 'x')}}, 500);
+  test::RunFor(200);
+  EXPECT_TRUE(got.empty());
+  // Nobody listening: the second start runs as the first.
+  EXPECT_FALSE(SingleInstance(name + ".none").HandOver({{'U', "x"}}, 200));
+}
+
+TEST(SingleInstanceFrames, MalformedHandOversAreRefused) {
+  std::vector<SingleInstance::Message> out;
+  const std::string good = SingleInstance::Encode({{'U', "a"}, {'D', "/p"}});
+  EXPECT_TRUE(SingleInstance::Decode(good, out));
+  EXPECT_EQ(out.size(), 2u);
+  for (const std::string& bad :
+       {good.substr(0, good.size() - 1), std::string("X\0\0\0\0", 5), std::string("U\0\0\0", 4)})
+    EXPECT_FALSE(SingleInstance::Decode(bad, out));
+}
+
+}  // namespace

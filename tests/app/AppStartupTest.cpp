@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "AppFixture.h"
+#include "app/ClipboardTimer.h"
+#include "app/DownloadWindow.h"
+#include "app/DropWindow.h"
+#include "app/Menu.h"
+#include "app/QuorviServerSocket.h"
+#include "app/StartUpPrefWindow.h"
+#include "app/StartupTimer.h"
+#include "app/WindowOpeners.h"
+#include "app/applemenu.h"
+#include "app/myglobal.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Window.h"
+#include "prefs/PrefFile.h"
+#include "prefs/PreferenceFolder.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+prefa StoredPref() {
+  prefa p;
+  p.DLFolder = "/tmp/";
+  return p;
+}
+
+TEST_F(AppFixture, FirstRunShowsTheAboutWindowAndArmsTheDialogTimer) {
+  App& app = Start();
+  EXPECT_TRUE(myglobal::g_OScheck);
+  EXPECT_TRUE(app.p_OpenCheck);
+  EXPECT_EQ(myglobal::CL, "\r");
+  EXPECT_FALSE(app.QuitRequested());
+  // First-run values and the default download folder.
+  EXPECT_EQ(myglobal::Pref.Referer, "Server");
+  EXPECT_EQ(myglobal::Pref.BunkatsuMaeCheck, 1);
+  EXPECT_EQ(myglobal::Pref.DefaultBrowser, 0);
+  EXPECT_TRUE(pf::FolderItem(myglobal::Pref.DLFolder).Directory());
+  // About window now, the dialog two seconds later.
+  ASSERT_TRUE(applemenu::Open());
+  EXPECT_TRUE(applemenu::Open()->Visible());
+  ASSERT_NE(app.OpenTimer, nullptr);
+  EXPECT_EQ(app.OpenTimer->Period(), 2000);
+  EXPECT_EQ(app.OpenTimer->Mode(), pf::Timer::kSingle);
+  EXPECT_TRUE(app.Downloader.IsNil());
+  // Menu captions from the string table, the quit item and separators untouched.
+  EXPECT_EQ(menu_File()->Text(), "File");
+  EXPECT_EQ(menu_Preference()->Text(), "Preference...");
+  EXPECT_EQ(FindMenuItem("QuorvinQuit")->Text(), "終了");
+  EXPECT_EQ(FindMenuItem("UntitledMenu13")->Text(), "-");
+  // Local API server on loopback with its limits; the clipboard watcher off.
+  ASSERT_TRUE(myglobal::g_QuorviApiSocket);
+  EXPECT_TRUE(myglobal::g_QuorviApiSocket->IsListening());
+  EXPECT_EQ(myglobal::g_QuorviApiSocket->Address, "127.0.0.1");
+  EXPECT_EQ(myglobal::g_QuorviApiSocket->MaximumSocketsConnected, 99);
+  ASSERT_TRUE(myglobal::g_ClipboardTimer);
+  EXPECT_EQ(myglobal::g_ClipboardTimer->Mode(), pf::Timer::kOff);
+  EXPECT_EQ(myglobal::g_ClipboardTimer->Period(), 1000);
+}
+
+TEST_F(AppFixture, OldSystemAsksToQuitButStartupRunsToItsEnd) {
+  pf::SetGestaltAnswer(true, 0x0900);
+  App& app = Start();
+  EXPECT_TRUE(app.QuitRequested());
+  EXPECT_FALSE(myglobal::g_OScheck);
+  EXPECT_EQ(myglobal::Pref.DefaultBrowser, 1);
+  EXPECT_TRUE(myglobal::g_ClipboardTimer);  // step 11 ran
+
+  // A failed query counts as new enough.
+  app_.reset();
+  myglobal::MG_ResetModuleState();
+  pf::SetGestaltAnswer(false, 0);
+  EXPECT_FALSE(Start().QuitRequested());
+  EXPECT_TRUE(myglobal::g_OScheck);
+}
+
+TEST_F(AppFixture, StoredSettingsOpenTheStartupWindowAndTakeCommandLineUrls) {
+  prefa p = StoredPref();
+  p.Kidou_SpeedDownloadWindow = 1;
+  p.kidou_DropWindow = 1;
+  p.ClipboardURL = 1;
+  p.DownloadWindowTop = 120;
+  p.DownloadWindowLeft = 140;
+  p.DownloadWindowWidth = 600;
+  WritePrefFile(p);
+  App& app = Start("/usr/bin/quorvin $URL \"http://a/1,http://b/2\"");
+  EXPECT_EQ(app.OpenTimer, nullptr);
+  EXPECT_FALSE(applemenu::Open());
+  ASSERT_FALSE(app.Downloader.IsNil());
+  EXPECT_EQ(app.Downloader->Width(), 600);
+  EXPECT_EQ(app.Downloader->Left(), 140);
+  ASSERT_EQ(app.Downloader->ReceivedBatches().size(), 1u);
+  EXPECT_EQ(app.Downloader->ReceivedBatches()[0].text, "http://a/1\rhttp://b/2");
+  EXPECT_TRUE(myglobal::g_DropWindowCheck[0]);
+  EXPECT_EQ(myglobal::g_ClipboardTimer->Mode(), pf::Timer::kMultiple);
+  EXPECT_TRUE(responder_->Messages().empty());
+}
+
+TEST_F(AppFixture, RefusedSettingsFileIsAFirstRunWithItsMessage) {
+  std::string file = prefs::ComposePrefFile(StoredPref());
+  file.replace(file.find("ver3000"), 7, "ver4001");
+  WriteFile(PrefFolder().Child(prefs::kPrefFileName), file);
+  App& app = Start();
+  ASSERT_EQ(responder_->Messages().size(), 1u);
+  EXPECT_EQ(responder_->Messages()[0], "新規に設定ファイルを作成します");
+  EXPECT_NE(app.OpenTimer, nullptr);
+}
+
+TEST_F(AppFixture, SavedListsReopenAtStartupInsteadOfTheStartupWindow) {
+  prefa p = StoredPref();
+  p.SDLwindowListSave = 1;
+  p.Kidou_SpeedDownloadWindow = 1;
+  WritePrefFile(p);
+  pf::FolderItem folder = PrefFolder();
+  for (const char* name : {"SDLlist_2", "SDLlist_7", "sdllist_abc", "SDLlist_99999999999999.bak"})
+    WriteFile(folder.Child(name), "x\r");
+  App& app = Start("quorvin $URL http://lost/");
+  EXPECT_TRUE(app.Downloader.IsNil());  // so the command-line URL is dropped
+  std::vector<std::string> read;
+  for (auto& w : myglobal::g_DownloaderS)
+    if (w) read.insert(read.end(), w->ListReadNumbers().begin(), w->ListReadNumbers().end());
+  EXPECT_EQ(read, (std::vector<std::string>{"2", "7"}));
+  EXPECT_EQ(myglobal::g_DownloaderS.size(), 3u);  // no stray window for absent numbers
+  EXPECT_FALSE(folder.Child("SDLlist_7").Exists());
+  EXPECT_TRUE(folder.Child("SDLlist_99999999999999.bak").Exists());
+}
+
+TEST_F(AppFixture, MenuReopenSkipsListsOfOpenWindows) {
+  App& app = Start();
+  app.OpenTimer.reset();
+  myglobal::MG_OpenSingleDownloadWindow("", "");  // number 1
+  myglobal::MG_OpenSingleDownloadWindow("", "");  // number 2
+  for (const char* name : {"SDLlist_1", "SDLlist_2", "SDLlist_3"})
+    WriteFile(PrefFolder().Child(name), "x\r");
+  EXPECT_TRUE(app.MP_OpenSaveDLWindowS(false));
+  auto newest = myglobal::MG_NewestDownloadWindow();
+  EXPECT_EQ(newest->ListReadNumbers(), std::vector<std::string>{"3"});
+  EXPECT_EQ(myglobal::g_DownloaderS.size(), 4u);
+  EXPECT_FALSE(app.MP_OpenSaveDLWindowS(false));
+}
+
+TEST_F(AppFixture, QuitRemovesTheRunHistoryClosesWindowsAndWritesSettings) {
+  App& app = Start();
+  app.OpenTimer.reset();
+  myglobal::MG_OpenSingleDownloadWindow("", "");
+  auto w = myglobal::MG_NewestDownloadWindow();
+  w->SetWidth(611);
+  pf::FolderItem logs = Documents().Child("Quorvin").Child("logs");
+  ASSERT_TRUE(logs.CreateAsFolder() || logs.Exists());
+  WriteFile(logs.Child("backuplog.txt"), "line\r");
+
+  ASSERT_TRUE(app.RunQuitSequence());
+  EXPECT_FALSE(logs.Child("backuplog.txt").Exists());
+  EXPECT_EQ(pf::Window::Count(), 0);
+  EXPECT_FALSE(w->ListBox1.Exists());
+  for (auto& e : myglobal::g_DownloaderS) EXPECT_TRUE(e.IsNil());
+  EXPECT_FALSE(myglobal::g_QuorviApiSocket->IsListening());
+  EXPECT_TRUE(PrefFolder().Child(prefs::kPrefFileName).Exists());
+  EXPECT_EQ(myglobal::Pref.DownloadWindowWidth, 611);
+}
+
+TEST_F(AppFixture, QuitBeforeStartupLeavesTheSettingsFileAlone) {
+  app_ = std::make_unique<App>();
+  ASSERT_TRUE(app_->RunQuitSequence());  // no server yet, no check passed
+  EXPECT_FALSE(
+      pf::FolderItem(prefs::PreferenceFolder::Find()).Child(prefs::kPrefFileName).Exists());
+}
+
+TEST_F(AppFixture, FirstRunDialogStoresTheChoiceAndOpensThoseWindows) {
+  App& app = Start();
+  // The dialog is modal: answer it from inside its loop.
+  pf::Lifetime life;
+  pf::PostDelayed(life, 50, [] {
+    auto dialog = StartUpPrefWindow::Open();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->CheckBox4->Visible());
+    dialog->CheckBox2->SetValue(true);
+    dialog->PushButton1->Push();
+  });
+  app.OpenTimer->SetPeriod(1);
+  app.OpenTimer->SetMode(pf::Timer::kSingle);
+  ASSERT_TRUE(
+      test::RunUntil([] { return myglobal::g_DownloaderS.size() == 2 && !applemenu::Open(); }));
+  EXPECT_EQ(myglobal::Pref.Kidou_SpeedDownloadWindow, 1);
+  EXPECT_EQ(myglobal::Pref.kidou_DropWindow, 0);
+  EXPECT_FALSE(myglobal::g_DropWindowCheck[0]);
+  EXPECT_FALSE(StartUpPrefWindow::Open());
+}
+
+}  // namespace
