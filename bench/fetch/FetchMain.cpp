@@ -6,13 +6,18 @@
 #include <cstdio>
 #include <string>
 
+#include "SplitFetch.h"
 #include "transfer/DownloadSocket.h"
 #include "transfer/InfoDownloadSocket.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // --split URL FOLDER [MD5]: five segments, joined and verified.
+  if (argc >= 4 && std::string(argv[1]) == "--split") {
+    return RunSplitFetch(app, argv[2], argv[3], argc >= 5 ? argv[4] : "");
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: quorvin-fetch URL FOLDER\n");
+    std::fprintf(stderr, "usage: quorvin-fetch [--split] URL FOLDER [MD5]\n");
     return 2;
   }
   const std::string url = argv[1];
