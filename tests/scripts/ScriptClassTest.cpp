@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/myglobal.h"
+#include "platform/text/Converter.h"
+#include "scripts/ScriptClass.h"
+#include "scripts/ScriptLogWindow.h"
+#include "scripts/ScriptTestSupport.h"
+#include "scripts/URLTranslationScript.h"
+
+namespace {
+
+using pf::ScriptValue;
+using pf::TextEncoding;
+using scripts_test::ScriptFixture;
+using Lines = std::vector<std::string>;
+
+class ScriptClassTest : public ScriptFixture {
+ protected:
+  // Runs `source` with `context` and gives what it printed last.
+  static std::string RunWith(ScriptClass& context, const std::string& source) {
+    URLTranslationScript host;
+    host.Context = &context;
+    host.Source = source;
+    host.Run();
+    return host.outS;
+  }
+};
+
+TEST(ScriptClassUrlTest, ConvertURLPath) {
+  const std::string base = "http://h/d/p.html";
+  struct Case {
+    std::string base, path, result;
+  } cases[] = {
+      {base, "n.zip", "http://h/d/n.zip"},
+      {base, "./n.zip", "http://h/d/n.zip"},
+      {base, "../n.zip", "http://h/n.zip"},
+      {base, "/n.zip", "http://h/n.zip"},
+      {base, "//x/n.zip", "http://h//x/n.zip"},
+      {base, "?page=2", "http://h/d/?page=2"},
+      {base, "#top", "http://h/d/#top"},
+      {base, ".hidden", "http://h/d/.hidden"},
+      {base, "HTTP://other/a", "HTTP://other/a"},
+      {base, "Https://other/a", "Https://other/a"},
+      {"http://h/d/", "n.zip", "http://h/d/n.zip"},
+      {"https://h/a/b/c/p", "../../n", "https://h/a/n"},
+      {"http://h/d/p?x=a/b", "n", "http://h/d/p?x=a/n"},  // a "/" in the query counts
+      {"http://h", "../../n", "http://n"},                // nothing left to keep
+      {"no scheme", "n", "no scheme://n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScriptClass::MS_ConvertURLPath(c.base, c.path), c.result) << c.base << " " << c.path;
+  }
+}
+
+TEST(ScriptClassTextTest, FileName) {
+  const std::string e = "\xE3\x81\x82";  // a character of three bytes
+  struct Case {
+    std::string name, result;
+  } cases[] = {
+      {"  a:b/c.txt \t",
+       "a\xEF\xBC\x9A"
+       "b\xEF\xBC\x8F"
+       "c.txt"},
+      {".profile", "profile"},
+      {"..two", ".two"},
+      {" .x", "x"},  // trimmed first, then the dot
+      {"", ""},
+      {std::string(251, 'a'), std::string(250, 'a')},
+      {std::string(250, 'a'), std::string(250, 'a')},
+      {std::string(249, 'a') + e, std::string(249, 'a')},        // cut inside the character
+      {std::string(247, 'a') + e + "b", std::string(247, 'a')},  // cut just after it
+      {std::string(247, 'a') + e, std::string(247, 'a') + e},    // 250 bytes: no cut
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScriptClass::MS_FileName(c.name), c.result) << c.name;
+}
+
+TEST(ScriptClassTextTest, Fields) {
+  EXPECT_EQ(ScriptClass::MS_CountFieldsB("a,b,,d", ","), 4);
+  EXPECT_EQ(ScriptClass::MS_NthFieldB("a,b,,d", ",", 3), "");
+  EXPECT_EQ(ScriptClass::MS_NthFieldB("a,b,,d", ",", 4), "d");
+  EXPECT_EQ(ScriptClass::MS_NthFieldB("a,b,,d", ",", 5), "");
+  EXPECT_EQ(ScriptClass::MS_NthFieldB("aXbxc", "x", 2), "c");  // bytes, case counts
+}
+
+TEST(ScriptClassTextTest, Encodings) {
+  const std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
+  const std::string sjis = pf::ConvertEncoding(utf8, pf::Encodings::UTF8, pf::Encodings::ShiftJIS);
+  const std::string euc = pf::ConvertEncoding(utf8, pf::Encodings::UTF8, pf::Encodings::EUCJP);
+  const std::string utf16 = pf::ConvertEncoding(utf8, pf::Encodings::UTF8, pf::Encodings::UTF16);
+  const ScriptValue sjisAsUtf8(sjis, TextEncoding::UTF8);
+
+  for (const char* name : {"ShiftJIS", "shiftjis"}) {
+    ScriptValue v = ScriptClass::MS_ConvertEncoding(sjisAsUtf8, name);
+    EXPECT_EQ(v.Text(), utf8) << name;
+    EXPECT_EQ(v.Encoding(), TextEncoding::UTF8);
+  }
+  EXPECT_EQ(ScriptClass::MS_ConvertEncoding(ScriptValue(euc), "EUC_JP").Text(), utf8);
+  EXPECT_EQ(ScriptClass::MS_ConvertEncoding(ScriptValue(utf16), "UTF16").Text(), utf8);
+  // An unknown name keeps the text's own tag.
+  EXPECT_EQ(ScriptClass::MS_ConvertEncoding(ScriptValue(sjis, TextEncoding::ShiftJIS), "x").Text(),
+            utf8);
+
+  struct Mark {
+    const char* name;
+    TextEncoding tag;
+  } marks[] = {{"UTF8", TextEncoding::UTF8},
+               {"shiftJIS", TextEncoding::ShiftJIS},
+               {"euc_jp", TextEncoding::EUCJP},
+               {"UTF16", TextEncoding::None},
+               {"Shift_JIS", TextEncoding::None}};
+  for (const Mark& m : marks) {
+    ScriptValue v = ScriptClass::MS_DefineEncoding(sjisAsUtf8, m.name);
+    EXPECT_EQ(v.Encoding(), m.tag) << m.name;
+    EXPECT_EQ(v.Text(), sjis);
+  }
+
+  EXPECT_EQ(ScriptClass::MS_ConvertInternetTextEncodingToUTF8(sjisAsUtf8, "Shift_JIS").Text(),
+            utf8);
+  EXPECT_EQ(ScriptClass::MS_ConvertInternetTextEncodingToUTF8(ScriptValue(euc), "euc-jp").Text(),
+            utf8);
+  EXPECT_EQ(ScriptClass::MS_ConvertInternetTextEncodingToUTF8(sjisAsUtf8, "no-such").Text(), sjis);
+}
+
+TEST_F(ScriptClassTest, PropertiesAreTheScriptsVariables) {
+  ScriptClass context;
+  context.S_OriginalURL = "http://in/";
+  context.S_Source = ScriptValue(std::string("page"), TextEncoding::UTF8);
+  context.S_WindowCookie = pf::ScriptArray::FromStrings({"http://a/\x01k=v"});
+  const std::string out = RunWith(context, R"(
+S_outURL = "o"
+S_ZeroCheck = True
+S_SourceGetCheck = True
+S_DownloadFileName = "f"
+S_ScriptCheck = True
+S_SplitNo = 3
+S_SourceURL = "s"
+S_Container = "c"
+S_inURL = "i"
+S_SourceRedirectURL = "r"
+S_HeaderCheck = True
+S_FormText = "q=1"
+S_Cookie = "k"
+S_DownloadInterval = 5
+S_Referer = "ref"
+S_SplitDownload = 2
+S_DebugHTTPLog = True
+S_DebugSource = True
+S_Comment = "note"
+S_URLList.Append "u"
+S_WindowCookie.Append "x"
+Print S_OriginalURL + S_Source + Str(Ubound(S_WindowCookie))
+)");
+  ASSERT_TRUE(myglobal::g_ErrorLog.empty()) << myglobal::g_ErrorLog;
+  EXPECT_EQ(out, "http://in/page1");
+  EXPECT_EQ(context.S_outURL, "o");
+  EXPECT_TRUE(context.S_ZeroCheck && context.S_SourceGetCheck && context.S_ScriptCheck);
+  EXPECT_TRUE(context.S_HeaderCheck && context.S_DebugHTTPLog && context.S_DebugSource);
+  EXPECT_EQ(context.S_DownloadFileName, "f");
+  EXPECT_EQ(context.S_SplitNo, 3);
+  EXPECT_EQ(context.S_SourceURL + context.S_Container + context.S_inURL +
+                context.S_SourceRedirectURL + context.S_FormText + context.S_Cookie,
+            "scirq=1k");
+  EXPECT_EQ(context.S_DownloadInterval, 5);
+  EXPECT_EQ(context.S_Referer, "ref");
+  EXPECT_EQ(context.S_SplitDownload, 2);
+  EXPECT_EQ(context.S_Comment, "note");
+  EXPECT_EQ(context.S_URLList->Strings(), Lines{"u"});
+  EXPECT_EQ(context.S_WindowCookie->Strings(), (Lines{"http://a/\x01k=v", "x"}));
+}
+
+TEST_F(ScriptClassTest, WindowCookieArrayBounds) {
+  ScriptClass context;
+  context.S_WindowCookie = pf::ScriptArray::FromStrings({"c0", "c1", "c2"});
+  EXPECT_EQ(RunWith(context, R"(
+Dim r As String = "[" + MS_WindowCookie(5) + "]"
+MS_WindowCookieRemove 5
+r = r + Str(MS_WindowCookieUbound)
+MS_WindowCookieRemove 1
+r = r + MS_WindowCookie(1)
+MS_WindowCookie 0, "new"
+r = r + MS_WindowCookie(0)
+Print r
+)"),
+            "[]2c2new");
+  EXPECT_EQ(context.S_WindowCookie->Strings(), (Lines{"new", "c2"}));
+
+  EXPECT_EQ(RunWith(context, R"(
+MS_WindowCookieRedim -1
+Dim r As String = Str(MS_WindowCookieUbound)
+MS_WindowCookieAppend "a"
+MS_WindowCookieRedim 2
+Print r + MS_WindowCookie(0) + Str(MS_WindowCookieUbound)
+)"),
+            "-1a2");
+  EXPECT_EQ(context.S_WindowCookie->Strings(), (Lines{"a", "", ""}));
+  EXPECT_TRUE(myglobal::g_ErrorLog.empty());
+
+  // Below 0, and above the upper bound when written, the run ends with a run-time error.
+  struct Case {
+    std::string call;
+  } failing[] = {{"Print MS_WindowCookie(-1)"},
+                 {"MS_WindowCookieRemove -1"},
+                 {"MS_WindowCookie 3, \"x\""},
+                 {"MS_WindowCookie -1, \"x\""},
+                 {"MS_WindowCookieRedim 2000000000"}};
+  for (const Case& c : failing) {
+    myglobal::g_ErrorLog.clear();
+    EXPECT_EQ(RunWith(context, "Print \"before\"\r" + c.call + "\rPrint \"after\""), "before")
+        << c.call;
+    EXPECT_EQ(ErrorLogMessages(),
+              Lines{"Script Compiler Error - Line No.2 :   URLTranslationScript RuntimeError"})
+        << c.call;
+  }
+}
+
+TEST_F(ScriptClassTest, MethodsReachedFromAScript) {
+  struct Case {
+    std::string expression, result;
+  } cases[] = {
+      {"MS_DecodeEscapeHTML(\"&lt;a&gt;&amp;\")", "<a>&"},
+      {"MS_NthFieldB(\"a--b\", \"--\", 2)", "b"},
+      {"MS_DecodeURL(\"%41%2F+\")", "A/+"},
+      {"MS_EncodeURL(\"http://h/a b\")", "http://h/a%20b"},
+      {"Str(MS_CountFieldsB(\"a,b\", \",\"))", "2"},
+      {"MS_DecodeURL2(\"a+b%41\")", "a bA"},
+      {"MS_EncodeURL2(\"a b/\")", "a%20b%2F"},
+      {"MS_EncodeURL3(\"a b*~\")", "a+b*%7E"},
+      {"MS_ConvertEncoding(\"abc\", \"UTF8\")", "abc"},
+      {"MS_MD5(\"\")", "D41D8CD98F00B204E9800998ECF8427E"},
+      {"MS_HTMLtoText(\"<head>x</head><b>a b</b>\")", "ab"},
+      {"MS_FileName(\"a/b\")",
+       "a\xEF\xBC\x8F"
+       "b"},
+      {"MS_DefineEncoding(\"abc\", \"EUC_JP\")", "abc"},
+      {"MS_ConvertInternetTextEncodingToUTF8(\"abc\", \"UTF-8\")", "abc"},
+      {"MS_ConvertURLPath(\"http://h/d/p\", \"../n\")", "http://h/n"},
+  };
+  for (const Case& c : cases) {
+    ScriptClass context;
+    EXPECT_EQ(RunWith(context, "Print " + c.expression), c.result) << c.expression;
+  }
+  EXPECT_TRUE(myglobal::g_ErrorLog.empty()) << myglobal::g_ErrorLog;
+}
+
+TEST_F(ScriptClassTest, DebugOutputNeedsDebugModeAndAnOpenLogWindow) {
+  Lines printed;
+  ScriptLogWindow::SetPrinter([&](const std::string& text) { printed.push_back(text); });
+  ScriptClass context;
+  const std::string script = "MS_DebugLog \"note\"\rMS_ScriptErrorLog \"bad\"";
+
+  myglobal::Pref.Debug = 0;
+  myglobal::g_LogwindowCheck = true;
+  RunWith(context, script);
+  myglobal::Pref.Debug = 1;
+  myglobal::g_LogwindowCheck = false;
+  RunWith(context, script);
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(ErrorLogMessages(), Lines{"ScriptErrorLog - bad"});  // debug mode is enough
+
+  myglobal::g_ErrorLog.clear();
+  myglobal::g_LogwindowCheck = true;
+  ScriptClass::MS_DebugLog("note");
+  EXPECT_EQ(printed, Lines{"---DebugLog-----------------------------------\rnote\r"});
+  ScriptLogWindow::SetPrinter(nullptr);
+}
+
+}  // namespace
