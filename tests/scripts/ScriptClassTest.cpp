@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "platform/text/Converter.h"
 #include "scripts/ScriptClass.h"
 #include "scripts/ScriptLogWindow.h"
+#include "scripts/ScriptStage.h"
 #include "scripts/ScriptTestSupport.h"
 #include "scripts/URLTranslationScript.h"
 
@@ -265,6 +269,41 @@ TEST_F(ScriptClassTest, DebugOutputNeedsDebugModeAndAnOpenLogWindow) {
   ScriptClass::MS_DebugLog("note");
   EXPECT_EQ(printed, Lines{"---DebugLog-----------------------------------\rnote\r"});
   ScriptLogWindow::SetPrinter(nullptr);
+}
+
+// The example of the user guide's context section runs as it says.
+TEST_F(ScriptClassTest, GuideExampleRunsBothStages) {
+  const char* sourceDir = std::getenv("QUORVIN_SOURCE_DIR");
+  ASSERT_NE(sourceDir, nullptr);
+  std::ifstream guide(std::string(sourceDir) + "/docs/scripting.md");
+  std::stringstream all;
+  all << guide.rdbuf();
+  const std::string doc = all.str();
+  const size_t section = doc.find("## The script context");
+  const size_t start = doc.find("```basic\n", section);
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = doc.find("```", start + 9);
+  const std::vector<std::string> stages = ScriptStage::Cut(doc.substr(start + 9, end - start - 9));
+  ASSERT_EQ(stages.size(), 2u);
+
+  ScriptClass first;
+  first.S_OriginalURL = "http://example.com/gallery/7.html";
+  EXPECT_EQ(RunWith(first, stages[0]), "http://example.com/gallery/7.html");
+  EXPECT_TRUE(first.S_ScriptCheck && first.S_SourceGetCheck);
+  EXPECT_EQ(first.S_SplitNo, 2);
+
+  ScriptClass page;
+  page.S_Source = ScriptValue(std::string("<a id=\"large\" href=\"../img/big:1.jpg\">"));
+  URLTranslationScript host;
+  host.Context = &page;
+  host.inURL = "http://example.com/gallery/7.html";
+  host.Source = stages[1];
+  host.Run();
+  EXPECT_EQ(host.outS, "http://example.com/img/big:1.jpg");
+  EXPECT_EQ(page.S_DownloadFileName,
+            "big\xEF\xBC\x9A"
+            "1.jpg");
+  EXPECT_TRUE(myglobal::g_ErrorLog.empty()) << myglobal::g_ErrorLog;
 }
 
 }  // namespace
