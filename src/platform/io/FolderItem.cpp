@@ -161,7 +161,8 @@ FolderItem FolderItem::Item(int index) const {
 
 std::vector<FolderItem> FolderItem::Items() const {
   std::vector<FolderItem> items;
-  for (const std::string& name : List()->names) items.push_back(Child(name));
+  const auto listing = List();  // held for the loop: a temporary's member would dangle
+  for (const std::string& name : listing->names) items.push_back(Child(name));
   return items;
 }
 

@@ -9,6 +9,10 @@ namespace pf::script {
 
 namespace {
 
+// A script may not ask for more elements than any URL list needs; beyond this a typo such as
+// Redim a(2000000000) would exhaust memory instead of failing cleanly.
+constexpr int64_t kMaxArrayElements = int64_t{1} << 22;
+
 using Kind = ScriptValue::Kind;
 
 [[noreturn]] void OutOfRange(int64_t index, const ScriptArray& array) {
@@ -123,7 +127,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
     case StmtKind::Redim: {
       ScriptArrayRef arr = AsArray(Eval(*s.target));
       int64_t ubound = AsIndex(Eval(*s.value));
-      if (ubound < -1) OutOfRange(ubound, *arr);
+      if (ubound < -1 || ubound >= kMaxArrayElements) OutOfRange(ubound, *arr);
       arr->items.resize(static_cast<size_t>(ubound + 1),
                         ScriptValue::DefaultOf(ScriptType::Of(arr->elementType)));
       return Flow::Normal;
@@ -140,7 +144,7 @@ void Interpreter::ExecDim(const Stmt& s) {
     } else if (d.size) {
       int64_t ubound = AsIndex(Eval(*d.size));
       auto arr = ScriptArray::Make(d.type.base);
-      if (ubound < -1) OutOfRange(ubound, *arr);
+      if (ubound < -1 || ubound >= kMaxArrayElements) OutOfRange(ubound, *arr);
       arr->items.assign(static_cast<size_t>(ubound + 1),
                         ScriptValue::DefaultOf(ScriptType::Of(d.type.base)));
       slot = ScriptValue(arr);

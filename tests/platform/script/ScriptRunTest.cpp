@@ -94,6 +94,8 @@ TEST(ScriptRuntime, StopsOnTheFailingLineAfterEarlierOutput) {
        "Print F(0)",
        3, Kind::DivisionByZero},
       {"Print \"a\"\nFor i As Integer = 1 To 3 Step 0\nNext", 2, Kind::OutOfRange},
+      {"Print \"a\"\nDim x(-1) As String\nRedim x(2000000000)", 3, Kind::OutOfRange},
+      {"Print \"a\"\nDim x(2000000000) As Integer", 2, Kind::OutOfRange},
   };
   for (const RuntimeCase& c : cases) {
     SCOPED_TRACE(c.source);
