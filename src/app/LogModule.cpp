@@ -87,7 +87,8 @@ pf::FolderItem MP_LogFolder(bool create) {
   pf::FolderItem documents = pf::SpecialFolder::Documents();
   if (documents.IsNil()) return {};
   pf::FolderItem folder = documents.Child("Quorvin");
-  if (create && !folder.Exists()) folder.CreateAsFolder();
+  // Documents itself may be missing on a fresh desktop; the history must not be lost then.
+  if (create && !folder.Exists()) folder.CreateAsFolderRecursive();
   return folder;
 }
 

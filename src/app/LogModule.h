@@ -26,7 +26,7 @@ void MG_Log(std::string_view result, std::string_view url, std::string_view file
 
 // The one rule for the folder that holds "logs": Pref.DownloadRirekiFolder when it is set and
 // names an existing folder, else Documents + "Quorvin". With `create`, that fallback folder
-// is made when missing (this one level only). Writers, readers and the deleter all use it.
+// (and Documents) is made when missing. Writers, readers and the deleter all use it.
 pf::FolderItem MP_LogFolder(bool create);
 // "logs" inside the log folder; with `create` both are made when missing. Without `create`
 // nil when either folder does not exist.

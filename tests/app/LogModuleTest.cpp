@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ServicesProfile.h"
+#include "app/LogModule.h"
+#include "app/LogWindow.h"
+#include "app/myglobal.h"
+#include "platform/core/Clock.h"
+
+namespace {
+
+constexpr int64_t k2008_03_05_09_03_07 = 1204707787;
+
+class LogModuleTest : public app_test::ServicesProfile {
+ protected:
+  void SetUp() override {
+    ServicesProfile::SetUp();
+    clock.SetNowUnixSeconds(k2008_03_05_09_03_07);
+    myglobal::Pref.ErrorLogCheck = 1;
+  }
+  std::string logs() const { return docs + "/Quorvin/logs/"; }
+
+  pf::FakeClock clock;
+  pf::ScopedClock useClock{clock};
+};
+
+TEST_F(LogModuleTest, ErrorLogLineBytes) {
+  LogModule::MG_ErrorLogPrint("System Error - MG_Comment");
+  LogModule::MG_ErrorLogPrint("");
+  LogModule::MG_ErrorLogPrint("two\rlines");
+  EXPECT_EQ(myglobal::g_ErrorLog,
+            "05-09:03:07  System Error - MG_Comment\r"
+            "05-09:03:07  \r"
+            "05-09:03:07  two\rlines\r");
+}
+
+TEST_F(LogModuleTest, ErrorLogSwitchedOffChangesNothing) {
+  myglobal::Pref.ErrorLogCheck = 0;
+  auto window = LogWindow::Shared();
+  LogModule::MG_ErrorLogPrint("ignored");
+  EXPECT_EQ(myglobal::g_ErrorLog, "");
+  EXPECT_EQ(window->EditField1->Text(), "");
+}
+
+TEST_F(LogModuleTest, PasswordsNeverReachTheLogs) {
+  LogModule::MG_ErrorLogPrint("失敗 <https://me:secret@host.example:8443/a@b> and ftp://x:y@z/");
+  EXPECT_EQ(myglobal::g_ErrorLog,
+            "05-09:03:07  失敗 <https://host.example:8443/a@b> and ftp://z/\r");
+
+  myglobal::Pref.Log_kiroku = 1;
+  LogModule::MG_Log("OK", "http://u:pw@host/f.zip", "f.zip", "1 KB", "");
+  EXPECT_EQ(Read(logs() + "backuplog.txt"), "09:03:07\tOK\tf.zip\thttp://host/f.zip\t1 KB\t\n");
+}
+
+TEST_F(LogModuleTest, HistoryGoesToTheFilesTheSettingsName) {
+  struct Case {
+    int hozon, kiroku;
+    bool dayFile, backup;
+  };
+  for (const Case c : {Case{1, 1, true, true}, Case{1, 0, true, false}, Case{0, 1, false, true},
+                       Case{0, 0, false, false}}) {
+    SCOPED_TRACE("hozon=" + std::to_string(c.hozon) + " kiroku=" + std::to_string(c.kiroku));
+    std::filesystem::remove_all(docs);
+    myglobal::Pref.Log_hozon = c.hozon;
+    myglobal::Pref.Log_kiroku = c.kiroku;
+    LogModule::MG_Log("OK 分割DL", "http://a/f.zip", "f.zip", "12,345 KB", "メモ");
+    const std::string line = "09:03:07\tOK 分割DL\tf.zip\thttp://a/f.zip\t12,345 KB\tメモ\n";
+    EXPECT_EQ(Exists(logs() + "20080305_log.txt"), c.dayFile);
+    EXPECT_EQ(Exists(logs() + "backuplog.txt"), c.backup);
+    if (c.dayFile) {
+      EXPECT_EQ(Read(logs() + "20080305_log.txt"), line);
+    }
+    if (c.backup) {
+      EXPECT_EQ(Read(logs() + "backuplog.txt"), line);
+    }
+    EXPECT_EQ(Exists(docs + "/Quorvin"), c.dayFile || c.backup);
+  }
+}
+
+TEST_F(LogModuleTest, AppendsToLeftoversAndFollowsTheClockPerLine) {
+  myglobal::Pref.Log_hozon = 1;
+  myglobal::Pref.Log_kiroku = 1;
+  Write(logs() + "backuplog.txt", "old\n");
+  LogModule::MG_Log("", "", "", "", "");
+  EXPECT_EQ(Read(logs() + "backuplog.txt"), "old\n09:03:07\t\t\t\t\t\n");
+
+  clock.SetNowUnixSeconds(1204761599 + 86400 * 30);  // 2008-04-04 23:59:59: padded month
+  LogModule::MG_Log("Error 保存キャンセル", "u", "f", "", "");
+  EXPECT_EQ(Read(logs() + "20080404_log.txt"), "23:59:59\tError 保存キャンセル\tf\tu\t\t\n");
+  EXPECT_EQ(LogModule::MP_SaveTime(), "20080404");
+  EXPECT_EQ(LogModule::MP_zeroset(7), "07");
+  EXPECT_EQ(LogModule::MP_zeroset(2008), "2008");
+}
+
+TEST_F(LogModuleTest, ChosenHistoryFolderOnlyWhenItExists) {
+  myglobal::Pref.Log_kiroku = 1;
+  const std::string chosen = root + "/history";
+  std::filesystem::create_directories(chosen);
+  myglobal::Pref.DownloadRirekiFolder = chosen;
+  LogModule::MG_Log("OK", "u", "f", "", "");
+  EXPECT_TRUE(Exists(chosen + "/logs/backuplog.txt"));
+
+  // A chosen folder that is gone, or names a file, sends the lines to Documents.
+  std::filesystem::remove_all(chosen);
+  LogModule::MG_Log("OK", "u", "f", "", "");
+  EXPECT_FALSE(Exists(chosen));
+  EXPECT_TRUE(Exists(logs() + "backuplog.txt"));
+  Write(chosen, "a file");
+  myglobal::Pref.DownloadRirekiFolder = chosen;
+  EXPECT_EQ(LogModule::MP_LogFolder(false).NativePath(), docs + "/Quorvin");
+}
+
+TEST_F(LogModuleTest, BackupLogIsDeletedWhereTheWriterPutIt) {
+  myglobal::Pref.Log_kiroku = 1;
+  myglobal::Pref.DownloadRirekiFolder = root + "/gone";  // resolves, but does not exist
+  LogModule::MG_Log("OK", "u", "f", "", "");
+  ASSERT_TRUE(Exists(logs() + "backuplog.txt"));
+  LogModule::MG_BackuplogDelete();
+  EXPECT_FALSE(Exists(logs() + "backuplog.txt"));
+  LogModule::MG_BackuplogDelete();  // nothing left: no error, nothing created
+  std::filesystem::remove_all(docs);
+  LogModule::MG_BackuplogDelete();
+  EXPECT_FALSE(Exists(docs));
+}
+
+TEST_F(LogModuleTest, OpenLogWindowGetsBothKindsOfLine) {
+  myglobal::Pref.Log_kiroku = 1;
+  auto window = LogWindow::Shared();
+  ASSERT_TRUE(myglobal::g_LogwindowCheck);
+  window->PagePanel1->SetValue(0);  // the history page is on view
+  LogModule::MG_ErrorLogPrint("first");
+  LogModule::MG_ErrorLogPrint("second");
+  EXPECT_EQ(window->EditField1->Text(), myglobal::g_ErrorLog);
+
+  LogModule::MG_Log("Error 404", "http://a/x", "x", "", "c");
+  ASSERT_EQ(window->Listbox1->ListCount(), 1);
+  EXPECT_EQ(window->Listbox1->Cell(0, 0), "Error 404");
+  EXPECT_EQ(window->Listbox1->Cell(0, 1), "http://a/x");
+  EXPECT_EQ(window->Listbox1->Cell(0, 2), "x");
+  EXPECT_EQ(window->Listbox1->Cell(0, 4), "09:03:07");
+  EXPECT_EQ(window->Listbox1->Cell(0, 5), "c");
+
+  // With only the day file on, the window gets no row.
+  myglobal::Pref.Log_kiroku = 0;
+  myglobal::Pref.Log_hozon = 1;
+  LogModule::MG_Log("OK", "u", "f", "", "");
+  EXPECT_EQ(window->Listbox1->ListCount(), 1);
+}
+
+TEST_F(LogModuleTest, LogWindowReadsWhatTheWritersWrote) {
+  myglobal::Pref.Log_hozon = 1;
+  LogModule::MG_Log("OK", "http://a/1", "1.zip", "1 KB", "");
+  LogModule::MG_Log("Error x", "http://a/2", "2.zip", "", "note");
+  auto window = LogWindow::Shared();
+  window->MP_LogRead2();  // no backuplog.txt: today's day file
+  ASSERT_EQ(window->Listbox1->ListCount(), 2);
+  EXPECT_EQ(window->Listbox1->Cell(1, 0), "Error x");
+  EXPECT_EQ(window->Listbox1->Cell(1, 1), "http://a/2");
+  EXPECT_EQ(window->Listbox1->Cell(1, 2), "2.zip");
+  EXPECT_EQ(window->Listbox1->Cell(1, 4), "09:03:07");
+  EXPECT_EQ(window->Listbox1->Cell(1, 5), "note");
+}
+
+}  // namespace
