@@ -138,12 +138,14 @@ bool App::Event_CancelClose(bool) {
 }
 
 void App::Event_Close() {
-  MP_AppClose();
+  MP_AppClose(true);
 }
 
-void App::MP_AppClose() {
-  // The server may not exist yet when the quit came early in start-up.
-  if (myglobal::g_QuorviApiSocket) myglobal::g_QuorviApiSocket->StopListening();
+void App::MP_AppClose(bool quitting) {
+  // Only the quit ends the local API server: the preferences window's OK saves through here
+  // too, and nothing would ever start the server again. It may not exist yet when the quit came
+  // early in start-up.
+  if (quitting && myglobal::g_QuorviApiSocket) myglobal::g_QuorviApiSocket->StopListening();
   prefs::MP_AppClose(p_OpenCheck, myglobal::Pref);
 }
 

@@ -70,7 +70,8 @@ class App : public pf::Application {
   bool _menu_logwindow_Action();
 
   void MP_PrefRead();
-  void MP_AppClose();
+  // Writes the preference file; `quitting` also stops the local API server.
+  void MP_AppClose(bool quitting = false);
   void MP_ScriptRead();
   bool MP_OpenSaveDLWindowS(bool atStartup);
   void MP_CommandLine();

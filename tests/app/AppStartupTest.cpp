@@ -159,6 +159,14 @@ TEST_F(AppFixture, QuitRemovesTheRunHistoryClosesWindowsAndWritesSettings) {
   EXPECT_EQ(myglobal::Pref.DownloadWindowWidth, 611);
 }
 
+TEST_F(AppFixture, SavingSettingsOutsideTheQuitKeepsTheLocalApiServer) {
+  App& app = Start();
+  app.OpenTimer.reset();
+  app.MP_AppClose();  // the preferences window's OK
+  EXPECT_TRUE(myglobal::g_QuorviApiSocket->IsListening());
+  EXPECT_TRUE(PrefFolder().Child(prefs::kPrefFileName).Exists());
+}
+
 TEST_F(AppFixture, QuitBeforeStartupLeavesTheSettingsFileAlone) {
   app_ = std::make_unique<App>();
   ASSERT_TRUE(app_->RunQuitSequence());  // no server yet, no check passed
