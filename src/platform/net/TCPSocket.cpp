@@ -30,12 +30,23 @@ void TCPSocket::Connect() {
   d_->errorText.clear();
   if (Address.empty()) return d_->Fail(kSocketInvalidState, "no address");
   if (Port < 1 || Port > 65535) return d_->Fail(kSocketInvalidPort, "invalid port");
+  const bool tunnelled = !TunnelHost.empty();
+  if (tunnelled && (TunnelPort < 1 || TunnelPort > 65535))
+    return d_->Fail(kSocketInvalidPort, "invalid tunnel port");
   if (Secure && !QSslSocket::supportsSsl()) return d_->Fail(kSocketTlsFailed, "no TLS support");
   d_->sock = new QSslSocket(&d_->ctx);
   d_->Attach();
   const QString host = QString::fromStdString(Address);
   const auto port = static_cast<quint16>(Port);
-  if (Secure) {
+  if (tunnelled) {
+    // TLS starts once the proxy has opened the tunnel; the name checked is the origin's.
+    if (Secure) {
+      d_->sock->setSslConfiguration(d_->TlsConfiguration());
+      d_->sock->setPeerVerifyName(QString::fromStdString(TunnelHost));
+    }
+    d_->tunnel = Impl::Tunnel::Head;
+    d_->sock->connectToHost(host, port);
+  } else if (Secure) {
     d_->sock->setSslConfiguration(d_->TlsConfiguration());
     d_->sock->setPeerVerifyName(host);
     d_->sock->connectToHostEncrypted(host, port);
@@ -46,12 +57,17 @@ void TCPSocket::Connect() {
 
 void TCPSocket::Write(std::string_view bytes) {
   if (!d_->sock || bytes.empty()) return;
+  if (d_->tunnel != Impl::Tunnel::None) {
+    d_->heldWrites.append(bytes);
+    return;
+  }
   d_->sock->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 std::string TCPSocket::ReadAll() {
   std::string out(d_->rx.View());
   d_->rx.Clear();
+  d_->ResumeReading();
   return out;
 }
 
@@ -59,6 +75,7 @@ std::string TCPSocket::Read(std::size_t n) {
   const auto view = d_->rx.View();
   std::string out(view.substr(0, n));
   d_->rx.Consume(out.size());
+  d_->ResumeReading();
   return out;
 }
 
@@ -70,12 +87,14 @@ std::string_view TCPSocket::Peek() const {
 }
 void TCPSocket::Skip(std::size_t n) {
   d_->rx.Consume(n);
+  d_->ResumeReading();
 }
 std::size_t TCPSocket::BytesAvailable() const {
   return d_->rx.Size();
 }
 void TCPSocket::Purge() {
   d_->rx.Clear();
+  d_->ResumeReading();
 }
 
 void TCPSocket::Poll() {

@@ -25,6 +25,16 @@ class ServerSocket;
 //
 // Secure connections verify the server's certificate chain and host name with Qt's defaults;
 // ConnectionType is kept for callers but never lowers that.
+//
+// Tunnel: with TunnelHost set, Address and Port name an HTTP proxy. Connect opens a plain
+// connection to it, sends "CONNECT TunnelHost:TunnelPort HTTP/1.1" and reads the proxy's answer
+// head. A 2xx answer opens the tunnel; when Secure, TLS is then spoken with the origin inside it,
+// its certificate checked against TunnelHost. Connected is raised only once the tunnel (and TLS)
+// is up, and anything written before that waits, so no request byte reaches the proxy in clear.
+// Any other answer, or a close before the answer, raises Error with kSocketProxyError.
+//
+// Memory: at most about two read blocks (kReadBlock) are held per connection, in Qt and here;
+// past that the socket stops reading and TCP holds the peer back until the owner takes bytes.
 class TCPSocket {
  public:
   TCPSocket();
@@ -37,6 +47,12 @@ class TCPSocket {
   bool Secure = false;     // TLS, verified
   int ConnectionType = 0;  // accepted for compatibility, has no effect
   std::string CaFile;      // extra trusted CA certificates (PEM) for this socket only
+
+  std::string TunnelHost;           // origin reached through the proxy at Address:Port; empty: none
+  int TunnelPort = 0;               // the origin's port
+  std::string TunnelAuthorization;  // value of a Proxy-Authorization line; empty: no line
+
+  static constexpr std::size_t kReadBlock = 512 * 1024;
 
   // Extra CA certificates (PEM file) trusted by every secure socket of the process, on top of
   // the system's. Returns false when the file holds no certificate.

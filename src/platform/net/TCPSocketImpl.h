@@ -15,6 +15,7 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,28 @@ inline bool WasReset(int fd) {
   return info.tcpi_state == TCP_CLOSE;
 }
 
+// Request-target and Host value of a CONNECT: "host:port", an IPv6 literal in brackets.
+inline std::string AuthorityOf(const std::string& host, int port) {
+  const bool v6 = host.find(':') != std::string::npos && host.front() != '[';
+  return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+// Status of a proxy's answer head ("HTTP/1.1 200 Connection established"), 0 when malformed.
+inline int StatusOf(const std::string& statusLine) {
+  if (statusLine.rfind("HTTP/", 0) != 0) return 0;
+  const auto sp = statusLine.find(' ');
+  if (sp == std::string::npos || statusLine.size() < sp + 4) return 0;
+  int status = 0;
+  for (std::size_t i = sp + 1; i < sp + 4; ++i) {
+    const char c = statusLine[i];
+    if (c < '0' || c > '9') return 0;
+    status = status * 10 + (c - '0');
+  }
+  return status;
+}
+
+constexpr std::size_t kMaxTunnelHead = 16 * 1024;
+
 }  // namespace net_detail
 
 struct TCPSocket::Impl {
@@ -74,6 +97,12 @@ struct TCPSocket::Impl {
   net_detail::UniqueFd watch;  // duplicate of the connection's descriptor, see WasReset
   std::uint64_t gen = 0;  // bumped on every Connect/Close: signals of older sockets are dropped
   ByteBuffer rx;
+  // Head: waiting for the proxy's answer to CONNECT; Tls: handshake with the origin inside the
+  // tunnel. Until the tunnel is open the owner's writes wait in heldWrites.
+  enum class Tunnel { None, Head, Tls } tunnel = Tunnel::None;
+  std::string tunnelHead;
+  std::string heldWrites;
+  bool drainQueued = false;
   bool established = false;
   bool connectedPending = false;
   bool newData = false;
@@ -146,10 +175,21 @@ struct TCPSocket::Impl {
     Schedule();
   }
 
-  void Drain() {
+  // Takes what Qt has read, up to kReadBlock buffered here unless `all` (the connection is about
+  // to go and nothing may be left behind).
+  void Drain(bool all = false) {
+    if (tunnel == Tunnel::Head) return ReadTunnelHead();
     for (;;) {
-      const qint64 n = sock->bytesAvailable();
+      qint64 n = sock->bytesAvailable();
       if (n <= 0) break;
+      if (!all) {
+        // Full here: still tell an owner that leaves bytes behind that more are waiting.
+        if (rx.Size() >= kReadBlock) {
+          newData = true;
+          break;
+        }
+        n = std::min<qint64>(n, static_cast<qint64>(kReadBlock - rx.Size()));
+      }
       char* p = rx.Reserve(static_cast<std::size_t>(n));
       const qint64 got = sock->read(p, n);
       if (got <= 0) break;
@@ -159,33 +199,116 @@ struct TCPSocket::Impl {
     if (newData) Schedule();
   }
 
+  // The owner took bytes: Qt stops announcing what it already holds, so fetch it on the next
+  // turn (which also lets Qt read from the kernel again).
+  void ResumeReading() {
+    if (!sock || drainQueued || tunnel == Tunnel::Head || rx.Size() >= kReadBlock) return;
+    if (sock->bytesAvailable() <= 0) return;
+    drainQueued = true;
+    const auto g = gen;
+    QMetaObject::invokeMethod(
+        &ctx,
+        [this, g] {
+          if (g != gen) return;
+          drainQueued = false;
+          if (sock) Drain();
+        },
+        Qt::QueuedConnection);
+  }
+
   void OnConnected() {
     watch.Reset(::dup(static_cast<int>(sock->socketDescriptor())));
+    if (tunnel == Tunnel::Head) return SendConnect();
     if (!owner.Secure) OnEstablished();
   }
 
   void OnEstablished() {
     established = true;
+    tunnel = Tunnel::None;
     connectedPending = true;
+    if (!heldWrites.empty()) {
+      sock->write(heldWrites.data(), static_cast<qint64>(heldWrites.size()));
+      heldWrites.clear();
+    }
     Schedule();
   }
 
-  void OnError(QAbstractSocket::SocketError e) {
-    Drain();
-    int c = SocketErrorFromQt(e);
-    if (c == kSocketLostConnection && net_detail::WasReset(watch.Get())) c = kSocketConnectionReset;
-    std::string text = sock->errorString().toStdString();
-    if (!errorText.empty()) text += " (" + errorText + ")";
-    // Inside the socket's own signal: detach now, delete on a later turn.
+  void SendConnect() {
+    const std::string authority = net_detail::AuthorityOf(owner.TunnelHost, owner.TunnelPort);
+    std::string request = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
+    if (!owner.TunnelAuthorization.empty())
+      request += "Proxy-Authorization: " + owner.TunnelAuthorization + "\r\n";
+    request += "\r\n";
+    sock->write(request.data(), static_cast<qint64>(request.size()));
+  }
+
+  // The proxy's answer to CONNECT, up to its blank line.
+  void ReadTunnelHead() {
+    const QByteArray got = sock->readAll();
+    tunnelHead.append(got.constData(), static_cast<std::size_t>(got.size()));
+    const auto crlf = tunnelHead.find("\r\n\r\n");
+    const auto lf = tunnelHead.find("\n\n");
+    const auto end = std::min(crlf == std::string::npos ? crlf : crlf + 4,
+                              lf == std::string::npos ? lf : lf + 2);
+    if (end == std::string::npos) {
+      if (tunnelHead.size() > net_detail::kMaxTunnelHead)
+        Abandon(kSocketProxyError, "proxy answer head too long");
+      return;
+    }
+    std::string statusLine = tunnelHead.substr(0, tunnelHead.find_first_of("\r\n"));
+    std::string rest = tunnelHead.substr(end);
+    tunnelHead.clear();
+    const int status = net_detail::StatusOf(statusLine);
+    if (status < 200 || status > 299)
+      return Abandon(kSocketProxyError, "proxy refused the tunnel: " + statusLine);
+    if (owner.Secure) {
+      // The server speaks only after our hello: bytes now are not from the origin's TLS.
+      if (!rest.empty()) return Abandon(kSocketProxyError, "proxy sent data before TLS");
+      tunnel = Tunnel::Tls;
+      sock->startClientEncryption();
+      return;
+    }
+    if (!rest.empty()) {
+      char* p = rx.Reserve(rest.size());
+      std::copy(rest.begin(), rest.end(), p);
+      rx.Commit(rest.size());
+      newData = true;
+    }
+    OnEstablished();
+  }
+
+  // Inside the socket's own signal: detach now, delete on a later turn.
+  void Detach() {
     QObject::disconnect(sock, nullptr, &ctx, nullptr);
     sock->deleteLater();
     sock = nullptr;
     watch.Reset();
     established = false;
+    tunnel = Tunnel::None;
+    tunnelHead.clear();
+    heldWrites.clear();
+  }
+
+  void Abandon(int c, std::string text) {
+    Detach();
     Fail(c, std::move(text));
   }
 
+  void OnError(QAbstractSocket::SocketError e) {
+    if (tunnel == Tunnel::Head) {
+      return Abandon(kSocketProxyError, "proxy connection ended before the tunnel opened: " +
+                                            sock->errorString().toStdString());
+    }
+    Drain(true);
+    int c = SocketErrorFromQt(e);
+    if (c == kSocketLostConnection && net_detail::WasReset(watch.Get())) c = kSocketConnectionReset;
+    std::string text = sock->errorString().toStdString();
+    if (!errorText.empty()) text += " (" + errorText + ")";
+    Abandon(c, std::move(text));
+  }
+
   void Attach() {
+    sock->setReadBufferSize(static_cast<qint64>(kReadBlock));
     const auto g = gen;
     QObject::connect(sock, &QAbstractSocket::connected, &ctx, [this, g] {
       if (g == gen) OnConnected();
@@ -219,6 +342,10 @@ struct TCPSocket::Impl {
     }
     watch.Reset();  // after abort: the duplicate kept the connection open until now
     established = false;
+    tunnel = Tunnel::None;
+    tunnelHead.clear();
+    heldWrites.clear();
+    drainQueued = false;
     ++gen;
     ResetEvents();
   }

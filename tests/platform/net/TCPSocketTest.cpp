@@ -6,8 +6,10 @@
 
 #include "platform/net/SocketError.h"
 #include "platform/net/SocketRecorder.h"
+#include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TestCa.h"
 
 namespace {
 
@@ -228,6 +230,53 @@ TEST(TCPSocket, PollAndNestedLoopsNeverNestDataAvailable) {
   ASSERT_TRUE(test::RunUntil([&] { return errors > 0; }));
   EXPECT_EQ(maxDepth, 1);
   EXPECT_EQ(got, std::string(50, 'p'));
+}
+
+// An owner that stops taking bytes (its disk is slow, its folder task runs) holds the socket's
+// buffer at a bound; once it reads again everything arrives, the close last. (The scripted TLS
+// server drops the tail of a long answer when it closes behind a stalled reader, so over TLS the
+// connection stays open and the test ends when every byte is in.)
+TEST(TCPSocket, ReadingStopsAtABoundAndResumesWithoutLoss) {
+  const auto& ca = test::TestCa::Get();
+  ASSERT_TRUE(ca.Ok());
+  const std::string answer = "HTTP/1.0 200 OK\r\n\r\n" + test::RandomBytes(8 << 20);
+  for (const bool secure : {false, true}) {
+    SCOPED_TRACE(secure ? "tls" : "plain");
+    ScriptedHttpServer server(
+        {.tls = secure, .certFile = ca.ServerCert(), .keyFile = ca.ServerKey()});
+    server.Add(Script::Answer(answer, secure ? End::KeepOpen : End::Close));
+    pf::TCPSocket socket;
+    bool hold = true;
+    std::size_t peak = 0;
+    std::string got;
+    int code = 0;
+    socket.Connected = [](pf::TCPSocket& s) { s.Write("GET / HTTP/1.0\r\n\r\n"); };
+    socket.DataAvailable = [&](pf::TCPSocket& s) {
+      peak = std::max(peak, s.BytesAvailable());
+      if (!hold) got += s.ReadAll();
+    };
+    socket.Error = [&](pf::TCPSocket& s) { code = s.LastErrorCode(); };
+    Aim(socket, server);
+    socket.Secure = secure;
+    socket.CaFile = ca.CaCert();
+    socket.Connect();
+    ASSERT_TRUE(test::RunUntil([&] { return socket.BytesAvailable() > 0; }, 10000));
+    test::RunFor(400);
+    EXPECT_LE(socket.BytesAvailable(), pf::TCPSocket::kReadBlock);
+    EXPECT_EQ(code, 0);  // the close waits behind the unread bytes
+    hold = false;
+    socket.Poll();
+    if (secure) {
+      ASSERT_TRUE(test::RunUntil([&] { return got.size() >= answer.size() || code; }, 20000));
+    } else {
+      ASSERT_TRUE(test::RunUntil([&] { return code != 0; }, 20000));
+      EXPECT_EQ(code, pf::kSocketLostConnection) << socket.LastErrorText();
+    }
+    EXPECT_EQ(got.size(), answer.size());
+    EXPECT_TRUE(got == answer);
+    // The last turn may also take what Qt still held when the peer's close was seen.
+    EXPECT_LE(peak, 2 * pf::TCPSocket::kReadBlock);
+  }
 }
 
 }  // namespace
