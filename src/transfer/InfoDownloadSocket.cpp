@@ -108,10 +108,6 @@ void InfoDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fold
 }
 
 void InfoDownloadSocket::MP_DownloadStart2() {
-  // TLS spoken with a proxy would show nothing to an ordinary proxy, and a plain request would
-  // show the URL, cookies and credentials: https goes through a proxy only in a tunnel, which
-  // this socket does not make.
-  if (SSLcheck && target_.viaProxy) return MP_Error(17, 0);
   ++request_;
   head_.Clear();
   decoder_.Clear();
@@ -121,6 +117,11 @@ void InfoDownloadSocket::MP_DownloadStart2() {
   Address = target_.connectHost;
   Port = target_.connectPort;
   Secure = SSLcheck;
+  // https through a proxy: TLS with the origin inside a CONNECT tunnel, never with the proxy
+  // itself, and never a plain request that would show the URL, cookies and credentials.
+  const bool tunnel = SSLcheck && target_.viaProxy;
+  TunnelHost = tunnel ? target_.url.host : std::string();
+  TunnelPort = tunnel ? target_.url.EffectivePort() : 0;
   timer_.Arm(TimeOut);
   Connect();
 }
@@ -136,7 +137,8 @@ void InfoDownloadSocket::Event_Connected() {
 void InfoDownloadSocket::MP_GET(bool withAuthorization) {
   transfer::HttpRequest r;
   r.method = HeaderCheck ? "HEAD" : !FormSendText.empty() ? "POST" : "GET";
-  r.target = URIed::MG_URLEncode(target_.target);
+  // Inside a tunnel the origin is asked directly: origin form, not the proxy's absolute URI.
+  r.target = URIed::MG_URLEncode(TunnelHost.empty() ? target_.target : target_.url.path);
   r.http11 = HTTP11Check || ResumeCheck;
   if (ResumeCheck)
     r.rangeFrom = static_cast<int64_t>(ResumeFileSize);
