@@ -110,8 +110,6 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
                                      : transfer::NameFromPath(target_.url.path);
   if (FileName.empty()) return MP_Error(4, 0);
   if (folder.IsNil() || !folder.Directory() || !folder.IsWriteable()) return MP_Error(3, 0);
-  // No tunnel through a proxy here: https is never spoken to the proxy itself, nor in clear.
-  if (SSLcheck && target_.viaProxy) return MP_Error(17, 0);
   ++request_;
   phase_ = Phase::Head;
   head_.Clear();
@@ -119,6 +117,11 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
   Address = target_.connectHost;
   Port = target_.connectPort;
   Secure = SSLcheck;
+  // https through a proxy: TLS with the origin inside a CONNECT tunnel, never with the proxy
+  // itself, nor in clear.
+  const bool tunnel = SSLcheck && target_.viaProxy;
+  TunnelHost = tunnel ? target_.url.host : std::string();
+  TunnelPort = tunnel ? target_.url.EffectivePort() : 0;
   SocketTimeOutTimer.Arm(TimeOut);
   Connect();
 }
@@ -132,7 +135,8 @@ void DownloadSocket::Event_Connected() {
 void DownloadSocket::MP_GET(bool withAuthorization) {
   transfer::HttpRequest r;
   r.method = FormSendText.empty() ? "GET" : "POST";
-  r.target = URIed::MG_URLEncode(target_.target);
+  // Inside a tunnel the origin is asked directly: origin form, not the proxy's absolute URI.
+  r.target = URIed::MG_URLEncode(TunnelHost.empty() ? target_.target : target_.url.path);
   r.http11 = HTTP11Check || ResumeCheck;
   if (ResumeCheck)
     r.rangeFrom = static_cast<int64_t>(ResumeFileSize);
