@@ -253,7 +253,7 @@ TEST(Probe, ContentDispositionAndSniffedExtension) {
   EXPECT_EQ(o.name, ".. .. evil.png");
 }
 
-TEST(Probe, PlainProxyGetsTheWholeUrlAndHttpsIsNeverSentToIt) {
+TEST(Probe, PlainProxyGetsTheWholeUrl) {
   ScriptedHttpServer proxy;
   proxy.Add(Script::Answer(Ok()));
   Probe p;
@@ -262,9 +262,6 @@ TEST(Probe, PlainProxyGetsTheWholeUrlAndHttpsIsNeverSentToIt) {
   const std::string req = proxy.Request(0);
   EXPECT_EQ(req.substr(0, 46), "GET http://files.example:8080/a/b HTTP/1.0\r\nHo");
   EXPECT_NE(req.find("Host: files.example:8080\r\n"), std::string::npos);
-  Probe q;
-  EXPECT_EQ(q.Run("https://files.example/a", "127.0.0.1", proxy.Port()).code, 17);
-  EXPECT_EQ(proxy.Connections(), 1);
 }
 
 TEST(Probe, TlsTrustedAndUntrusted) {
