@@ -141,9 +141,6 @@ void SpeedDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fol
     if (DownloadFolder.IsNil() || !DownloadFolder.Directory() || !DownloadFolder.IsWriteable())
       return FailLater(3);
   }
-  // TLS with a proxy would need a tunnel this socket does not make; a plain request through
-  // it would show the URL and the credentials.
-  if (SSLcheck && ProxyCheck) return FailLater(17);
   if (firstURL_.empty()) {
     firstURL_ = url;
     ownerCookies_ = SetCookie;
@@ -158,6 +155,11 @@ void SpeedDownloadSocket::Connect() {
   Address = target_.connectHost;
   Port = target_.connectPort;
   Secure = SSLcheck;
+  // https through a proxy: TLS with the origin inside a CONNECT tunnel, never with the proxy
+  // itself, nor in clear.
+  const bool tunnel = SSLcheck && ProxyCheck;
+  TunnelHost = tunnel ? target_.url.host : std::string();
+  TunnelPort = tunnel ? target_.url.EffectivePort() : 0;
   TimeOutTimer.Arm(TimeOut);
   pf::TCPSocket::Connect();
 }
@@ -234,7 +236,9 @@ void SpeedDownloadSocket::MP_GET(bool sendAuth) {
   };
   std::string text;
   text.reserve(512);
-  line(text, "GET ", URIed::MG_URLEncode(target_.target) + " HTTP/1.1");
+  // Inside a tunnel the origin is asked directly: origin form, not the proxy's absolute URI.
+  const std::string& requestTarget = TunnelHost.empty() ? target_.target : target_.url.path;
+  line(text, "GET ", URIed::MG_URLEncode(requestTarget) + " HTTP/1.1");
   line(text, "Range: ", range);
   line(text, "Host: ", target_.hostLine);
   if (!fields.userAgent.empty()) line(text, "User-Agent: ", fields.userAgent);
