@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/BinaryStream.h"
+#include "prefs/Pref.h"
 #include "support/LoopbackProxy.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestCa.h"
 #include "transfer/DownloadSocket.h"
 #include "transfer/InfoDownloadSocket.h"
+#include "transfer/SpeedDownloadSocket.h"
 
 namespace {
 
@@ -137,6 +140,56 @@ TEST(Proxy, PlainHttpKeepsTheAbsoluteUri) {
   EXPECT_EQ(proxy.RequestLine(0), "GET " + url + " HTTP/1.0");
   EXPECT_NE(proxy.Head(0).find("\r\nHost: 127.0.0.1:" + std::to_string(origin.Port()) + "\r\n"),
             std::string::npos);
+}
+
+// A segment makes two connections (the check, then the transfer): both go through the tunnel.
+TEST(Proxy, SegmentSocketTunnelsBothConnections) {
+  const auto& ca = test::TestCa::Get();
+  ASSERT_TRUE(ca.Ok());
+  myglobal::Pref = prefa{};
+  // The last of five segments of a 500-byte file: bytes 401 to the end.
+  const std::string body(99, 's');
+  const std::string answer =
+      "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 401-499/500\r\nContent-Length: 99"
+      "\r\n\r\n" +
+      body;
+  ScriptedHttpServer origin({.tls = true, .certFile = ca.ServerCert(), .keyFile = ca.ServerKey()});
+  origin.Add(Script::Answer(answer));
+  origin.Add(Script::Answer(answer));
+  LoopbackProxy proxy;
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString());
+  SpeedDownloadSocket s;
+  s.MP_Initialize();
+  s.CaFile = ca.CaCert();
+  s.ID = 4;
+  s.StartFileSize = 401;
+  s.SegmentSize = 96;
+  s.FinalSegmentCheck = true;
+  s.TrueFileName = s.SaveFileName = "f.bin";
+  s.TimeOut = 5000;
+  std::vector<std::string> events;
+  s.DownloadComplete = [&](SpeedDownloadSocket&, double) { events.push_back("Complete"); };
+  s.DownloadError = [&](SpeedDownloadSocket&, int code, const std::string&, const std::string&,
+                        const std::string&) {
+    events.push_back("DownloadError " + std::to_string(code));
+  };
+  s.Error = [&](pf::TCPSocket&) { events.push_back("Error"); };
+  s.MP_DownloadStart(origin.Url("/f.bin"), folder, "127.0.0.1", proxy.Port(), "", "segment4");
+  ASSERT_TRUE(test::RunUntil([&] { return !events.empty() && events.back() != "Complete"; }, 8000));
+  EXPECT_EQ(events, (Events{"Complete", "Error"}));
+  auto segment = pf::BinaryStream::Open(folder.Child("~f.bin").Child("segment4"));
+  ASSERT_TRUE(segment);
+  EXPECT_EQ(segment->ReadAll(), body);
+  const std::string authority = "127.0.0.1:" + std::to_string(origin.Port());
+  ASSERT_EQ(proxy.Connections(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(proxy.RequestLine(i), "CONNECT " + authority + " HTTP/1.1");
+    EXPECT_EQ(origin.Request(i).rfind(
+                  "GET /f.bin HTTP/1.1\r\nRange: bytes=401-\r\nHost: " + authority + "\r\n", 0),
+              0u)
+        << origin.Request(i);
+  }
 }
 
 }  // namespace
