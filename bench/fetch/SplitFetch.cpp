@@ -7,15 +7,58 @@
 #include <memory>
 
 #include "downloadwindow/SegmentPlan.h"
+#include "transfer/FileCheck.h"
 #include "transfer/FileJointThread.h"
 #include "transfer/InfoDownloadSocket.h"
 #include "transfer/SpeedDownloadSocket.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// When each step happened, so that a slow run shows where its time went.
+struct Timeline {
+  Clock::time_point started = Clock::now();
+  Clock::time_point probeEnd, allDone, joinStart, joinEnd, hashStart, hashEnd;
+  struct Segment {
+    Clock::time_point checkConnect, transferConnect, firstByte, lastByte;
+    int connects = 0;
+    int64_t reads = 0;  // body deliveries, to show the read size
+    int64_t bytes = 0;
+  };
+  std::array<Segment, 5> segments{};
+
+  double At(Clock::time_point t) const {
+    return t == Clock::time_point{} ? -1 : std::chrono::duration<double>(t - started).count();
+  }
+  static double Between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  }
+  void Print() const {
+    std::printf("t_probe_end=%.3f\n", At(probeEnd));
+    for (int k = 0; k < 5; ++k) {
+      const Segment& s = segments[k];
+      std::printf(
+          "t_segment%d check_connect=%.3f transfer_connect=%.3f first_byte=%.3f last_byte=%.3f "
+          "connects=%d mean_read=%.0f\n",
+          k, At(s.checkConnect), At(s.transferConnect), At(s.firstByte), At(s.lastByte), s.connects,
+          s.reads ? static_cast<double>(s.bytes) / static_cast<double>(s.reads) : 0);
+    }
+    std::printf("t_all_done=%.3f\nt_join_start=%.3f\nt_join_end=%.3f\n", At(allDone), At(joinStart),
+                At(joinEnd));
+    if (hashStart != Clock::time_point{})
+      std::printf("t_hash_start=%.3f\nt_hash_end=%.3f\n", At(hashStart), At(hashEnd));
+    std::printf("download_seconds=%.3f\njoin_seconds=%.3f\nhash_seconds=%.3f\n", At(allDone),
+                Between(joinStart, joinEnd),
+                hashStart == Clock::time_point{} ? 0.0 : Between(hashStart, hashEnd));
+  }
+};
+
 // The part of the download window that a split download needs: plan, five sockets that
-// restart a short segment from its saved length, the join and its answer.
+// restart a short segment from its saved length, the join and its answer. The hash runs after
+// the join, not inside it, so that the two are timed apart.
 class SplitDriver : public transfer::SegmentJointWindow,
+                    public transfer::FileCheckOwner,
                     public std::enable_shared_from_this<SplitDriver> {
  public:
   std::array<SpeedDownloadSocket, 5> sockets;
@@ -24,17 +67,31 @@ class SplitDriver : public transfer::SegmentJointWindow,
   pf::FolderItem folder, segmentFolderParent;
   std::string url, name, hash, result;
   std::shared_ptr<transfer::FileJointThread> joint;
+  transfer::FileCheck check;
   int restarts = 0;
   bool done = false;
-  std::chrono::steady_clock::time_point joinStarted, joinEnded;
+  Timeline timeline;
 
   void Start() {
     for (int k = 0; k < 5; ++k) {
       SpeedDownloadSocket& s = sockets[k];
       s.ID = k;
-      s.I_DownloadStart = [this](SpeedDownloadSocket&, double, double, const std::string&,
-                                 const pf::FolderItem& f) { segmentFolderParent = f; };
+      s.Connected = [this, k](pf::TCPSocket&) {
+        Timeline::Segment& t = timeline.segments[k];
+        (t.connects++ == 0 ? t.checkConnect : t.transferConnect) = Clock::now();
+      };
+      s.I_DownloadStart = [this, k](SpeedDownloadSocket&, double, double, const std::string&,
+                                    const pf::FolderItem& f) {
+        segmentFolderParent = f;
+        timeline.segments[k].firstByte = Clock::now();
+      };
+      s.I_FileSize = [this, k](SpeedDownloadSocket&, double, double saved) {
+        Timeline::Segment& t = timeline.segments[k];
+        ++t.reads;
+        t.bytes = static_cast<int64_t>(saved);
+      };
       s.DownloadComplete = [this, k](SpeedDownloadSocket&, double) {
+        timeline.segments[k].lastByte = Clock::now();
         complete[k] = true;
         AllComplete();
       };
@@ -64,14 +121,14 @@ class SplitDriver : public transfer::SegmentJointWindow,
   void AllComplete() {
     for (bool c : complete)
       if (!c) return;
+    timeline.allDone = Clock::now();
     const pf::FolderItem seg = segmentFolderParent.Child("~" + name);
     joint = std::make_shared<transfer::FileJointThread>();
     joint->p_DownloadWindow = weak_from_this();
     joint->p_outF = seg.Child("segment0");
     for (int i = 1; i <= 4; ++i) joint->p_inF[i] = seg.Child("segment" + std::to_string(i));
     joint->p_FileName = name;
-    joint->p_CRC = hash;
-    joinStarted = std::chrono::steady_clock::now();
+    timeline.joinStart = Clock::now();
     joint->Start();
   }
   void Finish(const std::string& why) {
@@ -93,9 +150,15 @@ class SplitDriver : public transfer::SegmentJointWindow,
     result = r;
   }
   void MP_SegmentJointAllComplete() override {
-    joinEnded = std::chrono::steady_clock::now();
-    done = true;
-    QCoreApplication::exit(0);
+    timeline.joinEnd = Clock::now();
+    if (result != "OK 分割DL" || hash.empty()) return Finish(result);
+    timeline.hashStart = Clock::now();
+    check.p_DownloadSocket = this;
+    check.MP_CheckStart(joint->FinalFile(), hash);
+  }
+  void MP_Final(transfer::HashAnswer answer) override {
+    timeline.hashEnd = Clock::now();
+    Finish(answer == transfer::HashAnswer::Match ? "OK 分割DL検証済" : "Error ハッシュ不一致");
   }
 };
 
@@ -104,7 +167,6 @@ class SplitDriver : public transfer::SegmentJointWindow,
 int RunSplitFetch(QCoreApplication& app, const std::string& url, const std::string& folderPath,
                   const std::string& expectedHash) {
   const pf::FolderItem folder(folderPath);
-  const auto started = std::chrono::steady_clock::now();
   auto driver = std::make_shared<SplitDriver>();
   driver->folder = folder;
   driver->hash = expectedHash;
@@ -117,6 +179,7 @@ int RunSplitFetch(QCoreApplication& app, const std::string& url, const std::stri
   probe.DownloadInfo = [&](InfoDownloadSocket& p, double size, const std::string& name, int,
                            const std::string& finalURL, const std::string&,
                            const std::optional<pf::Date>&) {
+    driver->timeline.probeEnd = Clock::now();
     p.MP_Initialize();
     if (size <= SegmentPlan::kMinimumSplitSize) {
       std::fprintf(stderr, "too small to split: %.0f bytes\n", size);
@@ -129,17 +192,14 @@ int RunSplitFetch(QCoreApplication& app, const std::string& url, const std::stri
   };
   probe.MP_DownloadStart(url, folder, "", 0, "");
   const int rc = app.exec();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = Timeline::Between(driver->timeline.started, Clock::now());
   const bool ok = rc == 0 && driver->done &&
                   (driver->result == "OK 分割DL" || driver->result == "OK 分割DL検証済");
-  const double bytes = ok ? static_cast<double>(folder.Child(driver->name).Length()) : 0;
+  const pf::FolderItem final = driver->joint ? driver->joint->FinalFile() : pf::FolderItem();
+  const double bytes = ok && !final.IsNil() ? static_cast<double>(final.Length()) : 0;
   if (!ok) std::fprintf(stderr, "split download failed: %s\n", driver->result.c_str());
   std::printf("result=%s\n", driver->result.c_str());
-  if (ok) {
-    std::printf("join_seconds=%.3f\n",
-                std::chrono::duration<double>(driver->joinEnded - driver->joinStarted).count());
-  }
+  if (ok) driver->timeline.Print();
   std::printf("bytes=%.0f seconds=%.3f\n", bytes, seconds);
   return ok ? 0 : 1;
 }

@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# Split download against aria2c (five connections) and our own single connection, in one run,
-# on a loopback nginx: (a) throttled per connection, (b) unthrottled with the join included,
-# and the join alone against cat of the five segments.
-#   bench/fetch/split.sh [throttled MiB=400] [rate=20m] [unthrottled MiB=1024]
+# Split download against our single connection and aria2c (five connections) on a loopback
+# nginx, and the join alone against cat.
+#   bench/fetch/split.sh [throttled MiB=400] [rate=20m] [unthrottled MiB=1024] [rounds=3]
+#
+# What is timed, the same for every tool:
+#   download  from the start of the program to the last byte on disk (split: probe, check
+#             connections and the five transfers; single: probe and the transfer; aria2c: the
+#             whole process, which writes in place and has nothing after the last byte).
+#   total     download plus what the file needs before it is usable: the split's join. No tool
+#             hashes inside the timed run; every file is compared with cmp afterwards. The hash
+#             is timed once on its own (split with MD5) and shown apart.
+# Each figure is the median of the rounds. The machine should be quiet: the script prints the
+# load average, and the throttled rate suffers first from a busy machine (nginx paces each
+# connection with timers, and a late timer is lost time).
+#
+# (a) throttled: nginx limit_rate per connection, so five connections may reach five times one.
+# (b) unthrottled: the whole path at loopback speed.
+# (c) the join alone: five segment files of the unthrottled file, cut with dd, joined by
+#     quorvin-fetch (it finds every segment complete, so it only joins) and, on a second copy
+#     of the same files, concatenated by cat. Both read from the page cache; the order swaps
+#     every round.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-tmib="${1:-400}"; rate="${2:-20m}"; umib="${3:-1024}"
+tmib="${1:-400}"; rate="${2:-20m}"; umib="${3:-1024}"; rounds="${4:-3}"
 build="${BENCH_BUILD_DIR:-build/transfer-release}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
   -DCMAKE_CXX_FLAGS=-Wno-error=restrict -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
@@ -18,6 +35,8 @@ trap 'kill "$(cat "$work/nginx.pid" 2>/dev/null)" 2>/dev/null || true; rm -rf "$
 mkdir -p "$work/root/slow" "$work/logs" "$work/q" "$work/a" "$work/s"
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 user=""; [ "$(id -u)" = 0 ] && user="user root;"
+# One to five workers made no difference; limit_rate is per connection, with no
+# limit_rate_after, so every byte is paced.
 cat >"$work/nginx.conf" <<CONF
 $user
 worker_processes 2;
@@ -37,37 +56,94 @@ head -c "$((umib * 1024 * 1024))" /dev/urandom >"$work/root/u.bin"
 /usr/sbin/nginx -p "$work" -c "$work/nginx.conf"
 sleep 0.3
 base="http://127.0.0.1:$port"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds, medians"
+
+val() { grep "^$1=" "$2" | tail -1 | sed 's/.*=//'; }
 secs() { tail -1 "$1" | sed 's/.*seconds=//'; }
-aria() { local t0 t1; t0=$(date +%s.%N); aria2c -q -x5 -s5 -k1M --allow-overwrite=true \
-  --file-allocation=none -d "$2" -o out.bin "$1"; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
+now() { date +%s.%N; }
+median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {
+  print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+same() { cmp -s "$1" "$2" || { echo "$3: file differs" >&2; exit 1; }; }
+# Prints download and total seconds of one split run of URL into FOLDER, checked against FILE.
+split_run() {
+  "$fetch" --split "$1" "$2" >"$work/split.txt"
+  same "$2/$(basename "$1")" "$3" split
+  echo "$(val download_seconds "$work/split.txt") $(secs "$work/split.txt")"
+  rm -f "$2/$(basename "$1")"
+}
+aria_run() {
+  local t0 t1; t0=$(now)
+  aria2c -q -x5 -s5 -k1M --allow-overwrite=true --file-allocation=none -d "$2" -o out.bin "$1"
+  t1=$(now); same "$2/out.bin" "$3" aria2c; rm -f "$2/out.bin"; echo "$t1 - $t0" | bc
+}
 
 # (a) throttled per connection
+qd=""; qt=""; ss=""; as=""
+for _ in $(seq "$rounds"); do
+  out=$(split_run "$base/slow/t.bin" "$work/q" "$work/root/slow/t.bin"); read -r d t <<<"$out"
+  qd="$qd $d"; qt="$qt $t"
+  "$fetch" "$base/slow/t.bin" "$work/s" >"$work/single.txt"
+  same "$work/s/t.bin" "$work/root/slow/t.bin" single; rm -f "$work/s/t.bin"
+  ss="$ss $(secs "$work/single.txt")"
+  out=$(aria_run "$base/slow/t.bin" "$work/a" "$work/root/slow/t.bin"); as="$as $out"
+done
+echo "throttled rounds (s): split download$qd; split total$qt; single$ss; aria2c$as"
+qd=$(echo "$qd" | median); qt=$(echo "$qt" | median)
+ss=$(echo "$ss" | median); as=$(echo "$as" | median)
+awk -v m="$tmib" -v r="$rate" -v qd="$qd" -v qt="$qt" -v s="$ss" -v a="$as" 'BEGIN {
+  printf "throttled %d MiB at %s per connection: split download %.3fs (%.1f MiB/s), total with join %.3fs (%.1f MiB/s); single %.3fs (%.1f MiB/s); aria2c %.3fs (%.1f MiB/s)\n",
+         m, r, qd, m / qd, qt, m / qt, s, m / s, a, m / a
+  printf "  split/single: download %.2fx, total %.2fx; split/aria2c (total): %.3f\n",
+         s / qd, s / qt, a / qt }'
+# The hash alone, once: the same download with the expected MD5.
 md5t="$(md5sum "$work/root/slow/t.bin" | cut -d' ' -f1)"
 "$fetch" --split "$base/slow/t.bin" "$work/q" "$md5t" >"$work/split.txt"
-qs="$(secs "$work/split.txt")"
-cmp -s "$work/q/t.bin" "$work/root/slow/t.bin" || { echo "split file differs"; exit 1; }
-"$fetch" "$base/slow/t.bin" "$work/s" >"$work/single.txt"; ss="$(secs "$work/single.txt")"
-as="$(aria "$base/slow/t.bin" "$work/a")"
-cmp -s "$work/a/out.bin" "$work/root/slow/t.bin" || { echo "aria2c file differs"; exit 1; }
-awk -v m="$tmib" -v q="$qs" -v s="$ss" -v a="$as" 'BEGIN {
-  printf "throttled %d MiB: split %.1f MiB/s, single %.1f MiB/s, aria2c %.1f MiB/s; split/single %.2f, split/aria2c %.3f\n",
-         m, m / q, m / s, m / a, s / q, a / q }'
-rm -f "$work/q/t.bin" "$work/s/t.bin" "$work/a/out.bin"
+[ "$(val result "$work/split.txt")" = "OK 分割DL検証済" ] || { echo "split MD5 not verified"; exit 1; }
+echo "  with MD5: download $(val download_seconds "$work/split.txt")s, join" \
+  "$(val join_seconds "$work/split.txt")s, MD5 $(val hash_seconds "$work/split.txt")s," \
+  "whole run $(secs "$work/split.txt")s"
+rm -f "$work/q/t.bin"
 
-# (b) unthrottled, join and verification included
-md5u="$(md5sum "$work/root/u.bin" | cut -d' ' -f1)"
-"$fetch" --split "$base/u.bin" "$work/q" "$md5u" >"$work/split.txt"
-qs="$(secs "$work/split.txt")"; js="$(grep join_seconds "$work/split.txt" | sed 's/.*=//')"
-cmp -s "$work/q/u.bin" "$work/root/u.bin" || { echo "split file differs"; exit 1; }
-as="$(aria "$base/u.bin" "$work/a")"
-awk -v m="$umib" -v q="$qs" -v a="$as" -v j="$js" 'BEGIN {
-  printf "unthrottled %d MiB: split %.3fs (join and MD5 %.3fs), aria2c %.3fs; split/aria2c time %.3f\n",
-         m, q, j, a, q / a }'
+# (b) unthrottled
+qd=""; qt=""; as=""
+for _ in $(seq "$rounds"); do
+  out=$(split_run "$base/u.bin" "$work/q" "$work/root/u.bin"); read -r d t <<<"$out"
+  qd="$qd $d"; qt="$qt $t"
+  out=$(aria_run "$base/u.bin" "$work/a" "$work/root/u.bin"); as="$as $out"
+done
+qd=$(echo "$qd" | median); qt=$(echo "$qt" | median); as=$(echo "$as" | median)
+awk -v m="$umib" -v qd="$qd" -v qt="$qt" -v a="$as" 'BEGIN {
+  printf "unthrottled %d MiB: split download %.3fs, total with join %.3fs; aria2c %.3fs; split/aria2c time (total) %.3f\n",
+         m, qd, qt, a, qt / a }'
 
-# the join alone against cat of five segment files
-mkdir -p "$work/j"; seg=$((umib * 1024 * 1024 / 5))
-for i in 0 1 2 3 4; do dd if="$work/root/u.bin" of="$work/j/segment$i" bs=1M iflag=skip_bytes,count_bytes \
-  skip=$((i * seg)) count=$seg status=none; done
-sync; t0=$(date +%s.%N); cat "$work/j"/segment{0,1,2,3,4} >"$work/j/cat.bin"; t1=$(date +%s.%N)
-ct="$(echo "$t1 - $t0" | bc)"
-echo "cat of five segments: ${ct}s (compare with the join time above, which also hashes)"
+# (c) the join alone against cat of the same five segment files
+total=$((umib * 1024 * 1024)); s=$(((total + 2) / 5))  # the split plan's segment count
+cut_segments() {
+  local off=0 len k; rm -rf "$1"; mkdir -p "$1/~u.bin"
+  for k in 0 1 2 3 4; do
+    case $k in 0) len=$((s + 1)) ;; 4) len=$((total - 4 * s - 1)) ;; *) len=$s ;; esac
+    dd if="$work/root/u.bin" of="$1/~u.bin/segment$k" bs=4M iflag=skip_bytes,count_bytes \
+      skip=$off count=$len status=none
+    off=$((off + len))
+  done
+}
+time_cat() {
+  local t0 t1; sync; t0=$(now)
+  cat "$work/c/~u.bin"/segment{0,1,2,3,4} >"$work/c/cat.bin"
+  t1=$(now); same "$work/c/cat.bin" "$work/root/u.bin" cat; echo "$t1 - $t0" | bc
+}
+time_join() {
+  sync; "$fetch" --split "$base/u.bin" "$work/j" >"$work/join.txt"
+  same "$work/j/u.bin" "$work/root/u.bin" join; val join_seconds "$work/join.txt"
+}
+cs=""; js=""
+for r in $(seq "$rounds"); do
+  cut_segments "$work/c"; cut_segments "$work/j"
+  if [ $((r % 2)) = 1 ]; then c=$(time_cat); j=$(time_join); else j=$(time_join); c=$(time_cat); fi
+  cs="$cs $c"; js="$js $j"; rm -rf "$work/c" "$work/j"
+done
+echo "join rounds (s):$js; cat rounds (s):$cs"
+cs=$(echo "$cs" | median); js=$(echo "$js" | median)
+awk -v m="$umib" -v j="$js" -v c="$cs" 'BEGIN {
+  printf "join alone of %d MiB (four parts appended, each deleted): %.3fs; cat of the five segments: %.3fs; join/cat %.2f\n",
+         m, j, c, j / c }'
