@@ -1,5 +1,9 @@
 #include "transfer/FileJointThread.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QThreadPool>
 #include <chrono>
 #include <cmath>
 
@@ -16,6 +20,15 @@ constexpr int kRetryPauseMs = 50;
 
 bool Blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Unlinking a part of some hundred MiB frees its cached pages and its blocks inside the call,
+// tenths of a second that would stall the loop between two appends. Held open, the name goes at
+// once, and the last close, on a pool thread, does the freeing.
+void DeletePart(const pf::FolderItem& part) {
+  const int hold = ::open(part.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
+  part.Delete();
+  if (hold >= 0) QThreadPool::globalInstance()->start([hold] { ::close(hold); });
 }
 
 std::string SizeText(int64_t bytes) {
@@ -66,7 +79,7 @@ void FileJointThread::Run() {
 bool FileJointThread::JoinParts() {
   for (int i = 1; i <= 4; ++i) {
     if (!JointModule::MG_Joint(p_inF[i], p_outF)) return false;
-    p_inF[i].Delete();
+    DeletePart(p_inF[i]);
     pf::Thread::Yield();
   }
   return true;
