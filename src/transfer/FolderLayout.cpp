@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "http/SafeName.h"
+#include "http/Url.h"
 #include "platform/core/Date.h"
 
 namespace transfer {
@@ -47,7 +48,9 @@ struct FolderLayout::Location {
 
 FolderLayout::Location FolderLayout::Fields() const {
   Location loc;
-  std::string_view url = inURL;
+  // A user name and password in the URL never become a folder name.
+  const std::string plain = http::RemoveUserInfo(inURL);
+  std::string_view url = plain;
   const std::size_t a = url.find("//");
   std::string_view l = a == std::string_view::npos ? std::string_view{} : url.substr(a + 2);
   l = l.substr(0, l.find("//"));
