@@ -92,7 +92,8 @@ bool FileJointThread::MoveOut(const pf::FolderItem& destinationFolder) {
   const std::string name = JointModule::MG_FreeFileName(p_FileName, destinationFolder);
   const pf::FolderItem target = destinationFolder.Child(name);
   if (target.IsNil() || target.Exists()) return false;
-  if (p_outF.Name() != name && !p_outF.Rename(name)) return false;
+  // Named and moved in one step: a leftover of the final name inside the SegmentFolder (an
+  // earlier join that could not move out) would make a rename there fail every time.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(p_RetryMs);
   while (!p_outF.MoveFileTo(target)) {
     if (target.Exists() || std::chrono::steady_clock::now() >= deadline) return false;

@@ -306,33 +306,47 @@ struct JoinWindow : transfer::SegmentJointWindow {
   void MP_SegmentJointAllComplete() override { ++completions; }
 };
 
-// When the joined file cannot be moved out, it stays where it is, with its folder.
-TEST(SegmentJoin, FailedMoveKeepsTheJoinedFileInTheSegmentFolder) {
-  myglobal::Pref = prefa{};
-  QTemporaryDir dir;
-  const pf::FolderItem root(dir.path().toStdString());
-  const pf::FolderItem seg = root.Child("~data.bin");
-  ASSERT_TRUE(seg.CreateAsFolder());
-  std::string whole;
-  for (int i = 0; i < 5; ++i) {
-    const std::string part = test::RandomBytes(whole.size(), 10 + i, 4);
-    whole += part;
-    WriteAll(seg.Child("segment" + std::to_string(i)), part);
+class SegmentJoin : public testing::Test {
+ protected:
+  void SetUp() override {
+    myglobal::Pref = prefa{};
+    ASSERT_TRUE(seg_.CreateAsFolder());
+    for (int i = 0; i < 5; ++i) {
+      const std::string part = test::RandomBytes(whole_.size(), 10 + i, 4);
+      whole_ += part;
+      WriteAll(seg_.Child("segment" + std::to_string(i)), part);
+    }
+    window_->item.segmentDownloadFolder = root_;
+    window_->item.currentURL = "http://example.org/data.bin";
   }
-  auto window = std::make_shared<JoinWindow>();
-  window->item.segmentDownloadFolder = root.Child("gone");  // the download folder went away
-  window->item.currentURL = "http://example.org/data.bin";
-  auto task = std::make_shared<transfer::FileJointThread>();
-  task->p_DownloadWindow = window;
-  task->p_outF = seg.Child("segment0");
-  for (int i = 1; i <= 4; ++i) task->p_inF[i] = seg.Child("segment" + std::to_string(i));
-  task->p_FileName = "data.bin";
-  task->p_CRC = "00000000";
-  task->p_RetryMs = 100;
-  window->current = task;
-  task->Start();
-  ASSERT_TRUE(
-      test::RunUntil([&] { return task->State() == pf::Thread::States::NotRunning; }, 10000));
+
+  void Join() {
+    auto task = std::make_shared<transfer::FileJointThread>();
+    task->p_DownloadWindow = window_;
+    task->p_outF = seg_.Child("segment0");
+    for (int i = 1; i <= 4; ++i) task->p_inF[i] = seg_.Child("segment" + std::to_string(i));
+    task->p_FileName = "data.bin";
+    task->p_RetryMs = 100;
+    window_->current = task;
+    task->Start();
+    ASSERT_TRUE(
+        test::RunUntil([&] { return task->State() == pf::Thread::States::NotRunning; }, 10000));
+  }
+
+  QTemporaryDir dir_;
+  const pf::FolderItem root_{dir_.path().toStdString()};
+  const pf::FolderItem seg_ = root_.Child("~data.bin");
+  std::string whole_;
+  std::shared_ptr<JoinWindow> window_ = std::make_shared<JoinWindow>();
+};
+
+// When the joined file cannot be moved out, it stays where it is, with its folder.
+TEST_F(SegmentJoin, FailedMoveKeepsTheJoinedFileInTheSegmentFolder) {
+  window_->item.segmentDownloadFolder = root_.Child("gone");  // the download folder went away
+  Join();
+  const pf::FolderItem& seg = seg_;
+  const std::string& whole = whole_;
+  const auto& window = window_;
   ASSERT_TRUE(seg.Exists());
   std::string kept;
   for (const auto& e : std::filesystem::directory_iterator(seg.NativePath()))
@@ -341,6 +355,16 @@ TEST(SegmentJoin, FailedMoveKeepsTheJoinedFileInTheSegmentFolder) {
   EXPECT_EQ(window->history, std::vector<std::string>{"Error セグメント保存エラー"});
   EXPECT_EQ(window->errorLog.size(), 1u);
   EXPECT_EQ(window->completions, 1);
+}
+
+// A file of the final name left inside the segment folder (an earlier join that could not move
+// out) must not block the next join.
+TEST_F(SegmentJoin, LeftoverOfTheFinalNameInsideTheSegmentFolder) {
+  WriteAll(seg_.Child("data.bin"), "joined by an earlier attempt");
+  Join();
+  EXPECT_TRUE(ReadAll(root_.Child("data.bin")) == whole_);
+  EXPECT_FALSE(seg_.Exists());
+  EXPECT_EQ(window_->history, std::vector<std::string>{"OK 分割DL"});
 }
 
 }  // namespace
