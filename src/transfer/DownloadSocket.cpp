@@ -250,8 +250,11 @@ void DownloadSocket::MP_Header200(int status) {
   chunked_ = head_.Chunked();
   const int64_t length = chunked_ ? -1 : head_.ContentLength();
   if (status == 206 && length < 0 && !chunked_) return MP_Error(0, 0);
-  if (status == 206 && ResumeCheck && head_.RangeStart() != static_cast<int64_t>(ResumeFileSize))
-    return MP_Error(5, status);  // appending another range would corrupt the file
+  // Writing another range than the one asked for (the file's start when none was) would
+  // corrupt the file.
+  if (status == 206 && (ResumeCheck || head_.RangeStart() >= 0) &&
+      head_.RangeStart() != (ResumeCheck ? static_cast<int64_t>(ResumeFileSize) : 0))
+    return MP_Error(5, status);
   if (chunked_)
     total_ = -1;
   else if (status == 206 && head_.RangeTotal() >= 0)

@@ -220,6 +220,27 @@ TEST(DownloadCases, RefusedAnswers) {
   }
 }
 
+TEST(DownloadCases, RangeNotAskedForIsRefused) {
+  const std::string misplaced =
+      "HTTP/1.1 206 Partial\r\nContent-Length: 5\r\nContent-Range: bytes 5-9/10\r\n\r\n56789";
+  for (bool zeroRange : {false, true}) {
+    ScriptedHttpServer server;
+    server.Add(Script::Answer(misplaced));
+    Transfer t;
+    t.s.HTTP11Check = t.s.HTTP11ZeroResume = zeroRange;
+    EXPECT_EQ(t.Run(server.Url("/f")), (Events{"Connected", "DownloadError 5 f"})) << zeroRange;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(t.Folder() + "/f"))) << zeroRange;
+  }
+  // The range asked for is accepted.
+  ScriptedHttpServer server;
+  server.Add(Script::Answer(
+      "HTTP/1.1 206 Partial\r\nContent-Length: 3\r\nContent-Range: bytes 0-2/3\r\n\r\nabc"));
+  Transfer t;
+  t.s.HTTP11Check = t.s.HTTP11ZeroResume = true;
+  EXPECT_EQ(t.Run(server.Url("/f")).back(), "Error");
+  EXPECT_EQ(t.File("f"), "abc");
+}
+
 TEST(DownloadCases, ResumeAnsweredWithAnotherRangeLeavesThePartAlone) {
   ScriptedHttpServer server;
   server.Add({.replies = {Reply::Of("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n")},
