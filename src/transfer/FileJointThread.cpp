@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "platform/text/Numbers.h"
 #include "prefs/Pref.h"
@@ -22,20 +23,39 @@ bool Blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// Unlinking a part of some hundred MiB frees its cached pages and its blocks inside the call,
-// tenths of a second that would stall the loop between two appends. Held open, the name goes at
-// once, and the last close, on a pool thread, does the freeing.
-void DeletePart(const pf::FolderItem& part) {
-  const int hold = ::open(part.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
-  part.Delete();
-  if (hold >= 0) QThreadPool::globalInstance()->start([hold] { ::close(hold); });
-}
-
 std::string SizeText(int64_t bytes) {
   return pf::Format(std::round(static_cast<double>(bytes) / 1024.0), "###,###,###,###") + " KB";
 }
 
 }  // namespace
+
+// Unlinking a part of some hundred MiB frees its blocks inside the call (a fifth of a second for
+// 200 MiB with online discard), and the journal makes the join's next calls wait for it too.
+// A part held open loses its name at once; its blocks are freed at the last close, which a pool
+// thread makes once the joined file has its place.
+class HeldParts {
+ public:
+  HeldParts() = default;
+  HeldParts(const HeldParts&) = delete;
+  HeldParts& operator=(const HeldParts&) = delete;
+  ~HeldParts() { Release(); }
+
+  void Delete(const pf::FolderItem& part) {
+    const int fd = ::open(part.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
+    part.Delete();
+    if (fd >= 0) fds_.push_back(fd);
+  }
+  void Release() {
+    if (fds_.empty()) return;
+    QThreadPool::globalInstance()->start([fds = std::move(fds_)] {
+      for (const int fd : fds) ::close(fd);
+    });
+    fds_.clear();
+  }
+
+ private:
+  std::vector<int> fds_;
+};
 
 void FileJointThread::Run() {
   SegmentJointWindow::Item item;
@@ -49,12 +69,14 @@ void FileJointThread::Run() {
   };
 
   const pf::FolderItem destination = pf::GetFolderItem(item.segmentDownloadFolder.NativePath());
-  if (!JoinParts()) {
+  HeldParts parts;
+  if (!JoinParts(parts)) {
     Fail(item, "セグメント結合エラー");
   } else if (!MoveOut(destination)) {
     Fail(item, "セグメント移動エラー");
   } else {
     RemoveSegmentFolder(destination.Child("~" + p_FileName));
+    parts.Release();
     if (myglobal::Pref.FileComment == 1) final_.SetComment(p_OriginalURL);
     const std::string sizeText = SizeText(final_.Length());
     if (Blank(p_CRC)) {
@@ -76,10 +98,10 @@ void FileJointThread::Run() {
   });
 }
 
-bool FileJointThread::JoinParts() {
+bool FileJointThread::JoinParts(HeldParts& parts) {
   for (int i = 1; i <= 4; ++i) {
     if (!JointModule::MG_Joint(p_inF[i], p_outF)) return false;
-    DeletePart(p_inF[i]);
+    parts.Delete(p_inF[i]);
     pf::Thread::Yield();
   }
   return true;

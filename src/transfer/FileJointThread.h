@@ -12,6 +12,7 @@
 namespace transfer {
 
 class FileJointThread;
+class HeldParts;
 
 // What the join task needs of its download window.
 class SegmentJointWindow {
@@ -63,7 +64,7 @@ class FileJointThread : public pf::Thread {
   std::string ClassName() const override { return "FileJointThread"; }
 
  private:
-  bool JoinParts();
+  bool JoinParts(HeldParts& parts);
   bool MoveOut(const pf::FolderItem& destinationFolder);
   void RemoveSegmentFolder(const pf::FolderItem& segmentFolder);
   void Verify(const SegmentJointWindow::Item& item, const std::string& sizeText);
