@@ -127,23 +127,27 @@ cut_segments() {
     off=$((off + len))
   done
 }
+# cat and, timed apart, rm of the four parts that the join deletes: what the join's deletes
+# would cost if it waited for the blocks to be freed (it does not; a pool thread frees them).
 time_cat() {
-  local t0 t1; sync; t0=$(now)
+  local t0 t1 t2; sync; t0=$(now)
   cat "$work/c/~u.bin"/segment{0,1,2,3,4} >"$work/c/cat.bin"
-  t1=$(now); same "$work/c/cat.bin" "$work/root/u.bin" cat; echo "$t1 - $t0" | bc
+  t1=$(now); rm "$work/c/~u.bin"/segment{1,2,3,4}; t2=$(now)
+  same "$work/c/cat.bin" "$work/root/u.bin" cat; echo "$t1 - $t0" | bc; echo "$t2 - $t1" | bc
 }
 time_join() {
   sync; "$fetch" --split "$base/u.bin" "$work/j" >"$work/join.txt"
   same "$work/j/u.bin" "$work/root/u.bin" join; val join_seconds "$work/join.txt"
 }
-cs=""; js=""
+cs=""; rs=""; js=""
 for r in $(seq "$rounds"); do
   cut_segments "$work/c"; cut_segments "$work/j"
   if [ $((r % 2)) = 1 ]; then c=$(time_cat); j=$(time_join); else j=$(time_join); c=$(time_cat); fi
-  cs="$cs $c"; js="$js $j"; rm -rf "$work/c" "$work/j"
+  cs="$cs $(echo "$c" | head -1)"; rs="$rs $(echo "$c" | tail -1)"; js="$js $j"
+  rm -rf "$work/c" "$work/j"
 done
-echo "join rounds (s):$js; cat rounds (s):$cs"
-cs=$(echo "$cs" | median); js=$(echo "$js" | median)
-awk -v m="$umib" -v j="$js" -v c="$cs" 'BEGIN {
-  printf "join alone of %d MiB (four parts appended, each deleted): %.3fs; cat of the five segments: %.3fs; join/cat %.2f\n",
-         m, j, c, j / c }'
+echo "join rounds (s):$js; cat rounds (s):$cs; rm of four parts (s):$rs"
+cs=$(echo "$cs" | median); rs=$(echo "$rs" | median); js=$(echo "$js" | median)
+awk -v m="$umib" -v j="$js" -v c="$cs" -v r="$rs" 'BEGIN {
+  printf "join alone of %d MiB (four parts appended, each deleted): %.3fs; cat of the five segments: %.3fs; join/cat %.2f (rm of the four parts after cat: %.3fs)\n",
+         m, j, c, j / c, r }'
