@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/io/SpecialFolder.h"
+#include "platform/io/StandardFolder.h"
 #include "platform/io/TextInputStream.h"
 #include "platform/text/Bytes.h"
 
@@ -36,7 +36,7 @@ void LoadBundled(std::string_view language) {
   Translations& state = State();
   if (language.empty() || state.filesTried.count(language)) return;
   state.filesTried.emplace(language);
-  pf::FolderItem folder = pf::SpecialFolder::Resources();
+  pf::FolderItem folder = pf::StandardFolder::Resources();
   if (folder.IsNil()) return;
   pf::FolderItem strings = folder.Child("strings");
   if (strings.IsNil()) return;

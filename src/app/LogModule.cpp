@@ -6,7 +6,7 @@
 #include "app/myglobal.h"
 #include "http/Url.h"
 #include "platform/core/Date.h"
-#include "platform/io/SpecialFolder.h"
+#include "platform/io/StandardFolder.h"
 #include "platform/io/TextOutputStream.h"
 #include "platform/text/Bytes.h"
 #include "platform/ui/ListBox.h"
@@ -84,7 +84,7 @@ pf::FolderItem MP_LogFolder(bool create) {
     pf::FolderItem folder = pf::GetFolderItem(chosen);
     if (!folder.IsNil() && folder.Directory()) return folder;
   }
-  pf::FolderItem documents = pf::SpecialFolder::Documents();
+  pf::FolderItem documents = pf::StandardFolder::Documents();
   if (documents.IsNil()) return {};
   pf::FolderItem folder = documents.Child("Quorvin");
   // Documents itself may be missing on a fresh desktop; the history must not be lost then.

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "platform/io/BinaryStream.h"
-#include "platform/io/SpecialFolder.h"
+#include "platform/io/StandardFolder.h"
 #include "prefs/LineText.h"
 #include "prefs/PrefFile.h"
 #include "prefs/PreferenceFolder.h"
@@ -61,7 +61,7 @@ void SetFirstRunValues(prefa& pref, bool osCheck) {
 }
 
 std::string DefaultDownloadFolder() {
-  pf::FolderItem documents = pf::SpecialFolder::Documents();
+  pf::FolderItem documents = pf::StandardFolder::Documents();
   if (!documents.Directory() && !documents.CreateAsFolderRecursive())
     Fail(documents.LastErrorCode(), "cannot create the Documents folder");
   pf::FolderItem downloads =

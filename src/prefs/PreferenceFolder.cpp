@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/io/SpecialFolder.h"
+#include "platform/io/StandardFolder.h"
 
 namespace prefs {
 
@@ -30,10 +30,10 @@ void DropGroupAndOtherAccess(const pf::FolderItem& folder) {
 
 pf::FolderItem PreferenceFolder::Find() {
   pf::FolderItem application = ApplicationFolderHook();
-  if (application.IsNil()) application = pf::SpecialFolder::ApplicationFolder();
+  if (application.IsNil()) application = pf::StandardFolder::ApplicationFolder();
   pf::FolderItem beside = application.Child("pref");
   if (beside.Directory()) return beside;
-  return pf::SpecialFolder::Preferences().Child("Quorvin");
+  return pf::StandardFolder::Preferences().Child("Quorvin");
 }
 
 pf::FolderItem PreferenceFolder::Ensure() {

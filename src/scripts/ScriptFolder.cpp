@@ -1,6 +1,6 @@
 #include "scripts/ScriptFolder.h"
 
-#include "platform/io/SpecialFolder.h"
+#include "platform/io/StandardFolder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ pf::FolderItem ExistingFolder(const pf::FolderItem& item) {
 
 pf::FolderItem ScriptFolder::Find() {
   const pf::FolderItem& custom = ApplicationFolderOverride();
-  const pf::FolderItem app = custom.IsNil() ? pf::SpecialFolder::ApplicationFolder() : custom;
+  const pf::FolderItem app = custom.IsNil() ? pf::StandardFolder::ApplicationFolder() : custom;
   return app.IsNil() ? pf::FolderItem() : app.Child(kName);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/io/SpecialFolder.h"
+#include "platform/io/StandardFolder.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -39,7 +39,7 @@ std::string UserDirValue(const std::string& raw, const std::string& home) {
 
 }  // namespace
 
-FolderItem SpecialFolder::UserHome() {
+FolderItem StandardFolder::UserHome() {
   std::string home = Env("HOME");
   if (home.empty()) {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
@@ -47,13 +47,13 @@ FolderItem SpecialFolder::UserHome() {
   return FolderItem(home.empty() ? std::string("/") : home);
 }
 
-FolderItem SpecialFolder::Preferences() {
+FolderItem StandardFolder::Preferences() {
   std::string config = Env("XDG_CONFIG_HOME");
   if (!config.empty() && config.front() == '/') return FolderItem(config);
   return UserHome().Child(".config");
 }
 
-FolderItem SpecialFolder::Documents() {
+FolderItem StandardFolder::Documents() {
   FolderItem home = UserHome();
   std::ifstream dirs(Preferences().Child("user-dirs.dirs").NativePath());
   std::string line, found;
@@ -66,7 +66,7 @@ FolderItem SpecialFolder::Documents() {
   return found.empty() ? home.Child("Documents") : FolderItem(found);
 }
 
-FolderItem SpecialFolder::ApplicationFolder() {
+FolderItem StandardFolder::ApplicationFolder() {
   std::string exe(4096, '\0');
   ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
   if (n <= 0) return FolderItem();
@@ -74,7 +74,7 @@ FolderItem SpecialFolder::ApplicationFolder() {
   return FolderItem(exe).Parent();
 }
 
-FolderItem SpecialFolder::Resources() {
+FolderItem StandardFolder::Resources() {
   std::string candidates[] = {
       Env("QUORVIN_RESOURCES"),
       ApplicationFolder().NativePath() + "/../resources",
@@ -92,7 +92,7 @@ FolderItem SpecialFolder::Resources() {
   return FolderItem();
 }
 
-FolderItem SpecialFolder::Temporary() {
+FolderItem StandardFolder::Temporary() {
   std::string tmp = Env("TMPDIR");
   return FolderItem(tmp.empty() || tmp.front() != '/' ? std::string("/tmp") : tmp);
 }

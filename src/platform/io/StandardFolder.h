@@ -6,7 +6,7 @@ namespace pf {
 
 // The user's and the application's well-known folders, looked up anew on each call so that
 // tests can point HOME and the XDG variables elsewhere. None of them is created here.
-class SpecialFolder {
+class StandardFolder {
  public:
   // $HOME, else the password database's home.
   static FolderItem UserHome();

@@ -1,4 +1,4 @@
-#include "platform/io/SpecialFolder.h"
+#include "platform/io/StandardFolder.h"
 
 #include <stdlib.h>
 
@@ -13,10 +13,10 @@
 namespace {
 
 using pf::FolderItem;
-using pf::SpecialFolder;
+using pf::StandardFolder;
 
 // Points HOME and the XDG variables at a temporary home; restores them afterwards.
-class SpecialFolderTest : public ::testing::Test {
+class StandardFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name :
@@ -45,17 +45,17 @@ class SpecialFolderTest : public ::testing::Test {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-TEST_F(SpecialFolderTest, PreferencesFollowXdgConfigHome) {
-  EXPECT_EQ(SpecialFolder::UserHome().NativePath(), home_.path());
-  EXPECT_EQ(SpecialFolder::Preferences().NativePath(), home_ / ".config");
+TEST_F(StandardFolderTest, PreferencesFollowXdgConfigHome) {
+  EXPECT_EQ(StandardFolder::UserHome().NativePath(), home_.path());
+  EXPECT_EQ(StandardFolder::Preferences().NativePath(), home_ / ".config");
   setenv("XDG_CONFIG_HOME", (home_ / "cfg").c_str(), 1);
-  EXPECT_EQ(SpecialFolder::Preferences().NativePath(), home_ / "cfg");
+  EXPECT_EQ(StandardFolder::Preferences().NativePath(), home_ / "cfg");
   setenv("XDG_CONFIG_HOME", "relative/cfg", 1);  // not absolute: ignored, as XDG says
-  EXPECT_EQ(SpecialFolder::Preferences().NativePath(), home_ / ".config");
+  EXPECT_EQ(StandardFolder::Preferences().NativePath(), home_ / ".config");
 }
 
-TEST_F(SpecialFolderTest, DocumentsReadUserDirs) {
-  EXPECT_EQ(SpecialFolder::Documents().NativePath(), home_ / "Documents");
+TEST_F(StandardFolderTest, DocumentsReadUserDirs) {
+  EXPECT_EQ(StandardFolder::Documents().NativePath(), home_ / "Documents");
 
   struct Case {
     std::string text;
@@ -70,30 +70,30 @@ TEST_F(SpecialFolderTest, DocumentsReadUserDirs) {
   };
   for (const Case& c : cases) {
     WriteUserDirs(home_ / ".config", c.text);
-    EXPECT_EQ(SpecialFolder::Documents().NativePath(), c.expected) << c.text;
+    EXPECT_EQ(StandardFolder::Documents().NativePath(), c.expected) << c.text;
   }
 
   setenv("XDG_CONFIG_HOME", (home_ / "cfg").c_str(), 1);
   WriteUserDirs(home_ / "cfg", "XDG_DOCUMENTS_DIR=\"$HOME/FromCfg\"\n");
-  EXPECT_EQ(SpecialFolder::Documents().NativePath(), home_ / "FromCfg");
+  EXPECT_EQ(StandardFolder::Documents().NativePath(), home_ / "FromCfg");
 }
 
-TEST_F(SpecialFolderTest, ApplicationResourcesAndTemporary) {
-  FolderItem app = SpecialFolder::ApplicationFolder();
+TEST_F(StandardFolderTest, ApplicationResourcesAndTemporary) {
+  FolderItem app = StandardFolder::ApplicationFolder();
   EXPECT_TRUE(app.Child("test_pf_io").Exists()) << app.NativePath();
 
   // The override wins when it exists; otherwise the source tree's folder is found.
   FolderItem(home_ / "src/resources").CreateAsFolderRecursive();
   setenv("QUORVIN_SOURCE_DIR", (home_ / "src").c_str(), 1);
   setenv("QUORVIN_RESOURCES", home_.path().c_str(), 1);
-  EXPECT_EQ(SpecialFolder::Resources().NativePath(), home_.path());
+  EXPECT_EQ(StandardFolder::Resources().NativePath(), home_.path());
   setenv("QUORVIN_RESOURCES", (home_ / "missing").c_str(), 1);
-  EXPECT_EQ(SpecialFolder::Resources().NativePath(), home_ / "src/resources");
+  EXPECT_EQ(StandardFolder::Resources().NativePath(), home_ / "src/resources");
 
   setenv("TMPDIR", home_.path().c_str(), 1);
-  EXPECT_EQ(SpecialFolder::Temporary().NativePath(), home_.path());
+  EXPECT_EQ(StandardFolder::Temporary().NativePath(), home_.path());
   unsetenv("TMPDIR");
-  EXPECT_EQ(SpecialFolder::Temporary().NativePath(), "/tmp");
+  EXPECT_EQ(StandardFolder::Temporary().NativePath(), "/tmp");
 }
 
 }  // namespace
