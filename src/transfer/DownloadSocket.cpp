@@ -1,35 +1,20 @@
 #include "transfer/DownloadSocket.h"
 
-#include "http/Cookie.h"
 #include "http/Kakuchoshi.h"
 #include "http/SafeName.h"
 #include "http/URIed.h"
 #include "http/UrlResolve.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/text/Bytes.h"
 #include "transfer/DirectoryCreateThread.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/HttpRequest.h"
 #include "transfer/ReasonText.h"
+#include "transfer/RedirectCookies.h"
 
 namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return "";
-  return std::string(s.substr(a, s.find_last_not_of(" \t") - a + 1));
-}
 
 }  // namespace
 
@@ -207,23 +192,17 @@ void DownloadSocket::MP_Header30X() {
   const auto location = head_.Header("Location");
   if (!location) return MP_Error(2, 0);
   const std::string target = http::ResolveReference(OriginalURL, *location);
-  const std::string origin = http::RemoveUserInfo(OriginalURL);
-  for (const std::string& v : head_.Headers("Set-Cookie"))
-    Cookie.push_back(origin + '\x01' + Trim(v));
+  transfer::RememberCookies(head_, OriginalURL, Cookie);
   ++RedirectCount;
   Close();
   // Nothing else can be handed an ftp target from here.
-  if (!StartsWithNoCase(target, "http://") && !StartsWithNoCase(target, "https://"))
+  if (!pf::StartsWithText(target, "http://") && !pf::StartsWithText(target, "https://"))
     return MP_Error(2, 0);
   if (!http::SameOrigin(OriginalURL, target)) {
     AuthorizationID.clear();
     AuthorizationPass.clear();
   }
-  std::vector<std::string> next;
-  if (http::SameOrigin(firstURL_, target)) next = ownerCookies_;
-  for (const std::string& entry : Cookie)
-    if (myglobal::MG_Cookie(target, entry)) next.push_back(entry.substr(entry.find('\x01') + 1));
-  SetCookie = std::move(next);
+  SetCookie = transfer::CookiesAfterRedirect(target, firstURL_, ownerCookies_, Cookie);
   FormSendText.clear();
   MP_DownloadStart(target, DownloadFolder, Proxy, ProxyPort, "");
 }
@@ -236,9 +215,7 @@ void DownloadSocket::MP_Header401() {
 }
 
 void DownloadSocket::MP_Header200(int status) {
-  const std::string origin = http::RemoveUserInfo(OriginalURL);
-  for (const std::string& v : head_.Headers("Set-Cookie"))
-    Cookie.push_back(origin + '\x01' + Trim(v));
+  transfer::RememberCookies(head_, OriginalURL, Cookie);
   if (SaveFilename.empty() && !ResumeCheck) {
     if (const auto cd = head_.Header("Content-Disposition")) {
       std::string name = transfer::NameFromContentDisposition(*cd);

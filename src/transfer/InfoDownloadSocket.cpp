@@ -1,34 +1,19 @@
 #include "transfer/InfoDownloadSocket.h"
 
-#include "http/Cookie.h"
 #include "http/Kakuchoshi.h"
 #include "http/SafeName.h"
 #include "http/URIed.h"
 #include "http/UrlResolve.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/text/Bytes.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/HttpRequest.h"
 #include "transfer/ReasonText.h"
+#include "transfer/RedirectCookies.h"
 
 namespace {
 
 constexpr std::size_t kPageLimit = 102400;  // a plain page is delivered once it exceeds this
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return "";
-  return std::string(s.substr(a, s.find_last_not_of(" \t") - a + 1));
-}
 
 }  // namespace
 
@@ -90,8 +75,8 @@ void InfoDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fold
   Proxy = proxyHost;
   ProxyPort = proxyPort;
   Referer = referer;
-  SSLcheck = StartsWithNoCase(url, "https://");
-  if (!SSLcheck && !StartsWithNoCase(url, "http://")) return MP_Error(2, 0);
+  SSLcheck = pf::StartsWithText(url, "https://");
+  if (!SSLcheck && !pf::StartsWithText(url, "http://")) return MP_Error(2, 0);
   if (const int code = target_.Prepare(url, proxyHost, proxyPort)) return MP_Error(code, 0);
   if (target_.url.hasUserInfo) {
     AuthorizationID = target_.url.User();
@@ -252,9 +237,7 @@ void InfoDownloadSocket::MP_Header30X() {
   const auto location = head_.Header("Location");
   if (!location) return MP_Error(2, 0);
   const std::string target = http::ResolveReference(ORiginalURL, *location);
-  const std::string origin = http::RemoveUserInfo(ORiginalURL);
-  for (const std::string& v : head_.Headers("Set-Cookie"))
-    Cookie.push_back(origin + '\x01' + Trim(v));
+  transfer::RememberCookies(head_, ORiginalURL, Cookie);
   ++RedirectCount;
   Close();
   // Credentials and the owner's cookies belong to the origin they were given for.
@@ -262,16 +245,11 @@ void InfoDownloadSocket::MP_Header30X() {
     AuthorizationID.clear();
     AuthorizationPass.clear();
   }
-  std::vector<std::string> next;
-  if (http::SameOrigin(firstURL_, target)) next = ownerCookies_;
-  for (const std::string& entry : Cookie) {
-    if (myglobal::MG_Cookie(target, entry)) next.push_back(entry.substr(entry.find('\x01') + 1));
-  }
-  SetCookie = std::move(next);
+  SetCookie = transfer::CookiesAfterRedirect(target, firstURL_, ownerCookies_, Cookie);
   FormSendText.clear();
   HeaderSoce.clear();
   p_Buffer.clear();
-  if (StartsWithNoCase(target, "ftp://")) {
+  if (pf::StartsWithText(target, "ftp://")) {
     const std::string name = target.substr(target.rfind('/') + 1);
     const std::string text = p_RedirectSoce;
     const auto date = ModifiedDate;
@@ -296,9 +274,7 @@ void InfoDownloadSocket::MP_Header401() {
 void InfoDownloadSocket::MP_Header200(int version, int status) {
   (void)status;
   answered_ = true;
-  const std::string origin = http::RemoveUserInfo(ORiginalURL);
-  for (const std::string& v : head_.Headers("Set-Cookie"))
-    Cookie.push_back(origin + '\x01' + Trim(v));
+  transfer::RememberCookies(head_, ORiginalURL, Cookie);
   if (SaveFileName.empty()) {
     if (const auto cd = head_.Header("Content-Disposition")) {
       std::string name = transfer::NameFromContentDisposition(*cd);

@@ -4,36 +4,19 @@
 
 #include <algorithm>
 
-#include "http/Cookie.h"
 #include "http/HeaderField.h"
 #include "http/SafeName.h"
 #include "http/URIed.h"
 #include "http/UrlResolve.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/text/Bytes.h"
 #include "prefs/Pref.h"
 #include "transfer/HttpRequest.h"
 #include "transfer/ReasonText.h"
+#include "transfer/RedirectCookies.h"
 #include "transfer/SpeedDirectoryCreateThread.h"
 
-namespace {
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return "";
-  return std::string(s.substr(a, s.find_last_not_of(" \t") - a + 1));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 SpeedDownloadSocket::SpeedDownloadSocket() {
   TimeOutTimer.p_Socket = this;
@@ -124,8 +107,8 @@ void SpeedDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fol
   Proxy = proxyHost;
   ProxyPort = proxyPort;
   Referer = referer;
-  if (StartsWithNoCase(url, "http://")) SSLcheck = false;
-  if (StartsWithNoCase(url, "https://")) SSLcheck = true;
+  if (pf::StartsWithText(url, "http://")) SSLcheck = false;
+  if (pf::StartsWithText(url, "https://")) SSLcheck = true;
   if (const int code = target_.Prepare(url, proxyHost, proxyPort)) return FailLater(code);
   SSLcheck = target_.secure;
   ProxyCheck = target_.viaProxy;
@@ -438,9 +421,7 @@ void SpeedDownloadSocket::MP_Header30X() {
   if (!location || location->empty()) return MP_Error(2, 0);
   const std::string target = http::ResolveReference(OriginalURL_, *location);
   if (target.empty()) return MP_Error(2, 0);
-  const std::string origin = http::RemoveUserInfo(OriginalURL_);
-  for (const std::string& v : head_.Headers("Set-Cookie"))
-    Cookie.push_back(origin + '\x01' + Trim(v));
+  transfer::RememberCookies(head_, OriginalURL_, Cookie);
   ++RedirectCount;
   Close();
   // Credentials and the item's cookies belong to the origin they were given for.
@@ -448,12 +429,7 @@ void SpeedDownloadSocket::MP_Header30X() {
     AuthorizationID.clear();
     AuthorizationPass.clear();
   }
-  std::vector<std::string> next;
-  if (http::SameOrigin(firstURL_, target)) next = ownerCookies_;
-  for (const std::string& entry : Cookie) {
-    if (myglobal::MG_Cookie(target, entry)) next.push_back(entry.substr(entry.find('\x01') + 1));
-  }
-  SetCookie = std::move(next);
+  SetCookie = transfer::CookiesAfterRedirect(target, firstURL_, ownerCookies_, Cookie);
   MP_DownloadStart(target, DownloadFolder, Proxy, ProxyPort, "", FileName);
 }
 
