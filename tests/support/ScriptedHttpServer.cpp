@@ -127,7 +127,8 @@ class PlainLink : public Link {
 
 class TlsLink : public Link {
  public:
-  TlsLink(int fd, const QSslCertificate& cert, const QSslKey& key) {
+  TlsLink(int fd, const QSslCertificate& cert, const QSslKey& key, const std::atomic<bool>& stop)
+      : stop_(stop) {
     socket_.setLocalCertificate(cert);
     socket_.setPrivateKey(key);
     socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -147,11 +148,10 @@ class TlsLink : public Link {
   }
   void Write(const std::string& bytes) override {
     socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    while (socket_.bytesToWrite() > 0 && socket_.waitForBytesWritten(2000)) {
-    }
+    Drain();
   }
   void HalfClose() override {
-    socket_.flush();
+    Drain();
     ::shutdown(static_cast<int>(socket_.socketDescriptor()), SHUT_WR);
   }
   void Reset() override {
@@ -164,7 +164,16 @@ class TlsLink : public Link {
   }
 
  private:
+  // A reader that pauses leaves bytes in Qt's buffers, plain and already encrypted; they must all
+  // be out before the FIN, or the answer loses its tail.
+  void Drain() {
+    while (!stop_ && socket_.bytesToWrite() + socket_.encryptedBytesToWrite() > 0 &&
+           socket_.state() == QAbstractSocket::ConnectedState)
+      socket_.waitForBytesWritten(50);
+  }
+
   QSslSocket socket_;
+  const std::atomic<bool>& stop_;
   bool ok_ = false;
 };
 
@@ -205,7 +214,7 @@ struct ScriptedHttpServer::State {
   void Serve(int fd, Script script, std::shared_ptr<Record> rec) {
     std::unique_ptr<Link> link;
     if (options.tls) {
-      auto tls = std::make_unique<TlsLink>(fd, cert, key);
+      auto tls = std::make_unique<TlsLink>(fd, cert, key, stop);
       if (!tls->Handshake()) {
         std::lock_guard lock(mutex);
         rec->handshakeFailed = rec->clientClosed = rec->done = true;

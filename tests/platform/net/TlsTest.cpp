@@ -3,6 +3,7 @@
 #include "platform/net/SocketError.h"
 #include "platform/net/SocketRecorder.h"
 #include "platform/net/TCPSocket.h"
+#include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestCa.h"
@@ -86,6 +87,36 @@ TEST(TlsSocket, ProcessWideCaIsTrustedByEverySocket) {
   pf::TCPSocket::ClearTrustedCaFiles();
   ASSERT_TRUE(done);
   EXPECT_EQ(rec.Summary(), "C D E102");
+}
+
+// The server's close must wait for a reader that has stopped taking bytes, not cut the answer.
+TEST(TlsSocket, ReaderThatPausesStillGetsAWholeLongAnswerBeforeTheClose) {
+  const auto& ca = test::TestCa::Get();
+  ASSERT_TRUE(ca.Ok());
+  ScriptedHttpServer server(Tls(ca.ServerCert(), ca.ServerKey()));
+  ASSERT_TRUE(server.Ok());
+  const std::string answer = "HTTP/1.0 200 OK\r\n\r\n" + test::RandomBytes(8 << 20);
+  server.Add(Script::Answer(answer));
+  pf::TCPSocket socket;
+  test::SocketRecorder rec(socket, "GET / HTTP/1.0\r\n\r\n");
+  bool paused = true;
+  socket.DataAvailable = [&](pf::TCPSocket& s) {
+    if (!paused) rec.received += s.ReadAll();
+  };
+  socket.Address = "127.0.0.1";
+  socket.Port = server.Port();
+  socket.Secure = true;
+  socket.CaFile = ca.CaCert();
+  socket.Connect();
+  ASSERT_TRUE(server.WaitForRequest(0, 10000));
+  test::RunFor(2500);  // the socket holds its few blocks and TCP holds the server back
+  EXPECT_EQ(rec.errors, 0);
+  paused = false;
+  socket.Poll();
+  ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }, 30000));
+  EXPECT_EQ(socket.LastErrorCode(), pf::kSocketLostConnection);
+  EXPECT_EQ(rec.received.size(), answer.size());
+  EXPECT_TRUE(rec.received == answer);
 }
 
 }  // namespace
