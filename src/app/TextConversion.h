@@ -6,8 +6,8 @@
 #include "platform/text/TaggedText.h"
 
 // Encoding helpers for text that crosses to or from other programs and the network. Our
-// internal encoding is UTF-8, so what the original turned into its desktop's Japanese
-// encoding becomes UTF-8 here. None of them fails towards the caller: whatever goes wrong,
+// internal encoding is UTF-8, so text that a Japanese desktop encoding would hold elsewhere
+// is UTF-8 here. None of them fails towards the caller: whatever goes wrong,
 // the text comes back exactly as it was given.
 namespace myglobal {
 

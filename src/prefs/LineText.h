@@ -7,7 +7,7 @@
 
 namespace prefs {
 
-// The line end our writers use. Files of the original program end their lines with CR, so
+// The line end our writers use. Settings files of earlier versions end their lines with CR, so
 // writing CR keeps such a file byte for byte when it is read and saved again.
 inline constexpr std::string_view kLineEnd = "\r";
 

@@ -9,7 +9,7 @@
 
 using namespace prefs;
 using prefs_test::Lines;
-using prefs_test::OriginalPrefFile;
+using prefs_test::LegacyPrefFile;
 
 namespace {
 
@@ -22,7 +22,7 @@ prefa ReadAll(const std::string& bytes) {
 }  // namespace
 
 TEST(PrefFile, OriginalFileReadsIntoTheRightPropertiesAndWritesBackByteForByte) {
-  const std::string original = OriginalPrefFile();
+  const std::string original = LegacyPrefFile();
   prefa pref = ReadAll(original);
 
   EXPECT_EQ(pref.DownloadWindowTop, 3);
@@ -118,7 +118,7 @@ TEST(PrefFile, LineEndsInsideStringsAreDroppedSoLaterLinesStayPut) {
 }
 
 TEST(PrefFile, ShortAndLongFiles) {
-  std::vector<std::string> lines = Lines(OriginalPrefFile());
+  std::vector<std::string> lines = Lines(LegacyPrefFile());
   prefa pref;
   pref.UserAgent = "kept?";
   pref.DownloadBufferSize = 32.0;
@@ -136,7 +136,7 @@ TEST(PrefFile, ShortAndLongFiles) {
   longFile.insert(longFile.end(), {"999", "extra"});
   prefa fromLong;
   ReadPrefValues(longFile, fromLong);
-  EXPECT_EQ(ComposePrefFile(fromLong), OriginalPrefFile());
+  EXPECT_EQ(ComposePrefFile(fromLong), LegacyPrefFile());
 }
 
 TEST(PrefFile, VersionRules) {

@@ -7,7 +7,7 @@
 
 using namespace prefs;
 using prefs_test::Lines;
-using prefs_test::OriginalPrefFile;
+using prefs_test::LegacyPrefFile;
 using prefs_test::ReadBytes;
 using prefs_test::Replace;
 using prefs_test::WriteBytes;
@@ -90,7 +90,7 @@ TEST_F(PrefReadTest, FirstRunOnAnEmptyProfile) {
 }
 
 TEST_F(PrefReadTest, ValidFileInAnyLineEnd) {
-  const std::string original = OriginalPrefFile();
+  const std::string original = LegacyPrefFile();
   for (const char* end : {"\r", "\r\n", "\n"}) {
     SCOPED_TRACE(testing::Message() << "line end " << int(end[0]) << "," << int(end[1]));
     PutPrefFile(Replace(original, "\r", end));
@@ -109,7 +109,7 @@ TEST_F(PrefReadTest, ValidFileInAnyLineEnd) {
 }
 
 TEST_F(PrefReadTest, RefusedFilesGiveTheFirstRunAndStayOnDisk) {
-  const std::string original = OriginalPrefFile();
+  const std::string original = LegacyPrefFile();
   struct Case {
     std::string file;
     bool message;
@@ -135,7 +135,7 @@ TEST_F(PrefReadTest, RefusedFilesGiveTheFirstRunAndStayOnDisk) {
 }
 
 TEST_F(PrefReadTest, ShortFileTakesZerosAndEmptyStringsNotFirstRunValues) {
-  std::vector<std::string> lines = Lines(OriginalPrefFile());
+  std::vector<std::string> lines = Lines(LegacyPrefFile());
   std::string shortFile;
   for (size_t i = 0; i < 50; ++i) shortFile += lines[i] + "\n";
   PutPrefFile(shortFile);
@@ -148,7 +148,7 @@ TEST_F(PrefReadTest, ShortFileTakesZerosAndEmptyStringsNotFirstRunValues) {
 }
 
 TEST_F(PrefReadTest, LockedFolderAsksToQuitButLoadingGoesOn) {
-  PutPrefFile(OriginalPrefFile());
+  PutPrefFile(LegacyPrefFile());
   locked.insert(prefFolder());
   PrefReadResult result = MP_PrefRead(true);
   EXPECT_TRUE(result.quitRequested);

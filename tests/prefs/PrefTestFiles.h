@@ -18,10 +18,10 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A settings file as the original program wrote it: CR line ends, every Int32 line holding
+// A settings file as earlier versions wrote it: CR line ends, every Int32 line holding
 // its own line number (negated on multiples of 7), line 100 holding -1.
-inline std::string OriginalPrefFile() {
-  return ReadBytes(std::string(QUORVIN_TEST_DATA) + "/original.pref");
+inline std::string LegacyPrefFile() {
+  return ReadBytes(std::string(QUORVIN_TEST_DATA) + "/legacy.pref");
 }
 
 // Lines as every reader of the system takes them.

@@ -27,7 +27,7 @@ int64_t InStrB(int64_t start, std::string_view s, std::string_view find);
 int64_t InStr(std::string_view s, std::string_view find);
 int64_t InStr(int64_t start, std::string_view s, std::string_view find);
 
-// "=" of the Parts: equal ignoring ASCII letter case. BytesEq is the exact form.
+// The system's "=": equal ignoring ASCII letter case. BytesEq is the exact form.
 bool TextEq(std::string_view a, std::string_view b);
 bool BytesEq(std::string_view a, std::string_view b);
 bool StartsWithText(std::string_view s, std::string_view prefix);  // case ignored

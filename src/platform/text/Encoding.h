@@ -58,7 +58,7 @@ inline constexpr Encoding Windows1252{Encoding::Id::Windows1252};
 inline constexpr Encoding ASCII{Encoding::Id::ASCII};
 }  // namespace Encodings
 
-// GetInternetTextEncoding of the Parts.
+// Looks an encoding up by its Internet charset name.
 inline Encoding GetInternetTextEncoding(std::string_view name) {
   return Encoding::FromInternetName(name);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// Numbers to and from text, as the Parts read and print them.
+// Numbers to and from text, as settings files and scripts read and print them.
 namespace pf {
 
 // The number at the start of a text: leading blanks and tabs skipped, an optional sign,

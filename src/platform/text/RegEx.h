@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-// Regular expressions (PCRE syntax) over UTF-8 text, for user patterns and the Parts'
-// normalisers. Letter case is ignored unless CaseSensitive is set, as the original engine
-// did. Positions are byte positions counted from 1. Bytes outside the matches are kept
-// exactly, invalid UTF-8 included. Case-blind matching is Unicode-aware ("ſ" matches "s"):
-// fixed ASCII rewrites that must keep byte lengths belong to pf::ReplaceAll instead.
+// Regular expressions (PCRE syntax) over UTF-8 text, for user patterns and the header
+// normalisers. Letter case is ignored unless CaseSensitive is set, as users' patterns expect.
+// Positions are byte positions counted from 1. Bytes outside the matches are kept exactly, invalid
+// UTF-8 included. Case-blind matching is Unicode-aware ("ſ" matches "s"): fixed ASCII rewrites that
+// must keep byte lengths belong to pf::ReplaceAll instead.
 namespace pf {
 
 struct RegExMatch {
@@ -35,7 +35,7 @@ class RegEx {
     bool ReplaceAllMatches = false;
     bool Greedy = true;
     bool DotMatchAll = false;  // "." also matches line ends
-    // false (the default, as in the original engine): "^" and "$" also match at line ends
+    // false (the default): "^" and "$" also match at line ends
     bool TreatTargetAsOneLine = false;
   };
 

@@ -38,7 +38,7 @@ class MenuItem {
   void SetChecked(bool b);
   Kind ItemKind() const { return kind_; }
   bool IsSeparator() const { return text_ == "-"; }
-  // Free for the caller (the original "Tag").
+  // Free for the caller.
   std::string Tag;
 
   // Children.
