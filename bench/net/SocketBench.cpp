@@ -28,7 +28,9 @@ extern char** environ;
 
 namespace {
 
-constexpr std::size_t kWriteBlock = 4 << 20;
+// The socket buffers at most one read block before it waits for its owner, so that is the most
+// one write can take.
+constexpr std::size_t kWriteBlock = pf::TCPSocket::kReadBlock;
 
 struct Run {
   double seconds = 0;
