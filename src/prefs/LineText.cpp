@@ -71,9 +71,12 @@ double LeadingNumber(std::string_view text) {
   if (number[0] == '+' || negative) number.remove_prefix(1);
   double value = 0.0;
   auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error == std::errc::result_out_of_range)
-    value = std::numeric_limits<double>::infinity();
-  else if (error != std::errc())
+  if (error == std::errc::result_out_of_range) {
+    // Too large a magnitude is infinity; too small (a negative exponent) is about 0.
+    const size_t e = number.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  } else if (error != std::errc())
     return 0.0;
   (void)end;
   return negative ? -value : value;

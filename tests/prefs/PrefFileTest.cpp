@@ -8,8 +8,8 @@
 #include "prefs/PrefTestFiles.h"
 
 using namespace prefs;
-using prefs_test::Lines;
 using prefs_test::LegacyPrefFile;
+using prefs_test::Lines;
 
 namespace {
 
@@ -21,9 +21,9 @@ prefa ReadAll(const std::string& bytes) {
 
 }  // namespace
 
-TEST(PrefFile, OriginalFileReadsIntoTheRightPropertiesAndWritesBackByteForByte) {
-  const std::string original = LegacyPrefFile();
-  prefa pref = ReadAll(original);
+TEST(PrefFile, LegacyFileReadsIntoTheRightPropertiesAndWritesBackByteForByte) {
+  const std::string legacy = LegacyPrefFile();
+  prefa pref = ReadAll(legacy);
 
   EXPECT_EQ(pref.DownloadWindowTop, 3);
   EXPECT_EQ(pref.URLsave, "");
@@ -47,7 +47,7 @@ TEST(PrefFile, OriginalFileReadsIntoTheRightPropertiesAndWritesBackByteForByte) 
 
   // What is read writes back to the same bytes, and reading that again changes nothing.
   const std::string written = ComposePrefFile(pref);
-  EXPECT_EQ(written, original);
+  EXPECT_EQ(written, legacy);
   EXPECT_EQ(ComposePrefFile(ReadAll(written)), written);
 }
 
@@ -191,6 +191,9 @@ TEST(LineText, NumbersAtTheStartOfALine) {
       {"1.2.3", 1.2, 1},
       {"99999999999", 99999999999.0, std::numeric_limits<int32_t>::max()},
       {"-99999999999", -99999999999.0, std::numeric_limits<int32_t>::min()},
+      {"1e-400", 0, 0},
+      {"-1e-400", 0, 0},
+      {"1e400", std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::max()},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.number) << c.text;

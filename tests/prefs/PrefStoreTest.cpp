@@ -6,8 +6,8 @@
 #include "prefs/TempProfile.h"
 
 using namespace prefs;
-using prefs_test::Lines;
 using prefs_test::LegacyPrefFile;
+using prefs_test::Lines;
 using prefs_test::ReadBytes;
 using prefs_test::Replace;
 using prefs_test::WriteBytes;
@@ -90,10 +90,10 @@ TEST_F(PrefReadTest, FirstRunOnAnEmptyProfile) {
 }
 
 TEST_F(PrefReadTest, ValidFileInAnyLineEnd) {
-  const std::string original = LegacyPrefFile();
+  const std::string legacy = LegacyPrefFile();
   for (const char* end : {"\r", "\r\n", "\n"}) {
     SCOPED_TRACE(testing::Message() << "line end " << int(end[0]) << "," << int(end[1]));
-    PutPrefFile(Replace(original, "\r", end));
+    PutPrefFile(Replace(legacy, "\r", end));
     myglobal::Pref = prefa{};
     PrefReadResult result = MP_PrefRead(true);
     EXPECT_TRUE(result.loaded);
@@ -104,19 +104,19 @@ TEST_F(PrefReadTest, ValidFileInAnyLineEnd) {
     EXPECT_EQ(p.BunkatsuMaeCheck, 1);
     EXPECT_EQ(p.Chofuku, 0);
     EXPECT_EQ(p.HTTPlink, 0);
-    EXPECT_EQ(ComposePrefFile(p), original);
+    EXPECT_EQ(ComposePrefFile(p), legacy);
   }
 }
 
 TEST_F(PrefReadTest, RefusedFilesGiveTheFirstRunAndStayOnDisk) {
-  const std::string original = LegacyPrefFile();
+  const std::string legacy = LegacyPrefFile();
   struct Case {
     std::string file;
     bool message;
   };
   const Case cases[] = {
-      {Replace(original, "ver3000\r", "ver4001\r"), true},
-      {Replace(original, "ver4000\r", "ver2999\r"), false},
+      {Replace(legacy, "ver3000\r", "ver4001\r"), true},
+      {Replace(legacy, "ver4000\r", "ver2999\r"), false},
       {"", false},
   };
   for (const Case& c : cases) {
