@@ -158,10 +158,9 @@ void DownloadSocket::Event_DataAvailable() {
     if (!Current(token, request) || (phase_ != Phase::Task && phase_ != Phase::Body)) return;
     data = Peek();
   }
-  if (phase_ == Phase::Task) {
-    FileBuffer.append(data);  // held until the folder task has opened the file
-    return Skip(data.size());
-  }
+  // The body waits in the socket until the folder task has opened the file: the socket stops
+  // reading at its bound and TCP holds the server back, so a slow task costs no memory.
+  if (phase_ == Phase::Task) return;
   if (phase_ != Phase::Body) return Purge();
   const std::size_t n = data.size();
   if (OnBody(data) && Current(token, request)) Skip(n);
@@ -245,7 +244,7 @@ void DownloadSocket::MP_Header200(int status) {
   if (ResumeCheck && status == 200) ResumeFileSize = 0;  // the Range was ignored: start over
   TrueDownloadCheck = true;
   phase_ = Phase::Task;
-  FileBuffer.reserve(static_cast<std::size_t>(FileBufferSize));
+  SocketTimeOutTimer.Stop();  // the wait for the folder task is ours, not the server's
   MP_DirectoryCreate(ResumeCheck ? reachedFolder_ : DownloadFolder, OriginalURL);
 }
 
@@ -329,11 +328,14 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
     const auto request = request_;
     if (I_DownloadStart) I_DownloadStart(*this, total_, resumeFrom, FileName);
     if (!Current(token, request)) return;
-    std::string buffered;
-    buffered.swap(FileBuffer);
     FileBuffer.reserve(static_cast<std::size_t>(FileBufferSize));
-    if (!buffered.empty() && !OnBody(buffered)) return;
-    if (!Current(token, request) || phase_ != Phase::Body) return;
+    SocketTimeOutTimer.Arm(TimeOut);
+    const std::string_view waiting = Peek();
+    const std::size_t n = waiting.size();
+    if (n > 0 && !OnBody(waiting)) return;
+    if (!Current(token, request)) return;
+    Skip(n);
+    if (phase_ != Phase::Body) return;
     if (closedDuringTask_) return ClosedByPeer();
     if (total_ == 0) Finish();
   });

@@ -97,6 +97,9 @@ class DownloadSocket : public pf::TCPSocket,
   // Called by the folder task with the folder reached.
   void MP_DownloadStart2(const pf::FolderItem& folder);
 
+  // Body bytes held in memory, not yet written to the file.
+  std::size_t BufferedBytes() const { return FileBuffer.size(); }
+
  protected:
   void Event_Connected() override;
   void Event_DataAvailable() override;

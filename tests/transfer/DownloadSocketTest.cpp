@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/core/Thread.h"
 #include "platform/text/CRC32.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
@@ -13,6 +15,7 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TestCa.h"
 #include "transfer/DownloadSocket.h"
+#include "transfer/FolderLayout.h"
 
 namespace {
 
@@ -281,6 +284,43 @@ TEST(DownloadSocket, FolderModeBuildsTheLayout) {
   t.s.DirectorySave = 1;
   EXPECT_EQ(t.Run(server.Url("/a/b/f")).back(), "Error");
   EXPECT_EQ(t.File("127.0.0.1_" + std::to_string(server.Port()) + "/a/b/f"), "x");
+}
+
+// A slow folder task leaves the body in the socket, where TCP holds the server back, instead of
+// gathering it in memory; a server that closes meanwhile still gets its whole body saved.
+TEST(DownloadSocket, SlowFolderTaskHoldsTheBodyBack) {
+  const std::string big = test::RandomBytes(8 << 20);
+  const std::string small = test::RandomBytes(100000);
+  struct Case {
+    std::string answer;
+    End end;
+    std::string start;
+    std::string body;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 8388608\r\n\r\n" + big, End::KeepOpen,
+       "Start 8388608 0 f", big},
+      {"HTTP/1.0 200 OK\r\n\r\n" + small, End::Close, "Start -1 0 f", small},
+  };
+  const auto old = transfer::SetFolderScriptRunner(
+      [](std::string_view, std::string_view) -> std::optional<std::string> {
+        pf::Thread::Sleep(600);
+        return "slow/f";
+      });
+  for (const Case& c : cases) {
+    ScriptedHttpServer server;
+    server.Add(Script::Answer(c.answer, c.end));
+    Transfer t;
+    t.s.DirectorySave = 10;
+    std::size_t most = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { most = std::max(most, t.s.BufferedBytes()); });
+    probe.start(5);
+    EXPECT_EQ(t.Run(server.Url("/f")),
+              (Events{"Connected", c.start, "Complete " + std::to_string(c.body.size()), "Error"}));
+    EXPECT_TRUE(t.File("slow/f") == c.body);
+    EXPECT_LE(most, std::size_t{65536});
+  }
+  transfer::SetFolderScriptRunner(old);
 }
 
 TEST(DownloadSocket, TlsTrustedAndUntrusted) {
