@@ -265,12 +265,12 @@ std::string DownloadSocket::FreeNumberedName(const pf::FolderItem& folder) const
   const std::size_t dot = FileName.rfind('.');
   const std::string base = dot == std::string::npos ? FileName : FileName.substr(0, dot);
   const std::string ext = dot == std::string::npos ? "" : FileName.substr(dot);
-  int n = 1;
-  for (; n < 10000; ++n) {
-    const pf::FolderItem c = folder.Child(base + std::to_string(n) + ext);
-    if (c.IsNil() || !c.Exists()) break;
+  for (int n = 1; n < 10000; ++n) {
+    const std::string name = http::SafePathComponent(base + std::to_string(n) + ext);
+    const pf::FolderItem c = folder.Child(name);
+    if (!c.IsNil() && !c.Exists()) return name;
   }
-  return http::SafePathComponent(base + std::to_string(n) + ext);
+  return {};  // every number taken: nothing may be overwritten
 }
 
 void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
@@ -306,11 +306,14 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
         }
         case 1:
           return MP_Error(6, 0);
-        case 3:
-          FileName = FreeNumberedName(folder);
+        case 3: {
+          std::string free = FreeNumberedName(folder);
+          if (free.empty()) return MP_Error(6, 0);
+          FileName = std::move(free);
           DownloadItem = folder.Child(FileName);
           if (DownloadItem.IsNil()) return MP_Error(4, 0);
           break;
+        }
         default:
           truncatePending_ = true;  // overwritten once new data is ready
           break;

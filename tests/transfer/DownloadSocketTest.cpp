@@ -172,6 +172,13 @@ TEST(DownloadSocket, SameNamePolicies) {
     EXPECT_EQ(t.Run(server.Url("/f.txt"))[1], "Start 3 0 f2.txt");
     EXPECT_EQ(t.File("f2.txt"), "new");
     EXPECT_EQ(t.File("f.txt"), "old");
+    // Every numbered name taken: the download fails rather than overwrite the last one.
+    for (int n = 1; n < 10000; ++n) WriteFile(t.Folder() + "/f" + std::to_string(n) + ".txt", "");
+    WriteFile(t.Folder() + "/f9999.txt", "old");
+    server.Add(Script::Answer(whole));
+    t.s.SameFileName = 3;
+    EXPECT_EQ(t.Run(server.Url("/f.txt")).back(), "DownloadError 6 f.txt");
+    EXPECT_EQ(t.File("f9999.txt"), "old");
   }
   {
     // Overwrite: an answer that breaks before any new byte leaves the old file alone.
