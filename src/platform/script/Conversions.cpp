@@ -1,5 +1,6 @@
 #include "platform/script/Conversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -102,6 +103,48 @@ std::string ToText(const ScriptValue& v) {
       break;
   }
   ThrowTypeMismatch("a text, number or Boolean", v);
+}
+
+namespace {
+
+// The power of ten of the first significant digit (1.5e3 gives 3, 0.02 gives -2); lowest for 0.
+int64_t DecimalMagnitude(std::string_view number) {
+  size_t e = number.find_first_of("eE");
+  int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    size_t i = e + 1;
+    bool negative = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+    for (; i < number.size(); ++i)  // saturates far beyond any Double's range
+      exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), int64_t{1} << 40);
+    if (negative) exponent = -exponent;
+    number = number.substr(0, e);
+  }
+  std::string_view whole = number.substr(0, number.find('.'));
+  size_t first = whole.find_first_not_of('0');
+  if (first != std::string_view::npos)
+    return exponent + static_cast<int64_t>(whole.size() - first) - 1;
+  std::string_view fraction = number.substr(std::min(whole.size() + 1, number.size()));
+  first = fraction.find_first_not_of('0');
+  if (first == std::string_view::npos) return INT64_MIN;
+  return exponent - static_cast<int64_t>(first) - 1;
+}
+
+}  // namespace
+
+DecimalRead ReadDecimal(std::string_view text) {
+  DecimalRead read;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), read.value,
+                           std::chars_format::fixed | std::chars_format::scientific);
+  read.length = static_cast<size_t>(r.ptr - text.data());
+  if (r.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone then; which end was passed shows in the digits.
+    read.tooLarge = DecimalMagnitude(text.substr(0, read.length)) >= 0;
+    read.value = read.tooLarge ? HUGE_VAL : 0;
+  } else if (r.ec != std::errc()) {
+    read = DecimalRead{};
+  }
+  return read;
 }
 
 double ParseVal(std::string_view s) {

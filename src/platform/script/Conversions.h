@@ -19,6 +19,16 @@ ScriptValue CoerceElement(const ScriptValue& value, ValueType elementType);
 std::string ToText(const ScriptValue& value);
 std::string FormatDouble(double d);
 
+// The decimal number (digits, a fraction, an exponent) at the start of text as the nearest
+// Double; one too small for a Double reads as 0, one too large is tooLarge and reads as infinity.
+// length is 0 when text starts with no number.
+struct DecimalRead {
+  double value = 0;
+  size_t length = 0;
+  bool tooLarge = false;
+};
+DecimalRead ReadDecimal(std::string_view text);
+
 // Val: the number at the start of a text after blanks ("&h" hex too); 0 when there is none.
 double ParseVal(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "platform/script/ByteText.h"
 #include "platform/script/CompileError.h"
+#include "platform/script/Conversions.h"
 
 namespace pf::script {
 
@@ -154,7 +155,13 @@ class Scanner {
     }
     std::string text(src_.substr(start, pos_ - start));
     if (isDouble) {
-      Emit(Tok::Double).number = std::stod(text);
+      DecimalRead read = ReadDecimal(text);
+      if (read.tooLarge || read.length != text.size()) {
+        Error(CompileErrorNumber::BadNumber,
+              std::string(read.tooLarge ? "number too large" : "bad number") + " \"" + text + "\"");
+        return;
+      }
+      Emit(Tok::Double).number = read.value;
       return;
     }
     uint64_t v = 0;
