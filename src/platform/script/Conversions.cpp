@@ -165,15 +165,7 @@ double ParseVal(std::string_view s) {
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   std::string_view rest = s.substr(i);
   if (rest.empty() || !((rest[0] >= '0' && rest[0] <= '9') || rest[0] == '.')) return 0;
-  double d = 0;
-  auto r = std::from_chars(rest.data(), rest.data() + rest.size(), d,
-                           std::chars_format::fixed | std::chars_format::scientific);
-  if (r.ec != std::errc()) {
-    if (r.ec == std::errc::result_out_of_range)
-      d = HUGE_VAL;
-    else
-      return 0;
-  }
+  double d = ReadDecimal(rest).value;
   return negative ? -d : d;
 }
 
