@@ -133,12 +133,10 @@ void MG_Log(std::string_view result, std::string_view url, std::string_view file
   MP_LogSave2(line);
   if (!myglobal::g_LogwindowCheck) return;
   pf::Ref<LogWindow> window = LogWindow::Open();
-  pf::ListBox* list = window ? window->Listbox1.get() : nullptr;
-  if (!list) return;
-  // The log window's columns: result, URL, file name, size, time, comment.
-  list->AddRow({std::string(result), shownUrl, std::string(fileName), std::string(size), time,
-                std::string(comment)});
-  list->SetScrollPosition(list->ListCount() - 1);
+  if (!window || !window->Listbox1.Exists()) return;
+  window->MP_LogList(std::string(result), shownUrl, std::string(fileName), time, std::string(size),
+                     std::string(comment));
+  if (pf::ListBox* list = window->Listbox1.get()) list->SetScrollPosition(list->ListCount() - 1);
 }
 
 void MG_BackuplogDelete() {

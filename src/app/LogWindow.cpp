@@ -12,20 +12,20 @@ namespace {
 
 // Fills the history list from one file of the history folder, as the writers lay it out:
 // time, result, file name, URL, size, comment. A missing folder or file leaves the rows.
-void ReadHistoryFile(pf::ListBox& list, const std::string& name) {
+void ReadHistoryFile(LogWindow& window, const std::string& name) {
   pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
   if (logs.IsNil()) return;
   pf::FolderItem file = logs.Child(name);
   if (file.IsNil() || !file.Exists()) return;
   std::unique_ptr<pf::TextInputStream> in = pf::TextInputStream::Open(file);
   if (!in) return;
+  pf::ListBox& list = *window.Listbox1;
   list.SetVisible(false);
   list.DeleteAllRows();
   while (!in->Eof()) {
     const std::string line = in->ReadLine();
     auto field = [&](int n) { return pf::NthFieldB(line, "\t", n); };
-    // Columns: result, URL, file name, size, time, comment.
-    list.AddRow({field(2), field(4), field(3), field(5), field(1), field(6)});
+    window.MP_LogList(field(2), field(4), field(3), field(1), field(5), field(6));
   }
   list.SetScrollPosition(list.ListCount() - 1);
   list.SetVisible(true);
@@ -43,15 +43,19 @@ void LogWindow::Layout() {
 
 void LogWindow::CreateControls() {
   using namespace pf::layout;
-  add<pf::PagePanel>("PagePanel1", {0, 0, 448, 183}, LTRB).pages(3);
-  pf::ListBox& list = add<pf::ListBox>("Listbox1", {0, 0, 448, 183}, LTRB).page("PagePanel1", 1);
+  add<pf::TabPanel>("PagePanel1", {0, 0, 448, 183}, LTRB).pages(3);
+  // The pages start below the row of tabs.
+  pf::ListBox& list = add<pf::ListBox>("Listbox1", {0, 26, 448, 157}, LTRB).page("PagePanel1", 1);
   list.SetColumnCount(6);
   list.SetHasHeading(true);
-  add<pf::TextArea>("EditField1", {0, 0, 448, 183}, LTRB).page("PagePanel1", 2);
+  add<pf::TextArea>("EditField1", {0, 26, 448, 157}, LTRB).page("PagePanel1", 2);
 }
 
 void LogWindow::Event_Open() {
   myglobal::g_LogwindowCheck = true;
+  PagePanel1->SetCaption(0, S_WindowText::LogWindow_DownloadHistory());
+  PagePanel1->SetCaption(1, S_WindowText::LogWindow_ErrorLog());
+  PagePanel1->SetCaption(2, S_WindowText::LogWindow_Free());
   Listbox1->SetHeading(0, S_WindowText::LogWindow_Result());
   Listbox1->SetHeading(1, S_WindowText::LogWindow_URL());
   Listbox1->SetHeading(2, S_WindowText::LogWindow_FileName());
@@ -73,9 +77,15 @@ bool LogWindow::Event_CancelClose(bool quitting) {
   return false;
 }
 
+void LogWindow::MP_LogList(const std::string& result, const std::string& url,
+                           const std::string& fileName, const std::string& time,
+                           const std::string& size, const std::string& comment) {
+  Listbox1->AddRow({result, url, fileName, size, time, comment});
+}
+
 void LogWindow::MP_LogRead() {
   historyReads += historyReads.empty() ? "MP_LogRead" : ",MP_LogRead";
-  ReadHistoryFile(*Listbox1, LogModule::MP_DayFileName());
+  ReadHistoryFile(*this, LogModule::MP_DayFileName());
 }
 
 void LogWindow::MP_LogRead2() {
@@ -83,7 +93,7 @@ void LogWindow::MP_LogRead2() {
   pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
   const std::string backup(LogModule::kBackupLogName);
   if (!logs.IsNil() && logs.Child(backup).Exists())
-    ReadHistoryFile(*Listbox1, backup);
+    ReadHistoryFile(*this, backup);
   else
-    ReadHistoryFile(*Listbox1, LogModule::MP_DayFileName());
+    ReadHistoryFile(*this, LogModule::MP_DayFileName());
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ServicesProfile.h"
 #include "app/LogModule.h"
 #include "app/LogWindow.h"
+#include "app/S_WindowText.h"
 #include "app/myglobal.h"
 #include "platform/core/Clock.h"
 
@@ -145,6 +147,43 @@ TEST_F(LogModuleTest, OpenLogWindowGetsBothKindsOfLine) {
   myglobal::Pref.Log_kiroku = 0;
   myglobal::Pref.Log_hozon = 1;
   LogModule::MG_Log("OK", "u", "f", "", "");
+  EXPECT_EQ(window->Listbox1->ListCount(), 1);
+}
+
+// A later log window that keeps its own row logic in MP_LogList.
+class RowRecordingLogWindow : public LogWindow {
+ public:
+  void MP_LogList(const std::string& result, const std::string& url, const std::string& fileName,
+                  const std::string& time, const std::string& size,
+                  const std::string& comment) override {
+    rows.push_back({result, url, fileName, time, size, comment});
+    LogWindow::MP_LogList(result, url, fileName, time, size, comment);
+  }
+  std::vector<std::vector<std::string>> rows;
+};
+
+TEST_F(LogModuleTest, HistoryRowsReachTheWindowThroughItsRowHandler) {
+  struct Restore {
+    LogWindow::Factory old;
+    ~Restore() { LogWindow::SetFactory(std::move(old)); }
+  } restore{LogWindow::SetFactory([] { return pf::NewWindow<RowRecordingLogWindow>(); })};
+  myglobal::Pref.Log_kiroku = 1;
+  auto window = LogWindow::Shared().As<RowRecordingLogWindow>();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->PagePanel1->PageCount(), 3);
+  EXPECT_EQ(window->PagePanel1->Caption(0), S_WindowText::LogWindow_DownloadHistory());
+  EXPECT_EQ(window->PagePanel1->Caption(1), S_WindowText::LogWindow_ErrorLog());
+  EXPECT_EQ(window->PagePanel1->Caption(2), S_WindowText::LogWindow_Free());
+
+  const std::vector<std::string> row{"Error 404", "http://a/x", "x", "09:03:07", "2 KB", "c"};
+  LogModule::MG_Log("Error 404", "http://me:pw@a/x", "x", "2 KB", "c");
+  EXPECT_EQ(window->rows, std::vector<std::vector<std::string>>{row});
+  EXPECT_EQ(window->Listbox1->Cell(0, 1), "http://a/x");
+  EXPECT_EQ(window->Listbox1->Cell(0, 3), "2 KB");
+  // The reader hands the same row back from backuplog.txt.
+  window->rows.clear();
+  window->MP_LogRead2();
+  EXPECT_EQ(window->rows, std::vector<std::vector<std::string>>{row});
   EXPECT_EQ(window->Listbox1->ListCount(), 1);
 }
 
