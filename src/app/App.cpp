@@ -422,8 +422,8 @@ bool App::ToggleLogWindow(int page) {
       w.MP_LogRead2();
     }
   };
-  // The history command empties the list after it set the page; the error-log command
-  // before, and it shows a new window only once the history is loaded.
+  // The history command empties the list before it sets the page; the error-log command
+  // after, and it shows a new window only once the history is loaded.
   auto fill = [&](LogWindow& w) {
     w.EditField1->SetText("");
     w.EditField1->SetText(myglobal::g_ErrorLog);
