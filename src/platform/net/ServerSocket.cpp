@@ -61,7 +61,10 @@ struct ServerSocket::Impl {
   bool Refill() {
     const auto token = alive;
     while (server && static_cast<int>(pool.size()) < std::max(1, owner.MinimumSocketsAvailable)) {
-      auto s = owner.Event_AddSocket();
+      // A socket that could not be made is tried again at the next accept or upkeep.
+      std::unique_ptr<TCPSocket> s;
+      ServerSocket& o = owner;  // the handler may destroy the server
+      net_detail::RaiseGuarded("ServerSocket", "AddSocket", [&] { s = o.Event_AddSocket(); });
       if (!*token) return false;
       if (!s) break;
       pool.push_back(std::move(s));
@@ -92,7 +95,12 @@ struct ServerSocket::Impl {
   void RaiseLater(int c) {
     code = c;
     QMetaObject::invokeMethod(
-        &ctx, [this, c] { owner.Event_Error(c); }, Qt::QueuedConnection);
+        &ctx,
+        [this, c] {
+          ServerSocket& o = owner;
+          net_detail::RaiseGuarded("ServerSocket", "Error", [&o, c] { o.Event_Error(c); });
+        },
+        Qt::QueuedConnection);
   }
 };
 

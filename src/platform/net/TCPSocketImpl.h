@@ -20,7 +20,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "platform/core/CatchAtEnd.h"
 #include "platform/net/ByteBuffer.h"
 #include "platform/net/TCPSocket.h"
 
@@ -86,6 +89,17 @@ inline int StatusOf(const std::string& statusLine) {
 
 constexpr std::size_t kMaxTunnelHead = 16 * 1024;
 
+// Runs a handler where the loop calls in: a run-time error is reported and ends only the handler,
+// since nothing may cross Qt. Anything else (a killed thread unwinding) is dropped here; that
+// thread unwinds again at its next Sleep or Yield.
+template <class F>
+void RaiseGuarded(std::string_view className, std::string_view event, F&& handler) {
+  try {
+    CatchAtEnd(className, event, std::forward<F>(handler));
+  } catch (...) {
+  }
+}
+
 }  // namespace net_detail
 
 struct TCPSocket::Impl {
@@ -135,37 +149,57 @@ struct TCPSocket::Impl {
     }
     const auto token = alive;
     const auto g = gen;
-    ++pumpDepth;
-    const auto leave = [this] {
-      --pumpDepth;
-      if (pumpAgain) {
-        pumpAgain = false;
-        Schedule();
+    bool ended = false;
+    {
+      const PumpScope scope(*this, token);
+      if (connectedPending) {
+        connectedPending = false;
+        Raise("Connected", &TCPSocket::Event_Connected);
+        if (!*token || gen != g) return;
       }
-    };
-    if (connectedPending) {
-      connectedPending = false;
-      owner.Event_Connected();
-      if (!*token) return;
-      if (gen != g) return leave();
-    }
-    if (newData || pollPending) {
-      newData = pollPending = false;
-      if (!rx.Empty()) {
-        owner.Event_DataAvailable();
+      if (newData || pollPending) {
+        newData = pollPending = false;
+        if (!rx.Empty()) {
+          Raise("DataAvailable", &TCPSocket::Event_DataAvailable);
+          if (!*token || gen != g) return;
+        }
+      }
+      if (errorPending && !newData) {
+        errorPending = false;
+        Raise("Error", &TCPSocket::Event_Error);
         if (!*token) return;
-        if (gen != g) return leave();
+        ended = gen == g;
       }
     }
-    if (errorPending && !newData) {
-      errorPending = false;
-      owner.Event_Error();
-      if (!*token) return;
-      leave();
-      if (gen == g && closedHook) closedHook();
-      return;
+    if (ended && closedHook) closedHook();
+  }
+
+  // Holds pumpDepth for one Pump, whichever way it leaves; a socket its handler destroyed is left
+  // alone.
+  class PumpScope {
+   public:
+    PumpScope(Impl& d, const std::shared_ptr<bool>& token) : d_(d), token_(token) {
+      ++d_.pumpDepth;
     }
-    leave();
+    ~PumpScope() {
+      if (!*token_) return;
+      --d_.pumpDepth;
+      if (d_.pumpAgain) {
+        d_.pumpAgain = false;
+        d_.Schedule();
+      }
+    }
+    PumpScope(const PumpScope&) = delete;
+    PumpScope& operator=(const PumpScope&) = delete;
+
+   private:
+    Impl& d_;
+    const std::shared_ptr<bool>& token_;
+  };
+
+  void Raise(std::string_view event, void (TCPSocket::*handler)()) {
+    TCPSocket& o = owner;  // the handler may destroy this Impl
+    net_detail::RaiseGuarded("TCPSocket", event, [&o, handler] { (o.*handler)(); });
   }
 
   void Fail(int c, std::string text) {

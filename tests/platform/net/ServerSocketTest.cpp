@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Exceptions.h"
+#include "platform/core/MsgBox.h"
 #include "platform/net/SocketError.h"
 #include "support/RunUntil.h"
 
@@ -119,6 +121,45 @@ TEST(ServerSocket, TakenPortIsReportedOnTheNextTurn) {
   ASSERT_TRUE(test::RunUntil([&] { return !codes.empty(); }));
   EXPECT_EQ(codes, std::vector<int>{pf::kSocketAddressInUse});
   EXPECT_FALSE(second.IsListening());
+}
+
+// The server's own events fail without ending it: a pool socket that could not be made is made at
+// the next accept, and a failing Error handler is reported like any other.
+TEST(ServerSocket, HandlerErrorsAreReportedAndServingGoesOn) {
+  std::vector<std::string> shown;
+  pf::ScopedMsgBoxSink sink([&](const std::string& t) { shown.push_back(t); });
+  pf::ServerSocket server;
+  std::vector<std::string> log;
+  int made = 0;
+  server.AddSocket = [&](pf::ServerSocket&) -> std::unique_ptr<pf::TCPSocket> {
+    if (++made == 2) throw pf::NilObjectException();  // the refill after the first accept
+    return std::make_unique<OneShot>(log);
+  };
+  server.MinimumSocketsAvailable = 1;
+  server.Listen();
+  ASSERT_TRUE(server.IsListening());
+  Client a(server.Port);
+  a.Send("a");
+  ASSERT_TRUE(test::RunUntil([&] { return a.ClosedByServer() && made == 2; }));
+  EXPECT_EQ(shown, std::vector<std::string>{"ServerSocket Error<AddSocket>"});
+  Client b(server.Port);
+  b.Send("b");
+  ASSERT_TRUE(test::RunUntil([&] { return b.ClosedByServer(); }));
+  EXPECT_EQ(made, 4);
+
+  pf::ServerSocket second;
+  int errors = 0;
+  second.Error = [&](pf::ServerSocket&, int) {
+    ++errors;
+    throw pf::RuntimeException();
+  };
+  second.Port = server.Port;
+  second.Listen();
+  ASSERT_TRUE(test::RunUntil([&] { return errors > 0; }));
+  EXPECT_EQ(shown.back(), "ServerSocket Error<Error>");
+  second.Port = 0;
+  second.Listen();
+  EXPECT_TRUE(second.IsListening());
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/core/Exceptions.h"
+#include "platform/core/MsgBox.h"
 #include "platform/net/SocketError.h"
 #include "platform/net/SocketRecorder.h"
 #include "support/RandomData.h"
@@ -203,6 +208,79 @@ TEST(TCPSocket, HandlerMayCloseReconnectOrDeleteItsSocket) {
         EXPECT_EQ(events.size(), seen) << events.back();
       }
     }
+  }
+}
+
+// A run-time error in a handler is reported and ends only that handler: the connection's later
+// events still come, and so do the next connection's.
+TEST(TCPSocket, AHandlerErrorIsReportedAndLaterEventsStillCome) {
+  const std::string answer = "HTTP/1.0 200 OK\r\n\r\nfirst answer";
+  for (const std::string failing : {"Connected", "DataAvailable", "Error"}) {
+    SCOPED_TRACE(failing);
+    std::vector<std::string> shown;
+    pf::ScopedMsgBoxSink sink([&](const std::string& t) { shown.push_back(t); });
+    ScriptedHttpServer server;
+    server.Add({.replies = {Reply::Chunks(answer, {10, 10}, 30)}});
+    server.Add(Script::Answer("second"));
+    auto socket = std::make_unique<pf::TCPSocket>();
+    SocketRecorder rec(*socket, "GET / HTTP/1.0\r\n\r\n");
+    auto& handler = failing == "Connected"       ? socket->Connected
+                    : failing == "DataAvailable" ? socket->DataAvailable
+                                                 : socket->Error;
+    handler = [inner = handler, thrown = false](pf::TCPSocket& s) mutable {
+      inner(s);
+      if (!std::exchange(thrown, true)) throw pf::NilObjectException();
+    };
+    Aim(*socket, server);
+    socket->Connect();
+    ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }));
+    EXPECT_EQ(rec.received, answer);
+    EXPECT_EQ(rec.Summary(), "C D E102");
+    EXPECT_EQ(shown, std::vector<std::string>{"TCPSocket Error<" + failing + ">"});
+
+    socket->Connect();
+    ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 1; }));
+    EXPECT_EQ(rec.received, answer + "second");
+    EXPECT_EQ(rec.Summary(), "C D E102 C D E102");
+    EXPECT_EQ(shown.size(), 1u);
+    socket.reset();
+  }
+}
+
+// A handler that closes or destroys its socket and then fails: nothing of the old connection is
+// raised after, and the closed socket connects again.
+TEST(TCPSocket, AHandlerThatEndsItsSocketAndThenFails) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroy" : "close");
+    std::vector<std::string> shown;
+    pf::ScopedMsgBoxSink sink([&](const std::string& t) { shown.push_back(t); });
+    ScriptedHttpServer server;
+    server.Add({.replies = {Reply::Chunks(std::string(300, 'a'), {100, 100}, 30)}});
+    server.Add(Script::Answer("second"));
+    auto socket = std::make_unique<pf::TCPSocket>();
+    SocketRecorder rec(*socket, "GET / HTTP/1.0\r\n\r\n");
+    socket->DataAvailable = [&, thrown = false](pf::TCPSocket& s) mutable {
+      rec.events.push_back("D");
+      rec.received += s.ReadAll();
+      if (std::exchange(thrown, true)) return;
+      if (destroy) {
+        socket.reset();
+      } else {
+        s.Close();
+      }
+      throw pf::RuntimeException();
+    };
+    Aim(*socket, server);
+    socket->Connect();
+    ASSERT_TRUE(test::RunUntil([&] { return !shown.empty(); }));
+    test::RunFor(150);
+    EXPECT_EQ(rec.Summary(), "C D");
+    EXPECT_EQ(shown, std::vector<std::string>{"TCPSocket Error<DataAvailable>"});
+    if (destroy) continue;
+    socket->Connect();
+    ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }));
+    EXPECT_EQ(rec.Summary(), "C D C D E102");
+    EXPECT_TRUE(rec.received.ends_with("second"));
   }
 }
 
