@@ -7,6 +7,7 @@
 #include "http/HeaderField.h"
 #include "http/SafeName.h"
 #include "http/URIed.h"
+#include "http/Url.h"
 #include "http/UrlResolve.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
@@ -79,7 +80,8 @@ void SpeedDownloadSocket::MP_Initialize() {
 }
 
 void SpeedDownloadSocket::MP_Error(int code, int status) {
-  const std::string url = OriginalURL_;
+  // The password in the URL is for the request only, never for a report.
+  const std::string url = http::RemoveUserInfo(OriginalURL_);
   const std::string name = FileName;
   MP_Initialize();
   if (DownloadError) DownloadError(*this, code, name, url, transfer::ReasonText(status));
@@ -350,7 +352,7 @@ void SpeedDownloadSocket::OpenAndWrite(std::string_view body, bool append, doubl
   if (!Current(t)) return;
   MP_FileSave(body);
   if (!Current(t)) return;
-  if (CommentCheck == 1) DownloadItem.SetComment(OriginalURL_);
+  if (CommentCheck == 1) DownloadItem.SetComment(http::RemoveUserInfo(OriginalURL_));
 }
 
 void SpeedDownloadSocket::MP_FileSave(std::string_view data) {
@@ -384,7 +386,7 @@ void SpeedDownloadSocket::Complete() {
   const Token t = Take();
   if (DownloadComplete) DownloadComplete(*this, static_cast<double>(TotalSaveSize));
   if (!Current(t)) return;
-  if (CommentCheck == 1) DownloadItem.SetComment(OriginalURL_);
+  if (CommentCheck == 1) DownloadItem.SetComment(http::RemoveUserInfo(OriginalURL_));
   MP_Initialize();
   if (Error) Error(*this);
 }

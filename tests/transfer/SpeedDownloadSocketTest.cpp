@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,53 @@ TEST_F(SegmentSocketTest, FollowsARedirectWithoutReferer) {
   EXPECT_EQ(server.Request(1).find("Referer:"), std::string::npos);
   EXPECT_NE(server.Request(1).find("Cookie: k=v; \r\n"), std::string::npos) << server.Request(1);
   EXPECT_TRUE(ReadFile(SegmentFile(1)) == file.substr(101, 100));
+}
+
+// The password in the URL is used for the request only: reports and the segment file's
+// comment carry the URL without it.
+TEST_F(SegmentSocketTest, UrlCredentialsStayOutOfReportsAndComments) {
+  const std::string file = test::RandomBytes(0, 500, 5);
+  const std::string full = Answer206(file.substr(101, 100), 101, 500);
+  struct Case {
+    std::string name;
+    std::string transferAnswer;
+    bool failed;  // DownloadError, no file
+  } cases[] = {
+      {"complete", full, false},
+      {"cut short", full.substr(0, full.size() - 60), false},  // comment of the opened file only
+      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.Child("~f.bin").NativePath());  // a fresh segment
+    test::ScriptedHttpServer server;
+    server.Add(test::Script::Answer(full));
+    server.Add(test::Script::Answer(c.transferAnswer));
+    SpeedDownloadSocket s;
+    Events ev;
+    ev.Bind(s);
+    std::string reportedUrl;
+    s.DownloadError = [&](SpeedDownloadSocket&, int code, const std::string&,
+                          const std::string& url, const std::string&) {
+      ev.log.push_back("DownloadError " + std::to_string(code));
+      reportedUrl = url;
+    };
+    Configure(s, 1);
+    s.CommentCheck = 1;
+    const std::string port = std::to_string(server.Port());
+    Start(s, "http://id:secret@127.0.0.1:" + port + "/f.bin");
+    ASSERT_TRUE(test::RunUntil([&] { return ev.Ended(); }));
+    // The request itself still carries them ("id:secret").
+    EXPECT_NE(server.Request(1).find("Authorization: Basic aWQ6c2VjcmV0\r\n"), std::string::npos)
+        << server.Request(1);
+    const std::string plain = "http://127.0.0.1:" + port + "/f.bin";
+    if (c.failed) {
+      EXPECT_EQ(reportedUrl, plain);
+      EXPECT_FALSE(SegmentFile(1).Exists());
+    } else {
+      EXPECT_EQ(SegmentFile(1).Comment(), plain);
+    }
+  }
 }
 
 // A handler that starts the segment again from inside the report of a start failure must
