@@ -242,6 +242,73 @@ TEST_F(SegmentEdgeTest, MetaTagInsideARangeIsFileData) {
   EXPECT_EQ(ReadAll(SegmentFile(1)), body);
 }
 
+// Answers cut at awkward places reach the segment file intact: a head split anywhere around
+// its blank line, and a chunked 200 to a fresh first segment split inside sizes, data and
+// line ends.
+TEST_F(SegmentEdgeTest, SplitHeadsAndChunkedBodiesReachTheFileIntact) {
+  // Piece sizes that cut `bytes` after each of the ascending offsets.
+  auto cutAt = [](const std::string& bytes, const std::vector<size_t>& offsets, int delayMs) {
+    std::vector<size_t> sizes;
+    size_t from = 0;
+    for (size_t o : offsets) {
+      sizes.push_back(o - from);
+      from = o;
+    }
+    return test::Reply::Chunks(bytes, sizes, delayMs);
+  };
+  const std::string partial = Partial(Range(1), 101, 500);
+  const size_t partialHead = partial.find("\r\n\r\n") + 4;
+  const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const size_t h = chunkedHead.size();
+  // The whole file, as a server that ignores Range sends it.
+  const std::string chunked = chunkedHead + "7\r\n" + file_.substr(0, 7) + "\r\n32;x=\"a;b\"\r\n" +
+                              file_.substr(7, 50) + "\r\n3\r\n" + file_.substr(57, 3) +
+                              "\r\nC8\r\n" + file_.substr(60, 200) + "\r\nf0\r\n" +
+                              file_.substr(260, 240) + "\r\n0\r\n\r\n";
+  const std::string garbage = chunkedHead + "7\r\n" + file_.substr(0, 7) + "\r\nzz\r\n";
+
+  struct Case {
+    std::string name;
+    int id;
+    test::Reply reply;
+    std::vector<int> errors;
+    std::string file;
+  };
+  std::vector<Case> cases;
+  for (size_t cut = partialHead - 5; cut <= partialHead + 1; ++cut)
+    cases.push_back(
+        {"206 cut at " + std::to_string(cut) + " of head " + std::to_string(partialHead),
+         1,
+         cutAt(partial, {cut}, 10),
+         {},
+         Range(1)});
+  cases.push_back({"chunked, head alone first",
+                   0,
+                   cutAt(chunked, {h, h + 1, h + 2, h + 10, h + 12}, 10),
+                   {},
+                   Range(0)});
+  std::vector<size_t> small;
+  for (size_t o = h - 2; o < chunked.size(); o += 5) small.push_back(o);
+  cases.push_back({"chunked, in pieces of 5", 0, cutAt(chunked, small, 2), {}, Range(0)});
+  // The bytes before the broken size line are good and kept for a resume.
+  cases.push_back(
+      {"chunked, broken size line", 0, cutAt(garbage, {h + 12}, 10), {5}, file_.substr(0, 7)});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::filesystem::remove_all(folder_.Child("~f.bin").NativePath());  // a fresh segment
+    test::ScriptedHttpServer server;
+    server.Add({.replies = {c.reply}});  // the check connection
+    server.Add({.replies = {c.reply}});  // the transfer connection
+    const Outcome out = Run(server, c.id);
+    EXPECT_EQ(out.errors, c.errors);
+    EXPECT_EQ(out.completions, c.errors.empty() ? 1 : 0);
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_TRUE(ReadAll(SegmentFile(c.id)) == c.file);
+  }
+}
+
 // A folder task still running when its socket is stopped, or started again for another
 // download, must hand nothing over: no segment folder, no connection.
 TEST_F(SegmentEdgeTest, LateFolderTaskIsDropped) {
