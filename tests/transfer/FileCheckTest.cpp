@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +16,9 @@
 #include "transfer/CRCThread.h"
 #include "transfer/FileCheck.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -141,6 +147,43 @@ TEST_F(FileCheckTest, AbandonedCheckNeverAnswers) {
   }
   test::RunFor(200);
   EXPECT_EQ(owner.calls, 1);
+}
+
+// A sparse 1 GiB file of zeros, both kinds, while a timer on the loop must keep ticking: the
+// hash yields, so windows and sockets go on during a long check.
+TEST_F(FileCheckTest, OneGibibyteMatchesWhileTheLoopKeepsTurning) {
+  const pf::FolderItem file(dir_.path().toStdString() + "/zeros.bin");
+  {
+    const int fd = ::open(file.NativePath().c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, int64_t{1} << 30), 0);
+    ::close(fd);
+  }
+  for (const char* expected : {"5B64C2B0", "cd573cfaace07e7949bc0c46028904ff"}) {
+    SCOPED_TRACE(expected);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      longestGap = std::max(longestGap, now - last);
+      last = now;
+      ++ticks;
+    });
+    Recorder owner;
+    FileCheck check;
+    check.p_DownloadSocket = &owner;
+    clock.start();
+    timer.start(10);
+    check.MP_CheckStart(file, expected);
+    ASSERT_TRUE(test::RunUntil([&] { return owner.calls > 0; }, 120000));
+    timer.stop();
+    EXPECT_EQ(owner.answer, HashAnswer::Match);
+    EXPECT_GT(ticks, 10);  // the check spanned many turns
+    EXPECT_LT(std::max(longestGap, clock.elapsed() - last), 200);
+  }
 }
 
 // An owner may reset and drop its verifier inside the answer.
