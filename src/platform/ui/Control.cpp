@@ -41,6 +41,8 @@ Control::~Control() {
   if (alive_) {
     widget_->setProperty(kControlProperty, QVariant());
     widget_->removeEventFilter(hook_.get());
+    for (const QPointer<QWidget>& w : inputs_)
+      if (w) w->removeEventFilter(hook_.get());
     delete widget_;
   }
 }
@@ -49,12 +51,13 @@ void Control::Install(Window& window, const std::string& name, int index) {
   window_ = &window;
   name_ = name;
   index_ = index;
+  // Before CreateWidget: a list or text area hooks its viewport from there.
+  hook_ = std::make_unique<ControlHook>(*this);
   widget_ = CreateWidget(window.Content());
   alive_ = widget_;
   widget_->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
+  widget_->installEventFilter(hook_.get());
   widget_->setContextMenuPolicy(Qt::PreventContextMenu);
-  hook_ = std::make_unique<ControlHook>(*this);
-  HookInput(widget_);
   ApplyGeometry();
   ApplyFont();
   UpdateState();
@@ -63,6 +66,7 @@ void Control::Install(Window& window, const std::string& name, int index) {
 void Control::HookInput(QWidget* w) {
   w->installEventFilter(hook_.get());
   w->setContextMenuPolicy(Qt::PreventContextMenu);
+  inputs_.emplace_back(w);
 }
 
 Control* Control::FromWidget(const QWidget* w) {

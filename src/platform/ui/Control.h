@@ -155,6 +155,7 @@ class Control : public CommandTarget {
   QWidget* widget_ = nullptr;
   QPointer<QWidget> alive_;  // null once Qt deleted the widget with its window
   std::unique_ptr<QObject> hook_;
+  std::vector<QPointer<QWidget>> inputs_;  // hooked widgets inside widget_ (a viewport)
   Window* window_ = nullptr;
   std::string name_;
   int index_ = -1;

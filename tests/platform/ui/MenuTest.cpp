@@ -1,6 +1,8 @@
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,78 @@ TEST_F(MenuFixture, ContextualClickBuildsAndAnswersAMenu) {
   responder.Push(pf::DialogAnswer::Choose("Copy"));
   QTest::mouseClick(f.Widget(), Qt::LeftButton, Qt::ControlModifier);  // Ctrl+click
   EXPECT_EQ(chosen, "Copy");
+  w->Close();
+}
+
+// A list and a text area: their input arrives on a viewport inside the control's widget.
+class InputWindow : public pf::Window {
+ public:
+  PF_CONTROL(pf::ListBox, List1);
+  PF_CONTROL(pf::TextArea, Area1);
+
+ protected:
+  void Layout() override { ApplyFrame({.title = "input", .width = 300, .height = 260}); }
+  void CreateControls() override {
+    add<pf::ListBox>("List1", {10, 10, 280, 120}).multiSelect().rows({"a", "b", "c"});
+    add<pf::TextArea>("Area1", {10, 140, 280, 80});
+  }
+};
+
+QWidget* Viewport(pf::Control& c) {
+  return static_cast<QAbstractScrollArea*>(c.Widget())->viewport();
+}
+
+QPoint RowCenter(pf::ListBox& l, int row) {
+  auto* tree = static_cast<QTreeWidget*>(l.Widget());
+  return tree->visualItemRect(tree->topLevelItem(row)).center();
+}
+
+// Every row offered by every menu shown so far.
+std::vector<std::string> Choices(const pf::DialogResponder& r) {
+  std::vector<std::string> all;
+  for (const auto& q : r.Log()) all.insert(all.end(), q.choices.begin(), q.choices.end());
+  return all;
+}
+
+TEST_F(MenuFixture, ListRowsAndTextAreasRaiseMouseAndContextualEvents) {
+  auto w = pf::NewWindow<InputWindow>();
+  w->Show();
+  pf::ListBox& l = *w->List1;
+  std::vector<std::string> seen;
+  l.MouseDown = [&](int x, int y) {
+    seen.push_back("down " + std::to_string(x) + "," + std::to_string(y) +
+                   (pf::IsContextualClick() ? " contextual" : ""));
+    return false;
+  };
+  l.ConstructContextualMenu = [&](pf::MenuItem& base, int, int) {
+    base.AddRow("Delete All");
+    return true;
+  };
+  l.ContextualMenuAction = [&](pf::MenuItem& item) {
+    seen.push_back("chose " + item.Text());
+    return true;
+  };
+  pf::DialogResponder responder;
+  responder.Push(pf::DialogAnswer::Choose("Delete All"));
+  const QPoint at = RowCenter(l, 1);
+  const QPoint inList = Viewport(l)->mapTo(l.Widget(), at);
+  QTest::mouseClick(Viewport(l), Qt::RightButton, {}, at);
+  const std::string where = std::to_string(inList.x()) + "," + std::to_string(inList.y());
+  EXPECT_EQ(seen, (std::vector<std::string>{"down " + where + " contextual", "chose Delete All"}));
+  EXPECT_EQ(Choices(responder), std::vector<std::string>{"Delete All"});
+
+  // Clicks on the text area raise MouseDown and MouseUp once each, also those the viewport
+  // leaves to its parent.
+  pf::TextArea& a = *w->Area1;
+  int downs = 0, ups = 0;
+  a.MouseDown = [&](int, int) { return ++downs, false; };
+  a.MouseUp = [&](int, int) { ++ups; };
+  QTest::mouseClick(Viewport(a), Qt::LeftButton, {}, QPoint(20, 10));
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 1);
+  QTest::mouseClick(Viewport(a), Qt::RightButton, {}, QPoint(20, 10));
+  EXPECT_EQ(downs, 2);
+  EXPECT_EQ(ups, 2);
   w->Close();
 }
 
