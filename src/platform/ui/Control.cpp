@@ -281,14 +281,23 @@ std::string Control::KeyText(int key, const std::string& text) {
   }
 }
 
-void Control::RaiseContextual(QWidget* target, int x, int y) {
-  (void)target;
+bool Control::RaiseContextual(int x, int y) {
   MenuItem base;
   if (!Raise("ConstructContextualMenu", [&] { return Event_ConstructContextualMenu(base, x, y); }))
-    return;
-  if (base.Count() == 0) return;
+    return false;
+  // A true answer shows the menu, even one left empty.
+  if (base.Count() == 0) return true;
   MenuItem* chosen = base.PopUp();
   if (chosen) Raise("ContextualMenuAction", [&] { return Event_ContextualMenuAction(*chosen); });
+  return true;
+}
+
+bool Control::CameThroughInput(QObject* target, QPoint pos) const {
+  if (target != widget_) return false;
+  for (QWidget* w = widget_->childAt(pos); w && w != widget_; w = w->parentWidget())
+    for (const QPointer<QWidget>& in : inputs_)
+      if (in == w) return true;
+  return false;
 }
 
 bool Control::HandleEvent(QObject* target, QEvent* e) {
@@ -302,6 +311,8 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
       return false;
     case QEvent::MouseButtonPress: {
       auto* me = static_cast<QMouseEvent*>(e);
+      // A press the viewport left alone climbs to the widget: it was raised already.
+      if (CameThroughInput(target, me->position().toPoint())) return false;
       const bool contextual =
           me->button() == Qt::RightButton ||
           (me->button() == Qt::LeftButton && (me->modifiers() & Qt::ControlModifier));
@@ -310,14 +321,12 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
                                 widget_->mapTo(widget_->window(), QPoint(0, 0))
                           : me->position().toPoint();
       if (Raise("MouseDown", [&] { return Event_MouseDown(p.x(), p.y()); })) return true;
-      if (contextual) {
-        RaiseContextual(tw, p.x(), p.y());
-        return true;
-      }
-      return false;
+      // Without a menu the click goes on: Ctrl+click toggles rows in a list.
+      return contextual && RaiseContextual(p.x(), p.y());
     }
     case QEvent::MouseButtonRelease: {
       auto* me = static_cast<QMouseEvent*>(e);
+      if (CameThroughInput(target, me->position().toPoint())) return false;
       const QPoint p = tw ? tw->mapTo(widget_->window(), me->position().toPoint()) -
                                 widget_->mapTo(widget_->window(), QPoint(0, 0))
                           : me->position().toPoint();

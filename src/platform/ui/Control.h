@@ -150,7 +150,10 @@ class Control : public CommandTarget {
   bool HandleEvent(QObject* target, QEvent* e);
   void ApplyGeometry();
   void ApplyFont();
-  void RaiseContextual(QWidget* target, int x, int y);
+  // True when the handler answered true, that is, the click was the menu's.
+  bool RaiseContextual(int x, int y);
+  // True when a mouse event on the widget climbed from a hooked widget inside it.
+  bool CameThroughInput(QObject* target, QPoint pos) const;
 
   QWidget* widget_ = nullptr;
   QPointer<QWidget> alive_;  // null once Qt deleted the widget with its window

@@ -216,6 +216,45 @@ TEST_F(MenuFixture, ListRowsAndTextAreasRaiseMouseAndContextualEvents) {
   w->Close();
 }
 
+TEST_F(MenuFixture, CtrlClickIsTheListsUnlessAMenuIsBuilt) {
+  auto w = pf::NewWindow<InputWindow>();
+  w->Show();
+  pf::ListBox& l = *w->List1;
+  QWidget* rows = Viewport(l);
+  QTest::mouseClick(rows, Qt::LeftButton, {}, RowCenter(l, 0));
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, RowCenter(l, 2));
+  EXPECT_TRUE(l.Selected(0));
+  EXPECT_TRUE(l.Selected(2));
+  // A handler that declines leaves the click to the list as well.
+  int asked = 0;
+  l.ConstructContextualMenu = [&](pf::MenuItem&, int, int) { return ++asked, false; };
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, RowCenter(l, 0));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(l.Selected(0));
+  EXPECT_TRUE(l.Selected(2));
+  // A handler that answers true has shown its menu: the click ends there.
+  pf::DialogResponder responder;  // empty: the menu is dismissed
+  l.ConstructContextualMenu = [&](pf::MenuItem& base, int, int) {
+    base.AddRow("Select All");
+    return ++asked, true;
+  };
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, RowCenter(l, 1));
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(l.Selected(1));
+  EXPECT_EQ(Choices(responder), std::vector<std::string>{"Select All"});
+  EXPECT_EQ(l.SelCount(), 1);
+
+  // A declined right-click the text area's viewport leaves to its parent is raised once.
+  pf::TextArea& a = *w->Area1;
+  int downs = 0, menus = 0;
+  a.MouseDown = [&](int, int) { return ++downs, false; };
+  a.ConstructContextualMenu = [&](pf::MenuItem&, int, int) { return ++menus, false; };
+  QTest::mouseClick(Viewport(a), Qt::RightButton, {}, QPoint(20, 10));
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(menus, 1);
+  w->Close();
+}
+
 TEST_F(MenuFixture, QuitRunsTheSequenceAfterOpenEnds) {
   std::vector<std::string> order;
   struct Closing : pf::Window {
