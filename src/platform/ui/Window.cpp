@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/PushButton.h"
 
 namespace pf {
@@ -78,6 +80,17 @@ class ContentWidget : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (!w_.HandleContentKey(e->key())) QWidget::keyPressEvent(e);
+  }
+  // Presses on the background, and those a control's widget left alone, arrive here.
+  void mousePressEvent(QMouseEvent* e) override {
+    const bool contextual =
+        e->button() == Qt::RightButton ||
+        (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
+    const QPoint p = e->position().toPoint();
+    if (contextual && w_.HandleContextualClick(p.x(), p.y()))
+      e->accept();
+    else
+      QWidget::mousePressEvent(e);
   }
   void dragEnterEvent(QDragEnterEvent* e) override { Accept(e); }
   void dragMoveEvent(QDragMoveEvent* e) override { Accept(e); }
@@ -379,6 +392,18 @@ void Window::HandleDrop(DragItem& item, int action) {
   CatchAtEnd("DropObject", [&] { Event_DropObject(item, action); });
 }
 
+bool Window::HandleContextualClick(int x, int y) {
+  if (!open_) return false;
+  MenuItem base;
+  if (!CatchAtEnd("ConstructContextualMenu",
+                  [&] { return Event_ConstructContextualMenu(base, x, y); }))
+    return false;
+  if (base.Count() == 0) return true;
+  if (MenuItem* chosen = base.PopUp())
+    CatchAtEnd("ContextualMenuAction", [&] { return Event_ContextualMenuAction(*chosen); });
+  return true;
+}
+
 bool Window::Visible() const {
   return impl_->top && impl_->top->isVisible();
 }
@@ -592,6 +617,12 @@ void Window::Event_Resized() {
 }
 void Window::Event_DropObject(DragItem& item, int action) {
   if (DropObject) DropObject(item, action);
+}
+bool Window::Event_ConstructContextualMenu(MenuItem& base, int x, int y) {
+  return ConstructContextualMenu && ConstructContextualMenu(base, x, y);
+}
+bool Window::Event_ContextualMenuAction(MenuItem& chosen) {
+  return ContextualMenuAction && ContextualMenuAction(chosen);
 }
 
 }  // namespace pf

@@ -21,6 +21,7 @@ namespace pf {
 
 class Control;
 class MenuBar;
+class MenuItem;
 class PushButton;
 
 enum class FrameKind {
@@ -146,6 +147,9 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   std::function<void()> Moved;
   std::function<void()> Resized;
   std::function<void(DragItem& item, int action)> DropObject;
+  // A contextual click on the background, or on a control that shows no menu of its own.
+  std::function<bool(MenuItem& base, int x, int y)> ConstructContextualMenu;
+  std::function<bool(MenuItem& chosen)> ContextualMenuAction;
   virtual void Event_Open();
   virtual bool Event_CancelClose(bool quitting);
   virtual void Event_Close();
@@ -154,6 +158,8 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   virtual void Event_Moved();
   virtual void Event_Resized();
   virtual void Event_DropObject(DragItem& item, int action);
+  virtual bool Event_ConstructContextualMenu(MenuItem& base, int x, int y);
+  virtual bool Event_ContextualMenuAction(MenuItem& chosen);
 
   QWidget* TopWidget() const;
   QWidget* Content() const;
@@ -169,6 +175,8 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   bool HandleCloseRequest();
   bool HandleContentKey(int qtKey);
   void HandleDrop(DragItem& item, int action);
+  // True when the click was the window's menu's.
+  bool HandleContextualClick(int x, int y);
 
  protected:
   // The frame: ApplyFrame and setters.

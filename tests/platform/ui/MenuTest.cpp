@@ -149,12 +149,14 @@ class InputWindow : public pf::Window {
  public:
   PF_CONTROL(pf::ListBox, List1);
   PF_CONTROL(pf::TextArea, Area1);
+  PF_CONTROL(pf::PushButton, Push1);
 
  protected:
   void Layout() override { ApplyFrame({.title = "input", .width = 300, .height = 260}); }
   void CreateControls() override {
     add<pf::ListBox>("List1", {10, 10, 280, 120}).multiSelect().rows({"a", "b", "c"});
     add<pf::TextArea>("Area1", {10, 140, 280, 80});
+    add<pf::PushButton>("Push1", {10, 228, 80, 24}).caption("OK");
   }
 };
 
@@ -252,6 +254,41 @@ TEST_F(MenuFixture, CtrlClickIsTheListsUnlessAMenuIsBuilt) {
   QTest::mouseClick(Viewport(a), Qt::RightButton, {}, QPoint(20, 10));
   EXPECT_EQ(downs, 1);
   EXPECT_EQ(menus, 1);
+  w->Close();
+}
+
+TEST_F(MenuFixture, WindowBackgroundHasItsOwnContextualMenu) {
+  auto w = pf::NewWindow<InputWindow>();
+  w->Show();
+  std::vector<std::string> seen;
+  w->ConstructContextualMenu = [&](pf::MenuItem& base, int x, int y) {
+    seen.push_back("window " + std::to_string(x) + "," + std::to_string(y));
+    base.AddRow("Paste");
+    base.AddRow("Paste & URLTranslation");
+    return true;
+  };
+  w->ContextualMenuAction = [&](pf::MenuItem& item) {
+    seen.push_back("chose " + item.Text());
+    return true;
+  };
+  w->List1->ConstructContextualMenu = [&](pf::MenuItem& base, int, int) {
+    seen.push_back("list");
+    base.AddRow("Delete All");
+    return true;
+  };
+  pf::DialogResponder responder;
+  responder.Push(pf::DialogAnswer::Choose("Paste & URLTranslation"));
+  QTest::mouseClick(w->Content(), Qt::RightButton, {}, QPoint(200, 240));
+  EXPECT_EQ(seen, (std::vector<std::string>{"window 200,240", "chose Paste & URLTranslation"}));
+  // A control that shows its own menu keeps the click; one without lets it reach the window.
+  seen.clear();
+  QTest::mouseClick(Viewport(*w->List1), Qt::RightButton, {}, RowCenter(*w->List1, 0));
+  QTest::mouseClick(w->Push1->Widget(), Qt::RightButton, {}, QPoint(5, 6));
+  QTest::mouseClick(w->Content(), Qt::LeftButton, Qt::ControlModifier, QPoint(200, 240));
+  EXPECT_EQ(seen, (std::vector<std::string>{"list", "window 15,234", "window 200,240"}));
+  EXPECT_EQ(Choices(responder), (std::vector<std::string>{
+                                    "Paste", "Paste & URLTranslation", "Delete All", "Paste",
+                                    "Paste & URLTranslation", "Paste", "Paste & URLTranslation"}));
   w->Close();
 }
 
