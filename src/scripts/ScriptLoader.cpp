@@ -9,6 +9,7 @@
 #include "platform/io/TextInputStream.h"
 #include "prefs/Pref.h"
 #include "prefs/PreferenceFolder.h"
+#include "scripts/FolderScriptLookup.h"
 #include "scripts/ScriptFolder.h"
 #include "scripts/ScriptHeader.h"
 #include "scripts/ScriptOptionGuard.h"
@@ -128,6 +129,7 @@ void Install() {
   App::Hooks().scriptRead = [](App& app) {
     MP_ScriptRead(app.p_URLTranslationOption, myglobal::Pref);
   };
+  FolderScriptLookup::Install();
 }
 
 }  // namespace ScriptLoader

@@ -40,7 +40,7 @@ inline constexpr std::string_view kURLTranslationLoadError =
     "<URLTranslation>";
 
 // Makes MP_ScriptRead App's start-up script step (with App.p_URLTranslationOption and
-// myglobal::Pref).
+// myglobal::Pref), and the loaded download-folder scripts the folder layouts' script mode.
 void Install();
 
 }  // namespace ScriptLoader
