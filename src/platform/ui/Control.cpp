@@ -346,10 +346,7 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
       if (de->source() &&
           (de->source() == widget_ || widget_->isAncestorOf(qobject_cast<QWidget*>(de->source()))))
         return false;  // a move inside the control: the widget reorders
-      const QMimeData* m = de->mimeData();
-      const bool ok =
-          (acceptText_ && (m->hasText() || m->hasUrls())) || (!fileTypes_.empty() && m->hasUrls());
-      if (ok)
+      if (DragItem::Takes(*de->mimeData(), acceptText_, !fileTypes_.empty()))
         de->acceptProposedAction();
       else
         de->ignore();
@@ -360,6 +357,10 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
       if (de->source() &&
           (de->source() == widget_ || widget_->isAncestorOf(qobject_cast<QWidget*>(de->source()))))
         return false;
+      if (!DragItem::Takes(*de->mimeData(), acceptText_, !fileTypes_.empty())) {
+        de->ignore();
+        return true;
+      }
       DragItem item = DragItem::FromMime(*de->mimeData(), de->source() != nullptr);
       const QPoint p = tw ? tw->mapTo(widget_, de->position().toPoint()) : QPoint();
       item.SetDropPoint(p.x(), p.y());

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace pf {
 namespace {
 
@@ -22,13 +24,23 @@ DragItem DragItem::FromMime(const QMimeData& mime, bool ownDrag) {
   for (const QUrl& u : mime.urls()) {
     if (u.isLocalFile()) d.files_.push_back(u.toLocalFile().toStdString());
   }
-  if (mime.hasText()) {
-    d.text_ = mime.text().toStdString();
-  } else if (mime.hasUrls() && d.files_.empty() && !mime.urls().isEmpty()) {
-    // A link dragged from a browser comes as a URL only.
-    d.text_ = mime.urls().first().toString().toStdString();
-  }
+  // Qt 6 reads a URL list as text too: a link dragged from a browser as a URL only is text,
+  // a file's "file://" URL is not.
+  if (d.files_.empty() && mime.hasText()) d.text_ = mime.text().toStdString();
   return d;
+}
+
+bool DragItem::OffersFiles(const QMimeData& mime) {
+  const QList<QUrl> urls = mime.urls();
+  return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+}
+
+bool DragItem::OffersText(const QMimeData& mime) {
+  return !OffersFiles(mime) && mime.hasText();
+}
+
+bool DragItem::Takes(const QMimeData& mime, bool text, bool files) {
+  return OffersFiles(mime) ? files : text && OffersText(mime);
 }
 
 bool DragItem::NextItem() {

@@ -18,6 +18,12 @@ class DragItem {
   DragItem() = default;
   // Reads a drop. `ownDrag` is true when the drag started in this application.
   static DragItem FromMime(const QMimeData& mime, bool ownDrag);
+  // A drag of local files offers the files alone, though Qt also reads their URLs as text;
+  // any other drag with text (a web link included) offers text.
+  static bool OffersFiles(const QMimeData& mime);
+  static bool OffersText(const QMimeData& mime);
+  // Whether a target that takes text and/or files takes this drag.
+  static bool Takes(const QMimeData& mime, bool text, bool files);
 
   bool TextAvailable() const { return !text_.empty(); }
   const std::string& Text() const { return text_; }

@@ -95,6 +95,10 @@ class ContentWidget : public QWidget {
   void dragEnterEvent(QDragEnterEvent* e) override { Accept(e); }
   void dragMoveEvent(QDragMoveEvent* e) override { Accept(e); }
   void dropEvent(QDropEvent* e) override {
+    if (!DragItem::Takes(*e->mimeData(), w_.AcceptsText(), w_.AcceptsFiles())) {
+      e->ignore();
+      return;
+    }
     DragItem item = DragItem::FromMime(*e->mimeData(), e->source() != nullptr);
     item.SetDropPoint(e->position().toPoint().x(), e->position().toPoint().y());
     e->acceptProposedAction();
@@ -103,8 +107,7 @@ class ContentWidget : public QWidget {
 
  private:
   void Accept(QDragMoveEvent* e) {
-    const QMimeData* m = e->mimeData();
-    if ((w_.AcceptsText() && (m->hasText() || m->hasUrls())) || (w_.AcceptsFiles() && m->hasUrls()))
+    if (DragItem::Takes(*e->mimeData(), w_.AcceptsText(), w_.AcceptsFiles()))
       e->acceptProposedAction();
     else
       e->ignore();

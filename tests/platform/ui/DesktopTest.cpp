@@ -74,6 +74,67 @@ TEST(DesktopTest, TextAndFileDropsReachTheList) {
   w->Close();
 }
 
+// A list that takes text only, on a window that takes files only.
+class DropWindow : public pf::Window {
+ public:
+  PF_CONTROL(pf::ListBox, TextList);
+  std::vector<std::string> got;
+
+ protected:
+  void CreateControls() override {
+    add<pf::ListBox>("TextList", {10, 10, 200, 100}).with([this](pf::ListBox& l) {
+      l.AcceptTextDrop();
+      l.DropObject = [this](pf::DragItem& d, int) { got.push_back("list " + Describe(d)); };
+    });
+    AcceptFileDrop("special/any");
+  }
+  void Event_DropObject(pf::DragItem& d, int) override { got.push_back("window " + Describe(d)); }
+
+ private:
+  static std::string Describe(pf::DragItem& d) {
+    std::string s = d.TextAvailable() ? "text " + d.Text() : "no text";
+    for (const std::string& f : d.FolderItems()) s += " file " + f;
+    return s;
+  }
+};
+
+// Offers the drag and drops it when the target takes it.
+void Offer(QWidget* target, QMimeData* mime, QPoint at = {20, 20}) {
+  QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (enter.isAccepted()) {
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+  delete mime;
+}
+
+TEST(DesktopTest, FilesDropAsFilesOnlyWhereFilesAreTaken) {
+  auto w = pf::NewWindow<DropWindow>();
+  w->Show();
+  const QUrl a = QUrl::fromLocalFile("/tmp/a.txt"), b = QUrl::fromLocalFile("/tmp/b.txt");
+  QWidget* list = w->TextList->Widget();
+  struct Case {
+    QWidget* target;
+    QMimeData* mime;
+    const char* got;
+  } cases[] = {
+      {list, Mime("http://a.example/x", {}), "list text http://a.example/x"},
+      {list, Mime({}, {QUrl("http://a.example/y")}), "list text http://a.example/y"},
+      // The list takes text only; the window under it takes the files.
+      {list, Mime({}, {a}), "window no text file /tmp/a.txt"},
+      {w->Content(), Mime({}, {a, b}), "window no text file /tmp/a.txt file /tmp/b.txt"},
+      {w->Content(), Mime("plain", {}), nullptr},  // the window takes files only
+  };
+  for (const Case& c : cases) {
+    w->got.clear();
+    Offer(c.target, c.mime);
+    EXPECT_EQ(w->got, c.got ? std::vector<std::string>{c.got} : std::vector<std::string>{})
+        << (c.got ? c.got : "refused");
+  }
+  w->Close();
+}
+
 TEST(DesktopTest, RowDragsGoThroughTheRunner) {
   auto w = pf::NewWindow<example::ExampleWindow>();
   pf::ListBox& l = *w->ListBox1;
