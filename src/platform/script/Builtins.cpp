@@ -9,6 +9,7 @@
 #include "platform/script/Interpreter.h"
 #include "platform/script/Operators.h"
 #include "platform/script/ScriptRuntimeError.h"
+#include "platform/script/SizeLimits.h"
 
 namespace pf::script {
 
@@ -142,10 +143,14 @@ ScriptValue InStrB(Interpreter& run, Args& a) {
   return InStrImpl(run, a, true);
 }
 
+// A replace may shrink a host's text larger than the cap, but never grow one past it.
 ScriptValue ReplaceImpl(Args& a, bool ignoreCase, bool all) {
   const ScriptValue& s = TextArg(a, 0);
-  return Text(ReplaceText(s.Text(), TextArg(a, 1).Text(), TextArg(a, 2).Text(), ignoreCase, all),
-              s);
+  std::optional<std::string> out =
+      ReplaceText(s.Text(), TextArg(a, 1).Text(), TextArg(a, 2).Text(), ignoreCase, all,
+                  std::max(kMaxTextBytes, s.Text().size()));
+  if (!out) ThrowTextTooLong();
+  return Text(std::move(*out), s);
 }
 
 ScriptValue Replace(Interpreter&, Args& a) {
@@ -337,6 +342,7 @@ ScriptValue Ubound(Interpreter&, Args& a) {
 
 ScriptValue Append(Interpreter&, Args& a) {
   const ScriptArrayRef& arr = ArrayArg(a, 0);
+  CheckArraySize(arr->items.size() + 1);
   arr->items.push_back(CoerceElement(a[1], arr->elementType));
   return ScriptValue();
 }
@@ -344,6 +350,7 @@ ScriptValue Append(Interpreter&, Args& a) {
 ScriptValue Insert(Interpreter&, Args& a) {
   const ScriptArrayRef& arr = ArrayArg(a, 0);
   size_t at = IndexArg(a, 1, arr->items.size() + 1);
+  CheckArraySize(arr->items.size() + 1);
   arr->items.insert(arr->items.begin() + static_cast<std::ptrdiff_t>(at),
                     CoerceElement(a[2], arr->elementType));
   return ScriptValue();
@@ -367,16 +374,35 @@ ScriptValue IndexOf(Interpreter&, Args& a) {
   return ScriptValue(int32_t{-1});
 }
 
+// One element of a split with an empty separator: a character, or a byte for SplitB.
+size_t PieceLength(std::string_view text, size_t i, bool ignoreCase) {
+  if (!ignoreCase) return 1;
+  return std::min(Utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+}
+
+// Counts first when the text might give more elements than an array may hold, so such a split
+// fails before it allocates them.
+void CheckSplitSize(std::string_view text, std::string_view sep, bool ignoreCase) {
+  size_t most = sep.empty() ? text.size() : text.size() / sep.size() + 1;
+  if (most <= static_cast<size_t>(kMaxArrayElements)) return;
+  size_t pieces = 0;
+  if (sep.empty()) {
+    for (size_t i = 0; i < text.size(); i += PieceLength(text, i, ignoreCase)) ++pieces;
+  } else {
+    pieces = static_cast<size_t>(CountOccurrences(text, sep, ignoreCase)) + 1;
+  }
+  CheckArraySize(pieces);
+}
+
 ScriptValue SplitImpl(Args& a, bool ignoreCase) {
   const ScriptValue& s = TextArg(a, 0);
   std::string_view text = s.Text();
   std::string sep = a.size() > 1 ? std::string(TextArg(a, 1).Text()) : std::string(" ");
+  CheckSplitSize(text, sep, ignoreCase);
   auto out = ScriptArray::Make(ValueType::String);
   if (sep.empty()) {  // one element per character (per byte for SplitB)
     for (size_t i = 0; i < text.size();) {
-      size_t n = ignoreCase ? std::min(Utf8SequenceLength(static_cast<unsigned char>(text[i])),
-                                       text.size() - i)
-                            : 1;
+      size_t n = PieceLength(text, i, ignoreCase);
       out->items.push_back(ScriptValue(std::string(text.substr(i, n)), s.Encoding()));
       i += n;
     }
@@ -406,9 +432,19 @@ ScriptValue Join(Interpreter&, Args& a) {
   std::string out;
   TextEncoding enc = TextEncoding::UTF8;
   for (size_t i = 0; i < arr->items.size(); ++i) {
-    if (i) out += sep;
-    if (i == 0 && arr->items[i].IsString()) enc = arr->items[i].Encoding();
-    out += ToText(arr->items[i]);
+    const ScriptValue& item = arr->items[i];
+    if (i) {
+      CheckTextSize(out.size() + sep.size());
+      out += sep;
+    }
+    if (i == 0 && item.IsString()) enc = item.Encoding();
+    if (item.IsString()) {
+      CheckTextSize(out.size() + item.Text().size());
+      out += item.Text();
+    } else {
+      out += ToText(item);
+      CheckTextSize(out.size());
+    }
   }
   return ScriptValue(std::move(out), enc);
 }

@@ -63,20 +63,26 @@ size_t FindText(std::string_view hay, std::string_view needle, size_t from, bool
   return std::string_view::npos;
 }
 
-std::string ReplaceText(std::string_view s, std::string_view find, std::string_view with,
-                        bool ignoreCase, bool all) {
+std::optional<std::string> ReplaceText(std::string_view s, std::string_view find,
+                                       std::string_view with, bool ignoreCase, bool all,
+                                       size_t maxBytes) {
   size_t at = FindText(s, find, 0, ignoreCase);
-  if (at == std::string_view::npos) return std::string(s);
+  if (at == std::string_view::npos) {
+    if (s.size() > maxBytes) return std::nullopt;
+    return std::string(s);
+  }
   std::string out;
   out.reserve(s.size());
   size_t from = 0;
   while (at != std::string_view::npos) {
+    if (out.size() + (at - from) + with.size() > maxBytes) return std::nullopt;
     out.append(s, from, at - from);
     out.append(with);
     from = at + find.size();
     if (!all) break;
     at = FindText(s, find, from, ignoreCase);
   }
+  if (out.size() + (s.size() - from) > maxBytes) return std::nullopt;
   out.append(s, from);
   return out;
 }

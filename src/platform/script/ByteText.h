@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,10 @@ int CompareBytes(std::string_view a, std::string_view b);
 // Byte offset of the first match at or after from, or npos. An empty needle never matches.
 size_t FindText(std::string_view hay, std::string_view needle, size_t from, bool ignoreCase);
 
-std::string ReplaceText(std::string_view s, std::string_view find, std::string_view with,
-                        bool ignoreCase, bool all);
+// nullopt when the result would be longer than maxBytes.
+std::optional<std::string> ReplaceText(std::string_view s, std::string_view find,
+                                       std::string_view with, bool ignoreCase, bool all,
+                                       size_t maxBytes);
 
 size_t Utf8Count(std::string_view s);
 // Byte offset just after the first chars characters (s.size() when it has fewer).

@@ -4,14 +4,11 @@
 #include "platform/script/Conversions.h"
 #include "platform/script/Operators.h"
 #include "platform/script/ScriptRuntimeError.h"
+#include "platform/script/SizeLimits.h"
 
 namespace pf::script {
 
 namespace {
-
-// A script may not ask for more elements than any URL list needs; beyond this a typo such as
-// Redim a(2000000000) would exhaust memory instead of failing cleanly.
-constexpr int64_t kMaxArrayElements = int64_t{1} << 22;
 
 using Kind = ScriptValue::Kind;
 

@@ -6,6 +6,7 @@
 #include "platform/script/ByteText.h"
 #include "platform/script/Conversions.h"
 #include "platform/script/ScriptRuntimeError.h"
+#include "platform/script/SizeLimits.h"
 
 namespace pf::script {
 
@@ -18,6 +19,10 @@ namespace {
   throw ScriptRuntimeError(
       ScriptRuntimeError::Kind::TypeMismatch,
       std::string("type mismatch: ") + TypeName(a.kind()) + " " + what + " " + TypeName(b.kind()));
+}
+
+size_t TextSize(const ScriptValue& v) {
+  return v.IsString() ? v.Text().size() : 0;
 }
 
 [[noreturn]] void Overflow() {
@@ -105,14 +110,21 @@ bool ValuesEqual(const ScriptValue& a, const ScriptValue& b) {
 ScriptValue Binary(Op op, const ScriptValue& a, const ScriptValue& b) {
   switch (op) {
     case Op::Concat: {
+      CheckTextSize(TextSize(a) + TextSize(b));  // before copying a
       std::string s = ToText(a);
-      s += ToText(b);
+      if (b.IsString()) {
+        s.append(b.Text());
+      } else {
+        s += ToText(b);
+        CheckTextSize(s.size());
+      }
       return ScriptValue(std::move(s), JoinedEncoding(a, b));
     }
     case Op::Add:
       if (a.IsString() && b.IsString()) {
         if (b.Text().empty()) return a;
         if (a.Text().empty()) return b.WithEncoding(a.Encoding());
+        CheckTextSize(a.Text().size() + b.Text().size());
         std::string s;
         s.reserve(a.Text().size() + b.Text().size());
         s.append(a.Text()).append(b.Text());

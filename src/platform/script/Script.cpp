@@ -1,6 +1,10 @@
 #include "platform/script/Script.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/script/CompileError.h"
@@ -10,6 +14,17 @@
 #include "platform/script/Resolver.h"
 
 namespace pf {
+
+namespace {
+
+ScriptRuntimeError InternalError(const std::exception& e) {
+  std::string message = dynamic_cast<const std::bad_alloc*>(&e)      ? "out of memory"
+                        : dynamic_cast<const std::length_error*>(&e) ? "value too large"
+                                                                     : e.what();
+  return ScriptRuntimeError(ScriptRuntimeError::Kind::Internal, message);
+}
+
+}  // namespace
 
 class Script::Host : public script::RunHost {
  public:
@@ -43,6 +58,11 @@ Script::Result Script::Run() {
     interpreter.Run();
   } catch (const ScriptRuntimeError& error) {
     Event_RuntimeError(interpreter.line(), error);
+    return Result::RuntimeError;
+  } catch (const std::exception& e) {
+    // Memory may still run out below the size caps (many large texts at once), and a faulty
+    // script must never take the application down.
+    Event_RuntimeError(interpreter.line(), InternalError(e));
     return Result::RuntimeError;
   }
   return Result::Ok;

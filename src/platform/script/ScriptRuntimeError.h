@@ -18,7 +18,8 @@ class ScriptRuntimeError : public std::runtime_error {
     Overflow,
     StepBudget,
     Recursion,
-    Host,  // thrown by a context member for its own reasons
+    Host,      // thrown by a context member for its own reasons
+    Internal,  // the run could not go on (memory ran out, say); the message says why
   };
 
   ScriptRuntimeError(Kind kind, const std::string& message)

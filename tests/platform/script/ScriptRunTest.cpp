@@ -96,6 +96,7 @@ TEST(ScriptRuntime, StopsOnTheFailingLineAfterEarlierOutput) {
       {"Print \"a\"\nFor i As Integer = 1 To 3 Step 0\nNext", 2, Kind::OutOfRange},
       {"Print \"a\"\nDim x(-1) As String\nRedim x(2000000000)", 3, Kind::OutOfRange},
       {"Print \"a\"\nDim x(2000000000) As Integer", 2, Kind::OutOfRange},
+      {"Print \"a\"\nDim x(4194303) As Integer\nAppend x, 1", 3, Kind::OutOfRange},
   };
   for (const RuntimeCase& c : cases) {
     SCOPED_TRACE(c.source);
@@ -151,6 +152,55 @@ TEST(ScriptLimits, DeepRecursionEndsInARuntimeError) {
   limited.Attach(script);
   EXPECT_EQ(script.Run(), pf::Script::Result::RuntimeError);
   EXPECT_EQ(limited.output, std::vector<std::string>{"9"});
+}
+
+// Each grows a text by doubling, which fits the step budget long before the text fits memory.
+TEST(ScriptLimits, AGrowingTextEndsInARuntimeErrorAtItsCap) {
+  const RuntimeCase cases[] = {
+      {"Print \"a\"\nDim s As String = \"x\"\nFor i As Integer = 1 To 40\n  s = s & s\nNext", 4,
+       Kind::OutOfRange},
+      {"Print \"a\"\nDim s As String = \"x\"\nFor i As Integer = 1 To 40\n  s = s + s\nNext", 4,
+       Kind::OutOfRange},
+      {"Print \"a\"\nDim s As String = \"x\"\nFor i As Integer = 1 To 40\n"
+       "  s = ReplaceAll(s, \"x\", \"x\" & s)\nNext",
+       4, Kind::OutOfRange},
+      {"Print \"a\"\nDim s As String = \"x\"\nFor i As Integer = 1 To 40\n"
+       "  s = Replace(\"y\" & s, \"y\", s)\nNext",
+       4, Kind::OutOfRange},
+      {"Print \"a\"\nDim s As String = \"x\"\nDim parts(2) As String\n"
+       "For i As Integer = 1 To 40\n  parts(0) = s\n  parts(1) = s\n  s = Join(parts, s)\nNext",
+       7, Kind::OutOfRange},
+      // One element per character would pass the array cap.
+      {"Print \"a\"\nDim s As String = \"x\"\nFor i As Integer = 1 To 23\n  s = s & s\nNext\n"
+       "Dim parts() As String = Split(s, \"\")",
+       6, Kind::OutOfRange},
+  };
+  for (const RuntimeCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    Recorder r = Recorder::Run(c.source);
+    EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
+    EXPECT_EQ(r.output, std::vector<std::string>{"a"});
+    EXPECT_EQ(r.runtimeLine, c.line) << r.runtimeMessage;
+    EXPECT_EQ(r.runtimeKind, c.kind) << r.runtimeMessage;
+  }
+  // 64 MiB itself is allowed.
+  Recorder full = Recorder::Run(
+      "Dim s As String = \"x\"\nFor i As Integer = 1 To 26\n  s = s & s\nNext\nPrint LenB(s)");
+  EXPECT_EQ(full.output, std::vector<std::string>{"67108864"});
+}
+
+// A host callback or the allocator failing ends the run, not the process.
+TEST(ScriptLimits, AnyOtherFailureEndsInARuntimeError) {
+  pf::Script script;
+  script.Source = "Print \"a\"\nPrint Input(\"x\")\nPrint \"b\"";
+  Recorder r;
+  r.Attach(script);
+  script.Input = [](const std::string&) -> std::string { throw std::bad_alloc(); };
+  EXPECT_EQ(script.Run(), pf::Script::Result::RuntimeError);
+  EXPECT_EQ(r.output, std::vector<std::string>{"a"});
+  EXPECT_EQ(r.runtimeLine, 2);
+  EXPECT_EQ(r.runtimeKind, Kind::Internal);
+  EXPECT_EQ(r.runtimeMessage, "out of memory");
 }
 
 TEST(ScriptLimits, DeepNestingIsACompileErrorNotACrash) {
