@@ -205,10 +205,13 @@ void ListBox::SetColumnEditable(int column, bool b) {
   editable_[static_cast<size_t>(column)] = b;
   bool any = false;
   for (bool e : editable_) any = any || e;
+  // setFlags reports each row as changed: no cell text changes here.
+  ++quiet_;
   for (int r = 0; r < ListCount(); ++r) {
     QTreeWidgetItem* it = v_->topLevelItem(r);
     it->setFlags(any ? it->flags() | Qt::ItemIsEditable : it->flags() & ~Qt::ItemIsEditable);
   }
+  --quiet_;
   v_->setEditTriggers(any ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           : QAbstractItemView::NoEditTriggers);
 }

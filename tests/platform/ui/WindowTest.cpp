@@ -124,6 +124,34 @@ TEST(WindowTest, ValuesSetFromCodeRaiseOncePerRealChange) {
   w->Close();
 }
 
+TEST(WindowTest, CellActionFollowsOnlyEdits) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->Show();
+  pf::ListBox& l = *w->ListBox1;
+  l.SetColumnWidths("50%,50%");
+  l.AddRow(std::vector<std::string>{"a", "1"});
+  l.AddRow(std::vector<std::string>{"b", "2"});
+  std::vector<std::pair<int, int>> actions;
+  l.CellAction = [&](int row, int column) { actions.emplace_back(row, column); };
+  l.SetColumnEditable(1, true);  // rows that exist become editable silently
+  l.SetCell(1, 1, "3");
+  l.EditCell(1, 0);  // a column not editable yet
+  EXPECT_TRUE(actions.empty());
+  auto* editor = l.Widget()->findChild<QLineEdit*>();
+  if (!editor) {
+    w->Close();
+    FAIL() << "no cell editor";
+  }
+  editor->selectAll();
+  QTest::keyClicks(editor, "c");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(test::RunUntil([&] { return l.Cell(1, 0) == "c"; }, 2000));  // a queued commit
+  EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{1, 0}}));
+  l.SetColumnEditable(0, false);
+  EXPECT_EQ(actions.size(), 1u);
+  w->Close();
+}
+
 TEST(WindowTest, PopupRowsComeAndGoSilently) {
   auto w = pf::NewWindow<ExampleWindow>();
   w->seen.clear();
