@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -13,6 +15,23 @@ namespace {
 void PutLength(std::string& out, uint32_t n) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xFF);
 }
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the process at the other end of a connected local socket runs as this user (for
+// a client, the server's user when it began to listen).
+bool PeerIsUs(qintptr descriptor) {
+  ucred cred = {};
+  socklen_t length = sizeof cred;
+  if (descriptor < 0 ||
+      getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+    return false;
+  return cred.uid == geteuid();
+}
 }  // namespace
 
 SingleInstance::SingleInstance(std::string name)
@@ -25,7 +44,15 @@ std::string SingleInstance::DefaultName() {
   if (runtime && *runtime == '/') return std::string(runtime) + "/quorvin.sock";
   const char* tmp = std::getenv("TMPDIR");
   return std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/quorvin-" +
-         std::to_string(static_cast<unsigned>(getuid())) + ".sock";
+         std::to_string(static_cast<unsigned>(geteuid())) + "/quorvin.sock";
+}
+
+bool SingleInstance::IsPrivateFolder(const std::string& folder, bool create) {
+  // The umask may have left the owner short of search or write rights.
+  if (create && mkdir(folder.c_str(), 0700) == 0) chmod(folder.c_str(), 0700);
+  struct stat st = {};
+  if (lstat(folder.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
 std::string SingleInstance::Encode(const std::vector<Message>& messages) {
@@ -56,9 +83,14 @@ bool SingleInstance::Decode(const std::string& bytes, std::vector<Message>& out)
 }
 
 bool SingleInstance::HandOver(const std::vector<Message>& messages, int timeoutMs) const {
+  if (!IsPrivateFolder(FolderOf(name_))) return false;
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(name_));
   if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!PeerIsUs(socket.socketDescriptor())) {
+    socket.abort();
+    return false;
+  }
   const std::string bytes = Encode(messages);
   socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
   while (socket.bytesToWrite() > 0) {
@@ -70,6 +102,7 @@ bool SingleInstance::HandOver(const std::vector<Message>& messages, int timeoutM
 }
 
 bool SingleInstance::Listen() {
+  if (!IsPrivateFolder(FolderOf(name_), true)) return false;
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   const QString name = QString::fromStdString(name_);
@@ -83,6 +116,11 @@ bool SingleInstance::Listen() {
   }
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
     while (QLocalSocket* s = server_->nextPendingConnection()) {
+      if (!PeerIsUs(s->socketDescriptor())) {
+        s->abort();
+        s->deleteLater();
+        continue;
+      }
       auto buffer = std::make_shared<std::string>();
       QObject::connect(s, &QLocalSocket::readyRead, s, [s, buffer] {
         const QByteArray chunk = s->readAll();

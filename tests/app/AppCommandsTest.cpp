@@ -1,4 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "AppFixture.h"
 #include "app/AppLauncher.h"
@@ -263,6 +272,148 @@ TEST_F(AppFixture, SecondStartHandsItsRequestToTheRunningInstance) {
   EXPECT_TRUE(got.empty());
   // Nobody listening: the second start runs as the first.
   EXPECT_FALSE(SingleInstance(name + ".none").HandOver({{'U', "x"}}, 200));
+}
+
+// Sets an environment variable (nullptr: unsets it) for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st = {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return S_ISDIR(st.st_mode) ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(AppFixture, WithoutARuntimeFolderTheSocketLiesInAPrivateFolderOfOurOwn) {
+  const std::string tmp = home_.path().toStdString() + "/tmp";
+  ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);  // shared like /tmp
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  const std::string folder = tmp + "/quorvin-" + std::to_string(geteuid());
+  ASSERT_EQ(SingleInstance::DefaultName(), folder + "/quorvin.sock");
+
+  {
+    SingleInstance running;
+    std::vector<SingleInstance::Message> got;
+    running.Received = [&](const SingleInstance::Message& m) { got.push_back(m); };
+    ASSERT_TRUE(running.Listen());
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    ASSERT_TRUE(SingleInstance().HandOver({{'U', "http://a/"}}));
+    ASSERT_TRUE(test::RunUntil([&] { return got.size() == 1; }));
+    // Loosened while it runs: a later start gives nothing away.
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_FALSE(SingleInstance().HandOver({{'U', "http://b/"}}, 200));
+  }
+
+  // Folders someone else could have made or could enter are refused, not taken over.
+  const std::string privateOne = home_.path().toStdString() + "/mine";
+  ASSERT_EQ(mkdir(privateOne.c_str(), 0700), 0);
+  enum Kind { kFolder, kLink, kFile };
+  struct Case {
+    const char* what;
+    Kind kind;
+    mode_t mode;
+    uid_t owner;
+  };
+  const uid_t me = geteuid();
+  const Case cases[] = {
+      {"open to others", kFolder, 0755, me},
+      {"open to the group", kFolder, 0770, me},
+      {"another user's", kFolder, 0700, 65534},
+      {"a link to a private folder", kLink, 0, me},
+      {"a file", kFile, 0600, me},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    if (c.owner != me && me != 0) continue;  // only root can give a folder away
+    const std::string f = tmp + "/case" + std::to_string(n++);
+    if (c.kind == kLink) {
+      ASSERT_EQ(symlink(privateOne.c_str(), f.c_str()), 0);
+    } else if (c.kind == kFolder) {
+      ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+    } else {
+      const int fd = creat(f.c_str(), 0600);
+      ASSERT_GE(fd, 0);
+      close(fd);
+    }
+    if (c.kind != kLink) {
+      ASSERT_EQ(chmod(f.c_str(), c.mode), 0);
+      ASSERT_EQ(chown(f.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    }
+    EXPECT_FALSE(SingleInstance::IsPrivateFolder(f, true)) << c.what;
+    EXPECT_FALSE(SingleInstance(f + "/quorvin.sock").Listen()) << c.what;
+  }
+}
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un a = {};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+  return a;
+}
+
+// Runs `step` with the effective user of a stranger.
+void AsStranger(const std::function<void()>& step) {
+  ASSERT_EQ(seteuid(65534), 0);
+  step();
+  ASSERT_EQ(seteuid(0), 0);
+}
+
+TEST_F(AppFixture, NeitherEndTalksToAnotherUsersProcess) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string base = home_.path().toStdString();
+
+  // A server that another user set listening: the hand-over is refused.
+  const std::string theirs = base + "/theirs.sock";
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  const sockaddr_un serverAddress = AddressOf(theirs);
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&serverAddress), sizeof serverAddress),
+            0);
+  AsStranger([&] { ASSERT_EQ(listen(server, 4), 0); });  // the peer's user is taken here
+  EXPECT_FALSE(SingleInstance(theirs).HandOver({{'U', "http://secret/"}}, 500));
+  close(server);
+
+  // A stranger who reaches our socket (its folder opened after the start) is not heard.
+  const std::string folder = base + "/srv";
+  SingleInstance running(folder + "/quorvin.sock");
+  std::vector<SingleInstance::Message> got;
+  running.Received = [&](const SingleInstance::Message& m) { got.push_back(m); };
+  ASSERT_TRUE(running.Listen());
+  ASSERT_EQ(chmod(base.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+  ASSERT_EQ(chmod((folder + "/quorvin.sock").c_str(), 0777), 0);
+  const sockaddr_un ours = AddressOf(folder + "/quorvin.sock");
+  auto send = [&](const std::string& text, bool stranger) {
+    const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(c, 0);
+    auto connectIt = [&] {
+      ASSERT_EQ(connect(c, reinterpret_cast<const sockaddr*>(&ours), sizeof ours), 0);
+    };
+    stranger ? AsStranger(connectIt) : connectIt();
+    const std::string bytes = SingleInstance::Encode({{'U', text}});
+    ASSERT_EQ(write(c, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(c);
+  };
+  send("http://stranger/", true);
+  send("http://us/", false);
+  ASSERT_TRUE(test::RunUntil([&] {
+    for (const auto& m : got)
+      if (m.data == "http://us/") return true;
+    return false;
+  }));
+  ASSERT_EQ(got.size(), 1u);
 }
 
 TEST(SingleInstanceFrames, MalformedHandOversAreRefused) {
