@@ -45,6 +45,20 @@ std::vector<SingleInstance::Message> Messages(const Request& request) {
   return m;
 }
 
+FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& request) {
+  app.SetStartupDocuments(request.documents);
+  instance.Received = [&app](const SingleInstance::Message& m) {
+    if (m.kind == 'U')
+      app.DeliverAppleEvent("misc", "uasw", m.data);
+    else
+      app.DeliverOpenDocument(m.data);
+  };
+  listening_ = instance.Listen();
+  term_ = std::make_unique<TermSignal>([&app] { app.Quit(0); });
+}
+
+FirstInstance::~FirstInstance() = default;
+
 int Main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName("Quorvin");
@@ -56,15 +70,7 @@ int Main(int argc, char** argv) {
   if (instance.HandOver(Messages(request))) return 0;
 
   App app(args);
-  app.SetStartupDocuments(request.documents);
-  instance.Received = [&app](const SingleInstance::Message& m) {
-    if (m.kind == 'U')
-      app.DeliverAppleEvent("misc", "uasw", m.data);
-    else
-      app.DeliverOpenDocument(m.data);
-  };
-  instance.Listen();
-  TermSignal term([&app] { app.Quit(0); });
+  FirstInstance first(app, instance, request);
   return app.Run();
 }
 

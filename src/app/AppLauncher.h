@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/SingleInstance.h"
+
+class App;
+class TermSignal;
 
 // The process's start: hands the command line to an instance already running, or makes the
 // application object and runs it.
@@ -19,6 +23,25 @@ Request ParseArguments(const std::vector<std::string>& args);
 
 // The hand-over of a request to a running instance.
 std::vector<SingleInstance::Message> Messages(const Request& request);
+
+// The running instance's ties to the outside while it runs: the documents of its own
+// command line open once start-up has run, each hand-over of a later start reaches the App
+// as an URL event or an opened document, and SIGTERM runs the normal quit.
+class FirstInstance {
+ public:
+  // Before the App's Open, so that its own documents wait for the end of start-up.
+  FirstInstance(App& app, SingleInstance& instance, const Request& request);
+  ~FirstInstance();
+  FirstInstance(const FirstInstance&) = delete;
+  FirstInstance& operator=(const FirstInstance&) = delete;
+
+  // False when the socket could not be made: the application then runs on its own.
+  bool Listening() const { return listening_; }
+
+ private:
+  std::unique_ptr<TermSignal> term_;
+  bool listening_ = false;
+};
 
 int Main(int argc, char** argv);
 

@@ -274,6 +274,43 @@ TEST_F(AppFixture, SecondStartHandsItsRequestToTheRunningInstance) {
   EXPECT_FALSE(SingleInstance(name + ".none").HandOver({{'U', "x"}}, 200));
 }
 
+TEST_F(AppFixture, RunningInstanceOpensItsOwnDocumentsThenTakesLaterStarts) {
+  prefa stored;
+  stored.DLFolder = "/tmp/";
+  stored.Kidou_SpeedDownloadWindow = 1;  // start-up opens the download window
+  WritePrefFile(stored);
+  pf::FolderItem own = Documents().Child("own.txt");
+  WriteFile(own, "http://own/\n");
+  pf::FolderItem later = Documents().Child("later.txt");
+  WriteFile(later, "http://later/\n");
+  const std::string name = home_.path().toStdString() + "/q.sock";
+  const std::vector<std::string> args{"quorvin", own.AbsolutePath()};
+
+  SingleInstance instance(name);
+  app_ = std::make_unique<App>(args);
+  AppLauncher::FirstInstance first(*app_, instance, AppLauncher::ParseArguments(args));
+  ASSERT_TRUE(first.Listening());
+  app_->RaiseOpen();
+  ASSERT_FALSE(app_->Downloader.IsNil());
+  auto texts = [&] {
+    std::vector<std::string> t;
+    for (const auto& b : app_->Downloader->ReceivedBatches()) t.push_back(b.text);
+    return t;
+  };
+  // Start-up hands the window the (empty) command-line URLs; its documents come after.
+  EXPECT_EQ(texts(), std::vector<std::string>{""});
+  ASSERT_TRUE(test::RunUntil([&] { return texts().size() == 2; }));
+  EXPECT_EQ(texts()[1], "http://own/");
+
+  const auto request =
+      AppLauncher::ParseArguments({"quorvin", later.AbsolutePath(), "$URL", "http://a/,http://b/"});
+  ASSERT_TRUE(SingleInstance(name).HandOver(AppLauncher::Messages(request)));
+  ASSERT_TRUE(test::RunUntil([&] { return texts().size() == 3; }));
+  EXPECT_EQ(texts()[2], "http://later/");
+  ASSERT_EQ(myglobal::g_DownloaderS.size(), 3u);  // the URLs opened a window of their own
+  EXPECT_EQ(myglobal::g_DownloaderS[2]->ReceivedBatches().at(0).text, "http://a/\rhttp://b/");
+}
+
 // Sets an environment variable (nullptr: unsets it) for one scope.
 class ScopedEnv {
  public:
