@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "AppFixture.h"
+#include "app/AppLauncher.h"
 #include "app/ClipboardTimer.h"
 #include "app/DownloadWindow.h"
 #include "app/DropWindow.h"
@@ -157,6 +160,25 @@ TEST_F(AppFixture, QuitRemovesTheRunHistoryClosesWindowsAndWritesSettings) {
   EXPECT_FALSE(myglobal::g_QuorviApiSocket->IsListening());
   EXPECT_TRUE(PrefFolder().Child(prefs::kPrefFileName).Exists());
   EXPECT_EQ(myglobal::Pref.DownloadWindowWidth, 611);
+}
+
+TEST_F(AppFixture, SigtermRunsTheNormalQuit) {
+  App& app = Start();
+  app.OpenTimer.reset();
+  myglobal::MG_OpenSingleDownloadWindow("", "");
+  pf::FolderItem logs = Documents().Child("Quorvin").Child("logs");
+  ASSERT_TRUE(logs.CreateAsFolder() || logs.Exists());
+  WriteFile(logs.Child("backuplog.txt"), "line\r");
+  SingleInstance instance(home_.path().toStdString() + "/q.sock");
+  AppLauncher::FirstInstance first(app, instance, {});
+
+  ASSERT_EQ(std::raise(SIGTERM), 0);
+  EXPECT_FALSE(app.Finished());  // the handler only wakes the loop
+  ASSERT_TRUE(test::RunUntil([&] { return app.Finished(); }));
+  EXPECT_FALSE(logs.Child("backuplog.txt").Exists());
+  EXPECT_EQ(pf::Window::Count(), 0);
+  for (auto& e : myglobal::g_DownloaderS) EXPECT_TRUE(e.IsNil());
+  EXPECT_TRUE(PrefFolder().Child(prefs::kPrefFileName).Exists());
 }
 
 TEST_F(AppFixture, SavingSettingsOutsideTheQuitKeepsTheLocalApiServer) {
