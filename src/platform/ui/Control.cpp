@@ -334,7 +334,8 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
       return false;
     }
     case QEvent::KeyPress: {
-      if (target != widget_ && !widget_->isAncestorOf(tw)) return false;
+      // A key a viewport leaves alone climbs to the widget: raised there, once.
+      if (target != widget_) return false;
       auto* ke = static_cast<QKeyEvent*>(e);
       const std::string key = KeyText(ke->key(), ke->text().toStdString());
       if (key.empty()) return false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ExampleWindow.h"
 #include "support/RunUntil.h"
 
@@ -147,6 +149,8 @@ TEST(WindowTest, CellActionFollowsOnlyEdits) {
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_TRUE(test::RunUntil([&] { return l.Cell(1, 0) == "c"; }, 2000));  // a queued commit
   EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{1, 0}}));
+  // The Return the editor leaves climbs through the viewport: one KeyDown all the same.
+  EXPECT_EQ(std::count(w->seen.begin(), w->seen.end(), "ListBox1_KeyDown 13"), 1);
   l.SetColumnEditable(0, false);
   EXPECT_EQ(actions.size(), 1u);
   w->Close();
