@@ -36,8 +36,8 @@
 // Coordinates are window content coordinates for every control, also inside containers:
 // .page("PagePanel1", 2) puts a control on page 2 (counted from 1) of a panel and
 // .parent("GroupBox1") into a container; a hidden or disabled container hides or disables
-// its controls. Events the spec calls X are std::function members, raised through virtual
-// Event_X so a subclass (a list box class of its own) can handle them itself.
+// its controls. Each event X is a std::function member X, raised through a virtual Event_X
+// so that a subclass (a list box class of its own) can handle it itself.
 //
 // Menus: one pf::MenuBar model (Application::GetMenuBar) shown in every window. Handlers are
 // bound by item name with AddMenuHandler on controls (.menu(...) in a row), windows and the
