@@ -77,6 +77,19 @@ struct RuntimeCase {
   Kind kind;
 };
 
+// Each source prints "a", then fails on its line; the output before the failure stays.
+template <std::size_t N>
+void ExpectRuntimeErrors(const RuntimeCase (&cases)[N]) {
+  for (const RuntimeCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    Recorder r = Recorder::Run(c.source);
+    EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
+    EXPECT_EQ(r.output, std::vector<std::string>{"a"});
+    EXPECT_EQ(r.runtimeLine, c.line) << r.runtimeMessage;
+    EXPECT_EQ(r.runtimeKind, c.kind) << r.runtimeMessage;
+  }
+}
+
 TEST(ScriptRuntime, StopsOnTheFailingLineAfterEarlierOutput) {
   const RuntimeCase cases[] = {
       {"Print \"a\"\nDim x(1) As String\nx(2) = \"b\"", 3, Kind::OutOfRange},
@@ -98,14 +111,7 @@ TEST(ScriptRuntime, StopsOnTheFailingLineAfterEarlierOutput) {
       {"Print \"a\"\nDim x(2000000000) As Integer", 2, Kind::OutOfRange},
       {"Print \"a\"\nDim x(4194303) As Integer\nAppend x, 1", 3, Kind::OutOfRange},
   };
-  for (const RuntimeCase& c : cases) {
-    SCOPED_TRACE(c.source);
-    Recorder r = Recorder::Run(c.source);
-    EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
-    EXPECT_EQ(r.output, std::vector<std::string>{"a"});
-    EXPECT_EQ(r.runtimeLine, c.line) << r.runtimeMessage;
-    EXPECT_EQ(r.runtimeKind, c.kind) << r.runtimeMessage;
-  }
+  ExpectRuntimeErrors(cases);
 }
 
 TEST(ScriptLimits, ARunawayLoopEndsInARuntimeError) {
@@ -175,14 +181,7 @@ TEST(ScriptLimits, AGrowingTextEndsInARuntimeErrorAtItsCap) {
        "Dim parts() As String = Split(s, \"\")",
        6, Kind::OutOfRange},
   };
-  for (const RuntimeCase& c : cases) {
-    SCOPED_TRACE(c.source);
-    Recorder r = Recorder::Run(c.source);
-    EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
-    EXPECT_EQ(r.output, std::vector<std::string>{"a"});
-    EXPECT_EQ(r.runtimeLine, c.line) << r.runtimeMessage;
-    EXPECT_EQ(r.runtimeKind, c.kind) << r.runtimeMessage;
-  }
+  ExpectRuntimeErrors(cases);
   // 64 MiB itself is allowed.
   Recorder full = Recorder::Run(
       "Dim s As String = \"x\"\nFor i As Integer = 1 To 26\n  s = s & s\nNext\nPrint LenB(s)");
