@@ -1,6 +1,10 @@
 # Shared build helpers: warnings are errors in our own code only.
 function(quorvin_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+  # GCC 12 at -O2/-O3 raises false -Wrestrict alarms inside std::string's own copies.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # quorvin_library(<name> SOURCES ... [DEPS ...]) : one static library per source folder.

@@ -8,9 +8,7 @@ cd "$(dirname "$0")/../.."
 mib="${1:-1024}"
 rounds="${2:-5}"
 build="${BENCH_BUILD_DIR:-build/transfer-release}"
-# GCC 12 at -O3 gives false -Wrestrict alarms inside std::string (a known compiler fault).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
-  -DCMAKE_CXX_FLAGS=-Wno-error=restrict \
   -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
 cmake --build "$build" --target quorvin-fetch >/dev/null
 fetch="$build/bench/fetch/quorvin-fetch"

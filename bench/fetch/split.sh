@@ -25,7 +25,7 @@ cd "$(dirname "$0")/../.."
 tmib="${1:-400}"; rate="${2:-20m}"; umib="${3:-1024}"; rounds="${4:-3}"
 build="${BENCH_BUILD_DIR:-build/transfer-release}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
-  -DCMAKE_CXX_FLAGS=-Wno-error=restrict -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
+  -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
 cmake --build "$build" --target quorvin-fetch >/dev/null
 fetch="$build/bench/fetch/quorvin-fetch"
 command -v aria2c >/dev/null || { echo "aria2c is not installed"; exit 1; }
