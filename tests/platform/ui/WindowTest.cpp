@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -153,6 +154,83 @@ TEST(WindowTest, CellActionFollowsOnlyEdits) {
   EXPECT_EQ(std::count(w->seen.begin(), w->seen.end(), "ListBox1_KeyDown 13"), 1);
   l.SetColumnEditable(0, false);
   EXPECT_EQ(actions.size(), 1u);
+  w->Close();
+}
+
+// The keys that end a cell edit stop there: a dialog's buttons stay unpressed.
+TEST(WindowTest, KeysThatEndACellEditPressNoButton) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->Show();
+  if (!QTest::qWaitForWindowActive(w->TopWidget())) {  // so that the editor takes the focus
+    w->Close();
+    FAIL() << "window not active";
+  }
+  pf::ListBox& l = *w->ListBox1;
+  l.SetColumnWidths("50%,50%");
+  l.AddRow(std::vector<std::string>{"a", "1"});
+  int actions = 0;
+  l.CellAction = [&](int, int) { ++actions; };
+  w->PushButton1->SetCancel(true);  // so that Escape would press it too
+  auto presses = [&] { return std::count(w->seen.begin(), w->seen.end(), "PushButton1_Action"); };
+  struct Case {
+    Qt::Key key;
+    const char* typed;
+    const char* cell;
+    int actions;
+  } cases[] = {{Qt::Key_Return, "b", "b", 1},
+               {Qt::Key_Enter, "c", "c", 2},
+               {Qt::Key_Escape, "x", "c", 2}};  // Escape reverts
+  for (const Case& c : cases) {
+    l.EditCell(0, 0);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor || !l.Widget()->isAncestorOf(editor)) {
+      w->Close();
+      FAIL() << "no cell editor for key " << c.key;
+    }
+    editor->selectAll();
+    QTest::keyClicks(editor, c.typed);
+    w->seen.clear();
+    QTest::keyClick(editor, c.key);
+    EXPECT_TRUE(test::RunUntil([&] { return !editor; }, 2000)) << c.key;  // closed and gone
+    EXPECT_EQ(l.Cell(0, 0), c.cell) << c.key;
+    EXPECT_EQ(actions, c.actions) << c.key;
+    EXPECT_EQ(presses(), 0) << c.key;
+  }
+  // Outside an edit the list and a field leave these keys to the buttons.
+  w->seen.clear();
+  QTest::keyClick(l.Widget(), Qt::Key_Return);
+  QTest::keyClick(w->EditField2->Widget(), Qt::Key_Return);
+  QTest::keyClick(w->EditField2->Widget(), Qt::Key_Escape);
+  EXPECT_EQ(presses(), 3);
+  w->Close();
+}
+
+// Return is a line break in a text area that takes typing; a read-only one leaves it alone.
+TEST(WindowTest, TextAreaKeepsTheReturnItTypes) {
+  struct Dialog : pf::Window {
+    PF_CONTROL(pf::TextArea, Notes);
+    PF_CONTROL(pf::PushButton, OK);
+    int pressed = 0;
+
+   protected:
+    void CreateControls() override {
+      add<pf::TextArea>("Notes", {10, 10, 280, 80});
+      add<pf::PushButton>("OK", {210, 100, 80, 24}).caption("OK").defaultButton();
+    }
+  };
+  auto w = pf::NewWindow<Dialog>();
+  w->OK->Action = [&] { ++w->pressed; };
+  w->Show();
+  QWidget* area = w->Notes->Widget();
+  area->setFocus();
+  QTest::keyClicks(area, "a");
+  QTest::keyClick(area, Qt::Key_Return);
+  QTest::keyClicks(area, "b");
+  EXPECT_EQ(w->Notes->Text(), "a\rb");
+  EXPECT_EQ(w->pressed, 0);
+  w->Notes->SetReadOnly(true);
+  QTest::keyClick(area, Qt::Key_Return);
+  EXPECT_EQ(w->pressed, 1);
   w->Close();
 }
 
