@@ -29,6 +29,7 @@ void AppFixture::TearDown() {
   myglobal::MG_ResetModuleState();
   responder_.reset();
   pf::ResetGestalt();
+  prefs::PreferenceFolder::SetLockTest(nullptr);
   prefs::PreferenceFolder::SetApplicationFolder(pf::FolderItem());
 }
 

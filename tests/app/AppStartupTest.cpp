@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include "AppFixture.h"
 #include "app/AppLauncher.h"
@@ -9,6 +11,7 @@
 #include "app/DropWindow.h"
 #include "app/Menu.h"
 #include "app/QuorviServerSocket.h"
+#include "app/S_ErrorText.h"
 #include "app/StartUpPrefWindow.h"
 #include "app/StartupTimer.h"
 #include "app/WindowOpeners.h"
@@ -16,6 +19,7 @@
 #include "app/myglobal.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Window.h"
+#include "prefs/AuthorizationList.h"
 #include "prefs/PrefFile.h"
 #include "prefs/PreferenceFolder.h"
 #include "support/RunUntil.h"
@@ -126,6 +130,92 @@ TEST_F(AppFixture, SavedListsReopenAtStartupInsteadOfTheStartupWindow) {
   EXPECT_EQ(myglobal::g_DownloaderS.size(), 3u);  // no stray window for absent numbers
   EXPECT_FALSE(folder.Child("SDLlist_7").Exists());
   EXPECT_TRUE(folder.Child("SDLlist_99999999999999.bak").Exists());
+}
+
+std::string ReadBytes(const pf::FolderItem& file) {
+  std::ifstream in(file.AbsolutePath(), std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST_F(AppFixture, LockedPreferenceFolderShowsTheErrorAsksToQuitAndStartupRunsToItsEnd) {
+  prefa p = StoredPref();
+  p.Kidou_SpeedDownloadWindow = 1;
+  WritePrefFile(p);
+  const pf::FolderItem file = PrefFolder().Child(prefs::kPrefFileName);
+  const std::string bytes = ReadBytes(file);
+  WriteFile(PrefFolder().Child(prefs::kAuthorizationListFileName), "http://a/\tid\tpw\r");
+  prefs::PreferenceFolder::SetLockTest([](const pf::FolderItem&) { return true; });
+
+  App& app = Start("quorvin $URL http://x/1");
+  // The loader's box, then the header-set reader's own.
+  const std::string locked = S_ErrorText::Error_Startup();
+  EXPECT_EQ(responder_->Messages(), (std::vector<std::string>{locked, locked}));
+  EXPECT_TRUE(app.QuitRequested());
+  EXPECT_EQ(app.ExitCode(), 0);
+  // The settings still load and every later step runs.
+  ASSERT_FALSE(app.Downloader.IsNil());
+  EXPECT_EQ(app.Downloader->ReceivedBatches().size(), 1u);
+  EXPECT_EQ(myglobal::Pref.AuthorizationList, std::vector<std::string>{"http://a/\tid\tpw"});
+  ASSERT_TRUE(myglobal::g_QuorviApiSocket);
+  EXPECT_TRUE(myglobal::g_QuorviApiSocket->IsListening());
+  EXPECT_TRUE(myglobal::g_ClipboardTimer);
+  // The quit that follows leaves the file alone.
+  ASSERT_TRUE(app.RunQuitSequence());
+  EXPECT_EQ(ReadBytes(file), bytes);
+
+  // With a refused file the refusal's box comes between the two.
+  app_.reset();
+  myglobal::MG_ResetModuleState();
+  responder_.reset();  // responders nest: the old one must go first
+  responder_ = std::make_unique<pf::DialogResponder>();
+  std::string refused = prefs::ComposePrefFile(StoredPref());
+  refused.replace(refused.find("ver3000"), 7, "ver4001");
+  WriteFile(file, refused);
+  EXPECT_TRUE(Start().QuitRequested());
+  EXPECT_EQ(responder_->Messages(),
+            (std::vector<std::string>{locked, "新規に設定ファイルを作成します", locked}));
+}
+
+TEST_F(AppFixture, StartupLoadsTheAuthorizationListInFileOrder) {
+  WritePrefFile(StoredPref());
+  WriteFile(PrefFolder().Child(prefs::kAuthorizationListFileName),
+            "http://a/\tuser\tpw\r\r\rhttps://b/\t\tsecret\r\rhttp://a/\tother\tpw2\r");
+  myglobal::Pref.AuthorizationList = {"left over"};  // start-up begins on a new record
+  Start();
+  EXPECT_EQ(myglobal::Pref.AuthorizationList,
+            (std::vector<std::string>{"http://a/\tuser\tpw", "https://b/\t\tsecret",
+                                      "http://a/\tother\tpw2"}));
+}
+
+TEST_F(AppFixture, StartupWindowTakesTheStoredTopLeftAndWidthOnlyWhenAWidthIsStored) {
+  struct Case {
+    int width;
+    bool applied;
+  };
+  for (const Case c : {Case{0, false}, Case{520, true}}) {
+    SCOPED_TRACE(c.width);
+    prefa p = StoredPref();
+    p.Kidou_SpeedDownloadWindow = 1;
+    p.DownloadWindowTop = 90;
+    p.DownloadWindowLeft = 70;
+    p.DownloadWindowWidth = c.width;
+    p.DownloadWindowHeight = 450;  // never applied
+    WritePrefFile(p);
+    App& app = Start();
+    ASSERT_FALSE(app.Downloader.IsNil());
+    auto designed = DownloadWindow::New();
+    EXPECT_TRUE(app.Downloader->Visible());
+    EXPECT_EQ(app.Downloader->Top(), c.applied ? 90 : designed->Top());
+    EXPECT_EQ(app.Downloader->Left(), c.applied ? 70 : designed->Left());
+    EXPECT_EQ(app.Downloader->Width(), c.applied ? 520 : designed->Width());
+    EXPECT_EQ(app.Downloader->Height(), designed->Height());
+    EXPECT_NE(designed->Top(), 90);  // else the first case proves nothing
+    for (auto& w : pf::Window::List()) w->Close();
+    app_.reset();
+    myglobal::MG_ResetModuleState();
+  }
 }
 
 TEST_F(AppFixture, MenuReopenSkipsListsOfOpenWindows) {
