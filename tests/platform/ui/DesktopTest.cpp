@@ -1,8 +1,11 @@
 #include <QAbstractScrollArea>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -31,6 +34,28 @@ TEST(DesktopTest, DialogsAreAnsweredFromTheQueueAndLogged) {
   EXPECT_EQ(r.Log()[2].defaultName, "list.txt");
   EXPECT_EQ(r.Log()[3].prompt, "Choose the download folder");
   EXPECT_EQ(r.Log()[3].startFolder, "/home");
+}
+
+// With no responder the box is a real one; a server's words in it are not markup.
+TEST(DesktopTest, MessageBoxShowsItsTextAsPlainText) {
+  pf::InstallMessageBoxSink();
+  std::string text;
+  int format = -1;
+  QTimer poll;  // answers whatever modal window comes up, so nothing waits for a user
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (auto* label = modal->findChild<QLabel*>("qt_msgbox_label")) {
+      text = label->text().toStdString();
+      format = label->textFormat();
+    }
+    modal->close();
+  });
+  poll.start(10);
+  pf::MsgBox("<b>Error</b> <MP_x> &amp;\rline 2");
+  poll.stop();
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(text, "<b>Error</b> <MP_x> &amp;\nline 2");
 }
 
 TEST(DesktopTest, ClipboardRoundTrip) {

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -311,6 +313,90 @@ TEST(WindowTest, ListBoxColumnWidthSpecs) {
                {"", 2, {200, 200}}};
   for (const Case& c : cases)
     EXPECT_EQ(pf::ListBox::ResolveWidths(c.spec, c.columns, 400), c.widths) << c.spec;
+}
+
+// A small window of the rarer controls.
+class PanelWindow : public pf::Window {
+ public:
+  PF_CONTROL(pf::TabPanel, Tabs);
+  PF_CONTROL(pf::TextField, OnFirst);
+  PF_CONTROL(pf::CheckBox, OnSecond);
+  PF_CONTROL(pf::ProgressBar, Bar);
+  PF_CONTROL(pf::Label, Text1);
+  std::vector<std::string> seen;
+
+ protected:
+  void Layout() override { ApplyFrame({.title = "panel", .width = 300, .height = 220}); }
+  void CreateControls() override {
+    add<pf::TabPanel>("Tabs", {0, 0, 300, 150})
+        .items({"One", "Two", "Three"})
+        .on(&pf::TabPanel::Change, [this](pf::TabPanel& t) {
+          // The pages have changed over when Change runs.
+          seen.push_back("Change " + std::to_string(t.Value()) +
+                         (OnSecond->Widget()->isHidden() ? " second hidden" : " second shown"));
+        });
+    add<pf::TextField>("OnFirst", {10, 40, 200, 22}).page("Tabs", 1);
+    add<pf::CheckBox>("OnSecond", {10, 40, 200, 20}).page("Tabs", 2).caption("on two");
+    add<pf::ProgressBar>("Bar", {10, 160, 280, 12});
+    add<pf::Label>("Text1", {10, 180, 280, 36}).multiline();
+  }
+};
+
+TEST(WindowTest, TabPanelChangesOncePerRealChangeAndShowsOnePage) {
+  auto w = pf::NewWindow<PanelWindow>();
+  w->Show();
+  pf::TabPanel& t = *w->Tabs;
+  EXPECT_EQ(t.Value(), 0);
+  EXPECT_TRUE(w->seen.empty());  // adding the tabs is no change
+  EXPECT_FALSE(w->OnFirst->Widget()->isHidden());
+  EXPECT_TRUE(w->OnSecond->Widget()->isHidden());
+  t.SetValue(1);
+  t.SetValue(1);
+  EXPECT_EQ(w->seen, std::vector<std::string>{"Change 1 second shown"});
+  EXPECT_TRUE(w->OnFirst->Widget()->isHidden());
+  auto* bar = w->Tabs->Widget()->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+  EXPECT_EQ(t.Value(), 2);
+  EXPECT_EQ(w->seen.back(), "Change 2 second hidden");
+  EXPECT_EQ(w->seen.size(), 2u);
+  EXPECT_TRUE(w->OnFirst->Widget()->isHidden());
+  EXPECT_THROW(t.SetValue(3), pf::OutOfBoundsException);
+  EXPECT_EQ(t.Value(), 2);
+  t.SetValue(0);
+  w->Tabs->SetVisible(false);  // a hidden panel hides its pages' controls
+  EXPECT_TRUE(w->OnFirst->Widget()->isHidden());
+  w->Close();
+}
+
+TEST(WindowTest, ProgressBarWithMaximumZeroIsBusy) {
+  auto w = pf::NewWindow<PanelWindow>();
+  pf::ProgressBar& b = *w->Bar;
+  auto* q = static_cast<QProgressBar*>(b.Widget());
+  enum Set { Value, Maximum };
+  struct Step {
+    Set set;
+    int to;
+    bool busy;
+    int shown;  // the bar's value when not busy
+  } steps[] = {
+      {Value, 40, false, 40},   {Maximum, 0, true, 0},      // busy from a bar half done
+      {Value, 70, true, 0},     {Maximum, 100, false, 70},  // a Value set while busy is kept
+      {Maximum, 50, false, 50}, {Value, 0, false, 0},       // clamped to the new maximum
+  };
+  for (const Step& s : steps) {
+    if (s.set == Value)
+      b.SetValue(s.to);
+    else
+      b.SetMaximum(s.to);
+    const bool busy = q->minimum() == 0 && q->maximum() == 0;
+    EXPECT_EQ(busy, s.busy) << s.set << " " << s.to;
+    if (!s.busy) {
+      EXPECT_EQ(q->value(), s.shown) << s.set << " " << s.to;
+    }
+  }
+  w->Close();
 }
 
 }  // namespace
