@@ -159,6 +159,7 @@ class Window::Impl {
   QWidget* content = nullptr;
   QMenuBar* bar = nullptr;
   QEventLoop* modalLoop = nullptr;
+  QPoint lastPos;  // where the last Moved left the frame
   bool visibleWanted = true;
   Placement placement = Placement::MainScreen;
 };
@@ -203,6 +204,8 @@ void Window::Construct() {
   constructed_ = true;
   UpdateTabOrder();
   UpdateControlStates();
+  // Qt reports the frame's first placement when the window is first shown: that is no move.
+  impl_->lastPos = impl_->top->pos();
   for (Control* c : std::vector<Control*>(order_)) c->Raise("Open", [&] { c->Event_Open(); });
   if (impl_->visibleWanted && open_) Show();
   if (open_) RaiseOpen();
@@ -362,7 +365,9 @@ void Window::HandleResize() {
 }
 
 void Window::HandleMove() {
-  if (constructed_ && open_) CatchAtEnd("Moved", [&] { Event_Moved(); });
+  if (!constructed_ || !open_ || impl_->top->pos() == impl_->lastPos) return;
+  impl_->lastPos = impl_->top->pos();
+  CatchAtEnd("Moved", [&] { Event_Moved(); });
 }
 
 void Window::HandleActivate(bool active) {

@@ -315,6 +315,43 @@ TEST(WindowTest, ListBoxColumnWidthSpecs) {
     EXPECT_EQ(pf::ListBox::ResolveWidths(c.spec, c.columns, 400), c.widths) << c.spec;
 }
 
+// The example window with its window events written down as they come.
+class EventWindow : public ExampleWindow {
+ protected:
+  void Event_Activate() override { seen.push_back("Activate"); }
+  void Event_Deactivate() override { seen.push_back("Deactivate"); }
+  void Event_Moved() override { seen.push_back("Moved"); }
+  void Event_Resized() override { seen.push_back("Resized"); }
+};
+
+TEST(WindowTest, ActivateAndMovedFollowTheWindowNotItsBuilding) {
+  auto a = pf::NewWindow<EventWindow>();
+  if (!QTest::qWaitForWindowActive(a->TopWidget())) {
+    a->Close();
+    FAIL() << "window not active";
+  }
+  test::RunFor(20);
+  // Placing the frame while it is built is no move: Open comes first, then Activate.
+  EXPECT_EQ(a->seen, (std::vector<std::string>{"Open", "Activate"}));
+  auto b = pf::NewWindow<EventWindow>();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(b->TopWidget()));
+  EXPECT_EQ(a->seen.back(), "Deactivate");
+  EXPECT_EQ(pf::Window::Front().get(), b.get());
+  a->seen.clear();
+  a->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(a->TopWidget()));
+  EXPECT_EQ(a->seen, std::vector<std::string>{"Activate"});
+  EXPECT_EQ(pf::Window::Front().get(), a.get());
+  // A move from code raises Moved once; a resize alone moves nothing.
+  a->seen.clear();
+  a->SetLeft(a->Left() + 15);
+  a->SetWidth(a->Width() + 10);
+  test::RunFor(20);
+  EXPECT_EQ(a->seen, (std::vector<std::string>{"Moved", "Resized"}));
+  a->Close();
+  b->Close();
+}
+
 // A small window of the rarer controls.
 class PanelWindow : public pf::Window {
  public:
