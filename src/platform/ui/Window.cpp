@@ -447,10 +447,15 @@ bool Window::TryClose(bool quitting) {
 void Window::Close() {
   if (!open_) return;
   open_ = false;
+  // Its sheets close first: their widgets are children of this window's.
+  for (auto& w : List())
+    if (w.get() != this && w->impl_->top && w->impl_->top->parentWidget() == impl_->top) w->Close();
   CatchAtEnd("Close", [&] { Event_Close(); });
   if (FrameWidget* top = impl_->top.data()) {
     top->closing = true;
     top->hide();
+    // A closed sheet leaves its owner, which may be released first.
+    if (top->parentWidget()) top->setParent(nullptr, top->windowFlags());
   }
   if (impl_->modalLoop) impl_->modalLoop->quit();
   DestroyControls();

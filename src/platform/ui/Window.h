@@ -99,8 +99,9 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   // Shows the window and brings it to the front.
   void Show();
   void Hide();
-  // Closes without asking CancelClose (as the code's Close does): raises Close, removes the
-  // window from the window list and destroys its controls on a later loop turn.
+  // Closes without asking CancelClose (as the code's Close does): closes its sheets, raises
+  // Close, removes the window from the window list and destroys its controls on a later loop
+  // turn.
   void Close();
   // Asks CancelClose(quitting) first; false when the window stays open.
   bool TryClose(bool quitting);

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -350,6 +351,77 @@ TEST(WindowTest, ActivateAndMovedFollowTheWindowNotItsBuilding) {
   EXPECT_EQ(a->seen, (std::vector<std::string>{"Moved", "Resized"}));
   a->Close();
   b->Close();
+}
+
+class Sheet : public pf::Window {
+ public:
+  PF_CONTROL(pf::PushButton, OK);
+  int pressed = 0;
+
+ protected:
+  void Layout() override {
+    ApplyFrame({.title = "sheet", .width = 200, .height = 80, .kind = pf::FrameKind::Sheet});
+  }
+  void CreateControls() override {
+    add<pf::PushButton>("OK", {110, 50, 80, 22})
+        .caption("OK")
+        .on(&pf::PushButton::Action, [this](pf::PushButton&) { ++pressed; });
+  }
+};
+
+// A click that comes from the window system, where modal windows block the others.
+void Click(QWidget* w) {
+  QWidget* top = w->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
+
+// A sheet is shown over its owner and the call returns while it stays open: the owner
+// takes no input, other windows do.
+TEST(WindowTest, SheetBlocksOnlyItsOwnerAndReturnsAtOnce) {
+  auto owner = pf::NewWindow<ExampleWindow>();
+  auto other = pf::NewWindow<ExampleWindow>();
+  owner->Show();
+  auto sheet = pf::NewWindow<Sheet>();
+  sheet->Hide();  // as the openers do: made visible, hidden, shown within
+  bool stuck = false;
+  QTimer guard;  // ends a ShowWithin that would wait for the sheet
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { stuck = true, sheet->Close(); });
+  guard.start(3000);
+  sheet->ShowWithin(*owner);
+  guard.stop();
+  ASSERT_FALSE(stuck);
+  QWidget* top = sheet->TopWidget();
+  EXPECT_TRUE(sheet->Visible());
+  EXPECT_TRUE(top->isWindow());
+  EXPECT_EQ(top->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(top->parentWidget(), owner->TopWidget());
+  const QRect og = owner->TopWidget()->geometry(), sg = top->geometry();
+  EXPECT_LE(std::abs(sg.center().x() - og.center().x()), 1);
+  EXPECT_LE(std::abs(sg.top() - og.top()), 30);  // hangs from the owner's top edge
+  auto presses = [](ExampleWindow& w) {
+    return std::count(w.seen.begin(), w.seen.end(), "PushButton1_Action");
+  };
+  Click(owner->PushButton1->Widget());
+  Click(other->PushButton1->Widget());
+  Click(sheet->OK->Widget());
+  EXPECT_EQ(presses(*owner), 0);
+  EXPECT_EQ(presses(*other), 1);
+  EXPECT_EQ(sheet->pressed, 1);
+  sheet->Close();
+  Click(owner->PushButton1->Widget());
+  EXPECT_EQ(presses(*owner), 1);
+  // An owner closed from code takes its open sheet along.
+  auto second = pf::NewWindow<Sheet>();
+  second->ShowWithin(*owner);
+  owner->Close();
+  EXPECT_FALSE(second->IsOpen());
+  EXPECT_EQ(pf::Window::Count(), 1);
+  owner = nullptr;
+  test::RunFor(20);  // the owner's objects are released
+  EXPECT_FALSE(second->Visible());
+  EXPECT_EQ(second->Width(), 200);
+  other->Close();
 }
 
 // A small window of the rarer controls.
