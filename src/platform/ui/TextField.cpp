@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include <functional>
+#include <limits>
+
 namespace pf {
 namespace {
 
@@ -12,29 +15,35 @@ QString OneLine(QString s) {
   return s;
 }
 
-// Checks what the user types or pastes; Qt does not validate setText.
+// Drops line ends from every text and asks `fits` about the new length. Qt validates
+// setText too, and stops checking an edit after a text it found invalid.
 class InputRule : public QValidator {
  public:
-  InputRule(const int& limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+  InputRule(std::function<bool(int)> fits, QObject* parent)
+      : QValidator(parent), fits_(std::move(fits)) {}
   State validate(QString& input, int& pos) const override {
     const int before = static_cast<int>(input.size());
     input = OneLine(input);
     pos = std::max(0, pos - (before - static_cast<int>(input.size())));
-    if (limit_ > 0 && input.size() > limit_) return Invalid;
-    return Acceptable;
+    return fits_(static_cast<int>(input.size())) ? Acceptable : Invalid;
   }
 
  private:
-  const int& limit_;
+  std::function<bool(int)> fits_;
 };
 
 }  // namespace
 
 QWidget* TextField::CreateWidget(QWidget* parent) {
   e_ = new QLineEdit(parent);
-  e_->setValidator(new InputRule(limit_, e_));
-  QObject::connect(e_, &QLineEdit::textChanged,
-                   [this](const QString&) { Raise("TextChange", [&] { Event_TextChange(); }); });
+  e_->setMaxLength(std::numeric_limits<int>::max());  // Qt would cut texts at 32767
+  // An edit may not grow the text past the limit; a longer text from code stays and shrinks.
+  e_->setValidator(new InputRule(
+      [this](int n) { return fromCode_ || limit_ <= 0 || n <= std::max(limit_, length_); }, e_));
+  QObject::connect(e_, &QLineEdit::textChanged, [this](const QString& t) {
+    length_ = static_cast<int>(t.size());
+    Raise("TextChange", [&] { Event_TextChange(); });
+  });
   return e_;
 }
 
@@ -44,7 +53,10 @@ std::string TextField::Text() const {
 
 void TextField::SetText(const std::string& s) {
   const QString t = OneLine(QString::fromStdString(s));
-  if (t != e_->text()) e_->setText(t);
+  if (t == e_->text()) return;
+  fromCode_ = true;
+  e_->setText(t);
+  fromCode_ = false;
 }
 
 int TextField::SelStart() const {

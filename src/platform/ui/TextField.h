@@ -10,8 +10,9 @@ class QLineEdit;
 namespace pf {
 
 // A single-line text field. Text drops CR and LF (the system keeps such texts in line-based
-// files). LimitText limits typing and pasting only, never text set from code. Selection
-// positions count characters from 0. TextChange follows every real change of Text.
+// files). LimitText limits typing and pasting only, never text set from code, which the user
+// may then shorten but not lengthen. Selection positions count characters from 0.
+// TextChange follows every real change of Text.
 class TextField : public Control {
  public:
   std::string Text() const;
@@ -40,6 +41,8 @@ class TextField : public Control {
  private:
   QLineEdit* e_ = nullptr;
   int limit_ = 0;
+  int length_ = 0;         // of the text the last change left
+  bool fromCode_ = false;  // inside SetText, which the limit never stops
 };
 
 }  // namespace pf

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -505,6 +506,48 @@ TEST(WindowTest, ProgressBarWithMaximumZeroIsBusy) {
       EXPECT_EQ(q->value(), s.shown) << s.set << " " << s.to;
     }
   }
+  w->Close();
+}
+
+// LimitText stops typing and pasting, never text set from code; no line end gets in.
+TEST(WindowTest, TextFieldLimitsTypingOnlyAndDropsLineEnds) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->Show();
+  pf::TextField& f = *w->EditField2;
+  QWidget* edit = f.Widget();
+  edit->setFocus();
+  f.SetLimitText(5);
+  w->seen.clear();
+  f.SetText("abc\r\ndefg\r");
+  f.SetText("abcdefg\n");  // the same text once the line ends are gone
+  EXPECT_EQ(f.Text(), "abcdefg");
+  EXPECT_EQ(w->seen, std::vector<std::string>{"EditField2_TextChange abcdefg"});
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClicks(edit, "x");  // over the limit: refused
+  EXPECT_EQ(f.Text(), "abcdefg");
+  QTest::keyClick(edit, Qt::Key_Backspace);  // shortening is fine, even above the limit
+  EXPECT_EQ(f.Text(), "abcdef");
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(f.Text(), "abcd");
+  QTest::keyClicks(edit, "xyz");
+  EXPECT_EQ(f.Text(), "abcdx");
+  f.SetText("ab");
+  QApplication::clipboard()->setText("1\r\n2");
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(f.Text(), "ab12");
+  QApplication::clipboard()->setText("3456");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_LE(f.Text().size(), 5u);
+  // Long texts from code are kept whole.
+  const std::string longText(40000, 'u');
+  f.SetText(longText);
+  EXPECT_EQ(f.Text().size(), longText.size());
+  f.SetLimitText(0);
+  f.SetText("");
+  QTest::keyClicks(edit, "no limit at all");
+  EXPECT_EQ(f.Text(), "no limit at all");
   w->Close();
 }
 
