@@ -159,10 +159,11 @@ void Control::SetHelpTag(const std::string& text) {
     widget_->setToolTip({});
     return;
   }
-  // Escaped and wrapped so that Qt never guesses rich text in a server's words.
+  // Escaped and wrapped so that Qt never guesses rich text in a server's words; pre-wrap
+  // keeps runs of spaces as plain text shows them.
   QString t = QString::fromStdString(text).toHtmlEscaped();
   t.replace("\r\n", "<br>").replace('\r', "<br>").replace('\n', "<br>");
-  widget_->setToolTip("<qt>" + t + "</qt>");
+  widget_->setToolTip("<qt><p style=\"white-space:pre-wrap\">" + t + "</p></qt>");
 }
 
 void Control::SetTextFont(const std::string& name) {

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -506,6 +508,41 @@ TEST(WindowTest, ProgressBarWithMaximumZeroIsBusy) {
       EXPECT_EQ(q->value(), s.shown) << s.set << " " << s.to;
     }
   }
+  w->Close();
+}
+
+// What a tooltip shows: Qt reads it as rich text when it looks like markup.
+std::string ShownTip(const QWidget* w) {
+  const QString tip = w->toolTip();
+  if (!Qt::mightBeRichText(tip)) return tip.toStdString();
+  QTextDocument doc;
+  doc.setHtml(tip);
+  return doc.toPlainText().toStdString();
+}
+
+TEST(WindowTest, OutsideTextShowsAsPlainText) {
+  auto w = pf::NewWindow<PanelWindow>();
+  struct Case {
+    const char* given;
+    const char* shown;
+  } cases[] = {
+      {"<b>bold</b> & <a href=x>link</a>", "<b>bold</b> & <a href=x>link</a>"},
+      {"ダウンロード順番待ち\rアイテムリスト", "ダウンロード順番待ち\nアイテムリスト"},
+      {"a\r\nb\nc", "a\nb\nc"},
+      {"&lt;kept&gt;", "&lt;kept&gt;"},
+      {"two  spaces", "two  spaces"},
+  };
+  for (const Case& c : cases) {
+    w->OnFirst->SetHelpTag(c.given);
+    EXPECT_EQ(ShownTip(w->OnFirst->Widget()), c.shown) << c.given;
+    w->Text1->SetText(c.given);
+    auto* label = static_cast<QLabel*>(w->Text1->Widget());
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text().toStdString(), c.shown) << c.given;
+    EXPECT_EQ(w->Text1->Text(), c.given);
+  }
+  w->OnFirst->SetHelpTag("");
+  EXPECT_TRUE(w->OnFirst->Widget()->toolTip().isEmpty());
   w->Close();
 }
 
