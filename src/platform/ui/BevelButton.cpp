@@ -62,6 +62,7 @@ void BevelButton::Push() {
     SetValue(!value_);
   }
   Raise("Action", [&] { Event_Action(); });
+  menuValue_ = -1;  // the chosen row is the Action's alone
 }
 
 void BevelButton::Event_Action() {

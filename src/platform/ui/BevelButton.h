@@ -15,7 +15,7 @@ class Picture;
 
 // A bevel button: caption and/or icon, never takes the focus. With a menu (HasMenu), a
 // press pops up its rows and a chosen row sets MenuValue and raises Action; MenuValue is -1
-// when nothing was chosen. A toggle button (ButtonType 1) flips Value on each press.
+// at any other time. A toggle button (ButtonType 1) flips Value on each press.
 class BevelButton : public Control {
  public:
   const std::string& Caption() const { return caption_; }
@@ -47,7 +47,7 @@ class BevelButton : public Control {
   std::string caption_;
   bool hasMenu_ = false;
   MenuItem rows_;
-  int menuValue_ = 0;
+  int menuValue_ = -1;
   int type_ = 0;
   bool value_ = false;
 };

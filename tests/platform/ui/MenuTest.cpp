@@ -292,6 +292,57 @@ TEST_F(MenuFixture, WindowBackgroundHasItsOwnContextualMenu) {
   w->Close();
 }
 
+// A bevel button with a menu, as the download window's settings button, whose Action
+// builds the menu again.
+class BevelWindow : public pf::Window {
+ public:
+  PF_CONTROL(pf::BevelButton, Settings);
+  std::vector<int> actions;  // MenuValue as each Action saw it
+
+ protected:
+  void Layout() override { ApplyFrame({.title = "bevel", .width = 120, .height = 60}); }
+  void CreateControls() override {
+    add<pf::BevelButton>("Settings", {10, 10, 40, 22})
+        .with([](pf::BevelButton& b) { b.SetHasMenu(true); })
+        .rows({"Preference...", "-", "Individual Preference..."})
+        .on(&pf::BevelButton::Action, [this](pf::BevelButton& b) {
+          actions.push_back(b.MenuValue());
+          b.DeleteAllRows();
+          for (const char* row : {"Preference...", "-", "Individual Preference..."}) b.AddRow(row);
+        });
+  }
+};
+
+TEST_F(MenuFixture, BevelButtonMenuSetsMenuValueWhileItsActionRuns) {
+  auto w = pf::NewWindow<BevelWindow>();
+  w->Show();
+  pf::BevelButton& b = *w->Settings;
+  EXPECT_EQ(b.MenuValue(), -1);
+  pf::DialogResponder responder;
+  struct Case {
+    pf::DialogAnswer answer;
+    std::vector<int> actions;
+  } cases[] = {
+      {pf::DialogAnswer::Choose("Individual Preference..."), {2}},
+      {pf::DialogAnswer::Choose("Preference..."), {0}},
+      {pf::DialogAnswer::Cancel(), {}},
+      {pf::DialogAnswer::Choose("-"), {}},     // a separator is never chosen
+      {pf::DialogAnswer::Choose("Quit"), {}},  // nor a row the menu lacks
+  };
+  for (const Case& c : cases) {
+    w->actions.clear();
+    responder.Push(c.answer);
+    QTest::mouseClick(b.Widget(), Qt::LeftButton);
+    EXPECT_EQ(w->actions, c.actions) << c.answer.choice;
+    EXPECT_EQ(b.MenuValue(), -1) << c.answer.choice;
+  }
+  ASSERT_EQ(responder.Log().size(), 5u);
+  EXPECT_EQ(responder.Log().back().choices,
+            (std::vector<std::string>{"Preference...", "-", "Individual Preference..."}));
+  EXPECT_EQ(responder.Pending(), 0u);
+  w->Close();
+}
+
 TEST_F(MenuFixture, QuitRunsTheSequenceAfterOpenEnds) {
   std::vector<std::string> order;
   struct Closing : pf::Window {
