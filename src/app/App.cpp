@@ -46,18 +46,9 @@ constexpr std::string_view kSavedListPrefix = "SDLlist_";
 void Enable(pf::MenuItem* item) {
   if (item) item->SetEnabled(true);
 }
-
-std::string Joined(const std::vector<std::string>& args) {
-  std::string s;
-  for (const auto& a : args) {
-    if (!s.empty()) s += ' ';
-    s += a;
-  }
-  return s;
-}
 }  // namespace
 
-App::App(std::vector<std::string> args) : commandLine_(Joined(args)) {
+App::App(std::vector<std::string> args) : commandLine_(pf::JoinFields(args, " ")) {
   FileTypes::_InitFileTypes();
   menu_ = Menu::Shared();
   SetMenuBar(menu_);

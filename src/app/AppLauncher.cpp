@@ -13,20 +13,11 @@ namespace AppLauncher {
 
 namespace {
 constexpr std::string_view kUrlMarker = "$URL ";
-
-std::string JoinWords(const std::vector<std::string>& args) {
-  std::string s;
-  for (const auto& a : args) {
-    if (!s.empty()) s += ' ';
-    s += a;
-  }
-  return s;
-}
 }  // namespace
 
 Request ParseArguments(const std::vector<std::string>& args) {
   Request r;
-  const std::string line = JoinWords(args);
+  const std::string line = pf::JoinFields(args, " ");
   std::string text = pf::NthFieldB(line, kUrlMarker, 2);
   text = pf::ReplaceAllB(text, "\"", "");
   r.urlText = pf::ReplaceAllB(text, ",", "\r");

@@ -84,4 +84,13 @@ int64_t CountFields(std::string_view text, std::string_view separator) {
   return CountFieldsImpl(text, separator, true);
 }
 
+std::string JoinFields(const std::vector<std::string>& fields, std::string_view separator) {
+  std::string s;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) s += separator;
+    s += fields[i];
+  }
+  return s;
+}
+
 }  // namespace pf

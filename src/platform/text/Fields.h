@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Splitting a text into fields at a separator. Occurrences are found left to right without
 // overlap; field n (from 1) runs from just after the (n-1)-th occurrence to just before the
@@ -18,5 +19,8 @@ int64_t CountFieldsB(std::string_view text, std::string_view separator);
 // Separator matched with ASCII letter case ignored.
 std::string NthField(std::string_view text, std::string_view separator, int64_t n);
 int64_t CountFields(std::string_view text, std::string_view separator);
+
+// The fields put back together with the separator between them.
+std::string JoinFields(const std::vector<std::string>& fields, std::string_view separator);
 
 }  // namespace pf
