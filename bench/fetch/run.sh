@@ -14,27 +14,10 @@ cmake --build "$build" --target quorvin-fetch >/dev/null
 fetch="$build/bench/fetch/quorvin-fetch"
 
 work="$(mktemp -d)"
-trap 'kill "$(cat "$work/nginx.pid" 2>/dev/null)" 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir -p "$work/root" "$work/logs" "$work/q" "$work/c"
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-user=""
-[ "$(id -u)" = 0 ] && user="user root;"
-cat >"$work/nginx.conf" <<CONF
-$user
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/logs/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  client_body_temp_path $work/logs; proxy_temp_path $work/logs; fastcgi_temp_path $work/logs;
-  uwsgi_temp_path $work/logs; scgi_temp_path $work/logs;
-  sendfile on;
-  server { listen 127.0.0.1:$port; root $work/root; }
-}
-CONF
+. bench/fetch/nginx.sh
+start_nginx "$work" 1
+mkdir -p "$work/q" "$work/c"
 head -c "$((mib * 1024 * 1024))" /dev/urandom >"$work/root/big.bin"
-/usr/sbin/nginx -p "$work" -c "$work/nginx.conf"
 sleep 0.3
 url="http://127.0.0.1:$port/big.bin"
 

@@ -31,29 +31,13 @@ fetch="$build/bench/fetch/quorvin-fetch"
 command -v aria2c >/dev/null || { echo "aria2c is not installed"; exit 1; }
 
 work="$(mktemp -d)"
-trap 'kill "$(cat "$work/nginx.pid" 2>/dev/null)" 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir -p "$work/root/slow" "$work/logs" "$work/q" "$work/a" "$work/s"
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-user=""; [ "$(id -u)" = 0 ] && user="user root;"
+. bench/fetch/nginx.sh
 # One to five workers made no difference; limit_rate is per connection, with no
 # limit_rate_after, so every byte is paced.
-cat >"$work/nginx.conf" <<CONF
-$user
-worker_processes 2;
-pid $work/nginx.pid;
-error_log $work/logs/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  client_body_temp_path $work/logs; proxy_temp_path $work/logs; fastcgi_temp_path $work/logs;
-  uwsgi_temp_path $work/logs; scgi_temp_path $work/logs;
-  sendfile on;
-  server { listen 127.0.0.1:$port; root $work/root; location /slow/ { limit_rate $rate; } }
-}
-CONF
+start_nginx "$work" 2 "location /slow/ { limit_rate $rate; }"
+mkdir -p "$work/root/slow" "$work/q" "$work/a" "$work/s"
 head -c "$((tmib * 1024 * 1024))" /dev/urandom >"$work/root/slow/t.bin"
 head -c "$((umib * 1024 * 1024))" /dev/urandom >"$work/root/u.bin"
-/usr/sbin/nginx -p "$work" -c "$work/nginx.conf"
 sleep 0.3
 base="http://127.0.0.1:$port"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds rounds, medians"
