@@ -3,7 +3,6 @@
 #include "http/Kakuchoshi.h"
 #include "http/SafeName.h"
 #include "http/URIed.h"
-#include "http/UrlResolve.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
 #include "transfer/DirectoryCreateThread.h"
@@ -188,9 +187,8 @@ void DownloadSocket::OnHead() {
 void DownloadSocket::MP_Header30X() {
   if (RedirectKinsi >= 1) return MP_Error(13, 0);
   if (RedirectCount >= 6) return MP_Error(16, 0);
-  const auto location = head_.Header("Location");
-  if (!location) return MP_Error(2, 0);
-  const std::string target = http::ResolveReference(OriginalURL, *location);
+  const std::string target = transfer::RedirectTarget(head_, OriginalURL);
+  if (target.empty()) return MP_Error(2, 0);
   transfer::RememberCookies(head_, OriginalURL, Cookie);
   ++RedirectCount;
   Close();

@@ -3,7 +3,6 @@
 #include "http/Kakuchoshi.h"
 #include "http/SafeName.h"
 #include "http/URIed.h"
-#include "http/UrlResolve.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
 #include "transfer/FileNameGuess.h"
@@ -234,9 +233,8 @@ void InfoDownloadSocket::MP_Header30X() {
   p_RedirectSoce += HeaderSoce;
   if (RedirectKinsi >= 1) return MP_Error(13, 0);
   if (RedirectCount >= 6) return MP_Error(16, 0);
-  const auto location = head_.Header("Location");
-  if (!location) return MP_Error(2, 0);
-  const std::string target = http::ResolveReference(ORiginalURL, *location);
+  const std::string target = transfer::RedirectTarget(head_, ORiginalURL);
+  if (target.empty()) return MP_Error(2, 0);
   transfer::RememberCookies(head_, ORiginalURL, Cookie);
   ++RedirectCount;
   Close();

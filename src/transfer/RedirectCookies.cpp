@@ -2,9 +2,16 @@
 
 #include "http/Cookie.h"
 #include "http/Url.h"
+#include "http/UrlResolve.h"
 #include "platform/text/Bytes.h"
 
 namespace transfer {
+
+std::string RedirectTarget(const ResponseHead& head, const std::string& url) {
+  const auto location = head.Header("Location");
+  if (!location || location->empty()) return {};
+  return http::ResolveReference(url, *location);
+}
 
 void RememberCookies(const ResponseHead& head, const std::string& url,
                      std::vector<std::string>& jar) {

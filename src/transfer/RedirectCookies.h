@@ -7,6 +7,10 @@
 
 namespace transfer {
 
+// The URL a redirect answer to `url` leads to; empty when it names none (no Location, an empty
+// one, or one that does not resolve), which the sockets report as code 2.
+std::string RedirectTarget(const ResponseHead& head, const std::string& url);
+
 // Appends the answer's Set-Cookie values to `jar` as cookie-jar entries of `url`
 // (origin without user info, Chr(1), the trimmed Set-Cookie text).
 void RememberCookies(const ResponseHead& head, const std::string& url,

@@ -8,7 +8,6 @@
 #include "http/SafeName.h"
 #include "http/URIed.h"
 #include "http/Url.h"
-#include "http/UrlResolve.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
 #include "prefs/Pref.h"
@@ -419,9 +418,7 @@ void SpeedDownloadSocket::MP_Header401() {
 void SpeedDownloadSocket::MP_Header30X() {
   if (RedirectKinsi >= 1) return MP_Error(13, 0);
   if (RedirectCount >= 6) return MP_Error(16, 0);
-  const auto location = head_.Header("Location");
-  if (!location || location->empty()) return MP_Error(2, 0);
-  const std::string target = http::ResolveReference(OriginalURL_, *location);
+  const std::string target = transfer::RedirectTarget(head_, OriginalURL_);
   if (target.empty()) return MP_Error(2, 0);
   transfer::RememberCookies(head_, OriginalURL_, Cookie);
   ++RedirectCount;

@@ -209,6 +209,9 @@ TEST(DownloadCases, RefusedAnswers) {
       {"HTTP/1.1 500 Oops\r\n\r\n", "DownloadError 5 f 500 Internal Server Error"},
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-2/3\r\n\r\nabc", "DownloadError 0 f"},
       {"SSH-2.0-OpenSSH\r\n", "DownloadError 5 f"},
+      // A redirect that names no target is not followed back to the same URL.
+      {"HTTP/1.1 302 Found\r\n\r\n", "DownloadError 2 f"},
+      {"HTTP/1.1 302 Found\r\nLocation: \r\n\r\n", "DownloadError 2 f"},
   };
   for (const Case& c : cases) {
     ScriptedHttpServer server;
