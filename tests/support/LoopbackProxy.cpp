@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackListener.h"
 #include "support/RunUntil.h"
 
 namespace test {
@@ -93,14 +93,10 @@ int ConnectLoopback(const std::string& host, int port) {
 
 struct LoopbackProxy::State {
   Options options;
-  int listenFd = -1;
-  int wakeFd = -1;
-  int port = 0;
+  LoopbackListener listener;
   std::atomic<bool> stop{false};
-  std::thread acceptor;
   mutable std::mutex mutex;
   std::vector<std::shared_ptr<Record>> records;
-  std::vector<std::thread> threads;
 
   std::shared_ptr<Record> At(int i) const {
     std::lock_guard lock(mutex);
@@ -124,24 +120,16 @@ struct LoopbackProxy::State {
     return false;
   }
 
-  void Accept() {
-    for (;;) {
-      pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (stop || (fds[1].revents & POLLIN)) return;
-      const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      auto rec = std::make_shared<Record>();
+  std::function<void()> Accept(int fd) {
+    auto rec = std::make_shared<Record>();
+    {
       std::lock_guard lock(mutex);
       records.push_back(rec);
-      threads.emplace_back([this, fd, rec] {
-        Serve(fd, *rec);
-        ::close(fd);
-      });
     }
+    return [this, fd, rec] {
+      Serve(fd, *rec);
+      ::close(fd);
+    };
   }
 
   void Serve(int client, Record& rec) {
@@ -251,48 +239,20 @@ LoopbackProxy::LoopbackProxy() : LoopbackProxy(Options{}) {}
 LoopbackProxy::LoopbackProxy(Options options) : state_(std::make_shared<State>()) {
   State& s = *state_;
   s.options = options;
-  s.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int one = 1;
-  ::setsockopt(s.listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (::bind(s.listenFd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-      ::listen(s.listenFd, 64) != 0) {
-    ::close(s.listenFd);
-    s.listenFd = -1;
-    return;
-  }
-  ::getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-  s.port = ntohs(addr.sin_port);
-  s.wakeFd = ::eventfd(0, EFD_CLOEXEC);
-  s.acceptor = std::thread([&s] { s.Accept(); });
+  s.listener.Start([&s](int fd) { return s.Accept(fd); });
 }
 
 LoopbackProxy::~LoopbackProxy() {
   State& s = *state_;
   s.stop = true;
-  if (s.wakeFd >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(s.wakeFd, &one, sizeof one);
-  }
-  if (s.acceptor.joinable()) s.acceptor.join();
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard lock(s.mutex);
-    threads.swap(s.threads);
-  }
-  for (auto& t : threads) t.join();
-  if (s.listenFd >= 0) ::close(s.listenFd);
-  if (s.wakeFd >= 0) ::close(s.wakeFd);
+  s.listener.Stop();
 }
 
 bool LoopbackProxy::Ok() const {
-  return state_->listenFd >= 0;
+  return state_->listener.Ok();
 }
 int LoopbackProxy::Port() const {
-  return state_->port;
+  return state_->listener.Port();
 }
 
 int LoopbackProxy::Connections() const {

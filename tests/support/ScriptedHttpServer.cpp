@@ -1,11 +1,9 @@
 #include "support/ScriptedHttpServer.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/LoopbackListener.h"
 #include "support/RunUntil.h"
 
 namespace test {
@@ -181,16 +180,12 @@ class TlsLink : public Link {
 
 struct ScriptedHttpServer::State {
   Options options;
-  int listenFd = -1;
-  int wakeFd = -1;
-  int port = 0;
+  std::unique_ptr<LoopbackListener> listener;
   std::atomic<bool> stop{false};
   mutable std::mutex mutex;
   std::deque<Script> queue;
   Script fallback;
   std::vector<std::shared_ptr<Record>> records;
-  std::vector<std::thread> threads;
-  std::thread acceptor;
   QSslCertificate cert;
   QSslKey key;
 
@@ -277,31 +272,25 @@ struct ScriptedHttpServer::State {
     rec->done = true;
   }
 
-  void Accept() {
-    for (;;) {
-      pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-      if (::poll(p, 2, -1) < 0) continue;
-      if (stop || (p[1].revents & POLLIN)) return;
-      const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      const int one = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      auto rec = std::make_shared<Record>();
-      Script script;
-      {
-        std::lock_guard lock(mutex);
-        if (queue.empty()) {
-          script = fallback;
-        } else {
-          script = std::move(queue.front());
-          queue.pop_front();
-        }
-        records.push_back(rec);
-        threads.emplace_back([this, fd, script = std::move(script), rec]() mutable {
-          Serve(fd, std::move(script), std::move(rec));
-        });
+  // On the acceptor thread: the next script goes to this connection, in arrival order.
+  std::function<void()> Accept(int fd) {
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto rec = std::make_shared<Record>();
+    Script script;
+    {
+      std::lock_guard lock(mutex);
+      if (queue.empty()) {
+        script = fallback;
+      } else {
+        script = std::move(queue.front());
+        queue.pop_front();
       }
+      records.push_back(rec);
     }
+    return [this, fd, script = std::move(script), rec]() mutable {
+      Serve(fd, std::move(script), std::move(rec));
+    };
   }
 
   std::shared_ptr<Record> At(int i) const {
@@ -336,66 +325,28 @@ ScriptedHttpServer::ScriptedHttpServer(Options options) : state_(std::make_share
     }
     if (s.cert.isNull() || s.key.isNull()) return;
   }
-  const bool v6 = s.options.address.find(':') != std::string::npos;
-  s.listenFd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int one = 1;
-  ::setsockopt(s.listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_storage addr{};
-  socklen_t len = 0;
-  if (v6) {
-    auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
-    a->sin6_family = AF_INET6;
-    ::inet_pton(AF_INET6, s.options.address.c_str(), &a->sin6_addr);
-    len = sizeof *a;
-  } else {
-    auto* a = reinterpret_cast<sockaddr_in*>(&addr);
-    a->sin_family = AF_INET;
-    ::inet_pton(AF_INET, s.options.address.c_str(), &a->sin_addr);
-    len = sizeof *a;
-  }
-  if (::bind(s.listenFd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-      ::listen(s.listenFd, 64) != 0) {
-    ::close(s.listenFd);
-    s.listenFd = -1;
-    return;
-  }
-  ::getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-  s.port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
-                    : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-  s.wakeFd = ::eventfd(0, EFD_CLOEXEC);
-  s.acceptor = std::thread([&s] { s.Accept(); });
+  s.listener = std::make_unique<LoopbackListener>(s.options.address);
+  s.listener->Start([&s](int fd) { return s.Accept(fd); });
 }
 
 ScriptedHttpServer::~ScriptedHttpServer() {
   State& s = *state_;
   s.stop = true;
-  if (s.wakeFd >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(s.wakeFd, &one, sizeof one);
-  }
-  if (s.acceptor.joinable()) s.acceptor.join();
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard lock(s.mutex);
-    threads.swap(s.threads);
-  }
-  for (auto& t : threads) t.join();
-  if (s.listenFd >= 0) ::close(s.listenFd);
-  if (s.wakeFd >= 0) ::close(s.wakeFd);
+  if (s.listener) s.listener->Stop();
 }
 
 bool ScriptedHttpServer::Ok() const {
-  return state_->listenFd >= 0;
+  return state_->listener && state_->listener->Ok();
 }
 int ScriptedHttpServer::Port() const {
-  return state_->port;
+  return state_->listener ? state_->listener->Port() : 0;
 }
 
 std::string ScriptedHttpServer::Url(const std::string& path) const {
   const std::string& a = state_->options.address;
   const std::string host = a.find(':') != std::string::npos ? "[" + a + "]" : a;
-  return (state_->options.tls ? "https://" : "http://") + host + ":" +
-         std::to_string(state_->port) + path;
+  return (state_->options.tls ? "https://" : "http://") + host + ":" + std::to_string(Port()) +
+         path;
 }
 
 void ScriptedHttpServer::Add(Script script) {
