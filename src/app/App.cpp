@@ -7,7 +7,6 @@
 #include "app/DownloadWindow.h"
 #include "app/DropWindow.h"
 #include "app/FileTypes.h"
-#include "app/FilterModule.h"
 #include "app/Kankyou.h"
 #include "app/LogModule.h"
 #include "app/LogWindow.h"
@@ -103,7 +102,7 @@ void App::Event_Open() {
   myglobal::g_GMTseconds = static_cast<double>(static_cast<int64_t>(pf::TimeZoneMBS()));
   myglobal::Pref = prefa{};
   MP_ScriptRead();
-  FilterModule::MG_FilterSet();
+  if (Hooks().filterSet) Hooks().filterSet();
   MP_PrefRead();
   MP_AuthorizationListRead();
   myglobal::g_QuorviApiSocket = pf::New<QuorviServerSocket>();

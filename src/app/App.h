@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Dictionary.h"
@@ -28,6 +30,10 @@ class App : public pf::Application {
   // What later subsystems plug into start-up; each may stay empty.
   struct Services {
     std::function<void(App&)> scriptRead;  // fills the script lists of myglobal::Pref
+    std::function<void()> filterSet;       // (re)loads the URL filter sets
+    // url when filter set `index` keeps it, else ""; without a filter module nothing is
+    // filtered out.
+    std::function<std::string(std::string_view url, int32_t index)> filtering;
   };
   static Services& Hooks();
 

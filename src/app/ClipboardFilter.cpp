@@ -1,6 +1,6 @@
 #include "app/ClipboardFilter.h"
 
-#include "app/FilterModule.h"
+#include "app/App.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "prefs/Pref.h"
@@ -9,7 +9,8 @@ namespace myglobal {
 
 std::string MG_ClipboardFilter(std::string_view clipboardText) {
   const std::string line = pf::Trim(pf::NthFieldB(clipboardText, "\r", 1));
-  return FilterModule::MG_Filtering(line, Pref.ClipboardFilterIndex);
+  const auto& filtering = App::Hooks().filtering;
+  return filtering ? filtering(line, Pref.ClipboardFilterIndex) : line;
 }
 
 }  // namespace myglobal

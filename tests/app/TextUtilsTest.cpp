@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ClipboardFilter.h"
-#include "app/FilterModule.h"
+#include "app/App.h"
 #include "app/MD5Text.h"
 #include "app/TextConversion.h"
 #include "app/myNTFCF.h"
-#include "platform/core/MsgBox.h"
 #include "prefs/Pref.h"
 
 namespace {
@@ -117,20 +118,20 @@ class ClipboardFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     myglobal::Pref = prefa{};
-    previous_ =
-        FilterModule::SetImplementation({nullptr, [this](std::string_view text, int32_t index) {
-                                           seen.emplace_back(text);
-                                           indexes.push_back(index);
-                                           return std::string(text);
-                                         }});
+    previous_ = App::Hooks().filtering;
+    App::Hooks().filtering = [this](std::string_view text, int32_t index) {
+      seen.emplace_back(text);
+      indexes.push_back(index);
+      return std::string(text);
+    };
   }
-  void TearDown() override { FilterModule::SetImplementation(previous_); }
+  void TearDown() override { App::Hooks().filtering = previous_; }
 
   std::vector<std::string> seen;
   std::vector<int32_t> indexes;
 
  private:
-  FilterModule::Implementation previous_;
+  std::function<std::string(std::string_view, int32_t)> previous_;
 };
 
 TEST_F(ClipboardFilterTest, FirstCrLineTrimmedGoesToTheChosenSet) {
@@ -142,14 +143,11 @@ TEST_F(ClipboardFilterTest, FirstCrLineTrimmedGoesToTheChosenSet) {
   EXPECT_EQ(indexes, (std::vector<int32_t>{3, 3}));
 }
 
-TEST(FilterModuleMinimal, NegativeIndexPassesAndAMissingSetFails) {
-  std::vector<std::string> boxes;
-  pf::ScopedMsgBoxSink sink([&](const std::string& text) { boxes.push_back(text); });
-  EXPECT_EQ(FilterModule::MG_Filtering("http://a/", -1), "http://a/");
-  EXPECT_EQ(FilterModule::MG_Filtering("", -1), "");
-  EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(FilterModule::MG_Filtering("http://a/", 0), "");
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Error<MG_Filterring>"}));
+TEST(ClipboardFilter, WithoutAFilterModuleTheLineIsTaken) {
+  myglobal::Pref = prefa{};
+  const auto previous = std::exchange(App::Hooks().filtering, nullptr);
+  EXPECT_EQ(myglobal::MG_ClipboardFilter(" http://a/ \rhttp://b/"), "http://a/");
+  App::Hooks().filtering = previous;
 }
 
 }  // namespace
