@@ -1,11 +1,13 @@
 #include "app/App.h"
 #include "app/AppLauncher.h"
+#include "downloadwindow/DownloadWindow.h"
 #include "links/FilterModule.h"
 #include "scripts/ScriptLoader.h"
 
 int main(int argc, char** argv) {
-  // The script loaders and the URL filter sets sit above the application shell, so they plug
-  // in before start-up.
+  // The download window, the script loaders and the URL filter sets sit above the
+  // application shell, so they plug in before start-up.
+  DownloadWindow::Install();
   ScriptLoader::Install();
   App::Hooks().filterSet = FilterModule::MG_FilterSet;
   App::Hooks().filtering = FilterModule::MG_Filtering;

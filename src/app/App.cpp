@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/ClipboardTimer.h"
-#include "app/DownloadWindow.h"
+#include "app/DownloadWindowBase.h"
 #include "app/DropWindow.h"
 #include "app/FileTypes.h"
 #include "app/Kankyou.h"
@@ -175,7 +175,7 @@ void App::MP_PrefRead() {
   if (r.loaded) {
     const bool reopened = p.SDLwindowListSave == 1 && MP_OpenSaveDLWindowS(true);
     if (!reopened && p.Kidou_SpeedDownloadWindow == 1) {
-      Downloader = DownloadWindow::New();
+      Downloader = DownloadWindowBase::New();
       Downloader->Hide();
       if (p.DownloadWindowWidth > 0) {
         Downloader->SetTop(p.DownloadWindowTop);
@@ -227,7 +227,7 @@ bool App::MP_OpenSaveDLWindowS(bool atStartup) {
         if (w && w->p_SDLwindowCount == j) open = true;
       if (open) continue;
     }
-    pf::Ref<DownloadWindow> w = DownloadWindow::New();
+    pf::Ref<DownloadWindowBase> w = DownloadWindowBase::New();
     w->Hide();
     w->MP_ListRead(number);
     w->Show();

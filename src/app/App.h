@@ -12,7 +12,7 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/Application.h"
 
-class DownloadWindow;
+class DownloadWindowBase;
 class Menu;
 class StartupTimer;
 
@@ -42,7 +42,7 @@ class App : public pf::Application {
 
   // Properties.
   std::unique_ptr<StartupTimer> OpenTimer;  // the first-run timer, else nil
-  pf::Ref<DownloadWindow> Downloader;       // the start-up download window, else nil
+  pf::Ref<DownloadWindowBase> Downloader;   // the start-up download window, else nil
   bool p_OpenCheck = false;                 // start-up got past the system check
   pf::Dictionary p_URLTranslationOption;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/core/Ref.h"
@@ -8,8 +9,8 @@
 
 // The hook through which a later subsystem puts its own window class (derived from W) in
 // place of the minimal one the application shell carries: New() makes the installed
-// class's window, else a W; Shared() is the implicit single instance (the open one, else a
-// new one).
+// class's window, else a W (nil for an interface that has no window of its own); Shared() is the
+// implicit single instance (the open one, else a new one).
 template <class W>
 class WindowMaker {
  public:
@@ -17,7 +18,11 @@ class WindowMaker {
 
   static pf::Ref<W> New() {
     if (Slot()) return Slot()();
-    return pf::NewWindow<W>();
+    if constexpr (std::is_abstract_v<W>) {
+      return nullptr;  // nothing installed
+    } else {
+      return pf::NewWindow<W>();
+    }
   }
   static pf::Ref<W> Open() {
     for (auto& w : pf::Window::List()) {

@@ -1,13 +1,13 @@
 #include "app/WindowOpeners.h"
 
-#include "app/DownloadWindow.h"
+#include "app/DownloadWindowBase.h"
 #include "app/DropWindow.h"
 #include "app/myglobal.h"
 
 namespace myglobal {
 
 void MG_OpenSingleDownloadWindow(const std::string& text, const std::string& referer) {
-  pf::Ref<DownloadWindow> w = DownloadWindow::New();
+  pf::Ref<DownloadWindowBase> w = DownloadWindowBase::New();
   w->Hide();
   const prefa& p = Pref;
   if (p.DownloadWindowWidth > 0) {

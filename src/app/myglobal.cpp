@@ -1,6 +1,6 @@
 #include "app/myglobal.h"
 
-#include "app/DownloadWindow.h"
+#include "app/DownloadWindowBase.h"
 
 namespace myglobal {
 
@@ -13,32 +13,32 @@ bool g_LogwindowCheck = false;
 bool g_stop = false;
 int32_t g_SDLwindowCount = 0;
 std::array<bool, 2> g_DropWindowCheck{false, false};
-pf::Ref<DownloadWindow> g_ActiveDWindowS;
-pf::Ref<DownloadWindow> g_ClipBoardDLwindow;
+pf::Ref<DownloadWindowBase> g_ActiveDWindowS;
+pf::Ref<DownloadWindowBase> g_ClipBoardDLwindow;
 pf::Ref<QuorviServerSocket> g_QuorviApiSocket;
 pf::Ref<ClipboardTimer> g_ClipboardTimer;
-std::vector<pf::Ref<DownloadWindow>> g_DownloaderS(1);
+std::vector<pf::Ref<DownloadWindowBase>> g_DownloaderS(1);
 
-int32_t MG_DownloadWindowToroku(const pf::Ref<DownloadWindow>& window) {
+int32_t MG_DownloadWindowToroku(const pf::Ref<DownloadWindowBase>& window) {
   if (!window) return -1;
   g_DownloaderS.push_back(window);
   return static_cast<int32_t>(g_DownloaderS.size() - 1);
 }
 
-void MG_DownloadWindowS_Nil(const DownloadWindow* window) {
+void MG_DownloadWindowS_Nil(const DownloadWindowBase* window) {
   if (!window) return;
   for (auto& entry : g_DownloaderS)
     if (entry.get() == window) entry.Reset();
 }
 
-void MG_DownloadWindowSakujo(const DownloadWindow* window, int32_t index) {
+void MG_DownloadWindowSakujo(const DownloadWindowBase* window, int32_t index) {
   if (!window) return;
   // The index comes from the window itself; one that was never handed out changes nothing.
   if (index < 0 || static_cast<size_t>(index) >= g_DownloaderS.size()) return;
   g_DownloaderS[static_cast<size_t>(index)].Reset();
 }
 
-pf::Ref<DownloadWindow> MG_NewestDownloadWindow() {
+pf::Ref<DownloadWindowBase> MG_NewestDownloadWindow() {
   for (auto it = g_DownloaderS.rbegin(); it != g_DownloaderS.rend(); ++it)
     if (*it) return *it;
   return nullptr;
@@ -46,7 +46,7 @@ pf::Ref<DownloadWindow> MG_NewestDownloadWindow() {
 
 void MG_DownloadWindowItemToroku(const std::string& text, const std::string& referer) {
   // Held while it runs: the window may close itself inside.
-  pf::Ref<DownloadWindow> target = MG_NewestDownloadWindow();
+  pf::Ref<DownloadWindowBase> target = MG_NewestDownloadWindow();
   if (target) target->MP_ReadDownloadList(text, referer, false);
 }
 

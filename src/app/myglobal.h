@@ -9,7 +9,7 @@
 #include "prefs/Pref.h"  // myglobal::Pref
 
 class ClipboardTimer;
-class DownloadWindow;
+class DownloadWindowBase;
 class QuorviServerSocket;
 
 // Application-wide state shared by the windows, the intake channels and the writers. Every
@@ -31,23 +31,24 @@ extern int32_t g_SDLwindowCount;            // download windows opened in this r
 // Element 0: the drop window is open. Element 1 is kept for the file's layout only.
 extern std::array<bool, 2> g_DropWindowCheck;
 
-extern pf::Ref<DownloadWindow> g_ActiveDWindowS;     // the last download window opened or activated
-extern pf::Ref<DownloadWindow> g_ClipBoardDLwindow;  // the clipboard watcher's own window
+extern pf::Ref<DownloadWindowBase>
+    g_ActiveDWindowS;  // the last download window opened or activated
+extern pf::Ref<DownloadWindowBase> g_ClipBoardDLwindow;  // the clipboard watcher's own window
 extern pf::Ref<QuorviServerSocket> g_QuorviApiSocket;
 extern pf::Ref<ClipboardTimer> g_ClipboardTimer;
 
 // The download window registry. Element 0 is always nil; a window is appended when it opens
 // and its element becomes nil when it closes, so indexes stay valid and are never reused.
-extern std::vector<pf::Ref<DownloadWindow>> g_DownloaderS;
+extern std::vector<pf::Ref<DownloadWindowBase>> g_DownloaderS;
 
 // Registers `window` and returns its index; -1 (and no change) for nil.
-int32_t MG_DownloadWindowToroku(const pf::Ref<DownloadWindow>& window);
+int32_t MG_DownloadWindowToroku(const pf::Ref<DownloadWindowBase>& window);
 // Clears every element that refers to `window`.
-void MG_DownloadWindowS_Nil(const DownloadWindow* window);
+void MG_DownloadWindowS_Nil(const DownloadWindowBase* window);
 // Clears element `index` when `window` is not nil; an index outside the registry is ignored.
-void MG_DownloadWindowSakujo(const DownloadWindow* window, int32_t index);
+void MG_DownloadWindowSakujo(const DownloadWindowBase* window, int32_t index);
 // The open download window with the highest index (the newest), nil when none is open.
-pf::Ref<DownloadWindow> MG_NewestDownloadWindow();
+pf::Ref<DownloadWindowBase> MG_NewestDownloadWindow();
 // Hands a URLBatchText to the newest open download window; dropped when none is open.
 void MG_DownloadWindowItemToroku(const std::string& text, const std::string& referer);
 

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "AppFixture.h"
+#include "RecordingDownloadWindow.h"
 #include "app/AppLauncher.h"
-#include "app/DownloadWindow.h"
 #include "app/DropWindow.h"
 #include "app/Kankyou.h"
 #include "app/LogWindow.h"
@@ -203,22 +203,23 @@ TEST_F(AppCommands, IncomingUrlEventsOpenAWindowEach) {
   EXPECT_TRUE(app_->DeliverAppleEvent("misc", "uasw", ""));
   EXPECT_FALSE(app_->DeliverAppleEvent("GURL", "GURL", "http://z/"));
   ASSERT_EQ(myglobal::g_DownloaderS.size(), 3u);
-  EXPECT_EQ(myglobal::g_DownloaderS[1]->ReceivedBatches().at(0).text, "http://x/1\rhttp://x/2");
-  EXPECT_EQ(myglobal::g_DownloaderS[2]->ReceivedBatches().at(0).text, "http://y/");
+  EXPECT_EQ(Recording(myglobal::g_DownloaderS[1]).ReceivedBatches().at(0).text,
+            "http://x/1\rhttp://x/2");
+  EXPECT_EQ(Recording(myglobal::g_DownloaderS[2]).ReceivedBatches().at(0).text, "http://y/");
 }
 
 TEST_F(AppCommands, DocumentsGoLineByLineToTheStartupWindowWhileItIsOpen) {
   pf::FolderItem doc = Documents().Child("urls.txt");
   WriteFile(doc, "http://u/1\n\nhttp://u/2\n");
   app_->DeliverOpenDocument(doc.AbsolutePath());  // no start-up window: ignored
-  app_->Downloader = DownloadWindow::New();
+  app_->Downloader = DownloadWindowBase::New();
   app_->DeliverOpenDocument(doc.AbsolutePath());
   std::vector<std::string> lines;
-  for (auto& r : app_->Downloader->ReceivedBatches()) lines.push_back(r.text);
+  for (auto& r : Recording(app_->Downloader).ReceivedBatches()) lines.push_back(r.text);
   EXPECT_EQ(lines, (std::vector<std::string>{"http://u/1", "http://u/2"}));
   app_->Downloader->Close();
   app_->DeliverOpenDocument(doc.AbsolutePath());
-  EXPECT_EQ(app_->Downloader->ReceivedBatches().size(), 2u);
+  EXPECT_EQ(Recording(app_->Downloader).ReceivedBatches().size(), 2u);
 }
 
 TEST_F(AppCommands, CommandLineUrls) {
@@ -232,15 +233,15 @@ TEST_F(AppCommands, CommandLineUrls) {
       {"quorvin $URL http://a/,http://b/ $URL http://c/", "http://a/\rhttp://b/ "},
       {"quorvin $URL \"http://a/\",\"http://b/\"", "http://a/\rhttp://b/"},
   };
-  app_->Downloader = DownloadWindow::New();
+  app_->Downloader = DownloadWindowBase::New();
   for (const Case& c : cases) {
     app_->Downloader.Reset();
-    app_->Downloader = DownloadWindow::New();
+    app_->Downloader = DownloadWindowBase::New();
     app_->Downloader->Hide();
     app_->SetCommandLine(c.line);
     app_->MP_CommandLine();
-    ASSERT_EQ(app_->Downloader->ReceivedBatches().size(), 1u) << c.line;
-    EXPECT_EQ(app_->Downloader->ReceivedBatches()[0].text, c.text) << c.line;
+    ASSERT_EQ(Recording(app_->Downloader).ReceivedBatches().size(), 1u) << c.line;
+    EXPECT_EQ(Recording(app_->Downloader).ReceivedBatches()[0].text, c.text) << c.line;
     EXPECT_TRUE(app_->Downloader->Visible());
   }
 }
@@ -294,7 +295,7 @@ TEST_F(AppFixture, RunningInstanceOpensItsOwnDocumentsThenTakesLaterStarts) {
   ASSERT_FALSE(app_->Downloader.IsNil());
   auto texts = [&] {
     std::vector<std::string> t;
-    for (const auto& b : app_->Downloader->ReceivedBatches()) t.push_back(b.text);
+    for (const auto& b : Recording(app_->Downloader).ReceivedBatches()) t.push_back(b.text);
     return t;
   };
   // Start-up hands the window the (empty) command-line URLs; its documents come after.
@@ -308,7 +309,8 @@ TEST_F(AppFixture, RunningInstanceOpensItsOwnDocumentsThenTakesLaterStarts) {
   ASSERT_TRUE(test::RunUntil([&] { return texts().size() == 3; }));
   EXPECT_EQ(texts()[2], "http://later/");
   ASSERT_EQ(myglobal::g_DownloaderS.size(), 3u);  // the URLs opened a window of their own
-  EXPECT_EQ(myglobal::g_DownloaderS[2]->ReceivedBatches().at(0).text, "http://a/\rhttp://b/");
+  EXPECT_EQ(Recording(myglobal::g_DownloaderS[2]).ReceivedBatches().at(0).text,
+            "http://a/\rhttp://b/");
 }
 
 // Sets an environment variable (nullptr: unsets it) for one scope.

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "AppFixture.h"
+#include "RecordingDownloadWindow.h"
 #include "app/AppLauncher.h"
 #include "app/ClipboardTimer.h"
-#include "app/DownloadWindow.h"
 #include "app/DropWindow.h"
 #include "app/Menu.h"
 #include "app/QuorviServerSocket.h"
@@ -96,8 +96,8 @@ TEST_F(AppFixture, StoredSettingsOpenTheStartupWindowAndTakeCommandLineUrls) {
   ASSERT_FALSE(app.Downloader.IsNil());
   EXPECT_EQ(app.Downloader->Width(), 600);
   EXPECT_EQ(app.Downloader->Left(), 140);
-  ASSERT_EQ(app.Downloader->ReceivedBatches().size(), 1u);
-  EXPECT_EQ(app.Downloader->ReceivedBatches()[0].text, "http://a/1\rhttp://b/2");
+  ASSERT_EQ(Recording(app.Downloader).ReceivedBatches().size(), 1u);
+  EXPECT_EQ(Recording(app.Downloader).ReceivedBatches()[0].text, "http://a/1\rhttp://b/2");
   EXPECT_TRUE(myglobal::g_DropWindowCheck[0]);
   EXPECT_EQ(myglobal::g_ClipboardTimer->Mode(), pf::Timer::kMultiple);
   EXPECT_TRUE(responder_->Messages().empty());
@@ -125,7 +125,9 @@ TEST_F(AppFixture, SavedListsReopenAtStartupInsteadOfTheStartupWindow) {
   EXPECT_TRUE(app.Downloader.IsNil());  // so the command-line URL is dropped
   std::vector<std::string> read;
   for (auto& w : myglobal::g_DownloaderS)
-    if (w) read.insert(read.end(), w->ListReadNumbers().begin(), w->ListReadNumbers().end());
+    if (w)
+      read.insert(read.end(), Recording(w).ListReadNumbers().begin(),
+                  Recording(w).ListReadNumbers().end());
   EXPECT_EQ(read, (std::vector<std::string>{"2", "7"}));
   EXPECT_EQ(myglobal::g_DownloaderS.size(), 3u);  // no stray window for absent numbers
   EXPECT_FALSE(folder.Child("SDLlist_7").Exists());
@@ -156,7 +158,7 @@ TEST_F(AppFixture, LockedPreferenceFolderShowsTheErrorAsksToQuitAndStartupRunsTo
   EXPECT_EQ(app.ExitCode(), 0);
   // The settings still load and every later step runs.
   ASSERT_FALSE(app.Downloader.IsNil());
-  EXPECT_EQ(app.Downloader->ReceivedBatches().size(), 1u);
+  EXPECT_EQ(Recording(app.Downloader).ReceivedBatches().size(), 1u);
   EXPECT_EQ(myglobal::Pref.AuthorizationList, std::vector<std::string>{"http://a/\tid\tpw"});
   ASSERT_TRUE(myglobal::g_QuorviApiSocket);
   EXPECT_TRUE(myglobal::g_QuorviApiSocket->IsListening());
@@ -205,7 +207,7 @@ TEST_F(AppFixture, StartupWindowTakesTheStoredTopLeftAndWidthOnlyWhenAWidthIsSto
     WritePrefFile(p);
     App& app = Start();
     ASSERT_FALSE(app.Downloader.IsNil());
-    auto designed = DownloadWindow::New();
+    auto designed = DownloadWindowBase::New();
     EXPECT_TRUE(app.Downloader->Visible());
     EXPECT_EQ(app.Downloader->Top(), c.applied ? 90 : designed->Top());
     EXPECT_EQ(app.Downloader->Left(), c.applied ? 70 : designed->Left());
@@ -227,7 +229,7 @@ TEST_F(AppFixture, MenuReopenSkipsListsOfOpenWindows) {
     WriteFile(PrefFolder().Child(name), "x\r");
   EXPECT_TRUE(app.MP_OpenSaveDLWindowS(false));
   auto newest = myglobal::MG_NewestDownloadWindow();
-  EXPECT_EQ(newest->ListReadNumbers(), std::vector<std::string>{"3"});
+  EXPECT_EQ(Recording(newest).ListReadNumbers(), std::vector<std::string>{"3"});
   EXPECT_EQ(myglobal::g_DownloaderS.size(), 4u);
   EXPECT_FALSE(app.MP_OpenSaveDLWindowS(false));
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "RecordingDownloadWindow.h"
 #include "ServicesProfile.h"
 #include "app/BundleResources.h"
-#include "app/DownloadWindow.h"
 #include "app/FileActions.h"
 #include "app/FileTypes.h"
 #include "platform/core/MsgBox.h"
@@ -25,7 +25,7 @@ class FileActionsTest : public app_test::ServicesProfile {
 };
 
 TEST_F(FileActionsTest, UrlListExportWritesColumnZeroOfEveryRow) {
-  auto w = DownloadWindow::New();
+  auto w = DownloadWindowBase::New();
   pf::ListBox& list = *w->ListBox1;
   list.SetColumnCount(2);
   const std::string path = root + "/list.txt";
@@ -51,7 +51,7 @@ TEST_F(FileActionsTest, UrlListExportWritesColumnZeroOfEveryRow) {
 }
 
 TEST_F(FileActionsTest, UrlListExportReportsAFileItCannotWrite) {
-  auto w = DownloadWindow::New();
+  auto w = DownloadWindowBase::New();
   w->ListBox1->AddRow("http://a/");
   std::vector<std::string> boxes;
   pf::ScopedMsgBoxSink sink([&](const std::string& text) { boxes.push_back(text); });

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "RecordingDownloadWindow.h"
 #include "ServicesProfile.h"
-#include "app/DownloadWindow.h"
 #include "app/myglobal.h"
 
 namespace {
@@ -20,9 +20,9 @@ TEST_F(RegistryTest, BeforeAnyWindowOnlyTheNilElementAndUrlsAreDropped) {
 }
 
 TEST_F(RegistryTest, WindowsRegisterInOrderAndTheNewestOpenOneGetsTheUrls) {
-  auto a = DownloadWindow::New();
-  auto b = DownloadWindow::New();
-  auto c = DownloadWindow::New();
+  auto a = DownloadWindowBase::New();
+  auto b = DownloadWindowBase::New();
+  auto c = DownloadWindowBase::New();
   EXPECT_EQ(a->p_WindowIndex, 1);
   EXPECT_EQ(b->p_WindowIndex, 2);
   EXPECT_EQ(c->p_WindowIndex, 3);
@@ -38,20 +38,20 @@ TEST_F(RegistryTest, WindowsRegisterInOrderAndTheNewestOpenOneGetsTheUrls) {
 
   myglobal::MG_DownloadWindowItemToroku("http://a.example/1\r http://a.example/2 \r",
                                         "http://ref/");
-  ASSERT_EQ(b->ReceivedBatches().size(), 1u);
-  EXPECT_EQ(b->ReceivedBatches()[0].referer, "http://ref/");
-  EXPECT_FALSE(b->ReceivedBatches()[0].translateNow);
+  ASSERT_EQ(Recording(b).ReceivedBatches().size(), 1u);
+  EXPECT_EQ(Recording(b).ReceivedBatches()[0].referer, "http://ref/");
+  EXPECT_FALSE(Recording(b).ReceivedBatches()[0].translateNow);
   EXPECT_EQ(b->ListBox1->ListCount(), 2);
-  EXPECT_TRUE(a->ReceivedBatches().empty());
-  EXPECT_TRUE(c->ReceivedBatches().empty());
+  EXPECT_TRUE(Recording(a).ReceivedBatches().empty());
+  EXPECT_TRUE(Recording(c).ReceivedBatches().empty());
 
-  auto d = DownloadWindow::New();
+  auto d = DownloadWindowBase::New();
   EXPECT_EQ(d->p_WindowIndex, 4);  // indexes are never reused
   EXPECT_EQ(d->p_SDLwindowCount, 4);
 }
 
 TEST_F(RegistryTest, ClosingStoresGeometryAndNeverCancels) {
-  auto w = DownloadWindow::New();
+  auto w = DownloadWindowBase::New();
   w->SetLeft(40);
   w->SetTop(60);
   w->SetWidth(420);
@@ -67,7 +67,7 @@ TEST_F(RegistryTest, DirectOperationsGuardTheirInputs) {
   EXPECT_EQ(myglobal::MG_DownloadWindowToroku(nullptr), -1);
   EXPECT_EQ(g_DownloaderS.size(), 1u);
 
-  auto w = DownloadWindow::New();
+  auto w = DownloadWindowBase::New();
   // The same window registered twice holds two elements; clearing by window empties both.
   EXPECT_EQ(myglobal::MG_DownloadWindowToroku(w), 2);
   myglobal::MG_DownloadWindowS_Nil(w.get());

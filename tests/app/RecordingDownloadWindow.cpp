@@ -1,12 +1,14 @@
-#include "app/DownloadWindow.h"
+#include "RecordingDownloadWindow.h"
+
+#include <stdexcept>
 
 #include "app/myglobal.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "prefs/PreferenceFolder.h"
 
-void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::string& referer,
-                                         bool translateNow) {
+void RecordingDownloadWindow::MP_ReadDownloadList(const std::string& text,
+                                                  const std::string& referer, bool translateNow) {
   batches_.push_back({text, referer, translateNow});
   pf::ListBox* list = ListBox1.get();
   if (!list) return;
@@ -18,7 +20,7 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   }
 }
 
-void DownloadWindow::MP_ListRead(const std::string& number) {
+void RecordingDownloadWindow::MP_ListRead(const std::string& number) {
   listReads_.push_back(number);
   pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   if (folder.IsNil()) return;
@@ -26,7 +28,7 @@ void DownloadWindow::MP_ListRead(const std::string& number) {
   if (file.Exists()) file.Delete();
 }
 
-void DownloadWindow::Layout() {
+void RecordingDownloadWindow::Layout() {
   pf::WindowFrame frame;
   frame.title = "ダウンロード";
   frame.width = 400;
@@ -36,26 +38,27 @@ void DownloadWindow::Layout() {
   ApplyFrame(frame);
 }
 
-void DownloadWindow::CreateControls() {
-  add<pf::ListBox>("ListBox1", {10, 40, 380, 250}, pf::layout::LTRB);
+void RecordingDownloadWindow::CreateControls() {
+  add<SelListBox>("ListBox1", {10, 40, 380, 250}, pf::layout::LTRB);
 }
 
-void DownloadWindow::Event_Open() {
+void RecordingDownloadWindow::Event_Open() {
   ++myglobal::g_SDLwindowCount;
   p_SDLwindowCount = myglobal::g_SDLwindowCount;
-  pf::Ref<DownloadWindow> self(std::dynamic_pointer_cast<DownloadWindow>(shared_from_this()));
+  pf::Ref<DownloadWindowBase> self(
+      std::dynamic_pointer_cast<DownloadWindowBase>(shared_from_this()));
   p_WindowIndex = myglobal::MG_DownloadWindowToroku(self);
   myglobal::g_ActiveDWindowS = self;
   win_window::Event_Open();
 }
 
-void DownloadWindow::Event_Activate() {
-  myglobal::g_ActiveDWindowS =
-      pf::Ref<DownloadWindow>(std::dynamic_pointer_cast<DownloadWindow>(shared_from_this()));
+void RecordingDownloadWindow::Event_Activate() {
+  myglobal::g_ActiveDWindowS = pf::Ref<DownloadWindowBase>(
+      std::dynamic_pointer_cast<DownloadWindowBase>(shared_from_this()));
   pf::Window::Event_Activate();
 }
 
-bool DownloadWindow::Event_CancelClose(bool quitting) {
+bool RecordingDownloadWindow::Event_CancelClose(bool quitting) {
   myglobal::MG_DownloadWindowS_Nil(this);
   myglobal::Pref.DownloadWindowTop = Top();
   myglobal::Pref.DownloadWindowLeft = Left();
@@ -66,8 +69,21 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
   return false;
 }
 
-void DownloadWindow::Event_Close() {
+void RecordingDownloadWindow::Event_Close() {
   if (myglobal::g_ActiveDWindowS.get() == this) myglobal::g_ActiveDWindowS.Reset();
   if (myglobal::g_ClipBoardDLwindow.get() == this) myglobal::g_ClipBoardDLwindow.Reset();
   pf::Window::Event_Close();
 }
+
+RecordingDownloadWindow& Recording(const pf::Ref<DownloadWindowBase>& window) {
+  auto* w = dynamic_cast<RecordingDownloadWindow*>(window.get());
+  if (!w) throw std::logic_error("not a recording download window");
+  return *w;
+}
+
+namespace {
+const bool installed = [] {
+  DownloadWindowBase::SetFactory([] { return pf::NewWindow<RecordingDownloadWindow>(); });
+  return true;
+}();
+}  // namespace

@@ -1,0 +1,600 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/DownloadWindowBase.h"
+#include "app/EditCMenu.h"
+#include "app/SelListBox.h"
+#include "app/allEditfield.h"
+#include "platform/core/Date.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Timer.h"
+#include "platform/io/FolderItem.h"
+#include "platform/ui/Ui.h"
+#include "transfer/DownloadSocket.h"
+#include "transfer/FileJointThread.h"
+#include "transfer/InfoDownloadSocket.h"
+#include "transfer/SpeedDownloadSocket.h"
+
+// Classes of members that live in libraries not built yet, or above this one; their members
+// stay nil until those libraries put their objects in.
+class curlShell;
+class SoceGetHTTPSocket;
+class myHttpSocket;
+class ExtractorThread;
+class InfoWindow;
+class MItemInfoWindow;
+class ScriptWindow;
+
+// A download window: one independent downloader with one queue (the current item in
+// EditField1, the waiting ones in ListBox1, every item's settings in p_ListInfo) and a fixed
+// set of transfer objects, timers and one thread that report back only through events.
+//
+// One class over several files, by concern:
+//   DownloadWindowFrame.cpp     frame, control tables, accessors (creation groups 0 to 3)
+//   DownloadWindowMembers.cpp   the sockets, shells, timers and thread, with their wiring
+//   DownloadWindowLife.cpp      open, activate, move, resize, collapse, close
+//   DownloadWindowSetup*.cpp    referer, probe, single and segment set-ups
+//   DownloadWindowPending.cpp   operations whose behaviour is not built yet (neutral stubs)
+class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointWindow {
+ public:
+  // ---- Members that are not controls ----------------------------------------------------
+
+  // A non-visual member: its working class plus its position in its array and its window.
+  // The window owns its members, so the link back is a plain pointer.
+  template <class Base>
+  class Member : public Base {
+   public:
+    explicit Member(DownloadWindow& owner, int32_t index = 0) : Index(index), ownerWindow(&owner) {}
+    int32_t Index = 0;
+    DownloadWindow& Owner() const { return *ownerWindow; }
+
+   private:
+    DownloadWindow* ownerWindow;
+  };
+
+  // A fixed array of non-visual members: `SpeedDownloadSocket1(3)`. An index outside the
+  // array, or an element not made, gives no object (NilObjectException).
+  template <class T, int N>
+  class MemberArray {
+   public:
+    static constexpr int Count = N;
+    T* get(int index) const {
+      return index >= 0 && index < N ? items[static_cast<size_t>(index)].get() : nullptr;
+    }
+    T& operator()(int index) const {
+      T* t = get(index);
+      if (!t) throw pf::NilObjectException();
+      return *t;
+    }
+    std::array<std::shared_ptr<T>, N> items;
+  };
+
+  // The pause between two items: a timer that carries the "first" flag to the next start.
+  // Stands in for the link tools' TimerInterval until that library is below this one.
+  class TimerInterval : public pf::Timer {
+   public:
+    bool FirstCheck = false;
+  };
+
+  // ---- Frame: controls, in the order of the member table ---------------------------------
+
+  PF_CONTROL(pf::PagePanel, PagePanel1);
+  PF_CONTROL(pf::BevelButton, BevelButton3);
+  // ListBox1 (SelListBox) comes from DownloadWindowBase.
+  PF_CONTROL(allEditfield, EditField2);
+  PF_CONTROL(pf::GroupBox, GroupBox1);
+  PF_CONTROL(pf::Label, ScriptStaticText);
+  PF_CONTROL(pf::CheckBox, ScriptCheckBox1);
+  PF_CONTROL(pf::ListBox, ScriptListBox1);
+  PF_CONTROL(pf::CheckBox, ScriptCheckBox2);
+  PF_CONTROL(pf::PushButton, ScriptPushButton1);
+  PF_CONTROL(pf::Placard, Placard1);
+  PF_CONTROL(pf::CheckBox, ScriptCheckBox3);
+  PF_ARRAY(pf::PopupMenu, PopupMenuOption);
+  PF_ARRAY(pf::Label, StaticTextOption);
+  PF_ARRAY(pf::TextField, EditFieldOption);
+  PF_ARRAY(pf::CheckBox, CheckBoxOption);
+  PF_CONTROL(SelListBox, CookieListBox);
+  PF_CONTROL(pf::PushButton, CookiePushButton1);
+  PF_CONTROL(pf::PushButton, CookiePushButton2);
+  PF_CONTROL(pf::PushButton, CookiePushButton3);
+  PF_CONTROL(pf::PushButton, CookiePushButton4);
+  PF_CONTROL(allEditfield, EditField1);
+  PF_CONTROL(pf::PushButton, PushButton1);
+  PF_CONTROL(pf::ProgressBar, ProgressBar1);
+  PF_CONTROL(pf::Label, StaticText2);
+  PF_CONTROL(pf::Label, StaticText3);
+  PF_CONTROL(pf::Label, StaticText4);
+  PF_CONTROL(pf::Label, StaticText5);
+  PF_CONTROL(pf::ProgressWheel, ChasingArrows1);
+  PF_CONTROL(pf::Canvas, StopCanvas);
+  PF_CONTROL(pf::BevelButton, BevelButton6);
+  PF_ARRAY(pf::ProgressBar, ProgressBar2);
+  PF_CONTROL(EditCMenu, EditCMenu1);
+  PF_CONTROL(pf::PopupMenu, PopupMenu1);
+  PF_CONTROL(pf::BevelButton, BevelButton1);
+  PF_CONTROL(pf::CheckBox, CheckBox1);
+  PF_CONTROL(pf::CheckBox, CheckBox2);
+  PF_CONTROL(pf::BevelButton, BevelButton2);
+  PF_CONTROL(pf::Label, StaticText1);
+  PF_CONTROL(pf::BevelButton, BevelButton7);
+  PF_CONTROL(pf::Separator, Separator1);
+  PF_CONTROL(pf::TextField, EditField3);
+  PF_CONTROL(pf::Label, StaticText6);
+  PF_CONTROL(pf::DisclosureTriangle, DisclosureTriangle1);
+  PF_CONTROL(pf::BevelButton, BevelButton8);
+  PF_CONTROL(pf::Separator, Separator2);
+  PF_CONTROL(pf::SegmentedControl, SegmentedControl1);
+
+  // ---- Frame: transfer objects, shells, timers and the thread ----------------------------
+  // Made by the creation groups with the window and reused for every item.
+
+  MemberArray<Member<SpeedDownloadSocket>, 5> SpeedDownloadSocket1;
+  pf::Ref<Member<InfoDownloadSocket>> InfoDownloadSocket1;
+  pf::Ref<Member<DownloadSocket>> DownloadSocket1;
+  pf::Ref<Member<pf::Timer>> SegmentCheckTimer;
+  pf::Ref<Member<InfoDownloadSocket>> InfoDownloadSocket2;
+  pf::Ref<Member<curlShell>> curlShell1;                          // nil until the curl back end
+  MemberArray<Member<curlShell>, 5> SpeedcurlShell;               // nil until the curl back end
+  MemberArray<Member<SoceGetHTTPSocket>, 10> SoceGetHTTPSocket1;  // nil until the fetchers
+  pf::Ref<Member<myHttpSocket>> myHttpSocket1;                    // nil until the fetchers
+  pf::Ref<Member<ExtractorThread>> ExtractorThread1;              // nil until the link tools
+  pf::Ref<Member<pf::Timer>> AutoDownloadTimer;
+  pf::Ref<Member<pf::Timer>> RetryTimer;
+  pf::Ref<Member<TimerInterval>> Timer_Interval;
+  pf::Ref<Member<pf::Timer>> BackgroundTimer;
+  pf::Ref<Member<pf::Timer>> WindowCloseTimer;
+
+  // ---- Properties, in declaration order ---------------------------------------------------
+  // "per-download": MP_Stop returns it to its initial value.
+
+ protected:
+  bool p_DownloadComplete = false;
+
+ public:
+  bool p_DownloadStartCheck = false;  // per-download; the window's queue runs
+
+ protected:
+  std::array<double, 5> p_Segment{};  // per-download; planned bytes of each segment
+  double p_FileSize = 0;              // per-download; size from the probe, -1 unknown
+  std::array<bool, 5> p_SegmentDLcomplete{};
+
+ public:
+  std::shared_ptr<transfer::FileJointThread> p_FileJointThread;  // per-download
+
+ protected:
+  std::string p_FileName;                  // per-download; final file name
+  std::array<double, 5> p_DownloadSize{};  // per-download; bytes received per segment
+
+ public:
+  pf::FolderItem p_DownloadFolder;  // per-download; nil = none
+
+ protected:
+  double p_SpeedTicks = 0;                    // per-download; ticks at the transfer's start
+  std::array<double, 5> p_SpeedResumeSize{};  // per-download
+  double p_AllSpeedResumeSize = 0;            // per-download
+  double p_AllSpeedSize = 0;                  // per-download; nothing else uses it
+  int32_t p_ModeCheck = 0;                    // per-download; 1 single, 2 segments
+
+ public:
+  bool p_FirstSetupCheck = false;  // written by the openers, never read
+  double p_Label = 0;              // never used
+
+ protected:
+  bool p_DragCheck = false;        // rows dragged out of a list, until the next drop
+  int32_t p_WindowWidth = 0;       // width at the last Resized
+  int32_t p_WindowChangeSize = 0;  // width change of the last Resized
+
+ public:
+  std::vector<std::string> p_SetCookie;  // never used
+
+ protected:
+  int32_t p_bunkatuDL = 0;  // 0 while "分割DL" is ticked, 1 while it is not
+
+ public:
+  bool p_OS9check = false;  // always false
+
+ protected:
+  pf::Ref<InfoWindow> p_InfoWindow;
+
+ public:
+  // The item store: ItemKey + "#" + field number -> value; nil until Event_Open.
+  std::shared_ptr<pf::DictionaryOf<std::string>> p_ListInfo;
+
+ protected:
+  double LabelCount = 0;  // the last ItemKey made
+
+ public:
+  std::string p_StageIndex;  // ItemKey of the current item
+
+ protected:
+  pf::Ref<MItemInfoWindow> p_ItemInfoWindow;
+  std::string p_CRC;  // per-download; expected hash of the split download
+
+  // p_SDLwindowCount comes from DownloadWindowBase.
+
+  int32_t p_SegmentCheckTimerCount = 0;  // per-download
+
+ public:
+  std::vector<std::string> p_Cookie;       // the window cookie jar, one WindowCookieEntry each
+  std::string p_BunkatsumaeHash;           // per-download; PreSplitCheck digest
+  bool p_BunkatsuMaeKakunin = false;       // per-download; between the two PreSplitCheck probes
+  std::optional<pf::Date> p_ModifiedDate;  // per-download
+  bool p_itijiBunkatsuDLStop = false;      // one-shot: the next start does not split
+  int32_t p_RetryCount = 0;
+
+ private:
+  int32_t p_TotalItemCount = 0;
+
+ public:
+  // p_WindowIndex comes from DownloadWindowBase.
+  std::string p_OriginalURL;  // per-download; the URL before translation
+
+ protected:
+  bool p_AddresshenkanStartCheck = false;  // per-download
+  pf::FolderItem p_DownloadFolder2;        // the folder last chosen in this window
+  pf::Ref<ScriptWindow> p_ScriptWindow;
+
+ public:
+  bool p_BackgroundMode = false;
+  pf::FolderItem p_SegmentDownloadFolder;  // per-download
+
+ private:
+  std::shared_ptr<pf::DictionaryOf<std::string>> p_URLTranslationOption;
+  bool p_ScriptProtect = false;
+
+ public:
+  std::string p_Comment;           // per-download; the item's history comment
+  int32_t p_WindowHeightSave = 0;  // expanded height; 0 = current height + 400
+
+  // ---- Construction ------------------------------------------------------------------------
+
+  DownloadWindow();
+  ~DownloadWindow() override;
+  // Makes this class the download window of the application shell.
+  static void Install();
+
+ protected:
+  // Window events passed on by win_window.
+  void Event_Open() override;
+  bool Event_CancelClose(bool quitting) override;
+
+  // Construction hooks.
+  void Layout() override;
+  void CreateControls() override;
+  void _CreateControls0();
+  void _CreateControls1();
+  void _CreateControls2();
+  void _CreateControls3();
+  void AddMenuHandlers();
+
+  // ---- Handlers of the members ----------------------------------------------------------
+
+  void PagePanel1_Change(pf::PagePanel& panel);
+  void BevelButton3_Action(pf::BevelButton& button);
+  bool ListBox1_CellBackgroundPaint(SelListBox& list, pf::Graphics& g, int row, int column);
+  void ListBox1_DoubleClick(SelListBox& list);
+  bool ListBox1_MouseDown(SelListBox& list, int x, int y);
+  bool ListBox1_KeyDown(SelListBox& list, const std::string& key);
+  void ListBox1_DropObject(SelListBox& list, pf::DragItem& item, int action);
+  void ListBox1_Open(SelListBox& list);
+  bool ListBox1_DragRow(SelListBox& list, pf::DragItem& drag, int row);
+  bool ListBox1_ConstructContextualMenu(SelListBox& list, pf::MenuItem& base, int x, int y);
+  bool ListBox1_ContextualMenuAction(SelListBox& list, pf::MenuItem& chosen);
+  bool EditField2_MouseDown(allEditfield& field, int x, int y);
+  bool EditField2_KeyDown(allEditfield& field, const std::string& key);
+  void EditField2_Open(allEditfield& field);
+  void ScriptCheckBox1_Action(pf::CheckBox& box);
+  bool ScriptListBox1_CellBackgroundPaint(pf::ListBox& list, pf::Graphics& g, int row, int column);
+  bool ScriptListBox1_CellClick(pf::ListBox& list, int row, int column, int x, int y);
+  void ScriptCheckBox2_Action(pf::CheckBox& box);
+  void ScriptPushButton1_Action(pf::PushButton& button);
+  void ScriptCheckBox3_Action(pf::CheckBox& box);
+  void PopupMenuOption_Change(pf::PopupMenu& popup);
+  void EditFieldOption_TextChange(pf::TextField& field);
+  void CheckBoxOption_Action(pf::CheckBox& box);
+  bool CookieListBox_CellBackgroundPaint(SelListBox& list, pf::Graphics& g, int row, int column);
+  bool CookieListBox_KeyDown(SelListBox& list, const std::string& key);
+  void CookieListBox_DropObject(SelListBox& list, pf::DragItem& item, int action);
+  void CookieListBox_Open(SelListBox& list);
+  bool CookieListBox_DragRow(SelListBox& list, pf::DragItem& drag, int row);
+  bool CookieListBox_ConstructContextualMenu(SelListBox& list, pf::MenuItem& base, int x, int y);
+  bool CookieListBox_ContextualMenuAction(SelListBox& list, pf::MenuItem& chosen);
+  void CookiePushButton1_Action(pf::PushButton& button);
+  void CookiePushButton2_Action(pf::PushButton& button);
+  void CookiePushButton3_Action(pf::PushButton& button);
+  void CookiePushButton4_Action(pf::PushButton& button);
+  bool EditField1_MouseDown(allEditfield& field, int x, int y);
+  void EditField1_Open(allEditfield& field);
+  void PushButton1_Action(pf::PushButton& button);
+  bool StopCanvas_MouseDown(pf::Canvas& canvas, int x, int y);
+  void BevelButton6_Action(pf::BevelButton& button);
+
+  // Queue & transfer control: the transfer objects' events.
+  void SpeedDownloadSocket1_I_FileSize(Member<SpeedDownloadSocket>& socket, double total,
+                                       double saved);
+  void SpeedDownloadSocket1_I_DownloadStart(Member<SpeedDownloadSocket>& socket, double total,
+                                            double resumeFrom, const std::string& fileName,
+                                            const pf::FolderItem& folder);
+  void SpeedDownloadSocket1_Error(Member<SpeedDownloadSocket>& socket);
+  void SpeedDownloadSocket1_DownloadError(Member<SpeedDownloadSocket>& socket, int code,
+                                          const std::string& fileName, const std::string& url,
+                                          const std::string& reason);
+  void SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadSocket>& socket, double size);
+  void SpeedDownloadSocket1_Connected(Member<SpeedDownloadSocket>& socket);
+  void InfoDownloadSocket1_DownloadError(InfoDownloadSocket& socket, int code,
+                                         const std::string& fileName, const std::string& url,
+                                         const std::string& headerText, const std::string& reason);
+  void InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket& socket, double size,
+                                        const std::string& fileName, int version,
+                                        const std::string& finalURL, const std::string& headerText,
+                                        const std::optional<pf::Date>& modifiedDate);
+  void DownloadSocket1_I_FileSize(DownloadSocket& socket, double total, double saved);
+  void DownloadSocket1_I_DownloadStart(DownloadSocket& socket, double total, double resumeFrom,
+                                       const std::string& fileName);
+  void DownloadSocket1_DownloadError(DownloadSocket& socket, int code, const std::string& fileName,
+                                     const std::string& url, const std::string& reason);
+  void DownloadSocket1_DownloadComplete(DownloadSocket& socket, double size, bool verified);
+  void DownloadSocket1_Connected(DownloadSocket& socket);
+  void DownloadSocket1_Error(DownloadSocket& socket);
+  void SegmentCheckTimer_Action(pf::Timer& timer);
+  void PopupMenu1_Change(pf::PopupMenu& popup);
+  void BevelButton1_Action(pf::BevelButton& button);
+  void InfoDownloadSocket2_DownloadError(InfoDownloadSocket& socket, int code,
+                                         const std::string& fileName, const std::string& url,
+                                         const std::string& headerText, const std::string& reason);
+  void InfoDownloadSocket2_DownloadInfo(InfoDownloadSocket& socket, double size,
+                                        const std::string& fileName, int version,
+                                        const std::string& finalURL, const std::string& headerText,
+                                        const std::optional<pf::Date>& modifiedDate);
+  void CheckBox1_Action(pf::CheckBox& box);
+  void curlShell1_DownloadStart(curlShell& shell, const std::string& fileName,
+                                const pf::FolderItem& folder);
+  void curlShell1_DownloadProcess(curlShell& shell, int percent, const std::string& receivedOfTotal,
+                                  const std::string& timeLeft, const std::string& speed,
+                                  const std::string& received);
+  void curlShell1_DownloadError(curlShell& shell, int code, const std::string& fileName,
+                                const std::string& url, const std::string& reason);
+  void curlShell1_Completed(curlShell& shell, const std::string& result, bool verified, double size,
+                            const pf::FolderItem& folder);
+  void SpeedcurlShell_DownloadError(Member<curlShell>& shell, int code, const std::string& fileName,
+                                    const std::string& url, const std::string& reason);
+  void SpeedcurlShell_DownloadProcess(Member<curlShell>& shell, int percent,
+                                      const std::string& receivedOfTotal,
+                                      const std::string& timeLeft, const std::string& speed,
+                                      const std::string& received);
+  void SpeedcurlShell_DownloadStart(Member<curlShell>& shell, const std::string& fileName,
+                                    const pf::FolderItem& folder);
+  void SpeedcurlShell_Completed(Member<curlShell>& shell, const std::string& result, bool verified,
+                                double size, const pf::FolderItem& folder);
+  void BevelButton2_Open(pf::BevelButton& button);
+  void BevelButton2_Action(pf::BevelButton& button);
+  void SoceGetHTTPSocket1_Connected(Member<SoceGetHTTPSocket>& socket);
+  void SoceGetHTTPSocket1_DownloadError(Member<SoceGetHTTPSocket>& socket, int code,
+                                        const std::string& fileName, const std::string& url,
+                                        const std::string& headerText, const std::string& reason);
+  void SoceGetHTTPSocket1_DownloadInfo(Member<SoceGetHTTPSocket>& socket, double size,
+                                       const std::string& fileName, int version,
+                                       const std::string& finalURL, const std::string& headerText,
+                                       const std::optional<pf::Date>& modifiedDate);
+  void SoceGetHTTPSocket1_Get(Member<SoceGetHTTPSocket>& socket, const std::string& request);
+  void SoceGetHTTPSocket1_GotData(Member<SoceGetHTTPSocket>& socket, const std::string& chunk);
+  void SoceGetHTTPSocket1_Error(Member<SoceGetHTTPSocket>& socket);
+  void BevelButton7_Action(pf::BevelButton& button);
+  void BevelButton7_Open(pf::BevelButton& button);
+  void Separator1_Open(pf::Separator& separator);
+  void myHttpSocket1_Error(myHttpSocket& socket);
+  void myHttpSocket1_Connected(myHttpSocket& socket);
+  void myHttpSocket1_URLkanryou(myHttpSocket& socket, const std::string& page,
+                                const std::string& url, const std::string& cookies);
+  void ExtractorThread1_Run(ExtractorThread& thread);
+  void AutoDownloadTimer_Action(pf::Timer& timer);
+  void RetryTimer_Action(pf::Timer& timer);
+  void Timer_Interval_Action(TimerInterval& timer);
+  void BackgroundTimer_Action(pf::Timer& timer);
+  void WindowCloseTimer_Action(pf::Timer& timer);
+  void DisclosureTriangle1_Action(pf::DisclosureTriangle& triangle);
+  void BevelButton8_Action(pf::BevelButton& button);
+  void SegmentedControl1_Action(pf::SegmentedControl& control, int index);
+  void SegmentedControl1_Open(pf::SegmentedControl& control);
+
+ public:
+  // ---- Frame: menu items of the menu bar, looked up by name at each call ----------------
+
+  pf::MenuItem* menu_Extra() const;
+  pf::MenuItem* menu_apple() const;
+  pf::MenuItem* menu_HP() const;
+  pf::MenuItem* menu_Window() const;
+  pf::MenuItem* menu_WindowClose() const;
+  pf::MenuItem* UntitledMenu14() const;
+  pf::MenuItem* menu_Scrap() const;
+  pf::MenuItem* menu_Errorlog() const;
+  pf::MenuItem* menu_logwindow() const;
+  pf::MenuItem* menu_ScriptWindow() const;
+  pf::MenuItem* menu_DropWindow() const;
+  pf::MenuItem* UntitledMenu2() const;
+  pf::MenuItem* menu_SaveDLWindowS() const;
+  pf::MenuItem* menu_DownloadWindow() const;
+  pf::MenuItem* menu_Download() const;
+  pf::MenuItem* menu_DLfolderOpen() const;
+  pf::MenuItem* menu_Edit() const;
+  pf::MenuItem* menu_Preference() const;
+  pf::MenuItem* UntitledMenu7() const;
+  pf::MenuItem* menu_del() const;
+  pf::MenuItem* menu_SelDel() const;
+  pf::MenuItem* UntitledMenu8() const;
+  pf::MenuItem* menu_ItemInfo() const;
+  pf::MenuItem* UntitledMenu9() const;
+  pf::MenuItem* menu_All() const;
+  pf::MenuItem* UntitledMenu10() const;
+  pf::MenuItem* EditClear() const;
+  pf::MenuItem* EditPaste() const;
+  pf::MenuItem* menu_urlcopy() const;
+  pf::MenuItem* EditCopy() const;
+  pf::MenuItem* EditCut() const;
+  pf::MenuItem* UntitledMenu11() const;
+  pf::MenuItem* EditUndo() const;
+  pf::MenuItem* UntitledMenu15() const;
+  pf::MenuItem* menu_File() const;
+  pf::MenuItem* QuorvinQuit() const;
+  pf::MenuItem* UntitledMenu13() const;
+  pf::MenuItem* menu_CRCListInport() const;
+  pf::MenuItem* menu_URLListExport() const;
+
+ protected:
+  // ---- Behaviour: window events --------------------------------------------------------
+
+  void Event_Activate() override;
+  void Event_EnableMenuItems() override;
+  void Event_Resized() override;
+  void Event_DropObject(pf::DragItem& item, int action) override;
+  void Event_Close() override;
+  void Event_Moved() override;
+  bool Event_ConstructContextualMenu(pf::MenuItem& base, int x, int y) override;
+  bool Event_ContextualMenuAction(pf::MenuItem& chosen) override;
+
+  // ---- Behaviour: menu handlers --------------------------------------------------------
+
+  bool _EditPaste_Action();
+  bool _menu_URLListExport_Action();
+  bool _menu_SelDel_Action();
+  bool _menu_del_Action();
+  bool _menu_All_Action();
+  bool _menu_urlcopy_Action();
+  bool _EditCopy_Action();
+  bool _menu_CRCListRead_Action();
+  bool _menu_ItemInfo_Action();
+  bool _menu_ScriptWindow_Action();
+
+  // ---- The MP_ methods, in declaration order --------------------------------------------
+  // Queue & transfer control, set-up, behaviour, item settings and script options are
+  // interleaved as the class declares them; the comment names the concern.
+
+ public:
+  void MP_Stop();  // queue
+  void MP_AddDownloadItem(const std::string& url, const std::string& referer,
+                          const std::string& fileName, const std::string& cookies,
+                          const std::string& comment);  // queue
+  void MP_DownloadStart(bool fresh);                    // set-up: the probe
+  void MP_ReadDownloadList(const std::string& text, const std::string& referer,
+                           bool translateNow) override;  // queue
+
+ protected:
+  std::string MP_RefererSet(const std::string& url);                // set-up
+  void MP_DLfolderOpen();                                           // queue
+  void MP_SegmentDownloadStart(int32_t index, double startOffset);  // set-up
+  void MP_SigleDownloadStart(bool fresh, bool useCurl);             // set-up
+  void MP_SegmentAllDLcomplete();                                   // queue
+  void MP_JointFileSizePrint(int32_t index, double size);           // queue
+
+ public:
+  void MP_SegmentJointAllComplete() override;  // queue
+
+ protected:
+  std::string MP_SpeedCheck(double received);                              // queue
+  std::string MP_RemainTime(double size, double received, int32_t speed);  // queue
+
+ public:
+  void MP_StartPush();  // queue
+
+ protected:
+  void MP_SelDelete();                     // queue
+  void MP_MemURL(const std::string& url);  // queue
+  void MP_Info(const std::string& url, int32_t status, const std::string& sizeText,
+               const std::string& fileName, const std::string& headerText);  // queue
+  void MP_DownloadSelect(bool immediate);                                    // queue
+  bool MP_URLhokan();                                                        // queue
+  std::string MP_SameFileName(const std::string& fileName);                  // queue
+  pf::FolderItem MP_CreateDirCheck(const pf::FolderItem& folder, const std::string& url,
+                                   int32_t mode);  // queue
+  void MP_SelectItemInfo();                        // item settings
+  std::string MP_ItemChofukuCheck(const std::string& earlier, int32_t n,
+                                  const std::string& key);  // item settings
+  void MP_CRCListRead(const std::string& listText, const std::string& separator,
+                      bool hashFirst);  // behaviour
+
+ public:
+  void MP_ListSave();                                    // behaviour
+  void MP_ListRead(const std::string& number) override;  // behaviour
+
+ protected:
+  void MP_SaveListDelete();  // behaviour
+  std::string MP_URLhenkan(const std::string& url, std::string& fileNames,
+                           std::string& referer);  // queue
+
+ public:
+  void MP_Browser();  // queue
+  void MP_SourceGetThread(const std::string& url, int32_t splitNo, const std::string& scriptName,
+                          const std::string& originalURL, const std::string& container,
+                          bool headerCheck, const std::string& formText,
+                          const std::string& comment);  // queue
+  void MP_HTTPGet(const std::string& url);              // queue
+  void MP_DownloadSelect2(bool first);                  // queue
+
+ protected:
+  void MP_TotalCountInfo(bool show);  // queue
+
+ public:
+  void MP_BunkatuCheck(bool ticked);               // queue
+  void MP_CookieAppend(const std::string& entry);  // behaviour
+
+ protected:
+  pf::FolderItem MP_DownloadFolderSelect();  // queue
+  void MP_DownloadFolder();                  // queue
+  void MP_WindowText();                      // behaviour (frame)
+
+ public:
+  void MP_BackgrowndMode(const std::string& text);  // behaviour
+
+ protected:
+  void MP_Settei1();                        // behaviour
+  void MP_Settei2();                        // behaviour
+  void MP_ScriptReadURLTranslation();       // script options
+  void MP_ScriptURLTranslationOptionSet();  // script options
+  void MP_ScriptURLTranslationPrefRead();   // script options
+  void MP_ScriptURLTranslationPrefWrite();  // script options
+
+ public:
+  void MP_ScriptPanelOpen();    // script options
+  void MP_CookieCustomise();    // behaviour
+  void MP_CookieReload();       // behaviour
+  void MP_WindowCookieClear();  // behaviour
+
+  // ---- What the join task needs of the window ---------------------------------------------
+
+  Item JointItem() const override;
+  bool IsCurrentJoint(const transfer::FileJointThread& task) const override;
+  void SetVerificationText(const std::string& text) override;
+  void ErrorLogPrint(const std::string& message) override;
+  void Log(const std::string& result, const std::string& url, const std::string& fileName,
+           const std::string& size, const std::string& comment) override;
+
+ private:
+  pf::Ref<DownloadWindow> Self();
+
+  // Rows of the control tables that repeat.
+  void AddPopupOption(int i);
+  void AddLabelOption(int i);
+  void AddFieldOption(int i);
+  void AddCheckOption(int i);
+
+  // The non-visual members, each made and wired in its place of the creation order.
+  void MakeSegmentSockets();
+  void MakeProbeAndSingleSockets();
+  void MakeSegmentCheckTimer();
+  void MakeInformationSocket();
+  void MakeShells();
+  void MakeSourcePool();
+  void MakeLinkImport();
+  void MakeAutoDownloadTimer();
+  void MakeRetryAndIntervalTimers();
+  void MakeLastTimers();
+};

@@ -1,0 +1,167 @@
+// The download window's non-visual members (sockets, shells, timers and the thread): made
+// once with the window, in their places of the creation order, and wired to the window's
+// handlers. Every handler runs with the window kept alive, so a handler may close it.
+
+#include <memory>
+#include <utility>
+
+#include "downloadwindow/DownloadWindow.h"
+
+namespace {
+
+// Wraps a window handler for a member's event: the handler runs only while the window
+// object exists, and the window stays alive until it returns.
+template <class Win, class Fn>
+auto Guarded(Win* w, Fn fn) {
+  std::weak_ptr<pf::Window> weak = w->weak_from_this();
+  return [weak, w, fn = std::move(fn)](auto&&... args) {
+    std::shared_ptr<pf::Window> keep = weak.lock();
+    if (!keep) return;
+    fn(*w, std::forward<decltype(args)>(args)...);
+  };
+}
+
+template <class T>
+pf::Ref<DownloadWindow::Member<T>> MakeMember(DownloadWindow& w, int index = 0) {
+  return pf::Ref<DownloadWindow::Member<T>>(std::make_shared<DownloadWindow::Member<T>>(w, index));
+}
+
+template <class T>
+void MakeTimer(DownloadWindow& w, pf::Ref<DownloadWindow::Member<T>>& slot, int periodMs) {
+  slot = MakeMember<T>(w);
+  slot->SetPeriod(periodMs);
+  slot->SetMode(pf::Timer::kOff);
+}
+
+}  // namespace
+
+void DownloadWindow::MakeSegmentSockets() {
+  for (int k = 0; k < SpeedDownloadSocket1.Count; ++k) {
+    auto s = std::make_shared<Member<SpeedDownloadSocket>>(*this, k);
+    Member<SpeedDownloadSocket>* e = s.get();
+    s->I_FileSize =
+        Guarded(this, [e](DownloadWindow& w, SpeedDownloadSocket&, double total, double saved) {
+          w.SpeedDownloadSocket1_I_FileSize(*e, total, saved);
+        });
+    s->I_DownloadStart =
+        Guarded(this, [e](DownloadWindow& w, SpeedDownloadSocket&, double total, double resumeFrom,
+                          const std::string& name, const pf::FolderItem& folder) {
+          w.SpeedDownloadSocket1_I_DownloadStart(*e, total, resumeFrom, name, folder);
+        });
+    s->Error =
+        Guarded(this, [e](DownloadWindow& w, pf::TCPSocket&) { w.SpeedDownloadSocket1_Error(*e); });
+    s->DownloadError = Guarded(
+        this, [e](DownloadWindow& w, SpeedDownloadSocket&, int code, const std::string& name,
+                  const std::string& url, const std::string& reason) {
+          w.SpeedDownloadSocket1_DownloadError(*e, code, name, url, reason);
+        });
+    s->DownloadComplete = Guarded(this, [e](DownloadWindow& w, SpeedDownloadSocket&, double size) {
+      w.SpeedDownloadSocket1_DownloadComplete(*e, size);
+    });
+    s->Connected = Guarded(
+        this, [e](DownloadWindow& w, pf::TCPSocket&) { w.SpeedDownloadSocket1_Connected(*e); });
+    SpeedDownloadSocket1.items[static_cast<size_t>(k)] = std::move(s);
+  }
+}
+
+void DownloadWindow::MakeProbeAndSingleSockets() {
+  InfoDownloadSocket1 = MakeMember<InfoDownloadSocket>(*this);
+  // Of the probe only its answer and its failure reach the window.
+  InfoDownloadSocket1->DownloadError =
+      Guarded(this, [](DownloadWindow& w, InfoDownloadSocket& s, int code, const std::string& name,
+                       const std::string& url, const std::string& head, const std::string& reason) {
+        w.InfoDownloadSocket1_DownloadError(s, code, name, url, head, reason);
+      });
+  InfoDownloadSocket1->DownloadInfo =
+      Guarded(this, [](DownloadWindow& w, InfoDownloadSocket& s, double size,
+                       const std::string& name, int version, const std::string& url,
+                       const std::string& head, const std::optional<pf::Date>& date) {
+        w.InfoDownloadSocket1_DownloadInfo(s, size, name, version, url, head, date);
+      });
+
+  DownloadSocket1 = MakeMember<DownloadSocket>(*this);
+  DownloadSocket1->I_FileSize =
+      Guarded(this, [](DownloadWindow& w, DownloadSocket& s, double total, double saved) {
+        w.DownloadSocket1_I_FileSize(s, total, saved);
+      });
+  DownloadSocket1->I_DownloadStart =
+      Guarded(this, [](DownloadWindow& w, DownloadSocket& s, double total, double resumeFrom,
+                       const std::string& name) {
+        w.DownloadSocket1_I_DownloadStart(s, total, resumeFrom, name);
+      });
+  DownloadSocket1->DownloadError =
+      Guarded(this, [](DownloadWindow& w, DownloadSocket& s, int code, const std::string& name,
+                       const std::string& url, const std::string& reason) {
+        w.DownloadSocket1_DownloadError(s, code, name, url, reason);
+      });
+  DownloadSocket1->DownloadComplete =
+      Guarded(this, [](DownloadWindow& w, DownloadSocket& s, double size, bool verified) {
+        w.DownloadSocket1_DownloadComplete(s, size, verified);
+      });
+  DownloadSocket* single = DownloadSocket1.get();
+  DownloadSocket1->Connected = Guarded(
+      this, [single](DownloadWindow& w, pf::TCPSocket&) { w.DownloadSocket1_Connected(*single); });
+  DownloadSocket1->Error = Guarded(
+      this, [single](DownloadWindow& w, pf::TCPSocket&) { w.DownloadSocket1_Error(*single); });
+}
+
+void DownloadWindow::MakeSegmentCheckTimer() {
+  MakeTimer(*this, SegmentCheckTimer, 500);
+  pf::Timer* t = SegmentCheckTimer.get();
+  SegmentCheckTimer->Action =
+      Guarded(this, [t](DownloadWindow& w) { w.SegmentCheckTimer_Action(*t); });
+}
+
+void DownloadWindow::MakeInformationSocket() {
+  InfoDownloadSocket2 = MakeMember<InfoDownloadSocket>(*this);
+  InfoDownloadSocket2->DownloadError =
+      Guarded(this, [](DownloadWindow& w, InfoDownloadSocket& s, int code, const std::string& name,
+                       const std::string& url, const std::string& head, const std::string& reason) {
+        w.InfoDownloadSocket2_DownloadError(s, code, name, url, head, reason);
+      });
+  InfoDownloadSocket2->DownloadInfo =
+      Guarded(this, [](DownloadWindow& w, InfoDownloadSocket& s, double size,
+                       const std::string& name, int version, const std::string& url,
+                       const std::string& head, const std::optional<pf::Date>& date) {
+        w.InfoDownloadSocket2_DownloadInfo(s, size, name, version, url, head, date);
+      });
+}
+
+// The curl shells come with the curl back end; until then the members stay nil and the
+// set-ups refuse the curl route.
+void DownloadWindow::MakeShells() {}
+
+// The page-source sockets come with the page fetchers.
+void DownloadWindow::MakeSourcePool() {}
+
+// The link-import socket and its extraction thread come with the fetchers and link tools.
+void DownloadWindow::MakeLinkImport() {}
+
+void DownloadWindow::MakeAutoDownloadTimer() {
+  MakeTimer(*this, AutoDownloadTimer, 5000);
+  pf::Timer* t = AutoDownloadTimer.get();
+  AutoDownloadTimer->Action =
+      Guarded(this, [t](DownloadWindow& w) { w.AutoDownloadTimer_Action(*t); });
+}
+
+void DownloadWindow::MakeRetryAndIntervalTimers() {
+  MakeTimer(*this, RetryTimer, 5000);
+  pf::Timer* retry = RetryTimer.get();
+  RetryTimer->Action = Guarded(this, [retry](DownloadWindow& w) { w.RetryTimer_Action(*retry); });
+  MakeTimer(*this, Timer_Interval, 1000);
+  Timer_Interval->FirstCheck = false;
+  TimerInterval* interval = Timer_Interval.get();
+  Timer_Interval->Action =
+      Guarded(this, [interval](DownloadWindow& w) { w.Timer_Interval_Action(*interval); });
+}
+
+void DownloadWindow::MakeLastTimers() {
+  MakeTimer(*this, BackgroundTimer, 8000);
+  pf::Timer* background = BackgroundTimer.get();
+  BackgroundTimer->Action =
+      Guarded(this, [background](DownloadWindow& w) { w.BackgroundTimer_Action(*background); });
+  MakeTimer(*this, WindowCloseTimer, 1500);
+  pf::Timer* close = WindowCloseTimer.get();
+  WindowCloseTimer->Action =
+      Guarded(this, [close](DownloadWindow& w) { w.WindowCloseTimer_Action(*close); });
+}

@@ -1,0 +1,456 @@
+// Operations of the download window whose behaviour is not built yet. Each does nothing
+// and returns the neutral value (false, an empty text, no folder). A file that builds a
+// concern takes its definitions out of here.
+
+#include "downloadwindow/DownloadWindow.h"
+
+// ---- Set-up and window life (being built) ----------------------------------------------------
+
+void DownloadWindow::Separator1_Open(pf::Separator&) {}
+
+void DownloadWindow::DisclosureTriangle1_Action(pf::DisclosureTriangle&) {}
+
+void DownloadWindow::SegmentedControl1_Action(pf::SegmentedControl&, int) {}
+
+void DownloadWindow::SegmentedControl1_Open(pf::SegmentedControl&) {}
+
+void DownloadWindow::Event_Resized() {}
+
+void DownloadWindow::Event_Moved() {}
+
+void DownloadWindow::MP_DownloadStart(bool) {}
+
+std::string DownloadWindow::MP_RefererSet(const std::string&) {
+  return {};
+}
+
+void DownloadWindow::MP_SegmentDownloadStart(int32_t, double) {}
+
+void DownloadWindow::MP_SigleDownloadStart(bool, bool) {}
+
+void DownloadWindow::MP_WindowText() {}
+
+// ---- Queue & transfer control ----------------------------------------------------------------
+
+void DownloadWindow::SpeedDownloadSocket1_I_FileSize(Member<SpeedDownloadSocket>&, double, double) {
+}
+
+void DownloadWindow::SpeedDownloadSocket1_I_DownloadStart(Member<SpeedDownloadSocket>&, double,
+                                                          double, const std::string&,
+                                                          const pf::FolderItem&) {}
+
+void DownloadWindow::SpeedDownloadSocket1_Error(Member<SpeedDownloadSocket>&) {}
+
+void DownloadWindow::SpeedDownloadSocket1_DownloadError(Member<SpeedDownloadSocket>&, int,
+                                                        const std::string&, const std::string&,
+                                                        const std::string&) {}
+
+void DownloadWindow::SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadSocket>&, double) {}
+
+void DownloadWindow::SpeedDownloadSocket1_Connected(Member<SpeedDownloadSocket>&) {}
+
+void DownloadWindow::InfoDownloadSocket1_DownloadError(InfoDownloadSocket&, int, const std::string&,
+                                                       const std::string&, const std::string&,
+                                                       const std::string&) {}
+
+void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, double,
+                                                      const std::string&, int, const std::string&,
+                                                      const std::string&,
+                                                      const std::optional<pf::Date>&) {}
+
+void DownloadWindow::DownloadSocket1_I_FileSize(DownloadSocket&, double, double) {}
+
+void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double, double,
+                                                     const std::string&) {}
+
+void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int, const std::string&,
+                                                   const std::string&, const std::string&) {}
+
+void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket&, double, bool) {}
+
+void DownloadWindow::DownloadSocket1_Connected(DownloadSocket&) {}
+
+void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {}
+
+void DownloadWindow::SegmentCheckTimer_Action(pf::Timer&) {}
+
+void DownloadWindow::BevelButton1_Action(pf::BevelButton&) {}
+
+void DownloadWindow::InfoDownloadSocket2_DownloadError(InfoDownloadSocket&, int, const std::string&,
+                                                       const std::string&, const std::string&,
+                                                       const std::string&) {}
+
+void DownloadWindow::InfoDownloadSocket2_DownloadInfo(InfoDownloadSocket&, double,
+                                                      const std::string&, int, const std::string&,
+                                                      const std::string&,
+                                                      const std::optional<pf::Date>&) {}
+
+void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string&,
+                                              const pf::FolderItem&) {}
+
+void DownloadWindow::curlShell1_DownloadProcess(curlShell&, int, const std::string&,
+                                                const std::string&, const std::string&,
+                                                const std::string&) {}
+
+void DownloadWindow::curlShell1_DownloadError(curlShell&, int, const std::string&,
+                                              const std::string&, const std::string&) {}
+
+void DownloadWindow::curlShell1_Completed(curlShell&, const std::string&, bool, double,
+                                          const pf::FolderItem&) {}
+
+void DownloadWindow::SpeedcurlShell_DownloadError(Member<curlShell>&, int, const std::string&,
+                                                  const std::string&, const std::string&) {}
+
+void DownloadWindow::SpeedcurlShell_DownloadProcess(Member<curlShell>&, int, const std::string&,
+                                                    const std::string&, const std::string&,
+                                                    const std::string&) {}
+
+void DownloadWindow::SpeedcurlShell_DownloadStart(Member<curlShell>&, const std::string&,
+                                                  const pf::FolderItem&) {}
+
+void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>&, const std::string&, bool, double,
+                                              const pf::FolderItem&) {}
+
+void DownloadWindow::AutoDownloadTimer_Action(pf::Timer&) {}
+
+void DownloadWindow::RetryTimer_Action(pf::Timer&) {}
+
+void DownloadWindow::Timer_Interval_Action(TimerInterval&) {}
+
+void DownloadWindow::BackgroundTimer_Action(pf::Timer&) {}
+
+void DownloadWindow::WindowCloseTimer_Action(pf::Timer&) {}
+
+void DownloadWindow::MP_Stop() {}
+
+void DownloadWindow::MP_AddDownloadItem(const std::string&, const std::string&, const std::string&,
+                                        const std::string&, const std::string&) {}
+
+void DownloadWindow::MP_ReadDownloadList(const std::string&, const std::string&, bool) {}
+
+void DownloadWindow::MP_DLfolderOpen() {}
+
+void DownloadWindow::MP_SegmentAllDLcomplete() {}
+
+void DownloadWindow::MP_JointFileSizePrint(int32_t, double) {}
+
+void DownloadWindow::MP_SegmentJointAllComplete() {}
+
+std::string DownloadWindow::MP_SpeedCheck(double) {
+  return {};
+}
+
+std::string DownloadWindow::MP_RemainTime(double, double, int32_t) {
+  return {};
+}
+
+void DownloadWindow::MP_StartPush() {}
+
+void DownloadWindow::MP_SelDelete() {}
+
+void DownloadWindow::MP_MemURL(const std::string&) {}
+
+void DownloadWindow::MP_Info(const std::string&, int32_t, const std::string&, const std::string&,
+                             const std::string&) {}
+
+void DownloadWindow::MP_DownloadSelect(bool) {}
+
+bool DownloadWindow::MP_URLhokan() {
+  return false;
+}
+
+std::string DownloadWindow::MP_SameFileName(const std::string&) {
+  return {};
+}
+
+pf::FolderItem DownloadWindow::MP_CreateDirCheck(const pf::FolderItem&, const std::string&,
+                                                 int32_t) {
+  return {};
+}
+
+std::string DownloadWindow::MP_URLhenkan(const std::string&, std::string&, std::string&) {
+  return {};
+}
+
+void DownloadWindow::MP_Browser() {}
+
+void DownloadWindow::MP_SourceGetThread(const std::string&, int32_t, const std::string&,
+                                        const std::string&, const std::string&, bool,
+                                        const std::string&, const std::string&) {}
+
+void DownloadWindow::MP_HTTPGet(const std::string&) {}
+
+void DownloadWindow::MP_DownloadSelect2(bool) {}
+
+void DownloadWindow::MP_TotalCountInfo(bool) {}
+
+void DownloadWindow::MP_BunkatuCheck(bool) {}
+
+pf::FolderItem DownloadWindow::MP_DownloadFolderSelect() {
+  return {};
+}
+
+void DownloadWindow::MP_DownloadFolder() {}
+
+DownloadWindow::Item DownloadWindow::JointItem() const {
+  return {};
+}
+
+bool DownloadWindow::IsCurrentJoint(const transfer::FileJointThread&) const {
+  return false;
+}
+
+void DownloadWindow::SetVerificationText(const std::string&) {}
+
+void DownloadWindow::ErrorLogPrint(const std::string&) {}
+
+void DownloadWindow::Log(const std::string&, const std::string&, const std::string&,
+                         const std::string&, const std::string&) {}
+
+// ---- Behaviour -------------------------------------------------------------------------------
+
+void DownloadWindow::PagePanel1_Change(pf::PagePanel&) {}
+
+void DownloadWindow::BevelButton3_Action(pf::BevelButton&) {}
+
+bool DownloadWindow::ListBox1_CellBackgroundPaint(SelListBox&, pf::Graphics&, int, int) {
+  return false;
+}
+
+void DownloadWindow::ListBox1_DoubleClick(SelListBox&) {}
+
+bool DownloadWindow::ListBox1_MouseDown(SelListBox&, int, int) {
+  return false;
+}
+
+bool DownloadWindow::ListBox1_KeyDown(SelListBox&, const std::string&) {
+  return false;
+}
+
+void DownloadWindow::ListBox1_DropObject(SelListBox&, pf::DragItem&, int) {}
+
+void DownloadWindow::ListBox1_Open(SelListBox&) {}
+
+bool DownloadWindow::ListBox1_DragRow(SelListBox&, pf::DragItem&, int) {
+  return false;
+}
+
+bool DownloadWindow::ListBox1_ConstructContextualMenu(SelListBox&, pf::MenuItem&, int, int) {
+  return false;
+}
+
+bool DownloadWindow::ListBox1_ContextualMenuAction(SelListBox&, pf::MenuItem&) {
+  return false;
+}
+
+bool DownloadWindow::EditField2_MouseDown(allEditfield&, int, int) {
+  return false;
+}
+
+bool DownloadWindow::EditField2_KeyDown(allEditfield&, const std::string&) {
+  return false;
+}
+
+void DownloadWindow::EditField2_Open(allEditfield&) {}
+
+void DownloadWindow::ScriptCheckBox1_Action(pf::CheckBox&) {}
+
+bool DownloadWindow::ScriptListBox1_CellBackgroundPaint(pf::ListBox&, pf::Graphics&, int, int) {
+  return false;
+}
+
+bool DownloadWindow::ScriptListBox1_CellClick(pf::ListBox&, int, int, int, int) {
+  return false;
+}
+
+void DownloadWindow::ScriptCheckBox2_Action(pf::CheckBox&) {}
+
+void DownloadWindow::ScriptPushButton1_Action(pf::PushButton&) {}
+
+void DownloadWindow::ScriptCheckBox3_Action(pf::CheckBox&) {}
+
+void DownloadWindow::PopupMenuOption_Change(pf::PopupMenu&) {}
+
+void DownloadWindow::EditFieldOption_TextChange(pf::TextField&) {}
+
+void DownloadWindow::CheckBoxOption_Action(pf::CheckBox&) {}
+
+bool DownloadWindow::CookieListBox_CellBackgroundPaint(SelListBox&, pf::Graphics&, int, int) {
+  return false;
+}
+
+bool DownloadWindow::CookieListBox_KeyDown(SelListBox&, const std::string&) {
+  return false;
+}
+
+void DownloadWindow::CookieListBox_DropObject(SelListBox&, pf::DragItem&, int) {}
+
+void DownloadWindow::CookieListBox_Open(SelListBox&) {}
+
+bool DownloadWindow::CookieListBox_DragRow(SelListBox&, pf::DragItem&, int) {
+  return false;
+}
+
+bool DownloadWindow::CookieListBox_ConstructContextualMenu(SelListBox&, pf::MenuItem&, int, int) {
+  return false;
+}
+
+bool DownloadWindow::CookieListBox_ContextualMenuAction(SelListBox&, pf::MenuItem&) {
+  return false;
+}
+
+void DownloadWindow::CookiePushButton1_Action(pf::PushButton&) {}
+
+void DownloadWindow::CookiePushButton2_Action(pf::PushButton&) {}
+
+void DownloadWindow::CookiePushButton3_Action(pf::PushButton&) {}
+
+void DownloadWindow::CookiePushButton4_Action(pf::PushButton&) {}
+
+bool DownloadWindow::EditField1_MouseDown(allEditfield&, int, int) {
+  return false;
+}
+
+void DownloadWindow::EditField1_Open(allEditfield&) {}
+
+void DownloadWindow::PushButton1_Action(pf::PushButton&) {}
+
+bool DownloadWindow::StopCanvas_MouseDown(pf::Canvas&, int, int) {
+  return false;
+}
+
+void DownloadWindow::BevelButton6_Action(pf::BevelButton&) {}
+
+void DownloadWindow::PopupMenu1_Change(pf::PopupMenu&) {}
+
+void DownloadWindow::CheckBox1_Action(pf::CheckBox&) {}
+
+void DownloadWindow::BevelButton2_Open(pf::BevelButton&) {}
+
+void DownloadWindow::BevelButton2_Action(pf::BevelButton&) {}
+
+void DownloadWindow::SoceGetHTTPSocket1_Connected(Member<SoceGetHTTPSocket>&) {}
+
+void DownloadWindow::SoceGetHTTPSocket1_DownloadError(Member<SoceGetHTTPSocket>&, int,
+                                                      const std::string&, const std::string&,
+                                                      const std::string&, const std::string&) {}
+
+void DownloadWindow::SoceGetHTTPSocket1_DownloadInfo(Member<SoceGetHTTPSocket>&, double,
+                                                     const std::string&, int, const std::string&,
+                                                     const std::string&,
+                                                     const std::optional<pf::Date>&) {}
+
+void DownloadWindow::SoceGetHTTPSocket1_Get(Member<SoceGetHTTPSocket>&, const std::string&) {}
+
+void DownloadWindow::SoceGetHTTPSocket1_GotData(Member<SoceGetHTTPSocket>&, const std::string&) {}
+
+void DownloadWindow::SoceGetHTTPSocket1_Error(Member<SoceGetHTTPSocket>&) {}
+
+void DownloadWindow::BevelButton7_Action(pf::BevelButton&) {}
+
+void DownloadWindow::BevelButton7_Open(pf::BevelButton&) {}
+
+void DownloadWindow::myHttpSocket1_Error(myHttpSocket&) {}
+
+void DownloadWindow::myHttpSocket1_Connected(myHttpSocket&) {}
+
+void DownloadWindow::myHttpSocket1_URLkanryou(myHttpSocket&, const std::string&, const std::string&,
+                                              const std::string&) {}
+
+void DownloadWindow::ExtractorThread1_Run(ExtractorThread&) {}
+
+void DownloadWindow::BevelButton8_Action(pf::BevelButton&) {}
+
+void DownloadWindow::Event_EnableMenuItems() {}
+
+void DownloadWindow::Event_DropObject(pf::DragItem&, int) {}
+
+bool DownloadWindow::Event_ConstructContextualMenu(pf::MenuItem&, int, int) {
+  return false;
+}
+
+bool DownloadWindow::Event_ContextualMenuAction(pf::MenuItem&) {
+  return false;
+}
+
+bool DownloadWindow::_EditPaste_Action() {
+  return false;
+}
+
+bool DownloadWindow::_menu_URLListExport_Action() {
+  return false;
+}
+
+bool DownloadWindow::_menu_SelDel_Action() {
+  return false;
+}
+
+bool DownloadWindow::_menu_del_Action() {
+  return false;
+}
+
+bool DownloadWindow::_menu_All_Action() {
+  return false;
+}
+
+bool DownloadWindow::_menu_urlcopy_Action() {
+  return false;
+}
+
+bool DownloadWindow::_EditCopy_Action() {
+  return false;
+}
+
+bool DownloadWindow::_menu_CRCListRead_Action() {
+  return false;
+}
+
+bool DownloadWindow::_menu_ItemInfo_Action() {
+  return false;
+}
+
+bool DownloadWindow::_menu_ScriptWindow_Action() {
+  return false;
+}
+
+void DownloadWindow::MP_CRCListRead(const std::string&, const std::string&, bool) {}
+
+void DownloadWindow::MP_ListSave() {}
+
+void DownloadWindow::MP_ListRead(const std::string&) {}
+
+void DownloadWindow::MP_SaveListDelete() {}
+
+void DownloadWindow::MP_CookieAppend(const std::string&) {}
+
+void DownloadWindow::MP_BackgrowndMode(const std::string&) {}
+
+void DownloadWindow::MP_Settei1() {}
+
+void DownloadWindow::MP_Settei2() {}
+
+void DownloadWindow::MP_CookieCustomise() {}
+
+void DownloadWindow::MP_CookieReload() {}
+
+void DownloadWindow::MP_WindowCookieClear() {}
+
+// ---- Item settings ---------------------------------------------------------------------------
+
+void DownloadWindow::MP_SelectItemInfo() {}
+
+std::string DownloadWindow::MP_ItemChofukuCheck(const std::string&, int32_t, const std::string&) {
+  return {};
+}
+
+// ---- Script options --------------------------------------------------------------------------
+
+void DownloadWindow::MP_ScriptReadURLTranslation() {}
+
+void DownloadWindow::MP_ScriptURLTranslationOptionSet() {}
+
+void DownloadWindow::MP_ScriptURLTranslationPrefRead() {}
+
+void DownloadWindow::MP_ScriptURLTranslationPrefWrite() {}
+
+void DownloadWindow::MP_ScriptPanelOpen() {}
