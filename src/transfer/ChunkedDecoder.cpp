@@ -51,10 +51,11 @@ std::size_t ChunkedDecoder::Feed(std::string_view in, const Sink& out) {
       case State::Data: {
         const std::size_t n = static_cast<std::size_t>(
             std::min<int64_t>(remaining_, static_cast<int64_t>(in.size() - i)));
-        out(in.substr(i, n));
-        i += n;
         remaining_ -= static_cast<int64_t>(n);
         if (remaining_ == 0) state_ = State::DataCr;
+        // The sink may destroy this decoder: nothing of it is touched after a stop.
+        if (!out(in.substr(i, n))) return i + n;
+        i += n;
         break;
       }
       case State::DataCr:

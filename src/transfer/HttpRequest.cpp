@@ -34,9 +34,11 @@ std::string HttpRequest::Build() const {
   out += ' ';
   out += http::StripLineBreaks(target);
   out += http11 ? " HTTP/1.1\r\n" : " HTTP/1.0\r\n";
-  if (rangeFrom) Line(out, "Range: bytes=", std::to_string(*rangeFrom) + "-");
+  if (rangeFrom)
+    Line(out, "Range: bytes=",
+         std::to_string(*rangeFrom) + "-" + (rangeTo ? std::to_string(*rangeTo) : ""));
   Line(out, "Host: ", host);
-  if (http11) out += "Connection: Close\r\n";
+  if (http11 && connectionClose) out += "Connection: Close\r\n";
   if (!userAgent.empty()) Line(out, "User-Agent: ", userAgent);
   for (const std::string& l : lines) Line(out, "", l);
   if (!referer.empty()) Line(out, "Referer: ", referer);

@@ -22,9 +22,11 @@ namespace transfer {
 
 struct HttpRequest {
   std::string method = "GET";
-  std::string target;   // request-target as sent: the path with query, or the absolute URL
-  bool http11 = false;  // HTTP/1.1 with "Connection: Close", else HTTP/1.0
+  std::string target;           // request-target as sent: the path with query, or the absolute URL
+  bool http11 = false;          // HTTP/1.1 (with "Connection: Close" unless told), else HTTP/1.0
+  bool connectionClose = true;  // with http11: the "Connection: Close" line
   std::optional<int64_t> rangeFrom;  // "Range: bytes=N-"
+  std::optional<int64_t> rangeTo;    // with rangeFrom: "Range: bytes=N-M", M the last byte
   std::string host;                  // the Host value (host, ":port" when not the default)
   std::string userAgent;             // no line when empty
   std::vector<std::string> lines;    // further whole lines in order (Accept-Language, custom)

@@ -19,7 +19,7 @@ void SocketTimeOutTimer::Stop() {
 void SocketTimeOutTimer::Event_Action() {
   if (!TimeOutCheck || !p_Socket) return;
   TimeOutCheck = false;
-  p_Socket->MP_Error(11, 0);
+  p_Socket->MP_Error(DownloadErrorCode::TimeOut, 0);
 }
 
 }  // namespace transfer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Timer.h"
+#include "transfer/DownloadErrorCode.h"
 
 namespace transfer {
 
@@ -8,7 +9,7 @@ namespace transfer {
 class TimeOutTarget {
  public:
   virtual ~TimeOutTarget() = default;
-  virtual void MP_Error(int code, int status) = 0;
+  virtual void MP_Error(DownloadErrorCode code, int status) = 0;
 };
 
 // A socket's inactivity timer: armed at connect, re-armed on every read, stopped by the

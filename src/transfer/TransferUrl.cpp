@@ -2,13 +2,15 @@
 
 namespace transfer {
 
-int TransferUrl::Prepare(std::string_view text, std::string_view proxyHost, int proxyPort) {
+std::optional<DownloadErrorCode> TransferUrl::Prepare(std::string_view text,
+                                                      std::string_view proxyHost, int proxyPort) {
   const bool hostGiven = !proxyHost.empty();
   const bool portGiven = proxyPort > 0;
-  if (hostGiven != portGiven) return 10;
+  if (hostGiven != portGiven) return DownloadErrorCode::BadProxy;
   auto parsed = http::ParseUrl(text);
-  if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return 2;
-  if (!parsed->hasPath && parsed->port == 0) return 2;
+  if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https"))
+    return DownloadErrorCode::BadUrl;
+  if (!parsed->hasPath && parsed->port == 0) return DownloadErrorCode::BadUrl;
   url = std::move(*parsed);
   secure = url.scheme == "https";
   viaProxy = hostGiven;
@@ -16,7 +18,7 @@ int TransferUrl::Prepare(std::string_view text, std::string_view proxyHost, int 
   connectPort = viaProxy ? proxyPort : url.EffectivePort();
   target = viaProxy ? url.WithoutCredentials() : url.path;
   hostLine = http::HostLineValue(url);
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace transfer

@@ -367,7 +367,9 @@ TEST(DownloadCases, LineBreaksNeverReachTheRequest) {
   server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"));
   Transfer t;
   t.s.MP_DownloadStart(server.Url("/p\r\nEvil: 5"), pf::FolderItem(t.Folder()), "", 0, "");
+  EXPECT_TRUE(test::RunUntil([&] { return t.ended; }));
   EXPECT_EQ(t.events, (Events{"DownloadError 2 "}));  // refused before any connection
+  EXPECT_EQ(server.Connections(), 0);
   t.s.UserAgent = "ua\r\nEvil: 1";
   t.s.SetCookie = {"c=1\r\nEvil: 2", "d=2\n\nEvil: 3"};
   t.s.CustomHeaderCheck = true;
@@ -395,14 +397,14 @@ TEST(DownloadCases, RequestTargetsAndHostLines) {
   };
   for (const Case& c : cases) {
     transfer::TransferUrl t;
-    ASSERT_EQ(t.Prepare(c.url, "", 0), 0) << c.url;
+    ASSERT_FALSE(t.Prepare(c.url, "", 0)) << c.url;
     EXPECT_EQ(t.target, c.target) << c.url;
     EXPECT_EQ(t.hostLine, c.hostLine) << c.url;
     EXPECT_EQ(t.connectPort, c.port) << c.url;
   }
   transfer::TransferUrl t;
-  EXPECT_EQ(t.Prepare("http://h", "", 0), 2);
-  EXPECT_EQ(t.Prepare("file:///etc/passwd", "", 0), 2);
+  EXPECT_EQ(t.Prepare("http://h", "", 0), transfer::DownloadErrorCode::BadUrl);
+  EXPECT_EQ(t.Prepare("file:///etc/passwd", "", 0), transfer::DownloadErrorCode::BadUrl);
 }
 
 TEST(DownloadCases, FolderModeResumeStaysInTheLayoutFolder) {

@@ -197,12 +197,15 @@ TEST(DownloadSocket, SameNamePolicies) {
   }
 }
 
-TEST(DownloadSocket, StartFailuresComeBeforeTheCallReturns) {
+// A start never re-enters its caller: its failure comes on the next loop turn.
+TEST(DownloadSocket, StartFailuresArriveOnTheNextTurn) {
   Transfer t;
   const auto once = [&](const std::string& url, const std::string& proxy, int port,
                         const std::string& folder) {
     t.events.clear();
     t.s.MP_DownloadStart(url, pf::FolderItem(folder), proxy, port, "");
+    EXPECT_TRUE(t.events.empty()) << url;
+    EXPECT_TRUE(test::RunUntil([&] { return !t.events.empty(); })) << url;
     return t.events;
   };
   EXPECT_EQ(once("http://h/f", "p", 0, t.Folder()), (Events{"DownloadError 10 "}));

@@ -105,17 +105,20 @@ TEST(Probe, StatusesAndFailures) {
   }
 }
 
-TEST(Probe, UnusableStartsFailAtOnce) {
+// The failure comes on the next loop turn, never inside the start call.
+TEST(Probe, UnusableStartsFailOnTheNextTurn) {
   const std::pair<std::string, int> cases[] = {
       {"ftp://h/x", 2}, {"http://", 2}, {"http://h", 2}, {"http://h\r\n/x", 2}};
   for (const auto& [url, code] : cases) {
     Probe p;
     p.s.MP_DownloadStart(url, {}, "", 0, "");
-    EXPECT_TRUE(p.out.done) << url;
+    EXPECT_FALSE(p.out.done) << url;
+    EXPECT_TRUE(test::RunUntil([&] { return p.out.done; })) << url;
     EXPECT_EQ(p.out.code, code) << url;
   }
   Probe p;
   p.s.MP_DownloadStart("http://h/x", {}, "proxy", 0, "");
+  EXPECT_TRUE(test::RunUntil([&] { return p.out.done; }));
   EXPECT_EQ(p.out.code, 10);
 }
 

@@ -115,7 +115,10 @@ std::string DecodeInPieces(const std::string& body, std::size_t piece, bool* don
   ChunkedDecoder dec;
   std::string out;
   for (std::size_t i = 0; i < body.size() && !dec.Done(); i += piece)
-    dec.Feed(std::string_view(body).substr(i, piece), [&](std::string_view d) { out += d; });
+    dec.Feed(std::string_view(body).substr(i, piece), [&](std::string_view d) {
+      out += d;
+      return true;
+    });
   *done = dec.Done();
   return out;
 }
@@ -133,7 +136,10 @@ TEST(ChunkedDecoder, SurvivesEverySplit) {
 TEST(ChunkedDecoder, WaitsForTheLastSizeLineAndStopsAtIt) {
   ChunkedDecoder dec;
   std::string out;
-  const auto sink = [&](std::string_view d) { out += d; };
+  const auto sink = [&](std::string_view d) {
+    out += d;
+    return true;
+  };
   EXPECT_EQ(dec.Feed("5\r\nhello\r\n", sink), 10u);
   EXPECT_FALSE(dec.Done());
   dec.Feed("0", sink);
@@ -143,10 +149,21 @@ TEST(ChunkedDecoder, WaitsForTheLastSizeLineAndStopsAtIt) {
   EXPECT_EQ(out, "hello");
 }
 
+// A sink that stops (its socket failed or is gone) ends the decoding inside the chunk.
+TEST(ChunkedDecoder, StopsTheMomentItsSinkSaysSo) {
+  ChunkedDecoder dec;
+  int calls = 0;
+  EXPECT_EQ(
+      dec.Feed("3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", [&](std::string_view) { return ++calls < 1; }),
+      6u);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(dec.Done());
+}
+
 TEST(ChunkedDecoder, RejectsGarbage) {
   for (std::string bad : {"zz\r\n", "5\r\nhelloXX", "ffffffffffffffffff\r\n"}) {
     ChunkedDecoder dec;
-    dec.Feed(bad, [](std::string_view) {});
+    dec.Feed(bad, [](std::string_view) { return true; });
     EXPECT_TRUE(dec.Failed()) << bad;
   }
 }

@@ -1,0 +1,80 @@
+#include "transfer/BodyDecoder.h"
+
+#include <zlib.h>
+
+#include "platform/text/Bytes.h"
+
+namespace transfer {
+
+struct BodyDecoder::Stream {
+  z_stream z{};
+  bool raw = false;
+  bool triedRaw = false;
+  std::string out = std::string(64 * 1024, '\0');
+  ~Stream() { inflateEnd(&z); }
+};
+
+BodyDecoder::BodyDecoder() = default;
+BodyDecoder::~BodyDecoder() = default;
+BodyDecoder::BodyDecoder(BodyDecoder&&) noexcept = default;
+BodyDecoder& BodyDecoder::operator=(BodyDecoder&&) noexcept = default;
+
+BodyDecoder::Coding BodyDecoder::Parse(const std::optional<std::string>& value) {
+  if (!value) return Coding::Identity;
+  const std::string v = pf::Trim(*value);
+  if (v.empty() || pf::TextEq(v, "identity")) return Coding::Identity;
+  if (pf::TextEq(v, "gzip") || pf::TextEq(v, "x-gzip")) return Coding::Gzip;
+  if (pf::TextEq(v, "deflate")) return Coding::Deflate;
+  return Coding::Unknown;
+}
+
+void BodyDecoder::Clear() {
+  z_.reset();
+  failed_ = ended_ = false;
+}
+
+bool BodyDecoder::Start(Coding coding) {
+  Clear();
+  if (coding == Coding::Identity) return true;
+  if (coding == Coding::Unknown) return false;
+  z_ = std::make_unique<Stream>();
+  // 15 + 32: a zlib or a gzip stream, told apart by its header.
+  if (inflateInit2(&z_->z, 15 + 32) != Z_OK) {
+    z_.reset();
+    return false;
+  }
+  z_->triedRaw = coding == Coding::Gzip;
+  return true;
+}
+
+bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
+  if (!z_) return out(in);
+  if (failed_) return false;
+  if (ended_) return true;  // bytes after the end of the stream are not the file's
+  z_stream& z = z_->z;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  while (z.avail_in > 0 && !ended_) {
+    z.next_out = reinterpret_cast<Bytef*>(z_->out.data());
+    z.avail_out = static_cast<uInt>(z_->out.size());
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    if (rc == Z_DATA_ERROR && !z_->triedRaw && z.total_out == 0) {
+      // "deflate" sent as a raw stream, as some servers do.
+      z_->triedRaw = true;
+      inflateEnd(&z);
+      z = z_stream{};
+      if (inflateInit2(&z, -15) != Z_OK) return failed_ = true, false;
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+      z.avail_in = static_cast<uInt>(in.size());
+      continue;
+    }
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return failed_ = true, false;
+    const std::size_t n = z_->out.size() - z.avail_out;
+    if (rc == Z_STREAM_END) ended_ = true;
+    if (n > 0 && !out(std::string_view(z_->out.data(), n))) return false;
+    if (rc == Z_BUF_ERROR && n == 0) break;
+  }
+  return true;
+}
+
+}  // namespace transfer

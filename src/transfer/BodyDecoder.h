@@ -1,0 +1,46 @@
+#pragma once
+
+// Undoes the Content-Encoding of a body that was asked for whole: gzip and deflate (zlib or
+// raw) through zlib, handed out in blocks as they come, with no bound on the size of the file
+// but a bounded buffer.
+//
+//   transfer::BodyDecoder d;
+//   if (!d.Start(BodyDecoder::Parse(head.Header("Content-Encoding")))) ... refuse ...
+//   d.Feed(wire, [&](std::string_view plain) { return file.Write(plain); });
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace transfer {
+
+class BodyDecoder {
+ public:
+  enum class Coding { Identity, Gzip, Deflate, Unknown };
+  using Sink = std::function<bool(std::string_view)>;
+
+  BodyDecoder();
+  ~BodyDecoder();
+  BodyDecoder(BodyDecoder&&) noexcept;
+  BodyDecoder& operator=(BodyDecoder&&) noexcept;
+
+  // The coding a Content-Encoding value names; several codings in a row are Unknown.
+  static Coding Parse(const std::optional<std::string>& value);
+
+  bool Start(Coding coding);
+  // Decodes the next bytes; false when the data is broken or the sink said stop (Failed()
+  // tells which). The sink must not touch this decoder.
+  bool Feed(std::string_view in, const Sink& out);
+  bool Failed() const { return failed_; }
+  void Clear();
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> z_;
+  bool failed_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace transfer

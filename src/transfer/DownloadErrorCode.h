@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+
+namespace transfer {
+
+// The code every DownloadError carries. The numbers are fixed: the window, the error log and
+// the history show and store them.
+enum class DownloadErrorCode : int {
+  NoContentLength = 0,    // a 206 answer without Content-Length
+  BadContentLength = 1,   // reserved, never raised
+  BadUrl = 2,             // unusable URL or redirect target, no Location
+  NoFolder = 3,           // download folder missing or not writable
+  NoFile = 4,             // no file name; the file cannot be created, opened or written
+  BadAnswer = 5,          // not HTTP, or a status nothing else handles
+  SameFile = 6,           // status 416, or an existing file the same-name policy refuses
+  BadRequest = 7,         // status 400
+  Forbidden = 8,          // status 403
+  NotFound = 9,           // status 404
+  BadProxy = 10,          // only one of proxy host and port
+  TimeOut = 11,           // no data within the time-out
+  SizeLimit = 12,         // the size is not above the size limit
+  RedirectRefused = 13,   // a redirect while redirects are refused
+  BasicAuthFailed = 14,   // 401 without password, or a second 401
+  HashMismatch = 15,      // the saved file does not match its hash
+  TooManyRedirects = 16,  // the seventh redirect answer
+  SocketError = 17,       // a socket error other than the peer's close
+};
+
+constexpr int ToInt(DownloadErrorCode code) {
+  return static_cast<int>(code);
+}
+
+// The text the window shows for a code; empty for 5, 7, 8 and 9, which show the reason text
+// of the HTTP status instead, and for numbers outside 0 to 17.
+std::string_view DownloadErrorText(int code);
+
+// The code of an answer status that no socket handles itself (anything but 1xx, 200, 206,
+// 300 to 309 and 401): 400, 403, 404 and 416 have their own, everything else is 5.
+DownloadErrorCode CodeForStatus(int status);
+
+}  // namespace transfer

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Post.h"
+#include "platform/net/TCPSocket.h"
+#include "transfer/BodyDecoder.h"
+#include "transfer/ChunkedDecoder.h"
+#include "transfer/DownloadErrorCode.h"
+#include "transfer/HttpRequest.h"
+#include "transfer/ResponseHead.h"
+#include "transfer/SocketTimeOutTimer.h"
+#include "transfer/TransferUrl.h"
+
+namespace transfer {
+
+// What an owner's set-up writes before a start; the reset puts it back as it was made.
+struct RequestSettings {
+  int RedirectKinsi = 0;  // 1 or more: a redirect answer fails with 13
+  std::vector<std::string> SetCookie;
+  std::string UserAgent;
+  std::string AuthorizationID;
+  std::string AuthorizationPass;
+  int AuthorizationOption = 0;  // 1 every request, 0 after a 401, other values never
+  std::string FormSendText;     // not empty: POST
+  bool CustomHeaderCheck = false;
+  std::array<bool, 8> CustomHeaderUse{};
+  std::array<std::string, 8> CustomHeader{};
+  bool HTTP11Check = false;
+  bool HTTP11ZeroResume = false;
+};
+
+// What one run (a start with its redirects and its retry) found out, as owners read it.
+struct ExchangeState {
+  bool ConnectionCheck = false;
+  bool SSLcheck = false;
+  std::vector<std::string> Cookie;  // CookieJarEntry values of the answers
+  int RedirectCount = 0;
+  int AuthorizationCount = 0;
+};
+
+// One HTTP exchange under the probe, the single transfer and the segment socket: the request,
+// the head of the answer (interim 1xx answers skipped), redirects (six followed, the seventh
+// fails, credentials and the owner's cookies stay with their origin), the one Basic retry after
+// a 401, cookies, the inactivity time-out, body framing (length, chunked, close) and coding,
+// and the progress throttle. A socket says what differs: what its request adds (Describe),
+// what a 200 or 206 means (OnAnswer), where body bytes go (TakeBody, BodyEnded) and how it
+// starts again (Restart).
+//
+// Every handler may reset, restart or delete the socket: whatever raised it checks Current
+// before it touches anything again. Start failures arrive on the next loop turn (FailLater).
+class HttpExchange : public pf::TCPSocket,
+                     public TimeOutTarget,
+                     public RequestSettings,
+                     public ExchangeState {
+ public:
+  enum class Phase {
+    Idle,        // nothing running
+    Connecting,  // connection and request under way
+    Head,        // the request is out; the answer's head is being read
+    Held,        // the head is judged; the body waits in the socket for the owner
+    Body,        // body bytes go to TakeBody
+    Finishing,   // the body is complete; file and checks are being finished
+  };
+
+  double TimeOut = 10000;  // ms of inactivity; 0 or less means the default; kept by the reset
+
+  ~HttpExchange() override;
+
+  Phase CurrentPhase() const { return phase_; }
+
+ protected:
+  static constexpr double kDefaultTimeOut = 10000;
+  static constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+  // `timer` is the socket's own inactivity timer (a member of the socket, under its name).
+  HttpExchange(std::string className, SocketTimeOutTimer& timer);
+
+  struct Token {
+    std::shared_ptr<bool> alive;
+    std::uint64_t request;
+  };
+  // The socket still runs the request it ran when the token was taken.
+  Token Take() const { return {alive_, request_}; }
+  bool Current(const Token& t) const { return *t.alive && t.request == request_; }
+  const std::shared_ptr<bool>& Alive() const { return alive_; }
+
+  // Closes silently, stops the timer, drops everything late, puts the settings and the run's
+  // state back as made. TimeOut stays.
+  void ResetExchange(const RequestSettings& settings = {});
+
+  // Takes `url` for the next connection of this run (a start, a redirect, the retry);
+  // nothing when usable, else the code.
+  std::optional<DownloadErrorCode> Begin(const std::string& url, const std::string& proxyHost,
+                                         int proxyPort, const std::string& referer);
+  // Connects to the URL taken by Begin: through the proxy, with a tunnel for https.
+  void Open();
+  // Raises MP_Error(code, 0) on the next loop turn unless the socket moved on meanwhile.
+  void FailLater(DownloadErrorCode code);
+  // Builds the request (Describe adds the socket's part) and writes it.
+  void SendRequest();
+  void SetPhase(Phase p) { phase_ = p; }
+
+  void ArmTimer();
+  void StopTimer() { timer_.Stop(); }
+
+  const std::string& Url() const { return run_.url; }
+  const std::string& Referer() const { return run_.referer; }
+  const std::string& ProxyHost() const { return run_.proxyHost; }
+  int ProxyPort() const { return run_.proxyPort; }
+  const TransferUrl& Target() const { return run_.target; }
+  const ResponseHead& Head() const { return head_; }
+  bool Chunked() const { return head_.Chunked(); }
+  // The answer's Content-Length, -1 when unknown or chunked.
+  int64_t BodyLength() const { return chunked_ ? -1 : head_.ContentLength(); }
+  // The answer's body is content-coded (it is decoded on the way to TakeBody).
+  bool Encoded() const { return coding_ != BodyDecoder::Coding::Identity; }
+
+  // Judges the Content-Encoding of a 200/206 answer: false after failing the socket when the
+  // coding cannot be undone (a range was asked for, or a coding we do not know).
+  bool AcceptCoding(bool wholeBodyAsked);
+  // Hands the waiting body bytes to TakeBody (through the chunked and content decoders);
+  // BodyEnded follows once the framing says the body is complete.
+  void ReadBody();
+  // At most every 250 ms, and always with `last`.
+  bool ProgressDue(bool last);
+
+  // What the socket adds to a request: method, version, range.
+  virtual void Describe(HttpRequest& request) = 0;
+  // Written request text; the probe shows it to its owner first.
+  virtual void WriteRequest(const std::string& text) { Write(text); }
+  // A 200 or 206 head; the body follows only when it sets Phase::Body (or Held, later Body).
+  virtual void OnAnswer(int status) = 0;
+  // A redirect's target taken by the socket itself (true), e.g. one it cannot fetch.
+  virtual bool TakeRedirect(const std::string& target) {
+    (void)target;
+    return false;
+  }
+  // Before a redirect or the retry starts again.
+  virtual void BeforeRestart() {}
+  virtual void Restart(const std::string& url, const std::string& referer) = 0;
+  // Body bytes; false stops reading (the socket failed, finished or was reset).
+  virtual bool TakeBody(std::string_view bytes) = 0;
+  virtual void BodyEnded() = 0;
+
+  void Event_DataAvailable() override;
+
+ private:
+  struct Run {
+    std::string url;
+    std::string referer;
+    std::string proxyHost;
+    int proxyPort = 0;
+    std::string firstUrl;
+    std::vector<std::string> ownerCookies;  // the owner's cookies, sent to their origin only
+    TransferUrl target;
+  };
+
+  // Reads the head; true when a 200/206 was handed to OnAnswer and the socket is current.
+  bool ReadHead(const Token& t);
+  void Dispatch(int status);
+  void Redirect();
+  void RetryWithCredentials();
+  bool Decode(std::string_view bytes);
+
+  std::string className_;
+  Phase phase_ = Phase::Idle;
+  Run run_;
+  ResponseHead head_;
+  ChunkedDecoder decoder_;
+  BodyDecoder coded_;
+  BodyDecoder::Coding coding_ = BodyDecoder::Coding::Identity;
+  bool chunked_ = false;
+  int64_t bodyLeft_ = -1;  // wire bytes of the body still to come; -1 unknown
+  std::chrono::steady_clock::time_point lastProgress_{};
+  SocketTimeOutTimer& timer_;
+  pf::Lifetime pending_;
+  std::uint64_t request_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace transfer
