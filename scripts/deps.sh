@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libboost-context-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light openssl curl aria2 python3 xdg-user-dirs
+  desktop-file-utils strace
 )
 missing=()
 for p in "${packages[@]}"; do

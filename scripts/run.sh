@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=OFF >/dev/null
-cmake --build build/release --target quorvin
+cmake --build build/release --target quorvin quorvin-script
 exec build/release/src/quorvin "$@"

@@ -1,6 +1,7 @@
 #include "app/AppLauncher.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
 #include "app/App.h"
@@ -8,12 +9,40 @@
 #include "platform/io/FolderItem.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
+#include "platform/text/UrlCodec.h"
 
 namespace AppLauncher {
 
 namespace {
 constexpr std::string_view kUrlMarker = "$URL ";
+
+// A desktop launcher names the files it opens with the program as file:// URLs.
+std::string LocalPath(const std::string& arg) {
+  constexpr std::string_view kFile = "file://";
+  if (arg.rfind(kFile, 0) != 0) return arg;
+  std::string rest = arg.substr(kFile.size());
+  if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
+  if (rest.empty() || rest.front() != '/') return {};  // another host's file
+  return pf::DecodingFromURLMBS(rest);
+}
+
+constexpr const char* kUsage =
+    "Usage: quorvin [FILE]... ['$URL URL[,URL]...']\n"
+    "Starts Quorvin, or hands the URLs and URL list files to the instance already running.\n"
+    "\n"
+    "  FILE           a URL list file (one URL per line) for the download window\n"
+    "  $URL a,b       URLs for the download window, separated by commas\n"
+    "  --help         print this help and exit\n"
+    "  --version      print the version and exit\n";
 }  // namespace
+
+std::optional<std::string> InfoText(const std::vector<std::string>& args,
+                                    std::string_view version) {
+  if (args.size() != 2) return std::nullopt;
+  if (args[1] == "--help" || args[1] == "-h") return std::string(kUsage);
+  if (args[1] == "--version") return "quorvin " + std::string(version) + "\n";
+  return std::nullopt;
+}
 
 Request ParseArguments(const std::vector<std::string>& args) {
   Request r;
@@ -23,7 +52,9 @@ Request ParseArguments(const std::vector<std::string>& args) {
   r.urlText = pf::ReplaceAllB(text, ",", "\r");
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i].rfind("$URL", 0) == 0) break;  // the URLs begin here
-    pf::FolderItem item(args[i]);
+    const std::string path = LocalPath(args[i]);
+    if (path.empty()) continue;
+    pf::FolderItem item(path);
     if (item && item.Exists() && !item.Directory()) r.documents.push_back(item.AbsolutePath());
   }
   return r;
@@ -51,6 +82,10 @@ FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& 
 FirstInstance::~FirstInstance() = default;
 
 int Main(int argc, char** argv) {
+  if (auto info = InfoText(std::vector<std::string>(argv, argv + argc), QUORVIN_VERSION)) {
+    std::fputs(info->c_str(), stdout);
+    return 0;
+  }
   QApplication qt(argc, argv);
   QApplication::setApplicationName("Quorvin");
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/SingleInstance.h"
@@ -19,7 +21,12 @@ struct Request {
   std::string urlText;
   std::vector<std::string> documents;  // absolute paths of existing files
 };
+// Files may also be named as file:// URLs, as desktop launchers pass them.
 Request ParseArguments(const std::vector<std::string>& args);
+
+// The text that `quorvin --help` or `quorvin --version` prints instead of starting (or
+// reaching a running instance); nullopt for any other command line.
+std::optional<std::string> InfoText(const std::vector<std::string>& args, std::string_view version);
 
 // The hand-over of a request to a running instance.
 std::vector<SingleInstance::Message> Messages(const Request& request);

@@ -9,9 +9,18 @@ pf::FolderItem& ApplicationFolderOverride() {
   return folder;
 }
 
+bool IsHomeFolder(const pf::FolderItem& item) {
+  return item.NativePath().starts_with(pf::StandardFolder::ApplicationData().NativePath() + "/");
+}
+
+// Makes a missing folder; the one in the user's data folder is created for the owner alone,
+// since scripts placed there run with the user's rights.
 pf::FolderItem ExistingFolder(const pf::FolderItem& item) {
   if (item.IsNil()) return {};
-  if (!item.Exists()) item.CreateAsFolder();
+  if (!item.Exists()) {
+    if (!item.CreateAsFolderRecursive()) return {};
+    if (IsHomeFolder(item)) item.SetOwnerOnly();
+  }
   return item.Directory() ? item : pf::FolderItem();
 }
 
@@ -20,7 +29,13 @@ pf::FolderItem ExistingFolder(const pf::FolderItem& item) {
 pf::FolderItem ScriptFolder::Find() {
   const pf::FolderItem& custom = ApplicationFolderOverride();
   const pf::FolderItem app = custom.IsNil() ? pf::StandardFolder::ApplicationFolder() : custom;
-  return app.IsNil() ? pf::FolderItem() : app.Child(kName);
+  if (!app.IsNil()) {
+    // A portable copy keeps its scripts beside the program; an installed program in a system
+    // folder cannot write there, so its users keep theirs in their own data folder.
+    const pf::FolderItem beside = app.Child(kName);
+    if (beside.Directory() && beside.IsWriteable()) return beside;
+  }
+  return pf::StandardFolder::ApplicationData().Child("Quorvin").Child(kName);
 }
 
 pf::FolderItem ScriptFolder::Ensure(std::string_view kind) {

@@ -4,7 +4,8 @@
 
 #include "platform/io/FolderItem.h"
 
-// The folder "Script" beside the application and its sub-folders, one per kind of script.
+// The folder "Script" and its sub-folders, one per kind of script: beside the application when
+// it exists there and is writable, else $XDG_DATA_HOME/Quorvin/Script.
 class ScriptFolder {
  public:
   static constexpr std::string_view kName = "Script";
@@ -13,7 +14,7 @@ class ScriptFolder {
   static constexpr std::string_view kReferer = "Referer";
   static constexpr std::string_view kURLTranslation = "URLTranslation";
 
-  // "Script" beside the application; not created here.
+  // The "Script" folder that applies now; not created here.
   static pf::FolderItem Find();
   // The kind's sub-folder, "Script" and the sub-folder created when missing. Nil when either
   // cannot be made.

@@ -246,6 +246,38 @@ TEST_F(AppCommands, CommandLineUrls) {
   }
 }
 
+TEST_F(AppFixture, LauncherFileUrlsAreDocumentsAndInfoOptionsAnswerAlone) {
+  pf::FolderItem doc = Documents().Child("a list.txt");
+  WriteFile(doc, "http://d/\n");
+  const std::string path = doc.AbsolutePath();
+  std::string encoded = path;
+  encoded.replace(encoded.find("a list"), 6, "a%20list");
+  const auto request = AppLauncher::ParseArguments(
+      {"quorvin", "file://" + encoded, "file://localhost" + path, "file://elsewhere" + path});
+  EXPECT_EQ(request.documents, (std::vector<std::string>{path, path}));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string starts;  // "" when the program starts as usual
+  } cases[] = {
+      {{"quorvin", "--help"}, "Usage: quorvin"},
+      {{"quorvin", "-h"}, "Usage: quorvin"},
+      {{"quorvin", "--version"}, "quorvin 1.2.3\n"},
+      {{"quorvin"}, ""},
+      {{"quorvin", "--help", "x"}, ""},
+      {{"quorvin", "$URL", "--help"}, ""},
+  };
+  for (const Case& c : cases) {
+    const auto text = AppLauncher::InfoText(c.args, "1.2.3");
+    if (c.starts.empty()) {
+      EXPECT_FALSE(text) << c.args.back();
+    } else {
+      ASSERT_TRUE(text) << c.args.back();
+      EXPECT_EQ(text->rfind(c.starts, 0), 0u) << *text;
+    }
+  }
+}
+
 TEST_F(AppFixture, SecondStartHandsItsRequestToTheRunningInstance) {
   const std::string name = home_.path().toStdString() + "/q.sock";
   SingleInstance running(name);

@@ -24,7 +24,7 @@ class ScriptFixture : public ::testing::Test {
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     root = templ;
     app = root + "/app";
-    std::filesystem::create_directories(app);
+    std::filesystem::create_directories(app + "/Script");
     ScriptFolder::SetApplicationFolder(pf::FolderItem(app));
     prefs::PreferenceFolder::SetApplicationFolder(pf::FolderItem(app));
     myglobal::MG_ResetModuleState();

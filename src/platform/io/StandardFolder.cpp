@@ -53,6 +53,12 @@ FolderItem StandardFolder::Preferences() {
   return UserHome().Child(".config");
 }
 
+FolderItem StandardFolder::ApplicationData() {
+  std::string data = Env("XDG_DATA_HOME");
+  if (!data.empty() && data.front() == '/') return FolderItem(data);
+  return UserHome().Child(".local").Child("share");
+}
+
 FolderItem StandardFolder::Documents() {
   FolderItem home = UserHome();
   std::ifstream dirs(Preferences().Child("user-dirs.dirs").NativePath());
@@ -77,6 +83,7 @@ FolderItem StandardFolder::ApplicationFolder() {
 FolderItem StandardFolder::Resources() {
   std::string candidates[] = {
       Env("QUORVIN_RESOURCES"),
+      ApplicationFolder().NativePath() + "/../share/quorvin/resources",
       ApplicationFolder().NativePath() + "/../resources",
       ApplicationFolder().NativePath() + "/../../resources",
       Env("QUORVIN_SOURCE_DIR").empty() ? std::string() : Env("QUORVIN_SOURCE_DIR") + "/resources",

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs the build into a throw-away prefix (DESTDIR), then starts the installed program
+# headless with a fresh home: it must find its installed resources, make its folders in the
+# home only, listen on the local API and quit cleanly on SIGTERM.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+# strace runs the program as its child; killing strace alone would leave the program running.
+stop() { [ -n "$pid" ] && { pkill -KILL -P "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; } || true; }
+trap 'stop; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+pid=
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=/opt/quorvin
+root=$work/root
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" >/dev/null
+inst=$root$prefix
+for f in bin/quorvin bin/quorvin-script share/quorvin/resources/QuorvinTitle.png \
+  share/quorvin/resources/endbeep.wav share/applications/quorvin.desktop \
+  share/icons/hicolor/scalable/apps/quorvin.svg share/icons/hicolor/48x48/apps/quorvin.png \
+  share/doc/Quorvin/scripting.md; do
+  [ -e "$inst/$f" ] || fail "not installed: $f"
+done
+desktop-file-validate "$inst/share/applications/quorvin.desktop" || fail "desktop entry"
+
+"$inst/bin/quorvin" --version | grep -qE '^quorvin [0-9]+\.[0-9]+' || fail "--version"
+"$inst/bin/quorvin" --help | grep -q '^Usage: quorvin' || fail "--help"
+
+home=$work/home
+mkdir -p "$home" "$work/run"
+chmod 700 "$work/run"
+# The local API port is fixed; when another program holds it the listening check is skipped.
+port_busy() { (exec 3<>/dev/tcp/127.0.0.1/10248) 2>/dev/null; }
+api_check=1
+if port_busy; then api_check=0; echo "note: port 10248 is taken, listening not checked"; fi
+
+touch "$work/marker"
+env -i PATH="$PATH" HOME="$home" LANG=ja_JP.UTF-8 XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+  strace -f -qq -e trace=file -o "$work/trace" "$inst/bin/quorvin" >"$work/out" 2>&1 &
+pid=$!
+
+scripts=$home/.local/share/Quorvin/Script
+resources_read() { grep -v ENOENT "$work/trace" 2>/dev/null | grep -q "\"$inst/[^\"]*share/quorvin/resources"; }
+for _ in $(seq 1 300); do
+  if [ -d "$scripts/URLTranslation" ] && [ -d "$home/.config/Quorvin" ] && resources_read; then
+    if [ $api_check = 0 ] || port_busy; then break; fi
+  fi
+  kill -0 "$pid" 2>/dev/null || { cat "$work/out" >&2; fail "the program ended during start-up"; }
+  sleep 0.1
+done
+for kind in DLRegist DLFolder Referer URLTranslation; do
+  [ -d "$scripts/$kind" ] || fail "script folder $kind not made in the home"
+done
+[ "$(stat -c %a "$scripts")" = 700 ] || fail "the script folder is not owner-only"
+[ -d "$home/.config/Quorvin" ] || fail "preference folder not made in the home"
+[ $api_check = 0 ] || port_busy || fail "the local API does not listen"
+resources_read || fail "installed resources not read"
+
+kill -TERM "$(pgrep -P "$pid")"
+rc=0
+wait "$pid" || rc=$?
+pid=
+[ $rc = 0 ] || { cat "$work/out" >&2; fail "quit on SIGTERM gave $rc"; }
+new=$(find "$root" -newer "$work/marker" | head -5)
+[ -z "$new" ] || fail "the program wrote inside its prefix: $new"
+echo "installed program OK"
