@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <cxxabi.h>
+
 #include <boost/context/detail/fcontext.hpp>
 
 #ifdef QUORVIN_ASAN
@@ -43,6 +45,11 @@ inline void FinishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] cons
 
 }  // namespace
 
+// The fields mirror __cxa_eh_globals of the Itanium C++ ABI (libsupc++ and libc++abi alike).
+Fiber::ExceptionState& Fiber::LiveExceptionState() {
+  return *reinterpret_cast<ExceptionState*>(abi::__cxa_get_globals());
+}
+
 Fiber* Fiber::Current() {
   return g_current;
 }
@@ -76,10 +83,17 @@ void Fiber::Resume() {
   if (finished_ || g_current != nullptr) return;
   started_ = true;
   g_current = this;
+  // Only the main stack resumes and a fiber only suspends back to it, so swapping here covers
+  // every switch in both directions.
+  ExceptionState& live = LiveExceptionState();
+  const ExceptionState mainState = live;
+  live = exceptions_;
   void* mainFake = nullptr;
   StartSwitch(&mainFake, stackBottom_, stackSize_);
   ctx::transfer_t t = ctx::jump_fcontext(context_, this);
   FinishSwitch(mainFake, nullptr, nullptr);
+  exceptions_ = live;
+  live = mainState;
   g_current = nullptr;
   context_ = t.fctx;
 }

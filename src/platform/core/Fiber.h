@@ -43,6 +43,19 @@ class Fiber {
   std::function<void()> body_;
   bool started_ = false;
   bool finished_ = false;
+  // The C++ runtime keeps, per OS thread, the chain of exceptions being handled (what `throw;`
+  // and std::current_exception see) and the count of exceptions in flight. Each fiber is a
+  // stack of handlers of its own, so each keeps its own copy across switches; shared, a fiber
+  // that yields inside a catch handler would rethrow, and free, what another fiber caught.
+  struct ExceptionState {
+    void* caughtExceptions = nullptr;
+    unsigned int uncaughtExceptions = 0;
+#ifdef __ARM_EABI_UNWINDER__
+    void* propagatingExceptions = nullptr;
+#endif
+  };
+  ExceptionState exceptions_;  // this fiber's, while it is not running
+  static ExceptionState& LiveExceptionState();
   // What AddressSanitizer needs to know about the stack we came from.
   void* fakeStack_ = nullptr;
   const void* callerBottom_ = nullptr;
