@@ -139,15 +139,20 @@ void ScriptClass::AddMethods() {
   });
   method("MS_DecodeEscapeHTML", {kText}, kText,
          [text](const Args& a) { return Utf8(MS_DecodeEscapeHTML(text(a[0]))); });
-  method("MS_NthFieldB", {kText, kText, kInt32}, kText, [text](const Args& a) {
-    return ScriptValue(MS_NthFieldB(text(a[0]), text(a[1]), Index(a[2])), a[0].Encoding());
+  // A run's loop over the fields of a page walks it once: the cursors remember where the
+  // last lookup ended and what a count gave.
+  method("MS_NthFieldB", {kText, kText, kInt32}, kText, [this, text](const Args& a) {
+    const int32_t n = Index(a[2]);
+    if (n <= 0) return a[0];
+    return ScriptValue(std::string(cursors_.Field(a[0], text(a[1]), n, false)), a[0].Encoding());
   });
   method("MS_DecodeURL", {kText}, kText,
          [text](const Args& a) { return MS_DecodeURL(text(a[0])); });
   method("MS_EncodeURL", {kText}, kText,
          [text](const Args& a) { return Utf8(MS_EncodeURL(text(a[0]))); });
-  method("MS_CountFieldsB", {kText, kText}, kInt32,
-         [text](const Args& a) { return ScriptValue(MS_CountFieldsB(text(a[0]), text(a[1]))); });
+  method("MS_CountFieldsB", {kText, kText}, kInt32, [this, text](const Args& a) {
+    return ScriptValue(static_cast<int32_t>(cursors_.CountFields(a[0], text(a[1]), false)));
+  });
   method("MS_DecodeURL2", {kText}, kText,
          [text](const Args& a) { return ScriptValue(MS_DecodeURL2(text(a[0])), a[0].Encoding()); });
   method("MS_EncodeURL2", {kText}, kText,

@@ -6,6 +6,7 @@
 
 #include "platform/script/ScriptContext.h"
 #include "platform/script/ScriptValue.h"
+#include "platform/script/TextCursors.h"
 
 // The context of one URL-translation script run: the S_ members are the script's variables
 // of the same names, the MS_ members its functions. Runners set the inputs, hand the object
@@ -70,7 +71,12 @@ class ScriptClass : public pf::ScriptContext {
   static void MS_ScriptErrorLog(std::string_view text);
   void MS_WindowCookie(int32_t index, const std::string& value);
 
+  // What the run's MS_NthFieldB and MS_CountFieldsB calls have searched.
+  const pf::script::TextCursors& FieldCursors() const { return cursors_; }
+
  private:
   void AddProperties();
   void AddMethods();
+
+  pf::script::TextCursors cursors_;
 };

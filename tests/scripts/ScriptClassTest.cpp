@@ -89,6 +89,27 @@ TEST(ScriptClassTextTest, Fields) {
   EXPECT_EQ(ScriptClass::MS_NthFieldB("aXbxc", "x", 2), "c");  // bytes, case counts
 }
 
+// A loop over every link of a large page walks it about once, not once per call.
+TEST_F(ScriptClassTest, FieldLoopsOverAPageSearchItOnce) {
+  std::string page;
+  for (int i = 0; i < 40'000; ++i) page += "<a href=\"/f" + std::to_string(i) + ".jpg\">x</a>\n";
+  ScriptClass context;
+  context.S_Source = ScriptValue(page, TextEncoding::UTF8);
+  const std::string result =
+      RunWith(context,
+              "Dim n As Integer = 0\n"
+              "Dim last As String\n"
+              "Dim i As Integer = 2\n"
+              "While i <= MS_CountFieldsB(S_Source, \"href=\"\"\")\n"
+              "  last = MS_NthFieldB(MS_NthFieldB(S_Source, \"href=\"\"\", i), \"\"\"\", 1)\n"
+              "  n = n + 1\n"
+              "  i = i + 1\n"
+              "Wend\n"
+              "Print Str(n) & \" \" & last\n");
+  EXPECT_EQ(result, "40000 /f39999.jpg");
+  EXPECT_LT(context.FieldCursors().FieldBytesSearched(), 3 * page.size());
+}
+
 TEST(ScriptClassTextTest, Encodings) {
   const std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
   const std::string sjis = pf::ConvertEncoding(utf8, pf::Encodings::UTF8, pf::Encodings::ShiftJIS);

@@ -188,11 +188,11 @@ int64_t CountOccurrences(std::string_view s, std::string_view sep, bool ignoreCa
   return n;
 }
 
-ScriptValue CountFields(Interpreter&, Args& a) {
-  return Int(CountOccurrences(TextArg(a, 0).Text(), TextArg(a, 1).Text(), true) + 1);
+ScriptValue CountFields(Interpreter& run, Args& a) {
+  return Int(run.cursors().CountFields(TextArg(a, 0), TextArg(a, 1).Text(), true));
 }
-ScriptValue CountFieldsB(Interpreter&, Args& a) {
-  return Int(CountOccurrences(TextArg(a, 0).Text(), TextArg(a, 1).Text(), false) + 1);
+ScriptValue CountFieldsB(Interpreter& run, Args& a) {
+  return Int(run.cursors().CountFields(TextArg(a, 0), TextArg(a, 1).Text(), false));
 }
 
 // ---- Shaping -----------------------------------------------------------------------------

@@ -72,6 +72,24 @@ size_t TextCursors::CharIndex(const ScriptValue& text, size_t bytes) {
   return result;
 }
 
+size_t TextCursors::Find(std::string_view s, std::string_view sep, size_t from, bool ignoreCase) {
+  size_t at = FindText(s, sep, from, ignoreCase);
+  size_t end = at == std::string_view::npos ? s.size() : at + sep.size();
+  if (end > from) searched_ += end - from;
+  return at;
+}
+
+TextCursors::FieldCursor* TextCursors::FieldCursorFor(const ScriptValue& text, std::string_view sep,
+                                                      bool ignoreCase) {
+  if (text.Text().size() < kMinSize) return nullptr;
+  for (FieldCursor& f : fields_)
+    if (f.text == text.TextBuffer() && f.sep == sep && f.ignoreCase == ignoreCase) return &f;
+  FieldCursor& f = fields_[nextField_];
+  nextField_ = (nextField_ + 1) % fields_.size();
+  f = FieldCursor{text.TextBuffer(), std::string(sep), ignoreCase};
+  return &f;
+}
+
 std::string_view TextCursors::Field(const ScriptValue& text, std::string_view sep, int64_t n,
                                     bool ignoreCase) {
   std::string_view s = text.Text();
@@ -79,36 +97,40 @@ std::string_view TextCursors::Field(const ScriptValue& text, std::string_view se
   if (sep.empty()) return n == 1 ? s : std::string_view();
   int64_t field = 1;
   size_t offset = 0;
-  FieldCursor* cursor = nullptr;
-  if (s.size() >= kMinSize) {
-    for (FieldCursor& f : fields_) {
-      if (f.text == text.TextBuffer() && f.sep == sep && f.ignoreCase == ignoreCase) {
-        cursor = &f;
-        break;
-      }
-    }
-    if (!cursor) {
-      cursor = &fields_[nextField_];
-      nextField_ = (nextField_ + 1) % fields_.size();
-      *cursor = FieldCursor{text.TextBuffer(), std::string(sep), ignoreCase, 1, 0};
-    }
-    if (cursor->field <= n) {
-      field = cursor->field;
-      offset = cursor->offset;
-    }
+  size_t end = kUnknown;  // of field
+  FieldCursor* cursor = FieldCursorFor(text, sep, ignoreCase);
+  if (cursor && cursor->field <= n) {
+    field = cursor->field;
+    offset = cursor->offset;
+    end = cursor->end;
   }
   while (field < n) {
-    size_t at = FindText(s, sep, offset, ignoreCase);
+    size_t at = end != kUnknown ? end : Find(s, sep, offset, ignoreCase);
     if (at == std::string_view::npos) return {};
     offset = at + sep.size();
+    end = kUnknown;
     ++field;
   }
+  if (end == kUnknown) end = Find(s, sep, offset, ignoreCase);
   if (cursor) {
     cursor->field = field;
     cursor->offset = offset;
+    cursor->end = end;
   }
-  size_t end = FindText(s, sep, offset, ignoreCase);
   return s.substr(offset, end == std::string_view::npos ? std::string_view::npos : end - offset);
+}
+
+int64_t TextCursors::CountFields(const ScriptValue& text, std::string_view sep, bool ignoreCase) {
+  if (sep.empty()) return 1;
+  FieldCursor* cursor = FieldCursorFor(text, sep, ignoreCase);
+  if (cursor && cursor->count > 0) return cursor->count;
+  std::string_view s = text.Text();
+  int64_t count = 1;
+  for (size_t at = Find(s, sep, 0, ignoreCase); at != std::string_view::npos;
+       at = Find(s, sep, at + sep.size(), ignoreCase))
+    ++count;
+  if (cursor) cursor->count = count;
+  return count;
 }
 
 }  // namespace pf::script

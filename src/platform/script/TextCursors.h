@@ -22,9 +22,15 @@ class TextCursors {
   size_t CharIndex(const ScriptValue& text, size_t bytes);
   // Field n (from 1) of text cut at sep; "" when there is no such field.
   std::string_view Field(const ScriptValue& text, std::string_view sep, int64_t n, bool ignoreCase);
+  // Occurrences of sep in text plus 1 (1 for an empty sep); a large text is counted once.
+  int64_t CountFields(const ScriptValue& text, std::string_view sep, bool ignoreCase);
+
+  // Bytes the field lookups have searched so far: what a loop over fields costs.
+  uint64_t FieldBytesSearched() const { return searched_; }
 
  private:
   static constexpr size_t kMinSize = 256;  // shorter texts are cheaper to walk again
+  static constexpr size_t kUnknown = std::string_view::npos - 1;
 
   struct Cursor {
     std::shared_ptr<const std::string> text;
@@ -36,15 +42,21 @@ class TextCursors {
     std::string sep;
     bool ignoreCase = false;
     int64_t field = 1;
-    size_t offset = 0;  // where that field begins
+    size_t offset = 0;      // where that field begins
+    size_t end = kUnknown;  // where it ends: the next sep, npos for the last field
+    int64_t count = 0;      // CountFields; 0 until counted
   };
 
   Cursor& CursorFor(const ScriptValue& text);
+  // The field cursor of a large text, or nullptr for a short one.
+  FieldCursor* FieldCursorFor(const ScriptValue& text, std::string_view sep, bool ignoreCase);
+  size_t Find(std::string_view s, std::string_view sep, size_t from, bool ignoreCase);
 
   std::array<Cursor, 4> cursors_;
   size_t nextCursor_ = 0;
   std::array<FieldCursor, 4> fields_;
   size_t nextField_ = 0;
+  uint64_t searched_ = 0;
 };
 
 }  // namespace pf::script
