@@ -8,6 +8,7 @@
 #include "app/myglobal.h"
 #include "http/HTMLTAGmodule.h"
 #include "http/URIed.h"
+#include "http/UrlResolve.h"
 #include "platform/script/ScriptRuntimeError.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Converter.h"
@@ -300,33 +301,21 @@ ScriptValue ScriptClass::MS_ConvertInternetTextEncodingToUTF8(const ScriptValue&
 
 // ---- URLs
 
+// As a browser resolves a link on the page baseURL (RFC 3986), with two differences that
+// scripts rely on: only http:// and https:// references are absolute (any other "name:" is a
+// plain name in the page's directory), and "//X/N" keeps the page's host ("S://H//X/N").
 std::string ScriptClass::MS_ConvertURLPath(std::string_view baseURL, std::string_view path) {
-  const std::string scheme = pf::NthField(baseURL, "://", 1);
-  const std::string hostAndPath = pf::NthField(baseURL, "://", 2);
-  const int64_t fields = pf::CountFieldsB(hostAndPath, "/");
-  std::string_view rest = path;
-  int64_t keep = 0;
-  if (pf::StartsWithText(path, "../")) {
-    int64_t k = 0;
-    while (pf::StartsWithText(rest, "../")) {
-      rest.remove_prefix(3);
-      ++k;
-    }
-    keep = fields - k - 1;
-  } else if (pf::StartsWithText(path, "/")) {
-    rest.remove_prefix(1);
-    keep = 1;
-  } else if (pf::StartsWithText(path, "./")) {
-    rest.remove_prefix(2);
-    keep = fields - 1;
-  } else if (pf::StartsWithText(path, "http://") || pf::StartsWithText(path, "https://")) {
+  if (pf::StartsWithText(path, "http://") || pf::StartsWithText(path, "https://"))
     return std::string(path);
+  std::string reference = pf::Trim(path);
+  if (reference.rfind("//", 0) == 0) {
+    reference.insert(0, "/.");  // a path that begins with two slashes, not another host
   } else {
-    keep = fields - 1;
+    const size_t colon = reference.find(':');
+    if (colon != std::string::npos && colon < reference.find_first_of("/?#"))
+      reference.insert(0, "./");
   }
-  std::string prefix;
-  for (int64_t i = 1; i <= keep; ++i) prefix += pf::NthFieldB(hostAndPath, "/", i) + "/";
-  return scheme + "://" + prefix + std::string(rest);
+  return http::ResolveReference(baseURL, reference);
 }
 
 // ---- the window cookie array

@@ -42,17 +42,23 @@ TEST(ScriptClassUrlTest, ConvertURLPath) {
       {base, "./n.zip", "http://h/d/n.zip"},
       {base, "../n.zip", "http://h/n.zip"},
       {base, "/n.zip", "http://h/n.zip"},
-      {base, "//x/n.zip", "http://h//x/n.zip"},
-      {base, "?page=2", "http://h/d/?page=2"},
-      {base, "#top", "http://h/d/#top"},
+      {base, "//x/n.zip", "http://h//x/n.zip"},  // the page's host is kept
       {base, ".hidden", "http://h/d/.hidden"},
       {base, "HTTP://other/a", "HTTP://other/a"},
       {base, "Https://other/a", "Https://other/a"},
+      {base, "mailto:x@h", "http://h/d/mailto:x@h"},  // only http and https are absolute
       {"http://h/d/", "n.zip", "http://h/d/n.zip"},
       {"https://h/a/b/c/p", "../../n", "https://h/a/n"},
-      {"http://h/d/p?x=a/b", "n", "http://h/d/p?x=a/n"},  // a "/" in the query counts
-      {"http://h", "../../n", "http://n"},                // nothing left to keep
-      {"no scheme", "n", "no scheme://n"},
+      // As a browser resolves them: the page's query and fragment are not part of its path,
+      // a query or fragment alone stays on the page, and "../" stops at the host.
+      {"http://127.0.0.1/index.html", "../img/x.jpg", "http://127.0.0.1/img/x.jpg"},
+      {"http://127.0.0.1", "n.jpg", "http://127.0.0.1/n.jpg"},
+      {"http://h/a/view.php?p=1/2", "n.jpg", "http://h/a/n.jpg"},
+      {"http://h/a/p.html#s/t", "n.jpg", "http://h/a/n.jpg"},
+      {"http://h/a/list.php?page=1", "?page=2", "http://h/a/list.php?page=2"},
+      {base, "#top", "http://h/d/p.html#top"},
+      {"http://h", "../../n", "http://h/n"},
+      {base, "a/./b/../n", "http://h/d/a/n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScriptClass::MS_ConvertURLPath(c.base, c.path), c.result) << c.base << " " << c.path;
