@@ -41,7 +41,7 @@ enum class ExprKind : uint8_t {
   Name,    // a bare name
   Call,    // name(args), name args, value(index), or receiver.Name(args) with receiver in args[0]
   Unary,   // op operand(left)
-  Binary,  // left op right
+  Binary,  // args[0] ops[0] args[1] ops[1] args[2] ...: one binding level, left to right
 };
 
 // What a name or call turned out to be.
@@ -68,11 +68,14 @@ struct Expr {
   ScriptValue value;  // Literal
   std::string name;   // Name, Call by name
   std::string lower;
-  ExprPtr left;   // Call on a value (callee), Unary operand, Binary left
-  ExprPtr right;  // Binary right
-  std::vector<ExprPtr> args;
-  bool receiver = false;  // Call written receiver.Name
-  bool parens = false;    // Call written with "("
+  ExprPtr left;               // Call on a value (callee), Unary operand
+  std::vector<ExprPtr> args;  // Call arguments, Binary operands
+  std::vector<Op> ops;        // Binary: the operator after each operand but the last
+  bool receiver = false;      // Call written receiver.Name
+  bool parens = false;        // Call written with "("
+  // Levels of nodes from here down, this one included. The parser bounds it, so that every
+  // pass may walk the tree recursively.
+  int height = 1;
 
   Ref ref = Ref::Unresolved;
   int slot = 0;

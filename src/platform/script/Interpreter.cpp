@@ -12,6 +12,14 @@ namespace {
 
 using Kind = ScriptValue::Kind;
 
+// The calling stack a run may use below where it began, whatever the calls look like (each
+// level's expressions and blocks add to it): a cooperative thread has 1 MiB in all.
+constexpr uintptr_t kMaxStackBytes = 512 * 1024;
+
+uintptr_t StackPosition() {
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+}
+
 [[noreturn]] void OutOfRange(int64_t index, const ScriptArray& array) {
   throw ScriptRuntimeError(ScriptRuntimeError::Kind::OutOfRange,
                            "index " + std::to_string(index) + " out of range (upper bound " +
@@ -41,6 +49,7 @@ Interpreter::Interpreter(const Program& program, RunHost& host, Limits limits)
     : program_(program), host_(host), limits_(limits) {}
 
 void Interpreter::Run() {
+  stackStart_ = StackPosition();
   globals_ = NewFrame(program_.main);
   locals_ = &globals_;
   proc_ = &program_.main;
@@ -283,25 +292,29 @@ ScriptValue Interpreter::Eval(const Expr& e) {
     case ExprKind::Unary:
       return Unary(e.op, Eval(*e.left));
     case ExprKind::Binary:
-      if (e.op == Op::And || e.op == Op::Or) return EvalLogical(e);
-      {
-        ScriptValue left = Eval(*e.left);  // left before right: both may call Input
-        return Binary(e.op, left, Eval(*e.right));
-      }
+      return EvalBinary(e);
   }
   return ScriptValue();
 }
 
-// And and Or on Booleans skip the right side once the left decides.
-ScriptValue Interpreter::EvalLogical(const Expr& e) {
-  ScriptValue left = Eval(*e.left);
-  if (left.kind() == Kind::Boolean && left.AsBoolean() == (e.op == Op::Or)) {
-    return left;
+// Left to right, each operand after the value so far (both may call Input). And and Or on
+// Booleans skip their right operand once the value so far decides.
+ScriptValue Interpreter::EvalBinary(const Expr& e) {
+  ScriptValue value = Eval(*e.args[0]);
+  for (size_t i = 1; i < e.args.size(); ++i) {
+    Op op = e.ops[i - 1];
+    if (op == Op::And || op == Op::Or) {
+      if (value.kind() == Kind::Boolean && value.AsBoolean() == (op == Op::Or)) continue;
+      ScriptValue right = Eval(*e.args[i]);
+      if (value.kind() == Kind::Boolean && right.kind() != Kind::Boolean)
+        ThrowTypeMismatch("Boolean", right);
+      value = Binary(op, value, right);
+    } else {
+      ScriptValue right = Eval(*e.args[i]);
+      value = Binary(op, value, right);
+    }
   }
-  ScriptValue right = Eval(*e.right);
-  if (left.kind() == Kind::Boolean && right.kind() != Kind::Boolean)
-    ThrowTypeMismatch("Boolean", right);
-  return Binary(e.op, left, right);
+  return value;
 }
 
 ScriptValue Interpreter::EvalIndex(const Expr& e) {
@@ -350,7 +363,7 @@ ScriptValue Interpreter::CallMethod(const ScriptContext::Method& m, std::vector<
 }
 
 ScriptValue Interpreter::CallProc(const Proc& proc, const std::vector<ExprPtr>& args) {
-  if (depth_ >= limits_.depth)
+  if (depth_ >= limits_.depth || stackStart_ - StackPosition() > kMaxStackBytes)
     throw ScriptRuntimeError(
         ScriptRuntimeError::Kind::Recursion,
         "calls nested too deeply (recursion limit " + std::to_string(limits_.depth) + ")");

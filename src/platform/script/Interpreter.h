@@ -52,7 +52,7 @@ class Interpreter {
 
   ScriptValue Eval(const Expr& e);
   ScriptValue EvalCall(const Expr& e);
-  ScriptValue EvalLogical(const Expr& e);
+  ScriptValue EvalBinary(const Expr& e);
   ScriptValue CallProc(const Proc& proc, const std::vector<ExprPtr>& args);
   ScriptValue CallMethod(const ScriptContext::Method& m, std::vector<ScriptValue> args);
   ScriptValue EvalIndex(const Expr& e);
@@ -71,6 +71,7 @@ class Interpreter {
   const Proc* proc_ = nullptr;
   int64_t steps_ = 0;
   int depth_ = 0;
+  uintptr_t stackStart_ = 0;
   int line_ = 0;
   TextCursors cursors_;
 };

@@ -1,5 +1,6 @@
 #include "platform/script/Parser.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -10,7 +11,10 @@ namespace pf::script {
 
 namespace {
 
-constexpr int kMaxDepth = 100;  // nested blocks and sub-expressions; bounds the C++ stack
+// Nested blocks and sub-expressions, and the height of an expression's tree; both bound the
+// C++ stack of every pass. A long run of operators of one level (a sum of 60 000 terms) is one
+// node with many operands, not a deep tree.
+constexpr int kMaxDepth = 100;
 
 constexpr std::string_view kKeywords[] = {
     "and",    "as",   "byval", "case", "const", "dim",   "do",       "each",   "else",
@@ -301,6 +305,7 @@ class Parser {
     s->conds.push_back(ParseCondition());
     ExpectKw("then", "\"Then\"");
     if (Peek().type != Tok::Newline) {  // one-line If
+      DepthGuard guard(*this);          // "If a Then If b Then ..." nests without a block
       ++inlineIf_;
       struct Leave {
         int& n;
@@ -529,6 +534,7 @@ class Parser {
       call->name = std::move(target->name);
       call->lower = std::move(target->lower);
       if (!AtStatementEnd()) ParseArguments(call->args);
+      Measure(*call);
       s->value = std::move(call);
       return s;
     }
@@ -538,6 +544,7 @@ class Parser {
       size_t own = target->args.size() - (target->receiver ? 1 : 0);
       if (!target->parens) {
         ParseArguments(target->args);  // receiver.Name arg, arg
+        Measure(*target);
       } else if (own == 1) {
         // "Print (a) & b": the parentheses belonged to the first argument.
         ExprPtr first = ParseInfix(std::move(target->args.back()), 0);
@@ -546,6 +553,7 @@ class Parser {
           Advance();
           ParseArguments(target->args);
         }
+        Measure(*target);
       } else {
         FailHere(CompileErrorNumber::Syntax, "expected the end of the statement, found " + Shown());
       }
@@ -605,6 +613,14 @@ class Parser {
     e->line = line;
     return e;
   }
+  // Sets e's height from its operands; past the bound the expression is too deep to walk.
+  void Measure(Expr& e) {
+    int below = e.left ? e.left->height : 0;
+    for (const ExprPtr& a : e.args) below = std::max(below, a->height);
+    e.height = below + 1;
+    if (e.height > kMaxDepth) FailHere(CompileErrorNumber::TooDeep, "nested too deeply");
+  }
+
   ExprPtr NewName(const std::string& name, int line) {
     auto e = NewExpr(ExprKind::Name, line);
     e->name = name;
@@ -629,6 +645,39 @@ class Parser {
       default:
         return std::nullopt;
     }
+  }
+
+  static int BindingPower(Op op) {
+    switch (op) {
+      case Op::Or:
+      case Op::Xor:
+        return 10;
+      case Op::And:
+        return 20;
+      case Op::Eq:
+      case Op::Ne:
+      case Op::Lt:
+      case Op::Gt:
+      case Op::Le:
+      case Op::Ge:
+        return 30;
+      case Op::Concat:
+        return 35;
+      case Op::Add:
+      case Op::Sub:
+        return 40;
+      case Op::Mul:
+      case Op::Div:
+      case Op::IntDiv:
+      case Op::Mod:
+        return 50;
+      case Op::Pow:
+        return 70;
+      case Op::Neg:
+      case Op::Not:
+        break;
+    }
+    return 60;
   }
 
   // Binding powers, loosest first: Or Xor | And | comparisons | & | + - | * / \ Mod | unary | ^.
@@ -695,10 +744,20 @@ class Parser {
       if (!op || bp <= minBp) return left;
       int line = Advance().line;
       ExprPtr right = ParseExpr(*op == Op::Pow ? bp - 1 : bp);
+      // The operators of one level are left-associative (but "^"), so "a + b - c" joins
+      // "a + b" as its third operand; "(a + b) - c" means the same.
+      if (left->kind == ExprKind::Binary && BindingPower(left->ops[0]) == bp && *op != Op::Pow) {
+        left->ops.push_back(*op);
+        left->height = std::max(left->height, right->height + 1);
+        left->args.push_back(std::move(right));
+        if (left->height > kMaxDepth) FailHere(CompileErrorNumber::TooDeep, "nested too deeply");
+        continue;
+      }
       auto e = NewExpr(ExprKind::Binary, line);
-      e->op = *op;
-      e->left = std::move(left);
-      e->right = std::move(right);
+      e->ops.push_back(*op);
+      e->args.push_back(std::move(left));
+      e->args.push_back(std::move(right));
+      Measure(*e);
       left = std::move(e);
     }
   }
@@ -710,6 +769,7 @@ class Parser {
       auto e = NewExpr(ExprKind::Unary, line);
       e->op = t.type == Tok::Minus ? Op::Neg : Op::Not;
       e->left = ParseExpr(60);
+      Measure(*e);
       return e;
     }
     if (t.type == Tok::Plus) {
@@ -777,6 +837,7 @@ class Parser {
         }
         if (Peek().type != Tok::RParen) ParseArguments(call->args);
         Expect(Tok::RParen, "\")\"");
+        Measure(*call);
         e = std::move(call);
       } else if (Peek().type == Tok::Dot) {
         int line = Advance().line;
@@ -795,6 +856,7 @@ class Parser {
           if (Peek().type != Tok::RParen) ParseArguments(call->args);
           Expect(Tok::RParen, "\")\"");
         }
+        Measure(*call);
         e = std::move(call);
       } else {
         return e;

@@ -232,8 +232,7 @@ class Resolver {
         ResolveValue(*e.left);
         return;
       case ExprKind::Binary:
-        ResolveValue(*e.left);
-        ResolveValue(*e.right);
+        for (auto& a : e.args) ResolveValue(*a);
         return;
       case ExprKind::Name:
         ResolveName(e);

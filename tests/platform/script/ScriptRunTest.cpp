@@ -2,9 +2,12 @@
 
 #include <boost/context/fiber.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/Fiber.h"
+#include "platform/core/Thread.h"
 #include "platform/script/Script.h"
 
 namespace {
@@ -212,6 +215,82 @@ TEST(ScriptLimits, DeepNestingIsACompileErrorNotACrash) {
   for (int i = 0; i < 300; ++i) blocks += "If True Then\n";
   Recorder b = Recorder::Run(blocks);
   EXPECT_EQ(b.result, pf::Script::Result::CompileError);
+}
+
+// Runs body on the stack of a cooperative thread.
+void OnThreadStack(const std::function<void()>& body) {
+  pf::Fiber fiber(pf::Thread::kDefaultStackSize, body);
+  fiber.Resume();
+  ASSERT_TRUE(fiber.Finished());
+}
+
+std::string Repeat(const std::string& first, const std::string& each, int times,
+                   const std::string& last = "") {
+  std::string s = first;
+  for (int i = 0; i < times; ++i) s += each;
+  return s + last;
+}
+
+// Every pass (parsing, binding, running, freeing the tree) walks an expression recursively,
+// so a long one must not make a deep tree: a run of operators of one level stays flat, and
+// what would still nest too deeply is compile error 14, on a cooperative thread's stack too.
+TEST(ScriptLimits, LongExpressionsNeverOverflowTheStack) {
+  struct Case {
+    std::string source;
+    std::string output;  // empty: compile error 14
+  };
+  const Case cases[] = {
+      {Repeat("Print 1", "+1", 59'999), "60000"},
+      {Repeat("Print 1", " - 1 + 2", 20'000), "20001"},
+      {Repeat("Print 2", " * 1 + 0 * 5", 20'000), "2"},
+      {Repeat("Print \"\"", " & \"x\"", 8'000) + "\nPrint 1", "1"},
+      {Repeat("Print 1 = 1", " And True", 30'000), "True"},
+      {Repeat("Print False", " Or False", 30'000, " Or True"), "True"},
+      {Repeat("Dim s As String = \"a\"\nPrint Len(s", " & s", 20'000, ")"), "20001"},
+      {Repeat("Print \"x\"", ".Trim", 5'000), ""},
+      {Repeat("Dim a(0) As Integer\nPrint a(0)", "(0)", 5'000), ""},
+      {Repeat("Print ", "-", 5'000, "1"), ""},
+      {Repeat("Print ", "Abs(", 5'000, "1") + std::string(5'000, ')'), ""},
+      {Repeat("Print ", "(1 + ", 5'000, "1") + std::string(5'000, ')'), ""},
+      {Repeat("Print 2", " ^ 2", 5'000), ""},
+      {Repeat("", "If True Then ", 5'000, "Print 1"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 60));
+    for (bool onThread : {false, true}) {
+      Recorder r;
+      auto run = [&] { r = Recorder::Run(c.source); };
+      if (onThread) {
+        OnThreadStack(run);
+      } else {
+        run();
+      }
+      if (c.output.empty()) {
+        ASSERT_EQ(r.compileErrors.size(), 1u);
+        EXPECT_EQ(r.compileErrors[0].second, 14);
+      } else {
+        EXPECT_TRUE(r.compileErrors.empty());
+        ASSERT_EQ(r.result, pf::Script::Result::Ok) << r.runtimeMessage;
+        EXPECT_EQ(r.output.back(), c.output);
+      }
+    }
+  }
+}
+
+// Calls nested as deep as allowed, each inside expressions and blocks nested as deep as
+// allowed, end in a run-time error before they reach the end of a thread's stack.
+TEST(ScriptLimits, DeepCallsInDeepExpressionsFitAThreadsStack) {
+  std::string body = Repeat("", "If n >= 0 Then\n", 20) + "Return " +
+                     Repeat("", "-Abs(", 35, "Deep(n + 1)") + std::string(35, ')') + "\n" +
+                     Repeat("", "End If\n", 20);
+  std::string source = "Function Deep(n As Integer) As Integer\n" + body +
+                       "End Function\nPrint \"go\"\nPrint Deep(0)\n";
+  Recorder r;
+  OnThreadStack([&] { r = Recorder::Run(source); });
+  EXPECT_TRUE(r.compileErrors.empty());
+  EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
+  EXPECT_EQ(r.runtimeKind, Kind::Recursion);
+  EXPECT_EQ(r.output, std::vector<std::string>{"go"});
 }
 
 // The engine's own callbacks, overridden the way the script hosts do it.
