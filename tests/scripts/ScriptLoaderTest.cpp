@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,6 +182,29 @@ TEST_F(ScriptLoaderTest, MissingOrUnreadableOptionFileGivesNoOptions) {
   std::filesystem::create_directories(app + "/pref/ScriptURLTranslation");
   options.Value("stale", "1");
   ScriptLoader::MP_ScriptURLTranslationPrefRead(options);
+  EXPECT_EQ(options.Count(), 0u);
+}
+
+TEST_F(ScriptLoaderTest, FifosAndOtherNonRegularFilesAreSkippedWithoutBlocking) {
+  // A blocking open of a FIFO waits for a writer for good: the watchdog turns a hang into
+  // a failure.
+  alarm(30);
+  WriteBytes(scriptPath("Referer", "b.usc"), "'B;after the fifo");
+  std::filesystem::create_directories(app + "/Script/Referer");
+  std::filesystem::create_directories(app + "/Script/URLTranslation");
+  std::filesystem::create_directories(app + "/pref");
+  for (const std::string& path :
+       {scriptPath("Referer", "a.usc"), scriptPath("URLTranslation", "a.usc"),
+        app + "/pref/ScriptURLTranslation"}) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  }
+  ASSERT_EQ(symlink("/dev/zero", scriptPath("Referer", "zero.usc").c_str()), 0);
+
+  ScriptLoader::MP_ScriptRead(options, myglobal::Pref);
+  alarm(0);
+
+  EXPECT_EQ(myglobal::Pref.ScriptReferer, Row{"'B;after the fifo"});
+  EXPECT_TRUE(myglobal::Pref.ScriptURLTranslation.empty());
   EXPECT_EQ(options.Count(), 0u);
 }
 

@@ -23,13 +23,10 @@ std::unique_ptr<BinaryStream> Fail(int* error, int value) {
 std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool writable,
                                                  int* error) {
   if (file.IsNil()) return Fail(error, EINVAL);
-  int fd = open(file.NativePath().c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return Fail(error, errno);
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return Fail(error, EISDIR);
-  }
+  int fd = -1;
+  const int e =
+      io::OpenRegularFile(file.NativePath(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, fd);
+  if (e != 0) return Fail(error, e);
   if (error) *error = 0;
   return std::unique_ptr<BinaryStream>(new BinaryStream(fd, writable));
 }

@@ -142,6 +142,30 @@ int CopyRange(int fromFd, off_t& fromOffset, int toFd, off_t& toOffset, int64_t 
   return 0;
 }
 
+int OpenRegularFile(const std::string& path, int flags, int& fd) {
+  fd = -1;
+  const int opened = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY);
+  if (opened < 0) return errno;
+  struct stat st {};
+  int error = 0;
+  if (fstat(opened, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;
+  } else {
+    const int mode = fcntl(opened, F_GETFL);
+    if (mode < 0 || fcntl(opened, F_SETFL, mode & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
+    close(opened);
+    return error;
+  }
+  fd = opened;
+  return 0;
+}
+
 mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");
   std::string line;

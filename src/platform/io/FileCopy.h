@@ -21,6 +21,12 @@ int CopyIntoPlace(const std::string& from, const std::string& to, bool wholeTree
 int CopyRange(int fromFd, off_t& fromOffset, int toFd, off_t& toOffset, int64_t count,
               int64_t& copied);
 
+// Opens an existing regular file with `flags` (O_RDONLY or O_RDWR, plus O_CLOEXEC). The open
+// itself does not block (a FIFO or a device under a file's name would hang a blocking
+// open for good), and anything but a regular file is refused: EISDIR for a folder, EINVAL
+// for the rest. `fd` receives the descriptor, in blocking mode again.
+int OpenRegularFile(const std::string& path, int flags, int& fd);
+
 // The process's file creation mask, read without changing it.
 mode_t CurrentUmask();
 

@@ -7,24 +7,17 @@
 #include <QStringDecoder>
 #include <cerrno>
 
+#include "platform/io/FileCopy.h"
+
 namespace pf {
 
 std::unique_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file, int* error) {
-  int e = EINVAL;
-  int fd = file.IsNil() ? -1 : open(file.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
-      if (error) *error = 0;
-      return std::unique_ptr<TextInputStream>(new TextInputStream(fd));
-    }
-    close(fd);
-    e = EISDIR;
-  } else if (!file.IsNil()) {
-    e = errno;
-  }
+  int fd = -1;
+  const int e =
+      file.IsNil() ? EINVAL : io::OpenRegularFile(file.NativePath(), O_RDONLY | O_CLOEXEC, fd);
   if (error) *error = e;
-  return nullptr;
+  if (e != 0) return nullptr;
+  return std::unique_ptr<TextInputStream>(new TextInputStream(fd));
 }
 
 TextInputStream::TextInputStream(int fd) : fd_(fd) {}

@@ -272,4 +272,34 @@ TEST(BinaryStream, CreateOwnerOnly) {
   EXPECT_EQ(ModeOf(tmp / "k"), 0600u);
 }
 
+// A FIFO under a file's name would block a plain open until a writer comes; devices are no
+// files either. Both streams refuse them at once, and a folder as before.
+TEST(Streams, OpenOnlyRegularFilesAndNeverBlock) {
+  alarm(30);  // a hang becomes a failure
+  TempFolder tmp;
+  ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);
+  mkdir((tmp / "dir").c_str(), 0700);
+  WriteBytes(tmp / "file", "x");
+  struct Case {
+    std::string path;
+    int error;
+  };
+  for (const Case& c : {Case{tmp / "fifo", EINVAL}, Case{"/dev/null", EINVAL},
+                        Case{tmp / "dir", EISDIR}, Case{tmp / "missing", ENOENT}}) {
+    int error = 0;
+    EXPECT_FALSE(TextInputStream::Open(FolderItem(c.path), &error)) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+    error = 0;
+    EXPECT_FALSE(BinaryStream::Open(FolderItem(c.path), false, &error)) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+    error = 0;
+    EXPECT_FALSE(BinaryStream::Open(FolderItem(c.path), true, &error)) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+  }
+  alarm(0);
+  auto in = BinaryStream::Open(FolderItem(tmp / "file"));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->ReadAll(), "x");  // blocking mode again: reads as usual
+}
+
 }  // namespace
