@@ -67,17 +67,10 @@ struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 
-bool SameStamp(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
-         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
 }  // namespace
 
-// A folder's sorted entry names, with the folder's stamp at the time they were read.
+// A folder's sorted entry names as they were when read.
 struct FolderItem::Listing {
-  struct stat stamp {};
   std::vector<std::string> names;
 };
 
@@ -134,7 +127,6 @@ std::shared_ptr<const FolderItem::Listing> FolderItem::List() const {
     lastError_ = errno;
     return listing;
   }
-  fstat(dirfd(dir.get()), &listing->stamp);
   while (dirent* entry = readdir(dir.get())) {
     std::string_view name(entry->d_name);
     if (name != "." && name != "..") listing->names.emplace_back(name);
@@ -151,10 +143,9 @@ int FolderItem::Count() const {
 }
 
 FolderItem FolderItem::Item(int index) const {
-  struct stat now {};
-  if (!listing_ || stat(path_.c_str(), &now) != 0 || !SameStamp(now, listing_->stamp)) {
-    listing_ = List();
-  }
+  // The snapshot stays until the next Count(): re-reading when the folder changed would
+  // shift the indices under a loop that deletes what it walks.
+  if (!listing_) listing_ = List();
   if (index < 1 || index > static_cast<int>(listing_->names.size())) return FolderItem();
   return Child(listing_->names[index - 1]);
 }

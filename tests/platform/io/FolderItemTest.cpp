@@ -63,6 +63,24 @@ TEST(FolderItem, ItemsAreSortedByNameAndCountFromOne) {
   EXPECT_EQ(folder.Count(), 0);
 }
 
+// Deleting changes the folder under the walk; the indices must stay those of the listing
+// that Count() took, forwards as well as backwards.
+TEST(FolderItem, AListingIsASnapshotWhileItIsWalked) {
+  TempFolder tmp;
+  for (const char* name : {"1", "2", "3", "4", "5", "6"}) WriteBytes(tmp / name, "x");
+  FolderItem folder(tmp.path());
+  const int count = folder.Count();
+  ASSERT_EQ(count, 6);
+  for (int i = 1; i <= count; ++i) EXPECT_TRUE(folder.Item(i).Delete()) << i;
+  EXPECT_EQ(folder.Count(), 0);
+
+  // A new Count() sees what is there now.
+  WriteBytes(tmp / "new", "x");
+  EXPECT_TRUE(folder.Item(1).IsNil());  // still the empty listing
+  ASSERT_EQ(folder.Count(), 1);
+  EXPECT_EQ(folder.Item(1).Name(), "new");
+}
+
 TEST(FolderItem, CreatesAndDeletesFolders) {
   TempFolder tmp;
   FolderItem deep = GetFolderItem(tmp / "a/b/c");
