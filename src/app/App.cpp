@@ -1,6 +1,8 @@
 #include "app/App.h"
 
+#include <cstring>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "app/ClipboardTimer.h"
@@ -31,6 +33,7 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
 #include "prefs/AuthorizationList.h"
+#include "prefs/PrefFile.h"
 #include "prefs/PrefRead.h"
 #include "prefs/PrefWrite.h"
 #include "prefs/PreferenceFolder.h"
@@ -41,6 +44,14 @@ namespace {
 // The command line's URL marker, matched byte for byte.
 constexpr std::string_view kUrlMarker = "$URL ";
 constexpr std::string_view kSavedListPrefix = "SDLlist_";
+
+constexpr std::string_view kSettingsNotReadText =
+    "設定ファイルを読み込めないため、起動を中止します。設定ファイルは書き換えません: ";
+constexpr std::string_view kSettingsNotSavedText = "設定ファイルを保存できませんでした: ";
+
+std::string SettingsFilePath() {
+  return prefs::PreferenceFolder::Find().Child(prefs::kPrefFileName).NativePath();
+}
 
 void Enable(pf::MenuItem* item) {
   if (item) item->SetEnabled(true);
@@ -104,6 +115,7 @@ void App::Event_Open() {
   MP_ScriptRead();
   if (Hooks().filterSet) Hooks().filterSet();
   MP_PrefRead();
+  if (!settingsComplete_) return;
   MP_AuthorizationListRead();
   myglobal::g_QuorviApiSocket = pf::New<QuorviServerSocket>();
   MP_QuorviApiSocketStart();
@@ -136,7 +148,15 @@ void App::MP_AppClose(bool quitting) {
   // too, and nothing would ever start the server again. It may not exist yet when the quit came
   // early in start-up.
   if (quitting && myglobal::g_QuorviApiSocket) myglobal::g_QuorviApiSocket->StopListening();
-  prefs::MP_AppClose(p_OpenCheck, myglobal::Pref);
+  // Incomplete settings (a read that failed) are never written over the user's file.
+  int error = 0;
+  if (prefs::MP_AppClose(p_OpenCheck && settingsComplete_, myglobal::Pref, &error) !=
+      prefs::PrefWriteResult::Failed)
+    return;
+  const std::string text =
+      std::string(kSettingsNotSavedText) + SettingsFilePath() + " (" + std::strerror(error) + ")";
+  LogModule::MG_ErrorLogPrint(text);
+  if (!std::exchange(saveFailureShown_, true)) pf::MsgBox(text);
 }
 
 void App::MP_QuorviApiSocketStart() {
@@ -166,7 +186,19 @@ std::string App::MP_BOMdelete(const std::string& text) {
 
 void App::MP_PrefRead() {
   prefa& p = myglobal::Pref;
-  prefs::PrefReadResult r = prefs::MP_PrefRead(myglobal::g_OScheck, p);
+  prefs::PrefReadResult r;
+  try {
+    r = prefs::MP_PrefRead(myglobal::g_OScheck, p);
+  } catch (const std::system_error& e) {
+    // The record is half made: start-up stops here and the quit leaves the file alone.
+    const std::string text =
+        std::string(kSettingsNotReadText) + SettingsFilePath() + " (" + e.code().message() + ")";
+    LogModule::MG_ErrorLogPrint(text);
+    pf::MsgBox(text);
+    Quit(1);
+    return;
+  }
+  settingsComplete_ = true;
   for (prefs::PrefMessage m : r.messages) {
     pf::MsgBox(m == prefs::PrefMessage::StartupError ? S_ErrorText::Error_Startup()
                                                      : std::string(prefs::kNewSettingsFileText));

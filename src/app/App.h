@@ -44,6 +44,9 @@ class App : public pf::Application {
   std::unique_ptr<StartupTimer> OpenTimer;  // the first-run timer, else nil
   pf::Ref<DownloadWindowBase> Downloader;   // the start-up download window, else nil
   bool p_OpenCheck = false;                 // start-up got past the system check
+  // The settings record was read from the file or given its first-run values in full. Until
+  // then it holds creation values (zeros), and saving it would wipe the user's settings.
+  bool SettingsComplete() const { return settingsComplete_; }
   pf::Dictionary p_URLTranslationOption;
 
   const std::string& CommandLine() const { return commandLine_; }
@@ -75,8 +78,12 @@ class App : public pf::Application {
   // Toggle the log window on the history page; true when it opened the window.
   bool _menu_logwindow_Action();
 
+  // Start-up ends after this step when the settings could not be read or set up (the user
+  // was told once, and the file is kept as it is).
   void MP_PrefRead();
-  // Writes the preference file; `quitting` also stops the local API server.
+  // Writes the preference file; `quitting` also stops the local API server. Nothing is
+  // written while the settings are incomplete; a failed save goes to the error log and is
+  // shown to the user once.
   void MP_AppClose(bool quitting = false);
   void MP_ScriptRead();
   bool MP_OpenSaveDLWindowS(bool atStartup);
@@ -93,6 +100,8 @@ class App : public pf::Application {
   // The log window commands share one toggle; `page` is the command's own page.
   bool ToggleLogWindow(int page);
 
+  bool settingsComplete_ = false;
+  bool saveFailureShown_ = false;
   std::shared_ptr<Menu> menu_;
   std::string commandLine_;
   std::vector<std::string> startupDocuments_;

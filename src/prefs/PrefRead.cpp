@@ -22,6 +22,21 @@ pf::FolderItem MakeFolder(const pf::FolderItem& folder) {
   return folder;
 }
 
+// The whole settings file, or throws: a read that fails or comes up short must never pass
+// for a short file, whose missing lines would read as zeros and be saved at the next quit.
+std::string ReadSettingsFile(const pf::FolderItem& file) {
+  int error = 0;
+  std::unique_ptr<pf::BinaryStream> stream = pf::BinaryStream::Open(file, false, &error);
+  if (!stream) Fail(error, "cannot open the settings file");
+  const int64_t length = stream->Length();
+  if (length < 0 || length > kMaxSettingsFileBytes) Fail(EFBIG, "the settings file is too large");
+  std::string bytes = stream->ReadAll();
+  if (stream->LastErrorCode() != 0) Fail(stream->LastErrorCode(), "cannot read the settings file");
+  if (static_cast<int64_t>(bytes.size()) != length) Fail(EIO, "short read of the settings file");
+  stream->Close();
+  return bytes;
+}
+
 }  // namespace
 
 void SetFirstRunValues(prefa& pref, bool osCheck) {
@@ -80,11 +95,7 @@ PrefReadResult MP_PrefRead(bool osCheck, prefa& pref) {
 
   pf::FolderItem file = folder.Child(kPrefFileName);
   if (file.Exists()) {
-    int error = 0;
-    std::unique_ptr<pf::BinaryStream> stream = pf::BinaryStream::Open(file, false, &error);
-    if (!stream) Fail(error, "cannot open the settings file");
-    std::vector<std::string> lines = SplitLines(stream->ReadAll());
-    stream->Close();
+    std::vector<std::string> lines = SplitLines(ReadSettingsFile(file));
     auto line = [&lines](size_t i) {
       return i < lines.size() ? std::string_view(lines[i]) : std::string_view();
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,13 @@ struct PrefReadResult {
 // first run, the first-run values and the default download folder. It opens no window and
 // shows nothing; the caller does that, and calls myglobal::MG_CustomHeaderSet before the
 // about window. `osCheck` is myglobal.g_OScheck (false: DefaultBrowser becomes 1).
-// Throws std::system_error when an existing file cannot be read or the download folder
-// cannot be made.
+// Throws std::system_error when an existing file cannot be read whole (a read error, a short
+// read, anything but a regular file, more than kMaxSettingsFileBytes) or the download folder
+// cannot be made; the record is then incomplete and must not be saved.
 PrefReadResult MP_PrefRead(bool osCheck, prefa& pref = myglobal::Pref);
+
+// 138 short lines; anything near this is no settings file of ours.
+inline constexpr int64_t kMaxSettingsFileBytes = 1 << 20;
 
 // The first-run values over a record (every other property keeps its value).
 void SetFirstRunValues(prefa& pref, bool osCheck);

@@ -14,7 +14,9 @@ enum class PrefWriteResult {
 // The file-writing part of App.MP_AppClose: replaces Quorvin_40.pref in the preference
 // folder with the record, atomically and owner-only. It does not touch the local API
 // server: App.Event_Close stops the server itself before calling this, and the
-// preferences window's OK calls this alone, so the server keeps running.
-PrefWriteResult MP_AppClose(bool openCheck, const prefa& pref = myglobal::Pref);
+// preferences window's OK calls this alone, so the server keeps running. On Failed, `error`
+// receives the errno value of the step that failed.
+PrefWriteResult MP_AppClose(bool openCheck, const prefa& pref = myglobal::Pref,
+                            int* error = nullptr);
 
 }  // namespace prefs

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "AppFixture.h"
@@ -101,6 +107,116 @@ TEST_F(AppFixture, StoredSettingsOpenTheStartupWindowAndTakeCommandLineUrls) {
   EXPECT_TRUE(myglobal::g_DropWindowCheck[0]);
   EXPECT_EQ(myglobal::g_ClipboardTimer->Mode(), pf::Timer::kMultiple);
   EXPECT_TRUE(responder_->Messages().empty());
+}
+
+// Takes root's power to read any file from this thread while it lives, so that a file with
+// mode 000 cannot be read, as for any user.
+class NoDacOverride {
+ public:
+  NoDacOverride() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~NoDacOverride() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
+// A record that could not be read (or given its first-run values) holds zeros: the quit
+// must not save it over the user's settings, and the user hears of it once.
+TEST_F(AppFixture, SettingsThatCouldNotBeReadOrSetUpAreNeverSaved) {
+  alarm(60);  // a FIFO must not hang start-up
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& prefFile)> setUp;
+  };
+  prefa stored = StoredPref();
+  stored.Retry = 7;
+  stored.UserAgent = "kept";
+  const std::string valid = prefs::ComposePrefFile(stored);
+  const Case cases[] = {
+      {"unreadable file",
+       [&](const std::string& f) {
+         WriteFile(pf::FolderItem(f), valid);
+         chmod(f.c_str(), 0);
+       }},
+      {"fifo", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+      {"too large for a settings file",
+       [&](const std::string& f) {
+         WriteFile(pf::FolderItem(f), valid + std::string(2 << 20, 'x'));
+       }},
+      {"first run with Documents a regular file",
+       [&](const std::string&) {
+         std::filesystem::remove_all(Documents().NativePath());
+         WriteFile(Documents(), "not a folder");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string prefFile = PrefFolder().Child(prefs::kPrefFileName).NativePath();
+    c.setUp(prefFile);
+    struct stat before {};
+    const bool existed = lstat(prefFile.c_str(), &before) == 0;
+    {
+      NoDacOverride asAUser;
+      App& app = Start();
+      EXPECT_FALSE(app.SettingsComplete());
+      EXPECT_TRUE(app.QuitRequested());
+      ASSERT_EQ(responder_->Messages().size(), 1u);
+      EXPECT_NE(responder_->Messages()[0].find(prefFile), std::string::npos);
+      EXPECT_FALSE(myglobal::g_QuorviApiSocket);  // start-up stopped at the settings
+      ASSERT_TRUE(app.RunQuitSequence());
+      EXPECT_EQ(responder_->Messages().size(), 1u);  // once
+    }
+    struct stat after {};
+    ASSERT_EQ(lstat(prefFile.c_str(), &after) == 0, existed);
+    if (existed) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_size, before.st_size);
+    }
+    // Clean up for the next case.
+    for (auto& w : pf::Window::List()) w->Close();
+    app_.reset();
+    myglobal::MG_ResetModuleState();
+    responder_.reset();  // responders nest: the old one goes first
+    responder_ = std::make_unique<pf::DialogResponder>();
+    std::filesystem::remove(prefFile);
+    std::filesystem::remove_all(Documents().NativePath());
+    std::filesystem::create_directories(Documents().NativePath());
+  }
+  alarm(0);
+}
+
+TEST_F(AppFixture, AFailedSaveAtQuitIsLoggedAndShownOnce) {
+  App& app = Start();
+  app.OpenTimer.reset();
+  // The preference folder's place is taken by a file: nothing can be saved there.
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  std::filesystem::remove_all(folder.NativePath());
+  WriteFile(folder, "in the way");
+  const size_t shown = responder_->Messages().size();
+  app.MP_AppClose();  // the preferences window's OK
+  ASSERT_TRUE(app.RunQuitSequence());
+  const auto messages = responder_->Messages();
+  ASSERT_EQ(messages.size(), shown + 1);
+  EXPECT_NE(messages.back().find("設定ファイルを保存できませんでした"), std::string::npos);
+  EXPECT_NE(messages.back().find(prefs::kPrefFileName), std::string::npos);
+  // Both failures are in the error log.
+  size_t lines = 0;
+  for (size_t at = 0; (at = myglobal::g_ErrorLog.find("設定ファイルを保存できませんでした", at)) !=
+                      std::string::npos;
+       ++at)
+    ++lines;
+  EXPECT_EQ(lines, 2u);
 }
 
 TEST_F(AppFixture, RefusedSettingsFileIsAFirstRunWithItsMessage) {
