@@ -6,6 +6,7 @@
 #include "http/Url.h"
 #include "platform/core/MsgBox.h"
 #include "platform/io/SaveFile.h"
+#include "platform/io/StandardFolder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListBox.h"
@@ -23,9 +24,13 @@ bool IsExecutableFile(const pf::FolderItem& item) {
 }  // namespace
 
 void MG_Comment(const pf::FolderItem& file, std::string_view text) {
-  // The comment is readable by anyone who can read the file: no password goes into it.
-  if (file.IsNil() || !file.SetComment(http::RemoveUserInfo(text)))
+  if (file.IsNil()) {
     LogModule::MG_ErrorLogPrint("System Error - MG_Comment");
+    return;
+  }
+  // The comment is readable by anyone who can read the file: no password goes into it. A
+  // comment that cannot be stored (no extended attributes here) is no error worth a line.
+  file.SetComment(http::RemoveUserInfoInText(text));
 }
 
 void MG_AppLaunch(const std::string& path) {
@@ -40,7 +45,8 @@ void MG_AppLaunch(const std::string& path) {
 
 void MG_hozon(pf::ListBox& list, pf::Window* window) {
   if (list.ListCount() == 0) return;
-  const std::string path = pf::GetSaveFile({}, "名称未設定.txt", "URLリスト保存", window);
+  const std::string path = pf::GetSaveFile({}, "名称未設定.txt", "URLリスト保存", window,
+                                           pf::StandardFolder::Documents().NativePath());
   if (path.empty()) return;
   pf::SaveFile out{pf::GetFolderItem(path)};
   bool ok = out.Open();

@@ -16,25 +16,12 @@ namespace LogModule {
 
 namespace {
 
-// Removes "user:password@" from every URL inside a free text (messages quote URLs among
-// other words, so the authority also ends at white space, quotes and angle brackets).
-std::string WithoutCredentials(std::string_view text) {
-  std::string out(text);
-  size_t from = 0;
-  while ((from = out.find("://", from)) != std::string::npos) {
-    const size_t start = from + 3;
-    size_t end = start;
-    while (end < out.size()) {
-      const unsigned char c = static_cast<unsigned char>(out[end]);
-      if (c <= ' ' || c == '/' || c == '?' || c == '#' || c == '"' || c == '\'' || c == '<' ||
-          c == '>' || c == 127)
-        break;
-      ++end;
-    }
-    const size_t at = out.rfind('@', end == start ? start : end - 1);
-    if (at != std::string::npos && at >= start && at < end) out.erase(start, at + 1 - start);
-    from = start;
-  }
+// A history field on its one line between its TABs: a TAB or a line end inside it would
+// shift the columns or start a new line for every reader.
+std::string OneField(std::string_view field) {
+  std::string out = http::RemoveUserInfoInText(field);
+  for (char& c : out)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   return out;
 }
 
@@ -106,7 +93,7 @@ void MG_ErrorLogPrint(std::string_view message) {
   if (myglobal::Pref.ErrorLogCheck != 1) return;
   const pf::Date now;
   const std::string line = MP_zeroset(now.Day()) + "-" + ClockText(now) + "  " +
-                           WithoutCredentials(message) + myglobal::CL;
+                           http::RemoveUserInfoInText(message) + myglobal::CL;
   myglobal::g_ErrorLog += line;
   if (!myglobal::g_LogwindowCheck) return;
   pf::Ref<LogWindow> window = LogWindow::Open();
@@ -122,9 +109,10 @@ void MG_Log(std::string_view result, std::string_view url, std::string_view file
   const auto& pref = myglobal::Pref;
   if (pref.Log_kiroku != 1 && pref.Log_hozon != 1) return;
   const std::string time = ClockText(pf::Date());
-  const std::string shownUrl = http::RemoveUserInfo(url);
+  const std::string fields[] = {OneField(result), OneField(fileName), OneField(url), OneField(size),
+                                OneField(comment)};
   std::string line = time;
-  for (std::string_view field : {result, fileName, std::string_view(shownUrl), size, comment}) {
+  for (const std::string& field : fields) {
     line += '\t';
     line += field;
   }
@@ -134,8 +122,7 @@ void MG_Log(std::string_view result, std::string_view url, std::string_view file
   if (!myglobal::g_LogwindowCheck) return;
   pf::Ref<LogWindow> window = LogWindow::Open();
   if (!window || !window->Listbox1.Exists()) return;
-  window->MP_LogList(std::string(result), shownUrl, std::string(fileName), time, std::string(size),
-                     std::string(comment));
+  window->MP_LogList(fields[0], fields[2], fields[1], time, fields[3], fields[4]);
   if (pf::ListBox* list = window->Listbox1.get()) list->SetScrollPosition(list->ListCount() - 1);
 }
 

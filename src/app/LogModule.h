@@ -15,12 +15,13 @@ inline constexpr std::string_view kBackupLogName = "backuplog.txt";
 inline constexpr std::string_view kDayFileSuffix = "_log.txt";
 
 // Appends "DD-hh:mm:ss  message" + CR to myglobal::g_ErrorLog and to the open log window
-// when Pref.ErrorLogCheck = 1. A "user:password@" in a URL of the message is left out.
+// when Pref.ErrorLogCheck = 1. The "user:password@" of every URL in the message is left out.
 void MG_ErrorLogPrint(std::string_view message);
 
 // Writes "hh:mm:ss TAB result TAB fileName TAB url TAB size TAB comment" to today's day file
 // (Pref.Log_hozon = 1) and to "backuplog.txt" and the open log window (Pref.Log_kiroku = 1).
-// The URL is written without its "user:password@".
+// No field carries a URL's "user:password@", and a TAB, CR or LF inside a field is written as
+// a space, so that every line reads back as the six fields it was written with.
 void MG_Log(std::string_view result, std::string_view url, std::string_view fileName,
             std::string_view size, std::string_view comment);
 

@@ -1,5 +1,7 @@
 #include "http/Url.h"
 
+#include <algorithm>
+
 #include "http/Ascii.h"
 #include "platform/text/Bytes.h"
 
@@ -146,6 +148,39 @@ std::string RemoveUserInfo(std::string_view url) {
   size_t at = out.rfind('@', end == 0 ? 0 : end - 1);
   if (at == std::string::npos || at < start) return out;
   out.erase(start, at + 1 - start);
+  return out;
+}
+
+namespace {
+
+bool InAuthority(unsigned char c) {
+  if (c >= 0x80 || ascii::IsAlpha(static_cast<char>(c)) || ascii::IsDigit(static_cast<char>(c)))
+    return true;
+  static constexpr std::string_view kOther = "-._~%!$&'()*+,;=:@[]";
+  return kOther.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string RemoveUserInfoInText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (size_t sep = text.find("://"); sep != std::string_view::npos; sep = text.find("://", sep)) {
+    const size_t start = sep + 3;
+    size_t end = start;
+    size_t lastAt = std::string_view::npos;
+    while (end < text.size() && InAuthority(static_cast<unsigned char>(text[end]))) {
+      if (text[end] == '@') lastAt = end;
+      ++end;
+    }
+    if (lastAt != std::string_view::npos) {
+      out.append(text.substr(copied, start - copied));
+      copied = lastAt + 1;
+    }
+    sep = std::max(start, lastAt == std::string_view::npos ? start : lastAt + 1);
+  }
+  out.append(text.substr(copied));
   return out;
 }
 

@@ -46,4 +46,10 @@ bool SameOrigin(std::string_view a, std::string_view b);
 // Text without "://" comes back unchanged.
 std::string RemoveUserInfo(std::string_view url);
 
+// A free text (a log message, a comment) with the "user:password@" of every URL in it
+// removed. After each "://" the authority runs over the bytes the URL grammar allows there
+// (unreserved, percent signs, sub-delimiters such as "'", ":", "@", "[", "]", and bytes
+// above 127) and ends at anything else; everything up to its last "@" goes.
+std::string RemoveUserInfoInText(std::string_view text);
+
 }  // namespace http

@@ -11,6 +11,7 @@
 #include "app/FileActions.h"
 #include "app/FileTypes.h"
 #include "platform/core/MsgBox.h"
+#include "platform/io/StandardFolder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogResponder.h"
 
@@ -43,6 +44,7 @@ TEST_F(FileActionsTest, UrlListExportWritesColumnZeroOfEveryRow) {
   ASSERT_EQ(dialogs.Log().size(), 1u);
   EXPECT_EQ(dialogs.Log()[0].kind, "SaveAs");
   EXPECT_EQ(dialogs.Log()[0].defaultName, "名称未設定.txt");
+  EXPECT_EQ(dialogs.Log()[0].startFolder, pf::StandardFolder::Documents().NativePath());
   EXPECT_EQ(Read(path), "an older, longer file that must go away\n");
 
   dialogs.Push(pf::DialogAnswer::Path(path));
@@ -65,16 +67,19 @@ TEST_F(FileActionsTest, CommentGoesToTheExtendedAttributeWithoutPasswords) {
   const std::string path = root + "/file.zip";
   Write(path, "data");
   pf::FolderItem file(path);
-  myglobal::MG_Comment(file, "http://user:pw@example.com/file.zip");
+  // Every URL of the text loses its credentials, an apostrophe in a password included.
+  myglobal::MG_Comment(file, "http://user:pw@example.com/file.zip from https://me:pa'ss@host/page");
   if (file.LastErrorCode() == ENOTSUP) GTEST_SKIP() << "no user xattrs here";
-  EXPECT_EQ(file.Comment(), "http://example.com/file.zip");
+  EXPECT_EQ(file.Comment(), "http://example.com/file.zip from https://host/page");
   myglobal::MG_Comment(file, "");
   EXPECT_EQ(file.Comment(), "");
   EXPECT_EQ(myglobal::g_ErrorLog, "");
 
-  myglobal::MG_Comment(pf::FolderItem(), "http://a/");
+  // A comment that cannot be stored leaves no trace; only a missing file object is an error.
   myglobal::MG_Comment(pf::FolderItem(root + "/missing"), "http://a/");
-  EXPECT_EQ(std::count(myglobal::g_ErrorLog.begin(), myglobal::g_ErrorLog.end(), '\r'), 2);
+  EXPECT_EQ(myglobal::g_ErrorLog, "");
+  myglobal::MG_Comment(pf::FolderItem(), "http://a/");
+  EXPECT_EQ(std::count(myglobal::g_ErrorLog.begin(), myglobal::g_ErrorLog.end(), '\r'), 1);
   EXPECT_NE(myglobal::g_ErrorLog.find("System Error - MG_Comment\r"), std::string::npos);
 }
 

@@ -55,6 +55,35 @@ TEST_F(LogModuleTest, PasswordsNeverReachTheLogs) {
   EXPECT_EQ(Read(logs() + "backuplog.txt"), "09:03:07\tOK\tf.zip\thttp://host/f.zip\t1 KB\t\n");
 }
 
+// An apostrophe is legal in a password, and a message may quote several URLs: the removal
+// follows the URL grammar for every one of them, in every field of a history line too.
+TEST_F(LogModuleTest, EveryUrlOfALoggedTextLosesItsCredentials) {
+  LogModule::MG_ErrorLogPrint("GET https://me:pa'ss@host/ then 'http://a:b@c/' (ftp://x:y@z)");
+  EXPECT_EQ(myglobal::g_ErrorLog, "05-09:03:07  GET https://host/ then 'http://c/' (ftp://z)\r");
+  EXPECT_EQ(myglobal::g_ErrorLog.find("pa'ss"), std::string::npos);
+
+  myglobal::Pref.Log_kiroku = 1;
+  LogModule::MG_Log("Error http://r:s@h/", "https://me:pa'ss@host/f", "f", "",
+                    "from https://u:p@q/ and http://v:w@x/");
+  EXPECT_EQ(Read(logs() + "backuplog.txt"),
+            "09:03:07\tError http://h/\tf\thttps://host/f\t\tfrom https://q/ and http://x/\n");
+}
+
+// A TAB or a line end inside a field must not shift the columns or start a row.
+TEST_F(LogModuleTest, HistoryFieldsStayInTheirColumns) {
+  myglobal::Pref.Log_kiroku = 1;
+  LogModule::MG_Log("OK\tdone", "http://a/x\ny", "a\tb.zip", "1\r\n KB", "first\rsecond");
+  EXPECT_EQ(Read(logs() + "backuplog.txt"),
+            "09:03:07\tOK done\ta b.zip\thttp://a/x y\t1   KB\tfirst second\n");
+  auto window = LogWindow::Shared();
+  window->MP_LogRead2();
+  ASSERT_EQ(window->Listbox1->ListCount(), 1);
+  EXPECT_EQ(window->Listbox1->Cell(0, 0), "OK done");
+  EXPECT_EQ(window->Listbox1->Cell(0, 1), "http://a/x y");
+  EXPECT_EQ(window->Listbox1->Cell(0, 2), "a b.zip");
+  EXPECT_EQ(window->Listbox1->Cell(0, 5), "first second");
+}
+
 TEST_F(LogModuleTest, HistoryGoesToTheFilesTheSettingsName) {
   struct Case {
     int hozon, kiroku;

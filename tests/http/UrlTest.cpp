@@ -99,6 +99,29 @@ TEST(RemoveUserInfo, HidesCredentialsOnly) {
 }
 
 // RFC 3986 section 5.4 with its own base, plus the forms redirects use.
+TEST(RemoveUserInfoInText, EveryUrlByTheAuthorityGrammar) {
+  struct Case {
+    const char* text;
+    const char* clean;
+  };
+  const Case cases[] = {
+      {"https://me:pa'ss@host/", "https://host/"},  // "'" is a sub-delimiter
+      {"a http://u:p@h/ b https://v:q@i?x c ftp://w:r@j#f",
+       "a http://h/ b https://i?x c ftp://j#f"},
+      {"<http://u:p@h>, \"http://u:p@h\"", "<http://h>, \"http://h\""},
+      {"(http://u:p(x)@h)", "(http://h)"},
+      {"http://a@b@host:8/", "http://host:8/"},
+      {"http://u:%40@[::1]:80/", "http://[::1]:80/"},
+      {"http://ユーザ:秘密@host/", "http://host/"},
+      {"http://host/p?mail=a@b http://h2 mail me@example.org",
+       "http://host/p?mail=a@b http://h2 mail me@example.org"},
+      {"no url: user:pw@host", "no url: user:pw@host"},
+      {"http://u:p@h\thttp://v:q@i\rok", "http://h\thttp://i\rok"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(http::RemoveUserInfoInText(c.text), c.clean) << c.text;
+}
+
 TEST(ResolveReference, FollowsRfc3986) {
   const char* base = "http://a/b/c/d;p?q";
   const std::pair<const char*, const char*> cases[] = {

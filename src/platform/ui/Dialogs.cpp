@@ -64,13 +64,18 @@ std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::str
 }
 
 std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::string& defaultName,
-                        const std::string& title, Window* parent) {
+                        const std::string& title, Window* parent, const std::string& startFolder) {
   if (DialogResponder* r = DialogResponder::Current()) {
-    DialogAnswer a = r->Answer(DialogRequest{"SaveAs", title, {}, {}, defaultName, Names(types)});
+    DialogAnswer a =
+        r->Answer(DialogRequest{"SaveAs", title, {}, startFolder, defaultName, Names(types)});
     return a.ok ? a.path : std::string();
   }
+  // A name alone opens at the platform's folder; a folder before it opens there.
+  std::string start = defaultName;
+  if (!startFolder.empty())
+    start = startFolder + (startFolder.back() == '/' ? "" : "/") + defaultName;
   return QFileDialog::getSaveFileName(ParentWidget(parent), QString::fromStdString(title),
-                                      QString::fromStdString(defaultName), Filter(types))
+                                      QString::fromStdString(start), Filter(types))
       .toStdString();
 }
 

@@ -21,8 +21,10 @@ void ShowMessageBox(const std::string& text);
 // The chosen file's absolute path, "" when cancelled. A parent makes the dialog a sheet.
 std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::string& title = {},
                         Window* parent = nullptr);
+// `startFolder` is the folder the dialog opens at; empty for the platform's choice.
 std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::string& defaultName,
-                        const std::string& title = {}, Window* parent = nullptr);
+                        const std::string& title = {}, Window* parent = nullptr,
+                        const std::string& startFolder = {});
 // A folder chooser with title, prompt and start folder; "" when cancelled.
 std::string SelectFolder(const std::string& title, const std::string& prompt,
                          const std::string& startFolder, Window* parent = nullptr);
