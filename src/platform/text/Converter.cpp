@@ -237,19 +237,31 @@ std::string EncodeIcu(QString s, Id id, bool& lossless) {
   QByteArray out = IcuEncode(s, name, error);
   if (error) {
     // Find the characters the target lacks and put "?" in their place, so that the
-    // substitute is visible and the rest of the text stays intact.
+    // substitute is visible and the rest of the text stays intact. The runs between them
+    // are found in bulk, and the cleaned text is encoded once more as a whole, so that a
+    // stateful encoding (ISO-2022-JP) switches its character sets only where it must.
     lossless = false;
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(s.utf16()),
+                                    static_cast<size_t>(s.size()));
+    const std::vector<size_t> unfit = detail::FindUnfit(units, [name](std::u16string_view run) {
+      bool bad = false;
+      IcuEncode(
+          QString(reinterpret_cast<const QChar*>(run.data()), static_cast<qsizetype>(run.size())),
+          name, bad);
+      return !bad;
+    });
     QString cleaned;
     cleaned.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-      qsizetype n =
-          (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
-      QString one = s.mid(i, n);
-      bool bad = false;
-      IcuEncode(one, name, bad);
-      cleaned += bad ? QStringLiteral("?") : one;
-      i += n - 1;
+    size_t from = 0;
+    for (size_t at : unfit) {
+      cleaned.append(s.constData() + from, static_cast<qsizetype>(at - from));
+      cleaned += QChar(u'?');
+      from = at + (QChar::isHighSurrogate(units[at]) && at + 1 < units.size() &&
+                           QChar::isLowSurrogate(units[at + 1])
+                       ? 2
+                       : 1);
     }
+    cleaned.append(s.constData() + from, static_cast<qsizetype>(units.size() - from));
     out = IcuEncode(cleaned, name, error);
   }
   // The encoder leaves the text in the last character set it switched to; end in ASCII.
@@ -280,6 +292,38 @@ std::string Encode(const QString& s, Id id, bool& lossless) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::vector<size_t> FindUnfit(std::u16string_view text,
+                              const std::function<bool(std::u16string_view)>& fits) {
+  std::vector<size_t> unfit;
+  auto pairAt = [&text](size_t i) {
+    return i + 1 < text.size() && QChar::isHighSurrogate(text[i]) &&
+           QChar::isLowSurrogate(text[i + 1]);
+  };
+  // Runs still to look at, as [begin, end); the top of the stack is the leftmost.
+  std::vector<std::pair<size_t, size_t>> runs;
+  if (!text.empty()) runs.emplace_back(0, text.size());
+  while (!runs.empty()) {
+    const auto [begin, end] = runs.back();
+    runs.pop_back();
+    if (fits(text.substr(begin, end - begin))) continue;
+    const size_t first = pairAt(begin) ? 2 : 1;
+    if (end - begin <= first) {
+      unfit.push_back(begin);
+      continue;
+    }
+    size_t mid = begin + (end - begin) / 2;
+    if (mid > begin && pairAt(mid - 1)) ++mid;  // never between the halves of a pair
+    if (mid >= end) mid = begin + first;
+    runs.emplace_back(mid, end);
+    runs.emplace_back(begin, mid);
+  }
+  return unfit;
+}
+
+}  // namespace detail
 
 Conversion Convert(std::string_view bytes, Encoding from, Encoding to) {
   if (from.IsNone() || to.IsNone()) return Conversion{std::string(bytes), false};

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/Encoding.h"
 #include "platform/text/TaggedText.h"
@@ -35,5 +37,17 @@ std::optional<std::string> ConvertExact(std::string_view bytes, Encoding from, E
 inline std::string ToUtf8(std::string_view bytes, Encoding from) {
   return ConvertEncoding(bytes, from, Encoding(Encoding::Id::UTF8));
 }
+
+namespace detail {
+
+// Where a text holds characters that an encoder cannot take: `fits` answers whether a run
+// of UTF-16 units encodes without loss. A run that fits is never looked into; one that does
+// not is halved until its single characters are found (a surrogate pair stays whole). With
+// k such characters among n units that is O((k + 1) log n) questions, where asking
+// character by character would be n. Positions come in ascending order.
+std::vector<size_t> FindUnfit(std::u16string_view text,
+                              const std::function<bool(std::u16string_view)>& fits);
+
+}  // namespace detail
 
 }  // namespace pf

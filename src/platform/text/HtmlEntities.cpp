@@ -110,19 +110,22 @@ int64_t Numeric(std::string_view body) {
 
 }  // namespace
 
-std::string DecodingFromHTMLMBS(std::string_view text) {
-  constexpr size_t kLongestReference = 32;
+std::string DecodingFromHTMLMBS(std::string_view text, size_t* lookedAhead) {
   std::string out;
   out.reserve(text.size());
+  size_t examined = 0;
   size_t i = 0;
   while (i < text.size()) {
     size_t amp = text.find('&', i);
     if (amp == std::string_view::npos) break;
     out.append(text.substr(i, amp - i));
-    size_t semi = text.find(';', amp + 1);
+    // The ";" must come within the longest reference; nothing further is looked at.
+    const std::string_view window = text.substr(amp + 1, kLongestReference + 1);
+    const size_t semi = window.find(';');
+    examined += semi == std::string_view::npos ? window.size() : semi + 1;
     int64_t cp = -1;
-    if (semi != std::string_view::npos && semi - amp - 1 <= kLongestReference && semi > amp + 1) {
-      std::string_view body = text.substr(amp + 1, semi - amp - 1);
+    if (semi != std::string_view::npos && semi > 0) {
+      std::string_view body = window.substr(0, semi);
       cp = body[0] == '#' ? Numeric(body) : Named(body);
     }
     if (cp < 0) {
@@ -130,10 +133,11 @@ std::string DecodingFromHTMLMBS(std::string_view text) {
       i = amp + 1;
     } else {
       out += Chr(cp);
-      i = semi + 1;
+      i = amp + 1 + semi + 1;
     }
   }
   out.append(text.substr(std::min(i, text.size())));
+  if (lookedAhead) *lookedAhead = examined;
   return out;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/text/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace pf {
 
@@ -62,9 +64,31 @@ void RoundedDigits(double value, int decimals, std::string& intPart, std::string
   if (scaled < 9.0e18) {
     all = std::to_string(static_cast<uint64_t>(std::floor(scaled + 0.5)));
   } else {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.0f", std::round(scaled));
-    all = buf;
+    // Too large to scale (1e300 with seven decimals is past the range of a double): take
+    // the exact decimal expansion (no double has more than 1074 fraction digits) and round
+    // it by hand, half away from zero.
+    constexpr int kExact = 1080;
+    const double magnitude = std::fabs(value);
+    const int n = std::snprintf(nullptr, 0, "%.*f", kExact, magnitude);
+    std::string exact(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(exact.data(), exact.size(), "%.*f", kExact, magnitude);
+    exact.resize(static_cast<size_t>(n));
+    const size_t point = exact.find('.');
+    const size_t keep = point + 1 + static_cast<size_t>(std::min(decimals, kExact));
+    const bool up = keep < exact.size() && exact[keep] >= '5';
+    all = exact.substr(0, point) + exact.substr(point + 1, keep - point - 1);
+    for (size_t i = all.size(); up; --i) {
+      if (i == 0) {
+        all.insert(all.begin(), '1');
+        break;
+      }
+      if (all[i - 1] == '9') {
+        all[i - 1] = '0';
+      } else {
+        ++all[i - 1];
+        break;
+      }
+    }
   }
   if (static_cast<int>(all.size()) <= decimals)
     all.insert(0, static_cast<size_t>(decimals + 1) - all.size(), '0');
@@ -103,6 +127,7 @@ std::string FormatSection(double value, std::string_view pattern, bool withSign)
   }
   if (percent) value *= 100.0;
   if (!seenPlaceholder) return prefix;  // a pattern of literals only
+  if (std::isinf(value)) return value < 0 && withSign ? "-INF" : "INF";  // 1e308 as a percentage
 
   std::string intPart, fracPart;
   RoundedDigits(value, fracPlaces, intPart, fracPart);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/text/Utf8.h"
 
@@ -118,6 +119,25 @@ struct RegEx::Compiled {
   QRegularExpression re;
 };
 
+// The last target text, kept with its mapping: the bytes are compared (far cheaper than
+// mapping them again) before the mapping is used for another search.
+struct RegEx::Target {
+  std::string bytes;
+  MappedText mapped;
+  explicit Target(std::string_view text) : bytes(text), mapped(text) {}
+};
+
+const RegEx::Target& RegEx::target(std::string_view text) const {
+  if (!target_ || target_->bytes.size() != text.size() ||
+      (text.data() != target_->bytes.data() &&
+       std::memcmp(text.data(), target_->bytes.data(), text.size()) != 0)) {
+    target_.reset();  // the old mapping's memory goes first
+    target_ = std::make_unique<Target>(text);
+    mappedBytes_ += static_cast<int64_t>(text.size());
+  }
+  return *target_;
+}
+
 RegEx::RegEx() = default;
 RegEx::RegEx(std::string_view searchPattern, std::string_view replacementPattern)
     : SearchPattern(searchPattern), ReplacementPattern(replacementPattern) {}
@@ -167,7 +187,7 @@ std::optional<RegExMatch> RegEx::Search(std::string_view text, int64_t start) co
   if (start < 1) start = 1;
   if (static_cast<uint64_t>(start - 1) > text.size()) return std::nullopt;
   if (text.size() >= UINT32_MAX) return std::nullopt;
-  MappedText mapped(text);
+  const MappedText& mapped = target(text).mapped;
   QRegularExpressionMatch m = re.match(mapped.text, mapped.UnitAtOrAfter(start - 1),
                                        QRegularExpression::NormalMatch, kMatchOptions);
   if (!m.hasMatch()) return std::nullopt;
@@ -177,7 +197,7 @@ std::optional<RegExMatch> RegEx::Search(std::string_view text, int64_t start) co
 std::string RegEx::Replace(std::string_view text) const {
   const QRegularExpression& re = compiled().re;
   if (!re.isValid() || text.size() >= UINT32_MAX) return std::string(text);
-  MappedText mapped(text);
+  const MappedText& mapped = target(text).mapped;
   std::string out;
   size_t copied = 0;  // bytes of text already in out
   auto it = re.globalMatch(mapped.text, 0, QRegularExpression::NormalMatch, kMatchOptions);

@@ -63,10 +63,18 @@ class RegEx {
   bool IsValid() const;
   std::string ErrorText() const;
 
+  // Bytes of target text mapped for the engine so far. The mapping of the last text is kept,
+  // so a loop of searches over one text maps it once (tests read this to bound the work).
+  int64_t MappedBytes() const { return mappedBytes_; }
+
  private:
   struct Compiled;
+  struct Target;
   const Compiled& compiled() const;
+  const Target& target(std::string_view text) const;
   mutable std::unique_ptr<Compiled> compiled_;
+  mutable std::unique_ptr<Target> target_;
+  mutable int64_t mappedBytes_ = 0;
 };
 
 // One-call forms, case ignored unless caseSensitive.

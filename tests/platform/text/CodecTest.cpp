@@ -120,6 +120,24 @@ TEST(Html, DecodesNamedAndNumericReferences) {
   for (const auto& c : cases) EXPECT_EQ(pf::DecodingFromHTMLMBS(c.in), c.out) << c.in;
 }
 
+// A page of URLs has an "&" in every query and often no ";" at all: each "&" may look only
+// a reference's length ahead, or the decoding turns quadratic in the page's size.
+TEST(Html, LookAheadIsBoundedByTheLongestReference) {
+  constexpr size_t kUrls = 100000;
+  std::string page, decoded;
+  for (size_t i = 0; i < kUrls; ++i) page += "http://a.example/?x=1&y=2 ";
+  decoded = page;
+  page += "&amp;&#x41;";
+  decoded += "&A";
+  size_t lookedAhead = 0;
+  EXPECT_EQ(pf::DecodingFromHTMLMBS(page, &lookedAhead), decoded);
+  EXPECT_LE(lookedAhead, (kUrls + 2) * (pf::kLongestReference + 1));
+  // A ";" past the longest reference belongs to no reference.
+  const std::string far = "&amp" + std::string(pf::kLongestReference, 'x') + ";";
+  EXPECT_EQ(pf::DecodingFromHTMLMBS(far), far);
+  EXPECT_EQ(pf::DecodingFromHTMLMBS("tail &amp"), "tail &amp");
+}
+
 TEST(GmtOffset, FollowsTheZoneAndItsDaylightSavingTime) {
   EXPECT_EQ(pf::GmtOffsetSeconds(1700000000, "Asia/Tokyo"), 9 * 3600);
   EXPECT_EQ(pf::GmtOffsetSeconds(1700000000, "UTC"), 0);

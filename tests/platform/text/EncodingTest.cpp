@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/text/Bytes.h"
 #include "platform/text/Converter.h"
 #include "platform/text/Encoding.h"
@@ -153,6 +156,58 @@ TEST(Encoding, InvalidInputKeepsTheValidParts) {
   EXPECT_EQ(sjis.bytes, "a?" + kNihongoSjis);
   EXPECT_EQ(pf::ConvertEncoding("ü日", Enc::UTF8, Enc::ASCII), "??");
   EXPECT_EQ(pf::ConvertExact(kNihongoSjis, Enc::ShiftJIS, Enc::UTF8), kNihongoUtf8);
+}
+
+// Characters the target lacks are found by halving the runs that do not fit: a large text
+// with a few of them costs a few dozen encoder calls, not one call per character.
+TEST(Encoding, UnfitCharactersAreFoundInBulk) {
+  struct Case {
+    std::u16string text;
+    std::vector<size_t> unfit;
+  };
+  std::u16string big(2'000'000, u'a');
+  big[1'234'567] = u'X';
+  std::u16string three(300'000, u'a');
+  for (size_t at : {0u, 150'000u, 299'999u}) three[at] = u'X';
+  const Case cases[] = {
+      {big, {1'234'567}},
+      {three, {0, 150'000, 299'999}},
+      {std::u16string(1000, u'a'), {}},
+      {u"X", {0}},
+      {u"aa\xD83D\xDE00"
+       u"a",
+       {2}},  // a surrogate pair is one character
+  };
+  for (const Case& c : cases) {
+    size_t calls = 0;
+    const auto unfit = pf::detail::FindUnfit(c.text, [&calls](std::u16string_view run) {
+      ++calls;
+      for (size_t i = 0; i < run.size(); ++i) {
+        if (run[i] == u'X') return false;
+        if (run[i] == 0xD83D) {
+          EXPECT_TRUE(i + 1 < run.size()) << "a pair was split";
+          return false;
+        }
+      }
+      return true;
+    });
+    EXPECT_EQ(unfit, c.unfit);
+    EXPECT_LE(calls, 2 * (c.unfit.size() + 1) * 22);  // 2^21 > 2 000 000
+  }
+
+  // The real thing: 2 MB of Japanese text with one character Shift_JIS lacks.
+  std::string text;
+  while (text.size() < 2'000'000) text += kSample;
+  std::string expected = pf::ConvertEncoding(text, Enc::UTF8, Enc::ShiftJIS);
+  const size_t copies = text.size() / kSample.size();
+  text.insert(copies / 2 * kSample.size(), "😀");
+  expected.insert(expected.size() / copies * (copies / 2), "?");
+  pf::Conversion sjis = pf::Convert(text, Enc::UTF8, Enc::ShiftJIS);
+  EXPECT_FALSE(sjis.lossless);
+  EXPECT_TRUE(sjis.bytes == expected);
+  // A stateful encoding is encoded whole after the cleaning: it reads back intact.
+  const std::string jis = pf::ConvertEncoding("日本😀語ｶﾅ", Enc::UTF8, Enc::ISO2022JP);
+  EXPECT_EQ(pf::ConvertEncoding(jis, Enc::ISO2022JP, Enc::UTF8), "日本?語カナ");
 }
 
 TEST(Encoding, NoEncodingMeansNoConversion) {

@@ -64,6 +64,33 @@ TEST(RegEx, SearchGivesGroupsAndBytePositions) {
   EXPECT_FALSE(pf::RegExSearch("abc", "x").has_value());
 }
 
+// A loop of searches through one large page maps the page once, not once per search; a
+// different text (even one of the same length) is mapped afresh.
+TEST(RegEx, KeepsTheMappingOfItsTextAcrossSearches) {
+  std::string page;
+  for (int i = 0; i < 20000; ++i) page += "<a href=\"/p" + std::to_string(i) + ".jpg\">日本</a>\n";
+  pf::RegEx re("href=\"([^\"]+)\"");
+  int found = 0;
+  int64_t start = 1;
+  std::string last;
+  while (auto m = re.Search(page, start)) {
+    ++found;
+    last = m->SubExpressionString(1);
+    start = m->Position() + static_cast<int64_t>(m->Text().size());
+  }
+  EXPECT_EQ(found, 20000);
+  EXPECT_EQ(last, "/p19999.jpg");
+  EXPECT_EQ(re.MappedBytes(), static_cast<int64_t>(page.size()));
+
+  std::string other = page;
+  other.replace(other.find("/p0.jpg"), 7, "/q0.jpg");
+  auto first = re.Search(other);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->SubExpressionString(1), "/q0.jpg");
+  EXPECT_EQ(re.MappedBytes(), 2 * static_cast<int64_t>(page.size()));
+  EXPECT_EQ(re.Replace("x href=\"a\""), "x ");
+}
+
 TEST(RegEx, LineAnchorsSeeEveryLineEnd) {
   EXPECT_TRUE(pf::RegExSearch("one\rtwo", "^two$").has_value());
   EXPECT_TRUE(pf::RegExSearch("one\r\ntwo\n", "^one$").has_value());
