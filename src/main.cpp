@@ -1,7 +1,9 @@
 #include "app/App.h"
 #include "app/AppLauncher.h"
 #include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/QueueHooks.h"
 #include "links/FilterModule.h"
+#include "links/MakeRenbanList.h"
 #include "scripts/ScriptLoader.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +13,9 @@ int main(int argc, char** argv) {
   ScriptLoader::Install();
   App::Hooks().filterSet = FilterModule::MG_FilterSet;
   App::Hooks().filtering = FilterModule::MG_Filtering;
+  QueueHooks::SetSequenceExpander(
+      [](const std::string& line, std::vector<std::string>& list, int mode) {
+        return myglobal::MG_MakeRenbanList(line, list, mode);
+      });
   return AppLauncher::Main(argc, argv);
 }

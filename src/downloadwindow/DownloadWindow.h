@@ -14,6 +14,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Post.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Timer.h"
 #include "platform/io/FolderItem.h"
@@ -512,7 +513,8 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
                const std::string& fileName, const std::string& headerText);  // queue
   void MP_DownloadSelect(bool immediate);                                    // queue
   bool MP_URLhokan();                                                        // queue
-  std::string MP_SameFileName(const std::string& fileName);                  // queue
+  std::string MP_SameFileName(const std::string& fileName,
+                              const pf::FolderItem& folder);  // queue
   pf::FolderItem MP_CreateDirCheck(const pf::FolderItem& folder, const std::string& url,
                                    int32_t mode);  // queue
   void MP_SelectItemInfo();                        // item settings
@@ -548,8 +550,10 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
 
  protected:
   pf::FolderItem MP_DownloadFolderSelect();  // queue
-  void MP_DownloadFolder();                  // queue
-  void MP_WindowText();                      // behaviour (frame)
+  // False when the item cannot start: cancelled (the item has ended unless asked not to)
+  // or no usable folder.
+  bool MP_DownloadFolder(bool giveUpOnCancel = true);  // queue
+  void MP_WindowText();                                // behaviour (frame)
 
  public:
   void MP_BackgrowndMode(const std::string& text);  // behaviour
@@ -576,6 +580,36 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   void ErrorLogPrint(const std::string& message) override;
   void Log(const std::string& result, const std::string& url, const std::string& fileName,
            const std::string& size, const std::string& comment) override;
+
+ protected:
+  // ---- Queue & transfer control: state and steps of its own ------------------------------
+
+  // The same-name policy of the current item: its own, else the preferences'.
+  int MP_SameNamePolicy() const;
+  // A translation that also says whether it went on to fetch a page.
+  std::string MP_URLhenkan(const std::string& url, std::string& fileNames, std::string& referer,
+                           bool* fetchStarted);
+  // Counts a retryable failure of the current item; true when it will be tried again
+  // (RetryTimer armed, the retry text shown).
+  bool MP_RetryLater(const std::string& text);
+  // Ends the current item as failed: status text, the error log and the history when
+  // `logged`, then the next item.
+  void MP_ItemError(const std::string& text, const std::string& fileName, bool logged,
+                    const std::string& logPrefix = "Download Error - ");
+  void MP_SegmentRestart(int k, const std::string& text);
+  void MP_SegmentCheckFailed(const std::string& text, const std::string& result);
+  // The speed clock: ticks of 1/60 s, never 0.
+  static double MP_NowTicks();
+
+  bool p_SingleCompleteCheck = false;  // per-download; DownloadComplete came before Error
+  bool p_SingleVerified = false;       // that completion matched the expected hash
+  std::string p_SingleHistoryName;     // the file name and size text for its history line
+  std::string p_SingleHistorySize;
+  bool p_LastItemFailed = false;                 // the item just ended failed
+  int32_t p_BatchDepth = 0;                      // URL batches being read
+  std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
+  pf::Lifetime p_SegmentRestarts;                // planned segment restarts; renewed by MP_Stop
+  Item p_JointItem;                              // what the join works on, copied for it
 
  private:
   pf::Ref<DownloadWindow> Self();

@@ -32,48 +32,6 @@ void DownloadWindow::MP_WindowText() {}
 
 // ---- Queue & transfer control ----------------------------------------------------------------
 
-void DownloadWindow::SpeedDownloadSocket1_I_FileSize(Member<SpeedDownloadSocket>&, double, double) {
-}
-
-void DownloadWindow::SpeedDownloadSocket1_I_DownloadStart(Member<SpeedDownloadSocket>&, double,
-                                                          double, const std::string&,
-                                                          const pf::FolderItem&) {}
-
-void DownloadWindow::SpeedDownloadSocket1_Error(Member<SpeedDownloadSocket>&) {}
-
-void DownloadWindow::SpeedDownloadSocket1_DownloadError(Member<SpeedDownloadSocket>&, int,
-                                                        const std::string&, const std::string&,
-                                                        const std::string&) {}
-
-void DownloadWindow::SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadSocket>&, double) {}
-
-void DownloadWindow::SpeedDownloadSocket1_Connected(Member<SpeedDownloadSocket>&) {}
-
-void DownloadWindow::InfoDownloadSocket1_DownloadError(InfoDownloadSocket&, int, const std::string&,
-                                                       const std::string&, const std::string&,
-                                                       const std::string&) {}
-
-void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, double,
-                                                      const std::string&, int, const std::string&,
-                                                      const std::string&,
-                                                      const std::optional<pf::Date>&) {}
-
-void DownloadWindow::DownloadSocket1_I_FileSize(DownloadSocket&, double, double) {}
-
-void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double, double,
-                                                     const std::string&) {}
-
-void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int, const std::string&,
-                                                   const std::string&, const std::string&) {}
-
-void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket&, double, bool) {}
-
-void DownloadWindow::DownloadSocket1_Connected(DownloadSocket&) {}
-
-void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {}
-
-void DownloadWindow::SegmentCheckTimer_Action(pf::Timer&) {}
-
 void DownloadWindow::BevelButton1_Action(pf::BevelButton&) {}
 
 void DownloadWindow::InfoDownloadSocket2_DownloadError(InfoDownloadSocket&, int, const std::string&,
@@ -111,66 +69,8 @@ void DownloadWindow::SpeedcurlShell_DownloadStart(Member<curlShell>&, const std:
 void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>&, const std::string&, bool, double,
                                               const pf::FolderItem&) {}
 
-void DownloadWindow::AutoDownloadTimer_Action(pf::Timer&) {}
-
-void DownloadWindow::RetryTimer_Action(pf::Timer&) {}
-
-void DownloadWindow::Timer_Interval_Action(TimerInterval&) {}
-
-void DownloadWindow::BackgroundTimer_Action(pf::Timer&) {}
-
-void DownloadWindow::WindowCloseTimer_Action(pf::Timer&) {}
-
-void DownloadWindow::MP_Stop() {}
-
-void DownloadWindow::MP_AddDownloadItem(const std::string&, const std::string&, const std::string&,
-                                        const std::string&, const std::string&) {}
-
-void DownloadWindow::MP_ReadDownloadList(const std::string&, const std::string&, bool) {}
-
-void DownloadWindow::MP_DLfolderOpen() {}
-
-void DownloadWindow::MP_SegmentAllDLcomplete() {}
-
-void DownloadWindow::MP_JointFileSizePrint(int32_t, double) {}
-
-void DownloadWindow::MP_SegmentJointAllComplete() {}
-
-std::string DownloadWindow::MP_SpeedCheck(double) {
-  return {};
-}
-
-std::string DownloadWindow::MP_RemainTime(double, double, int32_t) {
-  return {};
-}
-
-void DownloadWindow::MP_StartPush() {}
-
-void DownloadWindow::MP_SelDelete() {}
-
-void DownloadWindow::MP_MemURL(const std::string&) {}
-
 void DownloadWindow::MP_Info(const std::string&, int32_t, const std::string&, const std::string&,
                              const std::string&) {}
-
-void DownloadWindow::MP_DownloadSelect(bool) {}
-
-bool DownloadWindow::MP_URLhokan() {
-  return false;
-}
-
-std::string DownloadWindow::MP_SameFileName(const std::string&) {
-  return {};
-}
-
-pf::FolderItem DownloadWindow::MP_CreateDirCheck(const pf::FolderItem&, const std::string&,
-                                                 int32_t) {
-  return {};
-}
-
-std::string DownloadWindow::MP_URLhenkan(const std::string&, std::string&, std::string&) {
-  return {};
-}
 
 void DownloadWindow::MP_Browser() {}
 
@@ -179,33 +79,6 @@ void DownloadWindow::MP_SourceGetThread(const std::string&, int32_t, const std::
                                         const std::string&, const std::string&) {}
 
 void DownloadWindow::MP_HTTPGet(const std::string&) {}
-
-void DownloadWindow::MP_DownloadSelect2(bool) {}
-
-void DownloadWindow::MP_TotalCountInfo(bool) {}
-
-void DownloadWindow::MP_BunkatuCheck(bool) {}
-
-pf::FolderItem DownloadWindow::MP_DownloadFolderSelect() {
-  return {};
-}
-
-void DownloadWindow::MP_DownloadFolder() {}
-
-DownloadWindow::Item DownloadWindow::JointItem() const {
-  return {};
-}
-
-bool DownloadWindow::IsCurrentJoint(const transfer::FileJointThread&) const {
-  return false;
-}
-
-void DownloadWindow::SetVerificationText(const std::string&) {}
-
-void DownloadWindow::ErrorLogPrint(const std::string&) {}
-
-void DownloadWindow::Log(const std::string&, const std::string&, const std::string&,
-                         const std::string&, const std::string&) {}
 
 // ---- Behaviour -------------------------------------------------------------------------------
 

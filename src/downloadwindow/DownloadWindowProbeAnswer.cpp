@@ -1,0 +1,125 @@
+// The probe's answer: range check, target folder, same-name policy and the split decision.
+#include <string>
+
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadErrorText.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/ItemStore.h"
+#include "downloadwindow/PreSplitCheck.h"
+#include "downloadwindow/SegmentPlan.h"
+#include "http/SafeName.h"
+#include "platform/text/MD5.h"
+#include "platform/text/Numbers.h"
+
+int DownloadWindow::MP_SameNamePolicy() const {
+  const std::string key = ItemStore::Key(p_StageIndex, 22);
+  if (p_ListInfo->HasKey(key)) return static_cast<int>(pf::Val(p_ListInfo->Value(key)));
+  return myglobal::Pref.SameFileName;
+}
+
+void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, double size,
+                                                      const std::string& fileName, int version,
+                                                      const std::string& finalURL,
+                                                      const std::string& headerText,
+                                                      const std::optional<pf::Date>& date) {
+  p_RetryCount = 0;
+  if (date) p_ModifiedDate = date;
+  int v = version;
+  if (myglobal::Pref.BunkatsuMaeCheck == 1 && v == 1) {
+    if (p_BunkatsuMaeKakunin) {
+      // The answer to the probe from byte 10240: only the exact part lets the item split,
+      // whatever body bytes the first reads happened to carry.
+      if (!PreSplitCheck::RangeHonoured(headerText, p_FileSize)) v = 0;
+      p_BunkatsuMaeKakunin = false;
+      p_BunkatsumaeHash.clear();
+    } else {
+      p_FileSize = size;
+      if (size > SegmentPlan::kMinimumSplitSize) {
+        p_BunkatsuMaeKakunin = true;
+        p_BunkatsumaeHash = pf::EncodeHex(pf::MD5(PreSplitCheck::BodySample(headerText)));
+        const std::string nameKey = ItemStore::Key(p_StageIndex, 20);
+        if (p_ListInfo->HasKey(nameKey)) p_ListInfo->Value(nameKey, fileName);
+        MP_DownloadStart(false);
+        return;
+      }
+    }
+  } else {
+    p_FileSize = size;
+  }
+
+  const std::string modeKey = ItemStore::Key(p_StageIndex, 19);
+  const int mode = p_ListInfo->HasKey(modeKey)
+                       ? static_cast<int>(pf::Val(p_ListInfo->Value(modeKey)))
+                       : myglobal::Pref.DirectoryDownload;
+  const pf::FolderItem target = MP_CreateDirCheck(p_DownloadFolder, finalURL, mode);
+  if (target.IsNil()) {
+    MP_SegmentJointAllComplete();
+    return;
+  }
+  // A name from the server stays one entry of the target folder.
+  const std::string name = http::SafePathComponent(fileName);
+  const pf::FolderItem existing = name.empty() ? pf::FolderItem() : target.Child(name);
+  const bool taken = !existing.IsNil() && existing.Exists();
+  bool single = name.empty();
+  switch (MP_SameNamePolicy()) {
+    case 1:
+      if (taken) {
+        MP_SegmentJointAllComplete();
+        return;
+      }
+      p_FileName = name;
+      break;
+    case 2:
+      // The old file stays until new data for it arrives: the single socket replaces it at
+      // its first write, while a join never replaces a file.
+      p_FileName = name;
+      if (taken) single = true;
+      break;
+    case 3:
+      p_FileName = taken ? MP_SameFileName(name, target) : name;
+      break;
+    default:
+      p_FileName = name;
+      break;
+  }
+  EditField1->SetText(finalURL);
+  InfoDownloadSocket1->MP_Initialize();
+  if (single || !(p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize)) {
+    MP_SigleDownloadStart(false, CheckBox2->Value());
+    return;
+  }
+  StaticText5->SetText(p_FileName);
+  p_DownloadComplete = false;
+  EditField1->SetReadOnly(true);
+  const std::string hashKey = ItemStore::Key(p_StageIndex, 17);
+  if (p_ListInfo->HasKey(hashKey)) p_CRC = p_ListInfo->Value(hashKey);
+  ProgressBar1->SetMaximum(100);
+  ProgressBar1->SetValue(0);
+  for (int k = 0; k < 5; ++k) {
+    ProgressBar2(k).SetMaximum(100);
+    ProgressBar2(k).SetValue(0);
+  }
+  const SegmentPlan plan = SegmentPlan::Make(static_cast<int64_t>(p_FileSize));
+  for (int k = 0; k < 5; ++k) p_Segment[k] = static_cast<double>(plan.count[k]);
+  for (int k = 0; k < 5; ++k) {
+    MP_SegmentDownloadStart(k, static_cast<double>(plan.start[k]));
+    if (!p_DownloadStartCheck) return;  // a start failure ended the item
+  }
+}
+
+void DownloadWindow::InfoDownloadSocket1_DownloadError(InfoDownloadSocket&, int code,
+                                                       const std::string& fileName,
+                                                       const std::string&, const std::string&,
+                                                       const std::string& reason) {
+  const std::string text = DownloadErrorText(code, reason);
+  if (code == 8 || code == 9 || code == 11) {
+    if (code == 8 && !p_itijiBunkatsuDLStop) {
+      // Some servers refuse the probe but not the download itself.
+      p_itijiBunkatsuDLStop = true;
+      MP_DownloadSelect(true);
+      return;
+    }
+    if (MP_RetryLater(text)) return;
+  }
+  MP_ItemError(text, fileName, code < 17);
+}

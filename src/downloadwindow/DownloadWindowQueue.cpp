@@ -1,0 +1,240 @@
+// The queue driver: start and stop, the step to the next item, and the start of an item.
+#include <string>
+
+#include "app/BundleResources.h"
+#include "app/FileActions.h"
+#include "app/LogModule.h"
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/ItemStore.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Fields.h"
+#include "platform/text/Numbers.h"
+
+namespace {
+
+void EndSound() {
+  if (myglobal::Pref.CompleteSound != 1) return;
+  if (auto sound = Bundle::endbeep()) sound->Play();
+}
+
+}  // namespace
+
+void DownloadWindow::MP_StartPush() {
+  p_itijiBunkatsuDLStop = false;
+  RetryTimer->SetMode(pf::Timer::kOff);
+  Timer_Interval->SetMode(pf::Timer::kOff);
+  p_RetryCount = 0;
+  MP_TotalCountInfo(false);
+  if (p_DownloadStartCheck || PushButton1->Caption() == "中止") {
+    StaticText4->SetText("中止");
+    PushButton1->SetCaption("ダウンロード");
+    MP_Stop();
+    return;
+  }
+  MP_ListSave();
+  MP_DownloadSelect(true);
+}
+
+void DownloadWindow::MP_Stop() {
+  DownloadSocket1->MP_Initialize();
+  InfoDownloadSocket1->MP_Initialize();
+  InfoDownloadSocket2->MP_Initialize();
+  ProgressBar1->SetVisible(false);
+  ProgressBar1->SetMaximum(0);
+  EditField1->SetReadOnly(false);
+  p_FileName.clear();
+  p_FileSize = 0;
+  p_SpeedTicks = 0;
+  p_AllSpeedSize = 0;
+  p_AllSpeedResumeSize = 0;
+  p_ModeCheck = 0;
+  p_CRC.clear();
+  p_BunkatsuMaeKakunin = false;
+  p_BunkatsumaeHash.clear();
+  p_ModifiedDate.reset();
+  p_OriginalURL.clear();
+  p_AddresshenkanStartCheck = false;
+  if (myglobal::Pref.WindowCookieClear == 1) MP_WindowCookieClear();
+  for (int i = 0; i < 5; ++i) {
+    SpeedDownloadSocket1(i).MP_Initialize();
+    p_Segment[i] = 0;
+    p_SegmentDLcomplete[i] = false;
+    p_DownloadSize[i] = 0;
+    p_SpeedResumeSize[i] = 0;
+    p_SegmentRetryCount[i] = 0;
+    ProgressBar2(i).SetVisible(false);
+    ProgressBar2(i).SetMaximum(0);
+  }
+  // A restart planned for a segment of this item must not reach the next one.
+  p_SegmentRestarts.Renew();
+  p_SingleCompleteCheck = false;
+  // The join keeps its own copies and finds itself let go of.
+  p_FileJointThread.reset();
+  p_DownloadFolder = pf::FolderItem();
+  p_SegmentDownloadFolder = pf::FolderItem();
+  p_DownloadStartCheck = false;
+  SegmentCheckTimer->SetMode(pf::Timer::kOff);
+  p_SegmentCheckTimerCount = 0;
+  p_Comment.clear();
+}
+
+void DownloadWindow::MP_DownloadSelect(bool immediate) {
+  MP_Stop();
+  if (!immediate) {
+    if (ListBox1->ListCount() == 0) {
+      p_itijiBunkatsuDLStop = false;
+      // A failed last item keeps its error text in view.
+      if (!p_LastItemFailed) StaticText4->SetText("ダウンロード完了");
+      EditField1->SetText("");
+      ItemStore::RemoveRecord(*p_ListInfo, p_StageIndex);
+      EndSound();
+      if (myglobal::Pref.CompleteFolderOpen == 1) MP_DLfolderOpen();
+      MP_SaveListDelete();
+      if (myglobal::Pref.AppLaunch == 1) myglobal::MG_AppLaunch(myglobal::Pref.AppLaunchPath);
+      MP_TotalCountInfo(false);
+      PushButton1->SetCaption("ダウンロード");
+      if (myglobal::Pref.DLendWindowClose == 1) WindowCloseTimer->SetMode(pf::Timer::kSingle);
+      return;
+    }
+    StaticText4->SetText("ダウンロード中");
+  }
+  if (!MP_URLhokan()) {
+    StaticText4->SetText("ダウンロードエラー");
+    EndSound();
+    if (myglobal::Pref.CompleteFolderOpen == 1) MP_DLfolderOpen();
+    return;
+  }
+  p_LastItemFailed = false;
+  StaticText1->SetText("");
+  p_DownloadStartCheck = true;
+  MP_TotalCountInfo(false);
+  if (immediate) {
+    MP_DownloadSelect2(true);
+    return;
+  }
+  StaticText4->SetText("次のダウンロード待ち");
+  Timer_Interval->FirstCheck = false;
+  Timer_Interval->SetMode(pf::Timer::kOff);
+  Timer_Interval->SetPeriod(myglobal::Pref.DownloadInterval * 1000);
+  Timer_Interval->SetMode(pf::Timer::kSingle);
+}
+
+void DownloadWindow::MP_DownloadSelect2(bool immediate) {
+  if (!MP_URLhokan()) {
+    MP_DownloadSelect(false);
+    return;
+  }
+  if (!p_AddresshenkanStartCheck) p_OriginalURL = EditField1->Text();
+  const prefa& pref = myglobal::Pref;
+  if (pref.URLTranslation == 1 && pref.URLTranslationTiming == 1) {
+    std::string fileNames = p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 20), std::string());
+    std::string referer;
+    bool fetchStarted = false;
+    const std::string result = MP_URLhenkan(EditField1->Text(), fileNames, referer, &fetchStarted);
+    p_AddresshenkanStartCheck = !p_AddresshenkanStartCheck;
+    if (result.empty()) {
+      // A page fetch re-enters here with its URL once it is done.
+      if (fetchStarted && p_AddresshenkanStartCheck) return;
+      // Nothing came of the translation: the item is skipped, not left waiting.
+      MP_ItemError("アドレス変換失敗", fileNames, true, "Download Error -  ");
+      return;
+    }
+    if (p_AddresshenkanStartCheck) {
+      std::string first = pf::NthFieldB(result, "\r", 1);
+      first = pf::ReplaceAllB(pf::ReplaceAllB(first, "\n", ""), "\r", "");
+      EditField1->SetText(first);
+      p_ListInfo->Value(ItemStore::Key(p_StageIndex, 0), first);
+      if (!referer.empty()) {
+        p_ListInfo->Value(ItemStore::Key(p_StageIndex, 7), pf::NthFieldB(referer, "\r", 1));
+      }
+      if (!fileNames.empty()) {
+        p_ListInfo->Value(ItemStore::Key(p_StageIndex, 20), pf::NthFieldB(fileNames, "\r", 1));
+      }
+      const int64_t parts = pf::CountFieldsB(result, "\r");
+      for (int64_t i = 2; i <= parts; ++i) {
+        MP_AddDownloadItem(pf::NthFieldB(result, "\r", i), referer,
+                           pf::NthFieldB(fileNames, "\r", i), "", "");
+      }
+    }
+  }
+  MP_TotalCountInfo(false);
+  MP_MemURL(p_OriginalURL);
+  if (!MP_DownloadFolder()) return;  // cancelled: the item has ended already
+  const std::string url = EditField1->Text();
+  const std::string post = p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 23), std::string());
+  if (pf::StartsWithText(url, "ftp://")) {
+    MP_SigleDownloadStart(immediate, true);
+  } else if (pf::StartsWithText(url, "mms://")) {
+    // Nothing fetches this scheme: the item waits for the button.
+  } else if (!post.empty() || p_bunkatuDL == 1) {
+    MP_SigleDownloadStart(immediate, CheckBox2->Value());
+  } else if (p_itijiBunkatsuDLStop) {
+    p_itijiBunkatsuDLStop = false;
+    MP_SigleDownloadStart(immediate, CheckBox2->Value());
+  } else {
+    MP_DownloadStart(immediate);
+  }
+}
+
+void DownloadWindow::MP_BunkatuCheck(bool ticked) {
+  p_bunkatuDL = ticked ? 0 : 1;
+}
+
+bool DownloadWindow::MP_RetryLater(const std::string& text) {
+  ++p_RetryCount;
+  if (p_RetryCount <= myglobal::Pref.Retry) {
+    StaticText4->SetText(text + " /リトライ" + pf::Str(p_RetryCount) + "/" +
+                         pf::Str(myglobal::Pref.Retry));
+    RetryTimer->SetPeriod(myglobal::Pref.ReTryTimerTicks);
+    RetryTimer->SetMode(pf::Timer::kSingle);
+    return true;
+  }
+  p_RetryCount = 0;
+  RetryTimer->SetMode(pf::Timer::kOff);
+  return false;
+}
+
+void DownloadWindow::MP_ItemError(const std::string& text, const std::string& fileName, bool logged,
+                                  const std::string& logPrefix) {
+  const std::string url = p_OriginalURL;
+  const std::string comment = p_Comment;
+  StaticText4->SetText(text);
+  if (logged) {
+    LogModule::MG_ErrorLogPrint(logPrefix + url + "    " + text);
+    LogModule::MG_Log("Error " + text, url, fileName, "", comment);
+  }
+  MP_Stop();
+  EditField1->SetText("");
+  p_LastItemFailed = true;
+  MP_DownloadSelect(false);
+}
+
+void DownloadWindow::AutoDownloadTimer_Action(pf::Timer&) {
+  if (!p_DownloadStartCheck) MP_StartPush();
+}
+
+void DownloadWindow::RetryTimer_Action(pf::Timer&) {
+  RetryTimer->SetMode(pf::Timer::kOff);
+  MP_DownloadSelect(true);
+}
+
+void DownloadWindow::Timer_Interval_Action(TimerInterval& timer) {
+  MP_DownloadSelect2(timer.FirstCheck);
+}
+
+void DownloadWindow::BackgroundTimer_Action(pf::Timer& timer) {
+  // A batch that is still being read may yet bring the URL; the window waits for it.
+  if (p_BatchDepth > 0) {
+    timer.SetMode(pf::Timer::kSingle);
+    return;
+  }
+  p_BackgroundMode = false;
+  EditField1->SetText("");
+  ListBox1->DeleteAllRows();
+  Close();
+}
+
+void DownloadWindow::WindowCloseTimer_Action(pf::Timer&) {
+  Close();
+}

@@ -1,0 +1,90 @@
+// The events of the single-connection transfer: start, progress, retries and the history.
+#include <algorithm>
+#include <string>
+
+#include "app/LogModule.h"
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadErrorText.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/ProgressText.h"
+#include "platform/core/Clock.h"
+#include "platform/text/Numbers.h"
+
+double DownloadWindow::MP_NowTicks() {
+  // Never 0, which means "no transfer started".
+  return std::max(pf::Microseconds() * 60.0 / 1e6, 1e-6);
+}
+
+void DownloadWindow::DownloadSocket1_Connected(DownloadSocket&) {
+  ProgressBar1->SetMaximum(0);
+  ProgressBar1->SetVisible(true);
+}
+
+void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double total,
+                                                     double resumeFrom, const std::string& name) {
+  p_RetryCount = 0;
+  StaticText5->SetText(name);
+  p_SingleHistoryName = name;
+  if (total > -1) {
+    ProgressBar1->SetMaximum(100);
+    ProgressBar1->SetValue(0);
+  }
+  EditField1->SetReadOnly(true);
+  p_SpeedTicks = MP_NowTicks();
+  p_AllSpeedResumeSize = resumeFrom;
+}
+
+void DownloadWindow::DownloadSocket1_I_FileSize(DownloadSocket&, double total, double saved) {
+  const std::string speed = MP_SpeedCheck(saved);
+  const std::string remaining = MP_RemainTime(total, saved, static_cast<int32_t>(pf::Val(speed)));
+  StaticText4->SetText(ProgressText::ProgressStatusLine(remaining, speed, saved, total));
+  if (total > -1) ProgressBar1->SetValue(ProgressText::Percent(saved, total));
+}
+
+void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
+                                                   const std::string& fileName, const std::string&,
+                                                   const std::string& reason) {
+  const std::string text = DownloadErrorText(code, reason);
+  if (p_SingleCompleteCheck) {
+    // The body had no announced size and the connection broke: what was saved may be cut
+    // short, so it is no success.
+    p_SingleCompleteCheck = false;
+    MP_ItemError(text, fileName, true);
+    return;
+  }
+  if ((code == 8 || code == 9 || code == 11) && MP_RetryLater(text)) {
+    MP_Stop();
+    return;
+  }
+  MP_ItemError(text, fileName, code < 17);
+}
+
+void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, double size,
+                                                      bool verified) {
+  p_SingleCompleteCheck = true;
+  p_SingleVerified = verified;
+  p_SingleHistoryName = socket.FileName;
+  p_SingleHistorySize = ProgressText::KilobyteText(size);
+  EditField1->SetText("");
+  if (verified) StaticText1->SetText("検証完了  CRC/MD5ハッシュ値が一致しました");
+}
+
+void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
+  if (p_SingleCompleteCheck) {
+    // Only a clean end after the whole body goes into the history as a success.
+    LogModule::MG_Log(p_SingleVerified ? "OK 検証済" : "OK", p_OriginalURL, p_SingleHistoryName,
+                      p_SingleHistorySize, p_Comment);
+    MP_Stop();
+    EditField1->SetReadOnly(false);
+    MP_DownloadSelect(false);
+    return;
+  }
+  // The server closed before the body was complete: a failure that is retried and resumes
+  // from the partial file.
+  const std::string text = DownloadErrorText(17, "");
+  if (MP_RetryLater(text)) {
+    MP_Stop();
+    return;
+  }
+  MP_ItemError(text, p_SingleHistoryName, true);
+}

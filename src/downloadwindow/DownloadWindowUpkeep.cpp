@@ -1,0 +1,68 @@
+// Queue upkeep: deleting rows, the URL history and the item counter.
+#include <string>
+
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/ItemStore.h"
+#include "http/Url.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/MsgBox.h"
+#include "platform/core/Thread.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Numbers.h"
+
+void DownloadWindow::MP_SelDelete() {
+  SelListBox& list = *ListBox1;
+  int last = list.ListCount() - 1;
+  if (list.SelCount() >= list.ListCount()) {
+    // Every row at once; their records go too, so no later key can meet them.
+    for (int row = 0; row <= last; ++row) {
+      ItemStore::RemoveRecord(*p_ListInfo, list.Cell(row, 1));
+    }
+    list.DeleteAllRows();
+    return;
+  }
+  int row = 0;
+  while (row <= last) {
+    if (!ListBox1.Exists()) return;
+    if (list.Selected(row)) {
+      ItemStore::RemoveRecord(*p_ListInfo, list.Cell(row, 1));
+      list.RemoveRow(row);
+      --last;
+    } else {
+      ++row;
+    }
+    if (pf::Thread::Current()) pf::Thread::Yield();
+  }
+  MP_TotalCountInfo(true);
+}
+
+void DownloadWindow::MP_MemURL(const std::string& url) {
+  pf::PopupMenu& history = *PopupMenu1;
+  // The history is shown; a URL's password is not.
+  const std::string shown = http::RemoveUserInfo(url);
+  int n = history.ListCount();
+  if (n > 19) {
+    history.RemoveRow(0);
+    --n;
+  }
+  if (n == 0 || !pf::TextEq(history.List(n - 1), shown)) history.AddRow(shown);
+  history.SetEnabled(history.ListCount() > 0);
+}
+
+void DownloadWindow::MP_TotalCountInfo(bool recount) {
+  try {
+    const std::string current = EditField1->Text();
+    const bool counts = pf::StartsWithText(current, "http") || pf::StartsWithText(current, "ttp");
+    const int rows = ListBox1->ListCount();
+    if (p_DownloadStartCheck) {
+      if (recount) p_TotalItemCount = rows + (counts ? 1 : 0);
+      StaticText6->SetText(pf::Str(p_TotalItemCount - rows) + "/" + pf::Str(p_TotalItemCount));
+    } else {
+      p_TotalItemCount = rows + (counts ? 1 : 0);
+      StaticText6->SetText(pf::Str(p_TotalItemCount));
+    }
+  } catch (const pf::NilObjectException&) {
+    pf::MsgBox("NilObjectException");
+  } catch (const std::exception&) {
+  }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Dictionary.h"
+
+// The settings records of a window's items: field n of the item `itemKey` is stored under
+// itemKey + "#" + n; an absent key means the default applies.
+namespace ItemStore {
+
+inline constexpr int kFieldCount = 25;
+
+std::string Key(std::string_view itemKey, int field);
+
+// Removes the item's 25 fields, each only when present.
+void RemoveRecord(pf::DictionaryOf<std::string>& store, std::string_view itemKey);
+
+}  // namespace ItemStore

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The check before a split that the server honours byte ranges: a second probe asks for the
+// file from kProbeOffset on, and only an answer that sends exactly that part lets the item be
+// split.
+namespace PreSplitCheck {
+
+inline constexpr int64_t kProbeOffset = 10240;
+
+// The body bytes of a probe's first read: the text after the first blank line of the header
+// text up to the next one, at most 200 bytes; "" when no body came with the head.
+std::string BodySample(std::string_view headerText);
+
+// The probe's final answer (after any redirect answers in `headerText`) is a 206 whose
+// Content-Range starts at kProbeOffset and whose total is `fileSize`. A 200, a range that
+// starts elsewhere or another total mean the server does not give parts of this file.
+bool RangeHonoured(std::string_view headerText, double fileSize);
+
+}  // namespace PreSplitCheck

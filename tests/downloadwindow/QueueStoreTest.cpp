@@ -1,0 +1,168 @@
+// The item store, the intake, the promotion of the next item and the upkeep of the queue, on a
+// real headless window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "app/myglobal.h"
+#include "downloadwindow/ItemStore.h"
+#include "downloadwindow/QueueHooks.h"
+
+namespace {
+
+// Opens the queue's own steps to the test.
+class QueueWindow : public DownloadWindow {
+ public:
+  using DownloadWindow::MP_SameFileName;
+  using DownloadWindow::MP_SelDelete;
+  using DownloadWindow::MP_TotalCountInfo;
+  using DownloadWindow::MP_URLhokan;
+};
+
+class QueueStore : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    myglobal::Pref.URLTranslation = 1;
+    myglobal::Pref.URLTranslationTiming = 1;
+    w_ = pf::NewWindow<QueueWindow>();
+  }
+  std::string Field(const std::string& key, int n) const {
+    return w_->p_ListInfo->Lookup(ItemStore::Key(key, n), std::string("<absent>"));
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int r = 0; r < w_->ListBox1->ListCount(); ++r) {
+      rows.push_back(w_->ListBox1->Cell(r, 0) + " " + w_->ListBox1->Cell(r, 1));
+    }
+    return rows;
+  }
+
+  pf::Ref<QueueWindow> w_;
+};
+
+TEST_F(QueueStore, BatchBecomesCurrentItemAndQueueRows) {
+  w_->MP_ReadDownloadList(std::string(" http://a/1 \r\nttp://a/2\rHTTPS://a/3\rnoscheme\r\r") +
+                              '\0' + "ftp://a/4\rmms://a/5\r",
+                          "", false);
+  EXPECT_EQ(w_->EditField1->Text(), "http://a/1");
+  EXPECT_EQ(w_->p_StageIndex, "1");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"http://a/2 2", "HTTPS://a/3 3", "ftp://a/4 4"}));
+  EXPECT_EQ(Field("1", 0), "http://a/1");
+  EXPECT_EQ(Field("1", 3), "1");
+  EXPECT_EQ(Field("1", 4), "0");
+  EXPECT_EQ(Field("1", 7), "<absent>");
+  EXPECT_EQ(Field("2", 0), "http://a/2");
+  EXPECT_EQ(w_->StaticText6->Text(), "4");
+
+  // The same URL again is a new item with a new key; a referer is stored with it.
+  w_->MP_ReadDownloadList("http://a/1", "http://ref/", false);
+  EXPECT_EQ(w_->ListBox1->Cell(3, 1), "5");
+  EXPECT_EQ(Field("5", 7), "http://ref/");
+}
+
+TEST_F(QueueStore, SequenceRangesExpandThroughTheHook) {
+  auto previous = QueueHooks::SetSequenceExpander(
+      [](const std::string& line, std::vector<std::string>& list, int) -> std::string {
+        if (line.find('[') == std::string::npos) return line;
+        for (const char* s : {"http://a/1", "ttp://a/2", "gopher://a/3"}) list.push_back(s);
+        return "";
+      });
+  w_->MP_ReadDownloadList("http://a/[1-3]", "", false);
+  QueueHooks::SetSequenceExpander(previous);
+  EXPECT_EQ(w_->EditField1->Text(), "http://a/1");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"http://a/2 2"}));
+}
+
+TEST_F(QueueStore, PasswordsStayOutOfTheListButReachTheTransfer) {
+  w_->MP_ReadDownloadList("http://a/first\rhttp://user:secret@a/file", "", false);
+  EXPECT_EQ(w_->ListBox1->Cell(0, 0), "http://a/file");
+  EXPECT_EQ(Field("2", 0), "http://user:secret@a/file");
+  w_->EditField1->SetText("");
+  ASSERT_TRUE(w_->MP_URLhokan());
+  EXPECT_EQ(w_->EditField1->Text(), "http://user:secret@a/file");
+}
+
+TEST_F(QueueStore, PromotionDropsTheFinishedRecordAndRepairsTheScheme) {
+  w_->MP_ReadDownloadList("http://a/1\rhttp://a/3", "", false);
+  // A row whose scheme was mangled after it was queued (the intake refuses such lines).
+  w_->ListBox1->InsertRow(0, "hxxp://a/2");
+  w_->ListBox1->SetCell(0, 1, "2b");
+  w_->p_ListInfo->Value(ItemStore::Key("2b", 0), std::string("hxxp://a/2"));
+  // A URL in the field stays; only the repair runs.
+  ASSERT_TRUE(w_->MP_URLhokan());
+  EXPECT_EQ(w_->p_StageIndex, "1");
+  EXPECT_EQ(Field("1", 0), "http://a/1");
+
+  w_->EditField1->SetText("");
+  ASSERT_TRUE(w_->MP_URLhokan());
+  EXPECT_EQ(w_->EditField1->Text(), "http://a/2");
+  EXPECT_EQ(w_->p_StageIndex, "2b");
+  EXPECT_EQ(Field("1", 0), "<absent>");
+  EXPECT_EQ(Field("2b", 0), "hxxp://a/2");  // the record keeps what was queued
+  EXPECT_EQ(w_->ListBox1->ListCount(), 1);
+
+  w_->EditField1->SetText("");
+  ASSERT_TRUE(w_->MP_URLhokan());
+  w_->EditField1->SetText("");
+  EXPECT_FALSE(w_->MP_URLhokan());
+  EXPECT_EQ(w_->p_StageIndex, "2");
+  EXPECT_EQ(w_->p_ListInfo->Count(), 0u);
+}
+
+TEST_F(QueueStore, KeysNeverMeetARestoredRecord) {
+  // A restored list brings records under keys the new counter will draw again.
+  w_->p_ListInfo->Value(ItemStore::Key("1", 0), std::string("http://old/1"));
+  w_->p_ListInfo->Value(ItemStore::Key("1", 3), std::string("1"));
+  w_->p_ListInfo->Value(ItemStore::Key("2", 3), std::string("2"));
+  w_->EditField1->SetText("http://old/1");
+  w_->p_StageIndex = "1";
+  w_->MP_ReadDownloadList("http://new/a", "", false);
+  EXPECT_EQ(w_->ListBox1->Cell(0, 1), "3");
+  EXPECT_EQ(Field("1", 0), "http://old/1");
+}
+
+TEST_F(QueueStore, DeletedRowsTakeTheirRecords) {
+  w_->MP_ReadDownloadList("http://a/0\rhttp://a/1\rhttp://a/2\rhttp://a/3", "", false);
+  w_->ListBox1->SetSelected(0, true);
+  w_->ListBox1->SetSelected(1, true);
+  w_->MP_SelDelete();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"http://a/3 4"}));
+  EXPECT_EQ(Field("2", 0), "<absent>");
+  EXPECT_EQ(Field("3", 0), "<absent>");
+  EXPECT_EQ(Field("4", 0), "http://a/3");
+  EXPECT_EQ(w_->StaticText6->Text(), "2");
+  // Every row at once: the records go as well.
+  w_->ListBox1->SetSelected(0, true);
+  w_->MP_SelDelete();
+  EXPECT_EQ(w_->ListBox1->ListCount(), 0);
+  EXPECT_EQ(Field("4", 0), "<absent>");
+  EXPECT_EQ(Field("1", 0), "http://a/0");  // the current item is never touched
+}
+
+TEST_F(QueueStore, StartWithNothingToDoShowsTheError) {
+  w_->MP_StartPush();
+  EXPECT_EQ(w_->StaticText4->Text(), "ダウンロードエラー");
+  EXPECT_FALSE(w_->p_DownloadStartCheck);
+  EXPECT_EQ(w_->PushButton1->Caption(), "ダウンロード");
+}
+
+TEST_F(QueueStore, FreeNumberedNames) {
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString());
+  for (const char* name : {"photo.jpg", "photo1.jpg", "README", "archive.tar.gz", ".htaccess"}) {
+    QFile f(dir.path() + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(w_->MP_SameFileName("photo.jpg", folder), "photo2.jpg");
+  EXPECT_EQ(w_->MP_SameFileName("README", folder), "README1");
+  EXPECT_EQ(w_->MP_SameFileName("archive.tar.gz", folder), "archive.tar1.gz");
+  EXPECT_EQ(w_->MP_SameFileName(".htaccess", folder), "1.htaccess");
+  EXPECT_EQ(w_->MP_SameFileName("x.bin", pf::FolderItem()), "x1.bin");
+}
+
+}  // namespace
