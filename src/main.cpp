@@ -5,11 +5,13 @@
 #include "links/FilterModule.h"
 #include "links/MakeRenbanList.h"
 #include "scripts/ScriptLoader.h"
+#include "scripts/ScriptRunners.h"
 
 int main(int argc, char** argv) {
   // The download window, the script loaders and the URL filter sets sit above the
   // application shell, so they plug in before start-up.
   DownloadWindow::Install();
+  DownloadWindow::Hooks().refererScript = myglobal::MG_ScriptReferer;
   ScriptLoader::Install();
   App::Hooks().filterSet = FilterModule::MG_FilterSet;
   App::Hooks().filtering = FilterModule::MG_Filtering;

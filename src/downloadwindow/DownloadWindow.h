@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/DownloadWindowBase.h"
@@ -33,6 +35,7 @@ class ExtractorThread;
 class InfoWindow;
 class MItemInfoWindow;
 class ScriptWindow;
+class TransferSetup;
 
 // A download window: one independent downloader with one queue (the current item in
 // EditField1, the waiting ones in ListBox1, every item's settings in p_ListInfo) and a fixed
@@ -262,6 +265,15 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   ~DownloadWindow() override;
   // Makes this class the download window of the application shell.
   static void Install();
+
+  // What the window reaches in libraries above it; main installs them.
+  struct Services {
+    // Runs the referer script `name` on `url`; without it a script rule gives no referer.
+    std::function<std::string(std::string_view url, std::string_view name)> refererScript;
+    // The proxy text after the random choice of "ランダム" (ProxyList by default).
+    std::function<std::string(std::string_view setting)> randomProxy;
+  };
+  static Services& Hooks();
 
  protected:
   // Window events passed on by win_window.
@@ -613,6 +625,15 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
 
  private:
   pf::Ref<DownloadWindow> Self();
+
+  // Set-up helpers.
+  TransferSetup CurrentItemSetup() const;
+  void SetHeaderSlots(bool& check, std::array<bool, 8>& use,
+                      std::array<std::string, 8>& header) const;
+  void RefuseCurl(const std::string& url);
+  // The closing steps of a set-up whose start has not been overtaken by a handler.
+  void MarkRunning(uint64_t generation);
+  uint64_t setupGeneration_ = 0;  // bumped by every set-up that starts an object
 
   // Rows of the control tables that repeat.
   void AddPopupOption(int i);

@@ -18,16 +18,6 @@ void DownloadWindow::Event_Resized() {}
 
 void DownloadWindow::Event_Moved() {}
 
-void DownloadWindow::MP_DownloadStart(bool) {}
-
-std::string DownloadWindow::MP_RefererSet(const std::string&) {
-  return {};
-}
-
-void DownloadWindow::MP_SegmentDownloadStart(int32_t, double) {}
-
-void DownloadWindow::MP_SigleDownloadStart(bool, bool) {}
-
 void DownloadWindow::MP_WindowText() {}
 
 // ---- Queue & transfer control ----------------------------------------------------------------

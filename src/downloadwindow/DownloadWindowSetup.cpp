@@ -1,0 +1,202 @@
+// The transfer set-ups: the referer rule, the probe, the single-connection transfer and one
+// segment, each filled from the current item's settings with the preferences as defaults.
+//
+// Every set-up bumps the window's set-up generation and marks the window running before it
+// starts its object; a failure handler that runs inside the start (and stops the window or
+// starts another item) leaves the generation or the running flag changed, and the closing
+// steps then leave the window as the handler left it.
+
+#include "app/LogModule.h"
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/TransferSetup.h"
+#include "http/RandomProxy.h"
+#include "http/Url.h"
+#include "platform/core/Clock.h"
+#include "platform/text/Bytes.h"
+
+namespace {
+
+constexpr const char* kStopCaption = "中止";
+constexpr const char* kDownloading = "ダウンロード中";
+
+}  // namespace
+
+DownloadWindow::Services& DownloadWindow::Hooks() {
+  static Services s{.refererScript = {}, .randomProxy = [](std::string_view setting) {
+                      return myglobal::MG_RandomProxy(setting);
+                    }};
+  return s;
+}
+
+TransferSetup DownloadWindow::CurrentItemSetup() const {
+  return TransferSetup(p_ListInfo.get(), p_StageIndex, myglobal::Pref);
+}
+
+std::string DownloadWindow::MP_RefererSet(const std::string& url) {
+  return CurrentItemSetup().Referer(url, Hooks().refererScript);
+}
+
+void DownloadWindow::RefuseCurl(const std::string& url) {
+  // Until the curl back end exists the route is refused, and the window stays idle.
+  LogModule::MG_ErrorLogPrint("cURLエンジンは使用できません  " + http::RemoveUserInfo(url));
+  if (StaticText4.Exists()) StaticText4->SetText("cURLエンジンは使用できません");
+}
+
+void DownloadWindow::MarkRunning(uint64_t generation) {
+  if (generation != setupGeneration_ || !p_DownloadStartCheck) return;
+  PushButton1->SetCaption(kStopCaption);
+}
+
+void DownloadWindow::MP_DownloadStart(bool fresh) {
+  if (p_DownloadFolder.IsNil()) return;
+  const std::string url = EditField1->Text();
+  if (url.empty()) return;
+  const TransferSetup item = CurrentItemSetup();
+  const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
+
+  InfoDownloadSocket& probe = *InfoDownloadSocket1;
+  probe.MP_Initialize();
+  const std::string referer = MP_RefererSet(url);
+  probe.TimeOut = item.TimeOutMs();
+  probe.DownloadRestriction = item.DownloadRestriction();
+  probe.RedirectKinsi = item.Int(TransferSetup::kRedirectCheck, myglobal::Pref.RedirectCheck);
+  if (item.Has(TransferSetup::kSaveFileName))
+    probe.SaveFileName = item.Text(TransferSetup::kSaveFileName);
+  if (myglobal::Pref.KakuchoshiSuisoku == 1) probe.KakuchoshiCheck = true;
+  if (myglobal::Pref.KakuchoshiHogo == 1) probe.KakuchoshiHogo = true;
+  for (std::string& c : item.Cookies(url, p_Cookie)) probe.SetCookie.push_back(std::move(c));
+  probe.UserAgent = item.UserAgent();
+  if (const TransferSetup::Credentials auth = item.Authorization(url); auth.set) {
+    probe.AuthorizationID = auth.id;
+    probe.AuthorizationPass = auth.password;
+    probe.AuthorizationOption = auth.option;
+  }
+  SetHeaderSlots(probe.CustomHeaderCheck, probe.CustomHeaderUse, probe.CustomHeader);
+  if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
+  if (fresh) {
+    p_BunkatsuMaeKakunin = false;
+    p_BunkatsumaeHash.clear();
+  } else if (p_BunkatsuMaeKakunin) {
+    probe.ResumeCheck = true;  // the range probe of the split check
+    probe.ResumeFileSize = 10240;
+  }
+  if (myglobal::Pref.HTTP11Connection == 1) {
+    probe.HTTP11Check = true;
+    if (myglobal::Pref.ZeroResume == 1) probe.HTTP11ZeroResume = true;
+  }
+
+  const uint64_t generation = ++setupGeneration_;
+  p_DownloadStartCheck = true;
+  probe.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer);
+  MarkRunning(generation);
+}
+
+void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
+  const std::string originalURL = p_OriginalURL;
+  const pf::FolderItem folder = p_DownloadFolder;
+  MP_Stop();
+  p_OriginalURL = originalURL;
+  p_DownloadFolder = folder;
+  if (p_DownloadFolder.IsNil()) return;
+  const std::string url = EditField1->Text();
+  if (url.empty()) return;
+  const TransferSetup item = CurrentItemSetup();
+  const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
+  const std::string referer = MP_RefererSet(url);
+  p_Comment = item.Text(TransferSetup::kComment);
+  if (pf::StartsWithText(url, "ftp://") || useCurl) return RefuseCurl(url);
+
+  DownloadSocket& d = *DownloadSocket1;
+  d.MP_Initialize();
+  const prefa& pref = myglobal::Pref;
+  d.TimeOut = item.TimeOutMs();
+  d.DirectorySave = item.Int(TransferSetup::kDirectoryDownload, pref.DirectoryDownload);
+  d.ScriptSelDLFolder = pref.ScriptSelDLFolder;
+  d.RedirectKinsi = item.Int(TransferSetup::kRedirectCheck, pref.RedirectCheck);
+  d.CommentCheck = pref.FileComment;
+  d.FileBufferSize = item.BufferBytes();
+  d.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
+  d.SaveFilename = item.Text(TransferSetup::kSaveFileName);
+  if (pref.KakuchoshiSuisoku == 1) d.KakuchoshiCheck = true;
+  if (pref.KakuchoshiHogo == 1) d.KakuchoshiHogo = true;
+  if (pref.ModifiedDate == 1) d.ModifiedDateCheck = true;
+  d.DownloadRestriction = item.DownloadRestriction();
+  for (std::string& c : item.Cookies(url, p_Cookie)) d.SetCookie.push_back(std::move(c));
+  d.UserAgent = item.UserAgent();
+  if (const TransferSetup::Credentials auth = item.Authorization(url); auth.set) {
+    d.AuthorizationID = auth.id;
+    d.AuthorizationPass = auth.password;
+    d.AuthorizationOption = auth.option;
+  }
+  d.CRCHash = item.Text(TransferSetup::kCRCHash);
+  d.FormSendText = item.Text(TransferSetup::kFormSendText);
+  SetHeaderSlots(d.CustomHeaderCheck, d.CustomHeaderUse, d.CustomHeader);
+  if (pref.HTTP11Connection == 1) {
+    d.HTTP11Check = true;
+    if (pref.ZeroResume == 1) d.HTTP11ZeroResume = true;
+  }
+
+  const uint64_t generation = ++setupGeneration_;
+  p_DownloadStartCheck = true;
+  p_ModeCheck = 1;
+  d.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer);
+  MarkRunning(generation);
+}
+
+void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) {
+  if (p_DownloadFolder.IsNil()) return;
+  const std::string url = EditField1->Text();
+  if (url.empty()) return;
+  Member<SpeedDownloadSocket>* socket = SpeedDownloadSocket1.get(index);
+  if (!socket) return;  // segments are 0 to 4
+  const TransferSetup item = CurrentItemSetup();
+  const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
+  const std::string referer = MP_RefererSet(url);
+  if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
+  if (CheckBox2->Value()) return RefuseCurl(url);
+
+  SpeedDownloadSocket& s = *socket;
+  s.MP_Initialize();
+  const prefa& pref = myglobal::Pref;
+  s.TimeOut = item.TimeOutMs();
+  s.DirectorySave = item.Int(TransferSetup::kDirectoryDownload, pref.DirectoryDownload);
+  s.ScriptSelDLFolder = pref.ScriptSelDLFolder;
+  s.StartFileSize = static_cast<int64_t>(startOffset);
+  s.SegmentSize = static_cast<int64_t>(p_Segment[static_cast<size_t>(index)]);
+  s.RedirectKinsi = item.Int(TransferSetup::kRedirectCheck, pref.RedirectCheck);
+  s.CommentCheck = pref.FileComment;
+  s.FileBufferSize = item.BufferBytes();
+  s.FinalSegmentCheck = index == 4;
+  for (std::string& c : item.Cookies(url, p_Cookie)) s.SetCookie.push_back(std::move(c));
+  s.UserAgent = item.UserAgent();
+  if (const TransferSetup::Credentials auth = item.Authorization(url); auth.set) {
+    s.AuthorizationID = auth.id;
+    s.AuthorizationPass = auth.password;
+    s.AuthorizationOption = auth.option;
+  }
+  s.TrueFileName = p_FileName;
+  s.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
+  s.SaveFileName = p_FileName;
+  SetHeaderSlots(s.CustomHeaderCheck, s.CustomHeaderUse, s.CustomHeader);
+
+  const uint64_t generation = ++setupGeneration_;
+  p_DownloadStartCheck = true;
+  p_ModeCheck = 2;
+  s.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer,
+                     "segment" + std::to_string(index));
+  if (generation != setupGeneration_ || !p_DownloadStartCheck) return;
+  PushButton1->SetCaption(kStopCaption);
+  StaticText4->SetText(kDownloading);
+  p_SpeedTicks = static_cast<double>(pf::Ticks());
+}
+
+void DownloadWindow::SetHeaderSlots(bool& check, std::array<bool, 8>& use,
+                                    std::array<std::string, 8>& header) const {
+  const prefa& pref = myglobal::Pref;
+  check = pref.CustomHeaderCheck == 1;
+  for (size_t k = 0; k < 8; ++k) {
+    use[k] = pref.CustomHeaderUse[k] == 1;
+    header[k] = pref.CustomHeader[k];  // may hold several lines; the request splits them
+  }
+}

@@ -1,0 +1,191 @@
+#include "downloadwindow/TransferSetup.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "app/myNTFCF.h"
+#include "http/Authorization.h"
+#include "http/Cookie.h"
+#include "http/HeaderField.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Numbers.h"
+
+namespace {
+
+const std::string kChr1(1, '\x01');
+const std::string kChr2(1, '\x02');
+
+// Whole seconds of a time-out, bounded so that the milliseconds stay exact in a double.
+constexpr double kMaxTimeOutSeconds = 1e9;
+
+}  // namespace
+
+TransferSetup::TransferSetup(const pf::DictionaryOf<std::string>* listInfo, std::string itemKey,
+                             const prefa& pref)
+    : listInfo_(listInfo), itemKey_(std::move(itemKey)), pref_(pref) {}
+
+std::string TransferSetup::Key(int field) const {
+  return itemKey_ + "#" + std::to_string(field);
+}
+
+bool TransferSetup::Has(int field) const {
+  return listInfo_ && listInfo_->HasKey(Key(field));
+}
+
+std::string TransferSetup::Text(int field) const {
+  return Has(field) ? listInfo_->Lookup(Key(field), std::string()) : std::string();
+}
+
+int32_t TransferSetup::ToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+    return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+int32_t TransferSetup::Int(int field, int32_t fallback) const {
+  return Has(field) ? ToInt32(pf::Val(Text(field))) : fallback;
+}
+
+double TransferSetup::TimeOutMs() const {
+  double seconds = Has(kTimeOut) ? std::trunc(pf::Val(Text(kTimeOut))) : pref_.TimeOut;
+  if (!(seconds > 0)) return kDefaultTimeOutMs;  // 0 would switch the time-out off
+  if (seconds > kMaxTimeOutSeconds) seconds = kMaxTimeOutSeconds;
+  return static_cast<double>(static_cast<int64_t>(seconds) * 1000);
+}
+
+double TransferSetup::BufferBytes() const {
+  double bytes;
+  if (Has(kDownloadBufferSize)) {
+    const double kb = std::trunc(pf::Val(Text(kDownloadBufferSize)));
+    bytes = kb > kMaxBufferBytes ? kMaxBufferBytes
+                                 : static_cast<double>(static_cast<int64_t>(kb) * 1024);
+  } else {
+    bytes = pref_.DownloadBufferSize * 1024.0;
+  }
+  if (!(bytes >= 1)) return kDefaultBufferBytes;
+  return bytes > kMaxBufferBytes ? kMaxBufferBytes : bytes;
+}
+
+double TransferSetup::DownloadRestriction() const {
+  const double v = Has(kDownloadSize) ? pf::Val(Text(kDownloadSize)) : pref_.DownloadSize;
+  return std::isnan(v) ? 0 : v;
+}
+
+std::string TransferSetup::UserAgent() const {
+  if (Has(kUserAgent)) return http::StripLineBreaks(Text(kUserAgent));
+  if (pref_.UserAgentCheck == 1) return http::StripLineBreaks(pref_.UserAgent);
+  return {};
+}
+
+std::vector<std::string> TransferSetup::Cookies(std::string_view url,
+                                                const std::vector<std::string>& windowJar) const {
+  std::vector<std::string> out;
+  const std::string own = Text(kCookie);
+  if (!own.empty()) {
+    const int32_t n = myNTFCF::MG_countFields(own, kChr2);
+    for (int32_t i = 1; i <= n; ++i) {
+      std::string field = http::StripLineBreaks(myNTFCF::MG_nthField(own, kChr2, i));
+      if (!field.empty()) out.push_back(std::move(field));
+    }
+  }
+  for (const std::string& entry : windowJar) {
+    if (!myglobal::MG_Cookie(url, entry)) continue;
+    const std::string setCookie = myNTFCF::MG_nthField(entry, kChr1, 2);
+    out.push_back(http::StripLineBreaks(myNTFCF::MG_nthField(setCookie, ";", 1)));
+  }
+  return out;
+}
+
+TransferSetup::Credentials TransferSetup::Authorization(std::string_view url) const {
+  Credentials c;
+  if (Has(kAuthorization)) {
+    const std::string t = Text(kAuthorization);
+    c.set = true;
+    c.id = myNTFCF::MG_nthField(t, kChr2, 1);
+    c.password = myNTFCF::MG_nthField(t, kChr2, 2);
+    c.option = ToInt32(pf::Val(myNTFCF::MG_nthField(t, kChr2, 3)));
+  } else if (pref_.AuthorizationCheck == 1) {
+    c.set = true;
+    std::string id, password;
+    if (myglobal::MG_Authorization(url, id, password)) {
+      c.id = std::move(id);
+      c.password = std::move(password);
+    }
+    c.option = pref_.AuthorizationOption;
+  }
+  // Credentials go into a header line: no byte of them may end it.
+  c.id = http::StripLineBreaks(c.id);
+  c.password = http::StripLineBreaks(c.password);
+  return c;
+}
+
+TransferSetup::Proxy TransferSetup::ParseProxy(std::string_view chosen) {
+  Proxy p;
+  const std::string text = pf::Trim(std::string(chosen));
+  if (text.empty()) return p;
+  p.host = myNTFCF::MG_nthField(text, ":", 1);
+  const std::string portText = myNTFCF::MG_nthField(text, ":", 2);
+  const bool digitsOnly =
+      !portText.empty() && portText.find_first_not_of("0123456789") == std::string::npos;
+  const double port = digitsOnly ? pf::Val(portText) : 0;
+  const bool usable = port >= 1 && port <= 65535;
+  if (!p.host.empty()) {
+    // No port at all means the proxy's usual one; a port that is no port is refused.
+    p.port = portText.empty() ? 80 : usable ? static_cast<int>(port) : -1;
+  } else {
+    // A port without a host: handed on as such, which the start refuses (code 10).
+    p.port = usable ? static_cast<int>(port) : kUnusablePort;
+  }
+  return p;
+}
+
+TransferSetup::Proxy TransferSetup::ChooseProxy(const RandomProxy& random) const {
+  std::string setting;
+  if (Has(kProxy))
+    setting = Text(kProxy);
+  else if (pref_.ProxyCheck == 1)
+    setting = pref_.Proxy;
+  else
+    return {};
+  if (setting.empty()) return {};
+  return ParseProxy(random ? random(setting) : setting);
+}
+
+std::string TransferSetup::DirectoryForm(std::string_view url) {
+  const size_t slash = url.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(url.substr(0, slash + 1));
+}
+
+std::string TransferSetup::ScriptName(std::string_view scriptText) {
+  const std::string first = myNTFCF::MG_nthField(scriptText, ";", 1);
+  return first.empty() ? first : first.substr(1);
+}
+
+std::string TransferSetup::Referer(std::string_view url, const RefererScript& script) const {
+  if (pref_.RefererCheck != 0) return {};
+  const bool own = Has(kReferer);
+  const std::string rule = own ? Text(kReferer) : pref_.Referer;
+  std::string result;
+  if (pf::TextEq(rule, "Server")) {
+    result = DirectoryForm(url);
+  } else if (pf::TextEq(rule, "index.html")) {
+    result = DirectoryForm(url) + "index.html";
+  } else {
+    // Without an item rule the chosen referer script decides, whatever the preference text.
+    const std::string name = own ? rule : pref_.ScriptSelReferer;
+    bool ran = false;
+    for (const std::string& text : pref_.ScriptReferer) {
+      if (pf::TextEq(ScriptName(text), name)) {
+        result = script ? script(url, name) : std::string();
+        ran = true;
+        break;
+      }
+    }
+    if (!ran) result = rule;
+  }
+  return http::StripLineBreaks(result);
+}
