@@ -158,10 +158,12 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsAndRe
   EXPECT_TRUE(w_->p_DownloadStartCheck);
   EXPECT_EQ(w_->p_Comment, "");  // no #24
   ASSERT_TRUE(test::RunUntil([&] { return completed == 5; }));
-  EXPECT_TRUE(w_->p_DownloadFolder.Child("saved.txt").Exists());
+  const pf::FolderItem folder(home_.path().toStdString() + "/Documents");
+  EXPECT_TRUE(folder.Child("saved.txt").Exists());
 
   // The curl route is refused until the curl back end exists, with a line in the error log.
   w_->p_DownloadStartCheck = false;
+  w_->p_DownloadFolder = folder;  // the finished item's stop let go of it
   myglobal::Pref.ErrorLogCheck = 1;
   const size_t before = myglobal::g_ErrorLog.size();
   w_->EditField1->SetText("ftp://user:pw@127.0.0.1/x");
