@@ -1,11 +1,15 @@
 #include "app/AppLauncher.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "app/App.h"
 #include "app/TermSignal.h"
+#include "platform/core/MsgBox.h"
 #include "platform/io/FolderItem.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
@@ -67,6 +71,34 @@ std::vector<SingleInstance::Message> Messages(const Request& request) {
   return m;
 }
 
+Claim ClaimInstance(SingleInstance& instance, const std::vector<SingleInstance::Message>& messages,
+                    std::string* failure, int waitMs) {
+  using Result = SingleInstance::HandOverResult;
+  const auto start = std::chrono::steady_clock::now();
+  const auto elapsedMs = [&start] {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count());
+  };
+  for (;;) {
+    const SingleInstance::LockResult lock = instance.Lock();
+    if (lock == SingleInstance::LockResult::Acquired) return Claim::Run;
+    const Result r = instance.HandOver(messages, std::max(1, waitMs - elapsedMs()));
+    if (r == Result::Delivered) return Claim::Delivered;
+    // Without a lock to be had, a start that finds nobody runs on its own, as it always did.
+    if (r == Result::NoInstance && lock == SingleInstance::LockResult::Unavailable)
+      return Claim::Run;
+    // The holder of the lock is between taking it and listening, or has just ended.
+    if (r == Result::NoInstance && elapsedMs() < waitMs) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    if (failure)
+      *failure = SingleInstance::FailureText(r == Result::NoInstance ? Result::NoAnswer : r);
+    return Claim::Failed;
+  }
+}
+
 FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& request) {
   app.SetStartupDocuments(request.documents);
   instance.Received = [&app](const SingleInstance::Message& m) {
@@ -93,7 +125,17 @@ int Main(int argc, char** argv) {
   const Request request = ParseArguments(args);
 
   SingleInstance instance;
-  if (instance.HandOver(Messages(request))) return 0;
+  std::string failure;
+  switch (ClaimInstance(instance, Messages(request), &failure)) {
+    case Claim::Delivered:
+      return 0;
+    case Claim::Failed:
+      std::fprintf(stderr, "quorvin: %s\n", failure.c_str());
+      pf::MsgBox(failure);
+      return 1;
+    case Claim::Run:
+      break;
+  }
 
   App app(args);
   FirstInstance first(app, instance, request);

@@ -31,6 +31,14 @@ std::optional<std::string> InfoText(const std::vector<std::string>& args, std::s
 // The hand-over of a request to a running instance.
 std::vector<SingleInstance::Message> Messages(const Request& request);
 
+// Which part this start plays. Run: it holds the instance lock (or, where no lock can be
+// had, found nobody to hand over to) and runs the application. Delivered: the running
+// instance acknowledged the request. Failed: an instance holds the lock but did not take
+// the request within `waitMs`; `failure` then says why.
+enum class Claim { Run, Delivered, Failed };
+Claim ClaimInstance(SingleInstance& instance, const std::vector<SingleInstance::Message>& messages,
+                    std::string* failure = nullptr, int waitMs = 10000);
+
 // The running instance's ties to the outside while it runs: the documents of its own
 // command line open once start-up has run, each hand-over of a later start reaches the App
 // as an URL event or an opened document, and SIGTERM runs the normal quit.

@@ -1,19 +1,39 @@
 #include "app/SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
-#include <QPointer>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
+constexpr size_t kLengthBytes = 4;
+
 void PutLength(std::string& out, uint32_t n) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xFF);
+}
+
+uint32_t GetLength(const std::string& bytes, size_t at) {
+  uint32_t n = 0;
+  for (size_t k = 0; k < kLengthBytes; ++k)
+    n = (n << 8) | static_cast<unsigned char>(bytes[at + k]);
+  return n;
+}
+
+int Remaining(const QDeadlineTimer& deadline) {
+  const qint64 ms = deadline.remainingTime();
+  return ms < 1 ? 1 : static_cast<int>(std::min<qint64>(ms, INT32_MAX));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -37,7 +57,10 @@ bool PeerIsUs(qintptr descriptor) {
 SingleInstance::SingleInstance(std::string name)
     : name_(name.empty() ? DefaultName() : std::move(name)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  server_.reset();  // the socket goes before the lock does
+  if (lockFd_ >= 0) close(lockFd_);
+}
 
 std::string SingleInstance::DefaultName() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -56,13 +79,15 @@ bool SingleInstance::IsPrivateFolder(const std::string& folder, bool create) {
 }
 
 std::string SingleInstance::Encode(const std::vector<Message>& messages) {
-  std::string out;
+  std::string frames;
   for (const Message& m : messages) {
-    out += m.kind;
-    PutLength(out, static_cast<uint32_t>(m.data.size()));
-    out += m.data;
+    frames += m.kind;
+    PutLength(frames, static_cast<uint32_t>(m.data.size()));
+    frames += m.data;
   }
-  return out;
+  std::string out;
+  PutLength(out, static_cast<uint32_t>(std::min<size_t>(frames.size(), UINT32_MAX)));
+  return out + frames;
 }
 
 bool SingleInstance::Decode(const std::string& bytes, std::vector<Message>& out) {
@@ -72,8 +97,7 @@ bool SingleInstance::Decode(const std::string& bytes, std::vector<Message>& out)
     if (bytes.size() - i < 5) return false;
     const char kind = bytes[i];
     if (kind != 'U' && kind != 'D') return false;
-    uint32_t n = 0;
-    for (int k = 1; k <= 4; ++k) n = (n << 8) | static_cast<unsigned char>(bytes[i + k]);
+    const uint32_t n = GetLength(bytes, i + 1);
     i += 5;
     if (n > bytes.size() - i) return false;
     out.push_back({kind, bytes.substr(i, n)});
@@ -82,35 +106,76 @@ bool SingleInstance::Decode(const std::string& bytes, std::vector<Message>& out)
   return true;
 }
 
-bool SingleInstance::HandOver(const std::vector<Message>& messages, int timeoutMs) const {
-  if (!IsPrivateFolder(FolderOf(name_))) return false;
+std::string SingleInstance::FailureText(HandOverResult result) {
+  switch (result) {
+    case HandOverResult::TooLarge:
+      return "起動中のQuorvinに渡せませんでした: 指定が1 MiBを超えています";
+    case HandOverResult::Refused:
+      return "起動中のQuorvinに渡せませんでした: 受け付けられませんでした";
+    case HandOverResult::NoAnswer:
+      return "起動中のQuorvinに渡せませんでした: 応答がありません";
+    default:
+      return {};
+  }
+}
+
+SingleInstance::LockResult SingleInstance::Lock() {
+  if (lockFd_ >= 0) return LockResult::Acquired;
+  if (!IsPrivateFolder(FolderOf(name_), true)) return LockResult::Unavailable;
+  const int fd =
+      open((name_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return LockResult::Unavailable;
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    return LockResult::Unavailable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    return error == EWOULDBLOCK ? LockResult::Taken : LockResult::Unavailable;
+  }
+  lockFd_ = fd;
+  return LockResult::Acquired;
+}
+
+SingleInstance::HandOverResult SingleInstance::HandOver(const std::vector<Message>& messages,
+                                                        int timeoutMs) const {
+  if (!IsPrivateFolder(FolderOf(name_))) return HandOverResult::NoInstance;
+  QDeadlineTimer deadline(timeoutMs);
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(name_));
-  if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!socket.waitForConnected(timeoutMs)) return HandOverResult::NoInstance;
   if (!PeerIsUs(socket.socketDescriptor())) {
     socket.abort();
-    return false;
+    return HandOverResult::NoInstance;
   }
   const std::string bytes = Encode(messages);
+  if (bytes.size() - kLengthBytes > kMaxMessage) {
+    socket.abort();
+    return HandOverResult::TooLarge;
+  }
   socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
   while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    if (!socket.waitForBytesWritten(Remaining(deadline))) return HandOverResult::NoAnswer;
   }
+  while (socket.bytesAvailable() < 1) {
+    if (!socket.waitForReadyRead(Remaining(deadline))) return HandOverResult::NoAnswer;
+  }
+  char answer = 0;
+  socket.read(&answer, 1);
   socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-  return true;
+  if (answer == kAccepted) return HandOverResult::Delivered;
+  return answer == kRefused ? HandOverResult::Refused : HandOverResult::NoAnswer;
 }
 
 bool SingleInstance::Listen() {
-  if (!IsPrivateFolder(FolderOf(name_), true)) return false;
+  if (Lock() != LockResult::Acquired) return false;
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   const QString name = QString::fromStdString(name_);
   if (!server_->listen(name)) {
-    // A socket left behind by an instance that died: nobody answers it, so it can go.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(200)) return false;
+    // We hold the lock: a socket under the name was left by an instance that ended.
     QLocalServer::removeServer(name);
     if (!server_->listen(name)) return false;
   }
@@ -121,24 +186,38 @@ bool SingleInstance::Listen() {
         s->deleteLater();
         continue;
       }
-      auto buffer = std::make_shared<std::string>();
-      QObject::connect(s, &QLocalSocket::readyRead, s, [s, buffer] {
-        const QByteArray chunk = s->readAll();
-        if (buffer->size() + static_cast<size_t>(chunk.size()) > kMaxMessage) {
-          buffer->clear();
-          s->abort();
+      struct Incoming {
+        std::string bytes;
+        bool answered = false;
+      };
+      auto in = std::make_shared<Incoming>();
+      auto answer = [s, in](char reply) {
+        in->answered = true;
+        in->bytes = std::string();
+        s->write(&reply, 1);
+        s->flush();
+        s->disconnectFromServer();
+      };
+      QObject::connect(s, &QLocalSocket::readyRead, s, [this, s, in, answer] {
+        if (in->answered) {
+          s->readAll();
           return;
         }
-        buffer->append(chunk.constData(), static_cast<size_t>(chunk.size()));
-      });
-      QObject::connect(s, &QLocalSocket::disconnected, s, [this, s, buffer] {
+        const QByteArray chunk = s->readAll();
+        in->bytes.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+        if (in->bytes.size() < kLengthBytes) return;
+        const size_t want = GetLength(in->bytes, 0);
+        const size_t have = in->bytes.size() - kLengthBytes;
+        if (want > kMaxMessage || have > want) return answer(kRefused);
+        if (have < want) return;
         std::vector<Message> messages;
-        if (!buffer->empty() && Decode(*buffer, messages)) {
-          for (const Message& m : messages)
-            if (Received) Received(m);
-        }
-        s->deleteLater();
+        if (!Decode(in->bytes.substr(kLengthBytes), messages)) return answer(kRefused);
+        // Acknowledged before it is used: a handler may show a dialog for a while.
+        answer(kAccepted);
+        for (const Message& m : messages)
+          if (Received) Received(m);
       });
+      QObject::connect(s, &QLocalSocket::disconnected, s, [s] { s->deleteLater(); });
     }
   });
   return true;

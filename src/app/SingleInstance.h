@@ -15,16 +15,39 @@ class QLocalServer;
 // is made so), the server drops a connection from another user, and the client gives
 // nothing to a server run by another user.
 //
-// A hand-over is a series of frames: one kind byte ('U' URL text, 'D' a document's path),
-// a 4-byte big-endian length, then that many bytes. A connection that sends more than
-// kMaxMessage bytes or a malformed frame is dropped unread.
+// Which start runs is settled by a lock (flock on the socket's name + ".lock"): the one that
+// holds it is the running instance, however close together two starts come; it keeps the
+// lock until it ends, and only it may replace a socket left behind.
+//
+// A hand-over is a 4-byte big-endian count of the bytes that follow, then a series of
+// frames: one kind byte ('U' URL text, 'D' a document's path), a 4-byte big-endian length,
+// then that many bytes. The receiver answers one byte: kAccepted once it has taken the
+// frames, kRefused for a hand-over over kMaxMessage bytes or a malformed one. The cap,
+// 1 MiB of frames, is far above any command line; a larger hand-over is refused whole
+// (nothing of it is used) and the sender reports the failure.
 class SingleInstance {
  public:
   static constexpr size_t kMaxMessage = 1 << 20;
+  static constexpr char kAccepted = 'A';
+  static constexpr char kRefused = 'N';
 
   struct Message {
     char kind = 0;  // 'U' or 'D'
     std::string data;
+  };
+
+  enum class HandOverResult {
+    Delivered,   // the running instance acknowledged it
+    NoInstance,  // nobody of ours listens: this start may run as the instance
+    TooLarge,    // over kMaxMessage: not sent
+    Refused,     // the running instance refused it
+    NoAnswer,    // connected, but no acknowledgement came in time
+  };
+
+  enum class LockResult {
+    Acquired,     // this start is the running instance
+    Taken,        // another start holds it
+    Unavailable,  // the folder is not private or the lock cannot be made
   };
 
   // `name` is the socket's path; empty for the per-user default.
@@ -40,19 +63,26 @@ class SingleInstance {
   // with `create` a missing one is made with mode 0700 first.
   static bool IsPrivateFolder(const std::string& folder, bool create = false);
 
-  // Sends the messages to a running instance; false when none of ours answers.
-  bool HandOver(const std::vector<Message>& messages, int timeoutMs = 2000) const;
-  // Starts serving as the running instance; false when the socket cannot be made or its
-  // folder is not private.
+  // Takes the instance lock without waiting; held until this object goes.
+  LockResult Lock();
+  // Sends the messages to the running instance and waits up to `timeoutMs` for its answer.
+  HandOverResult HandOver(const std::vector<Message>& messages, int timeoutMs = 5000) const;
+  // Starts serving as the running instance (taking the lock first); false when another
+  // start holds the lock, the socket cannot be made or its folder is not private.
   bool Listen();
   // Raised for each message received, on the event loop.
   std::function<void(const Message&)> Received;
 
-  // The frames of `messages`, and the messages of a whole hand-over (false when malformed).
+  // The whole hand-over for `messages` (count and frames), and the messages of the frames
+  // (false when malformed).
   static std::string Encode(const std::vector<Message>& messages);
-  static bool Decode(const std::string& bytes, std::vector<Message>& out);
+  static bool Decode(const std::string& frames, std::vector<Message>& out);
+
+  // A text for the user about a failed hand-over.
+  static std::string FailureText(HandOverResult result);
 
  private:
   std::string name_;
+  int lockFd_ = -1;
   std::unique_ptr<QLocalServer> server_;
 };

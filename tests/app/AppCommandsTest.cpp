@@ -5,9 +5,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "AppFixture.h"
 #include "RecordingDownloadWindow.h"
@@ -278,6 +281,31 @@ TEST_F(AppFixture, LauncherFileUrlsAreDocumentsAndInfoOptionsAnswerAlone) {
   }
 }
 
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un a = {};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+  return a;
+}
+
+using HandOverResult = SingleInstance::HandOverResult;
+
+// A later start's hand-over, sent from its own thread while this thread serves as the
+// running instance (the sender waits for the answer).
+HandOverResult HandOverWhileServing(const std::string& name,
+                                    const std::vector<SingleInstance::Message>& messages,
+                                    int timeoutMs = 5000) {
+  std::atomic<bool> done{false};
+  HandOverResult result = HandOverResult::NoAnswer;
+  std::thread sender([&] {
+    result = SingleInstance(name).HandOver(messages, timeoutMs);
+    done = true;
+  });
+  test::RunUntil([&] { return done.load(); }, timeoutMs + 5000);
+  sender.join();
+  return result;
+}
+
 TEST_F(AppFixture, SecondStartHandsItsRequestToTheRunningInstance) {
   const std::string name = home_.path().toStdString() + "/q.sock";
   SingleInstance running(name);
@@ -292,19 +320,115 @@ TEST_F(AppFixture, SecondStartHandsItsRequestToTheRunningInstance) {
   EXPECT_EQ(request.urlText, "http://a/\rhttp://b/");
   EXPECT_EQ(request.documents, std::vector<std::string>{doc.AbsolutePath()});
 
-  ASSERT_TRUE(SingleInstance(name).HandOver(AppLauncher::Messages(request)));
-  ASSERT_TRUE(test::RunUntil([&] { return got.size() == 2; }));
+  ASSERT_EQ(HandOverWhileServing(name, AppLauncher::Messages(request)), HandOverResult::Delivered);
+  ASSERT_EQ(got.size(), 2u);  // taken before the answer
   EXPECT_EQ(got[0].kind, 'U');
   EXPECT_EQ(got[0].data, "http://a/\rhttp://b/");
   EXPECT_EQ(got[1].data, doc.AbsolutePath());
 
-  // An oversized hand-over is dropped whole.
-  got.clear();
-  SingleInstance(name).HandOver({{'U', std::string(SingleInstance::kMaxMessage, 'x')}}, 500);
-  test::RunFor(200);
-  EXPECT_TRUE(got.empty());
   // Nobody listening: the second start runs as the first.
-  EXPECT_FALSE(SingleInstance(name + ".none").HandOver({{'U', "x"}}, 200));
+  EXPECT_EQ(SingleInstance(name + ".none").HandOver({{'U', "x"}}, 200), HandOverResult::NoInstance);
+}
+
+// A hand-over of 1 MiB or more is not taken, and the sender knows it: it gets no
+// acknowledgement and reports the failure instead of ending as if all went well.
+TEST_F(AppFixture, AHandOverIsAcknowledgedOrReportedAsFailed) {
+  const std::string name = home_.path().toStdString() + "/q.sock";
+  SingleInstance running(name);
+  ASSERT_TRUE(running.Listen());
+  std::vector<SingleInstance::Message> got;
+  running.Received = [&](const SingleInstance::Message& m) { got.push_back(m); };
+
+  const std::string cap(SingleInstance::kMaxMessage - 5, 'x');  // frames of exactly 1 MiB
+  EXPECT_EQ(HandOverWhileServing(name, {{'U', cap}}), HandOverResult::Delivered);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data.size(), cap.size());
+  got.clear();
+  EXPECT_EQ(HandOverWhileServing(name, {{'U', cap + "x"}}), HandOverResult::TooLarge);
+  EXPECT_EQ(HandOverWhileServing(name, {{'U', std::string(2 << 20, 'x')}}),
+            HandOverResult::TooLarge);
+
+  // A sender that ignores the cap, or sends a malformed hand-over, is refused and heard of.
+  auto raw = [&](const std::string& bytes) {
+    std::atomic<bool> done{false};
+    char reply = 0;
+    std::thread sender([&] {
+      const int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const sockaddr_un a = AddressOf(name);
+      if (connect(c, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+        // The refusal may come before all is written: the write's result does not matter.
+        (void)!send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (read(c, &reply, 1) != 1) reply = 0;
+      }
+      close(c);
+      done = true;
+    });
+    test::RunUntil([&] { return done.load(); });
+    sender.join();
+    return reply;
+  };
+  std::string oversized = SingleInstance::Encode({{'U', cap + "x"}});
+  EXPECT_EQ(raw(oversized), SingleInstance::kRefused);
+  EXPECT_EQ(raw(std::string("\0\0\0\5X\0\0\0\0", 9)), SingleInstance::kRefused);
+  EXPECT_EQ(raw(SingleInstance::Encode({{'D', "/p"}})), SingleInstance::kAccepted);
+  test::RunFor(50);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].data, "/p");
+
+  // An instance that holds the lock but never answers: the later start fails, it does not
+  // run as a second instance.
+  const std::string silent = home_.path().toStdString() + "/silent.sock";
+  SingleInstance holder(silent);
+  ASSERT_EQ(holder.Lock(), SingleInstance::LockResult::Acquired);
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un a = AddressOf(silent);
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(server, 4), 0);
+  SingleInstance later(silent);
+  std::string failure;
+  EXPECT_EQ(AppLauncher::ClaimInstance(later, {{'U', "http://a/"}}, &failure, 300),
+            AppLauncher::Claim::Failed);
+  EXPECT_EQ(failure, SingleInstance::FailureText(HandOverResult::NoAnswer));
+  std::string tooLarge;
+  EXPECT_EQ(AppLauncher::ClaimInstance(later, {{'U', cap + "x"}}, &tooLarge, 300),
+            AppLauncher::Claim::Failed);
+  EXPECT_NE(tooLarge.find("1 MiB"), std::string::npos);
+  close(server);
+}
+
+// Starts at the same instant: exactly one runs, every other hands its request to it.
+TEST_F(AppFixture, StartsAtTheSameInstantGiveOneInstance) {
+  const std::string name = home_.path().toStdString() + "/q.sock";
+  constexpr int kStarts = 6;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<SingleInstance>> starts;
+    for (int i = 0; i < kStarts; ++i) starts.push_back(std::make_unique<SingleInstance>(name));
+    std::vector<AppLauncher::Claim> claims(kStarts, AppLauncher::Claim::Failed);
+    std::atomic<int> ready{0}, finished{0}, winner{-1};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kStarts; ++i) {
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready.load() < kStarts) {
+        }
+        claims[i] = AppLauncher::ClaimInstance(*starts[i], {{'U', "start " + std::to_string(i)}});
+        if (claims[i] == AppLauncher::Claim::Run) winner = i;
+        ++finished;
+      });
+    }
+    // The winner's application listens on this thread's loop, as in a real start.
+    std::vector<std::string> got;
+    ASSERT_TRUE(test::RunUntil([&] { return winner.load() >= 0; }));
+    SingleInstance& running = *starts[winner.load()];
+    running.Received = [&](const SingleInstance::Message& m) { got.push_back(m.data); };
+    ASSERT_TRUE(running.Listen());
+    EXPECT_TRUE(test::RunUntil([&] { return finished.load() == kStarts; }, 15000));
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::count(claims.begin(), claims.end(), AppLauncher::Claim::Run), 1);
+    EXPECT_EQ(std::count(claims.begin(), claims.end(), AppLauncher::Claim::Delivered), kStarts - 1);
+    EXPECT_EQ(got.size(), static_cast<size_t>(kStarts - 1));
+  }
 }
 
 TEST_F(AppFixture, RunningInstanceOpensItsOwnDocumentsThenTakesLaterStarts) {
@@ -337,7 +461,7 @@ TEST_F(AppFixture, RunningInstanceOpensItsOwnDocumentsThenTakesLaterStarts) {
 
   const auto request =
       AppLauncher::ParseArguments({"quorvin", later.AbsolutePath(), "$URL", "http://a/,http://b/"});
-  ASSERT_TRUE(SingleInstance(name).HandOver(AppLauncher::Messages(request)));
+  ASSERT_EQ(HandOverWhileServing(name, AppLauncher::Messages(request)), HandOverResult::Delivered);
   ASSERT_TRUE(test::RunUntil([&] { return texts().size() == 3; }));
   EXPECT_EQ(texts()[2], "http://later/");
   ASSERT_EQ(myglobal::g_DownloaderS.size(), 3u);  // the URLs opened a window of their own
@@ -380,11 +504,12 @@ TEST_F(AppFixture, WithoutARuntimeFolderTheSocketLiesInAPrivateFolderOfOurOwn) {
     running.Received = [&](const SingleInstance::Message& m) { got.push_back(m); };
     ASSERT_TRUE(running.Listen());
     EXPECT_EQ(ModeOf(folder), 0700u);
-    ASSERT_TRUE(SingleInstance().HandOver({{'U', "http://a/"}}));
-    ASSERT_TRUE(test::RunUntil([&] { return got.size() == 1; }));
+    ASSERT_EQ(HandOverWhileServing(SingleInstance::DefaultName(), {{'U', "http://a/"}}),
+              HandOverResult::Delivered);
+    ASSERT_EQ(got.size(), 1u);
     // Loosened while it runs: a later start gives nothing away.
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-    EXPECT_FALSE(SingleInstance().HandOver({{'U', "http://b/"}}, 200));
+    EXPECT_EQ(SingleInstance().HandOver({{'U', "http://b/"}}, 200), HandOverResult::NoInstance);
   }
 
   // Folders someone else could have made or could enter are refused, not taken over.
@@ -427,13 +552,6 @@ TEST_F(AppFixture, WithoutARuntimeFolderTheSocketLiesInAPrivateFolderOfOurOwn) {
   }
 }
 
-sockaddr_un AddressOf(const std::string& path) {
-  sockaddr_un a = {};
-  a.sun_family = AF_UNIX;
-  std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-  return a;
-}
-
 // Runs `step` with the effective user of a stranger.
 void AsStranger(const std::function<void()>& step) {
   ASSERT_EQ(seteuid(65534), 0);
@@ -453,7 +571,8 @@ TEST_F(AppFixture, NeitherEndTalksToAnotherUsersProcess) {
   ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&serverAddress), sizeof serverAddress),
             0);
   AsStranger([&] { ASSERT_EQ(listen(server, 4), 0); });  // the peer's user is taken here
-  EXPECT_FALSE(SingleInstance(theirs).HandOver({{'U', "http://secret/"}}, 500));
+  EXPECT_EQ(SingleInstance(theirs).HandOver({{'U', "http://secret/"}}, 500),
+            HandOverResult::NoInstance);
   close(server);
 
   // A stranger who reaches our socket (its folder opened after the start) is not heard.
@@ -489,7 +608,9 @@ TEST_F(AppFixture, NeitherEndTalksToAnotherUsersProcess) {
 
 TEST(SingleInstanceFrames, MalformedHandOversAreRefused) {
   std::vector<SingleInstance::Message> out;
-  const std::string good = SingleInstance::Encode({{'U', "a"}, {'D', "/p"}});
+  const std::string whole = SingleInstance::Encode({{'U', "a"}, {'D', "/p"}});
+  EXPECT_EQ(whole.substr(0, 4), std::string("\0\0\0\x0d", 4));  // the count of frame bytes
+  const std::string good = whole.substr(4);
   EXPECT_TRUE(SingleInstance::Decode(good, out));
   EXPECT_EQ(out.size(), 2u);
   for (const std::string& bad :
