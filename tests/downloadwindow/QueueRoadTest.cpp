@@ -1,0 +1,321 @@
+// The main road through a real headless download window, against loopback servers: URLs go
+// into the queue, are probed, fetched over one connection or five, joined, verified, written
+// to the history, and the queue moves on.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "app/LogModule.h"
+#include "app/myglobal.h"
+#include "downloadwindow/ItemStore.h"
+#include "platform/io/BinaryStream.h"
+#include "platform/text/MD5.h"
+#include "support/NginxFixture.h"
+#include "support/RandomData.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return "";
+  return f.readAll().toStdString();
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                                             static_cast<qint64>(bytes.size());
+}
+
+std::string Ok(const std::string& body, const std::string& extra = "") {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
+         "\r\n" + body;
+}
+
+struct HistoryLine {
+  std::string result, fileName, url, size;
+};
+
+class QueueRoad : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_TRUE(folder_.isValid());
+    prefa& p = myglobal::Pref;
+    p.DLFolder = Folder();
+    p.Retry = 2;
+    p.ReTryTimerTicks = 20;
+    p.TimeOut = 5;
+    p.BunkatsuMaeCheck = 1;
+    p.HTTP11Connection = 1;
+    p.Log_kiroku = 1;
+    p.ErrorLogCheck = 1;
+    p.DownloadBufferSize = 64;
+    p.URLTranslation = 1;
+    p.URLTranslationTiming = 1;
+    window_ = Open();
+    ASSERT_TRUE(window_);
+  }
+
+  std::string Folder() const { return folder_.path().toStdString(); }
+  std::string File(const std::string& name) const { return ReadAll(Folder() + "/" + name); }
+  bool Exists(const std::string& name) const {
+    return QFile::exists(QString::fromStdString(Folder() + "/" + name));
+  }
+
+  // Queues the URLs, presses the button and waits for the queue to end.
+  bool Run(const std::vector<std::string>& urls, int timeoutMs = 20000) {
+    std::string batch;
+    for (const std::string& u : urls) batch += u + "\r";
+    window_->MP_ReadDownloadList(batch, "", false);
+    window_->MP_StartPush();
+    return Idle(timeoutMs);
+  }
+  bool Idle(int timeoutMs = 20000) {
+    return test::RunUntil(
+        [&] {
+          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+                 window_->PushButton1->Caption() == "ダウンロード";
+        },
+        timeoutMs);
+  }
+
+  std::vector<HistoryLine> History() const {
+    const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
+    std::vector<HistoryLine> lines;
+    if (logs.IsNil()) return lines;
+    const std::string text = ReadAll(logs.Child("backuplog.txt").NativePath());
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t end = text.find_first_of("\r\n", from);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(from, end - from);
+      from = end + 1;
+      if (line.empty()) continue;
+      std::vector<std::string> f;
+      size_t a = 0;
+      while (true) {
+        const size_t t = line.find('\t', a);
+        f.push_back(line.substr(a, t == std::string::npos ? std::string::npos : t - a));
+        if (t == std::string::npos) break;
+        a = t + 1;
+      }
+      f.resize(6);
+      lines.push_back({f[1], f[2], f[3], f[4]});
+    }
+    return lines;
+  }
+  std::vector<std::string> Results() const {
+    std::vector<std::string> r;
+    for (const HistoryLine& h : History()) r.push_back(h.result);
+    return r;
+  }
+  std::string Status() const { return window_->StaticText4->Text(); }
+
+  QTemporaryDir folder_;
+  pf::Ref<DownloadWindow> window_;
+};
+
+// The road itself: an OK file, a 404, a file big enough to split and a file named by its
+// Content-Disposition, one after another, each ending in its history line.
+TEST_F(QueueRoad, QueueOfFourItemsEndsInHistoryAndFiles) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture::Options o;
+  o.extraServerConfig =
+      "    location /cd/ { add_header Content-Disposition 'attachment; filename=\"named.bin\"'; "
+      "}\n";
+  test::NginxFixture nginx(o);
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  QDir().mkpath(QString::fromStdString(nginx.DocRoot() + "/cd"));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/ok.txt", 5000, 1));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", 700001, 2));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/cd/get", 3000, 3));
+
+  ASSERT_TRUE(Run(
+      {nginx.Url("/ok.txt"), nginx.Url("/missing"), nginx.Url("/big.bin"), nginx.Url("/cd/get")}));
+  EXPECT_EQ(Status(), "ダウンロード完了");
+  const std::vector<HistoryLine> h = History();
+  ASSERT_EQ(h.size(), 4u);
+  EXPECT_EQ(h[0].result, "OK");
+  EXPECT_EQ(h[0].fileName, "ok.txt");
+  EXPECT_EQ(h[0].url, nginx.Url("/ok.txt"));
+  EXPECT_EQ(h[0].size, "5 KB");
+  EXPECT_EQ(h[1].result, "Error 404 Not Found");
+  EXPECT_EQ(h[1].size, "");
+  EXPECT_EQ(h[2].result, "OK 分割DL");
+  EXPECT_EQ(h[2].fileName, "big.bin");
+  EXPECT_EQ(h[3].result, "OK");
+  EXPECT_EQ(h[3].fileName, "named.bin");
+  EXPECT_TRUE(File("ok.txt") == test::RandomBytes(0, 5000, 1));
+  EXPECT_TRUE(File("big.bin") == test::RandomBytes(0, 700001, 2));
+  EXPECT_TRUE(File("named.bin") == test::RandomBytes(0, 3000, 3));
+  EXPECT_FALSE(Exists("~big.bin"));
+  EXPECT_FALSE(Exists("missing"));
+  EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + nginx.Url("/missing") + "    " +
+                                      "404 Not Found"),
+            std::string::npos);
+  // The last item's record left with it; the counter names no items.
+  EXPECT_EQ(window_->p_ListInfo->Count(), 0u);
+}
+
+// 512000 bytes go over one connection, one byte more is split; both arrive whole.
+TEST_F(QueueRoad, SplitThresholdAndJoin) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/a.bin", 512000, 4));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/b.bin", 512001, 5));
+  ASSERT_TRUE(Run({nginx.Url("/a.bin"), nginx.Url("/b.bin")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK 分割DL"}));
+  EXPECT_TRUE(File("a.bin") == test::RandomBytes(0, 512000, 4));
+  EXPECT_TRUE(File("b.bin") == test::RandomBytes(0, 512001, 5));
+}
+
+// A split file with its expected MD5, then one with a wrong one: the mismatch is logged once
+// and the next item starts once.
+TEST_F(QueueRoad, SplitHashMatchAndMismatch) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/good.bin", 600000, 6));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/bad.bin", 600000, 7));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/next.txt", 10, 8));
+  window_->MP_ReadDownloadList(
+      nginx.Url("/good.bin") + "\r" + nginx.Url("/bad.bin") + "\r" + nginx.Url("/next.txt"), "",
+      false);
+  window_->p_ListInfo->Value(ItemStore::Key("1", 17),
+                             pf::EncodeHex(pf::MD5(test::RandomBytes(0, 600000, 6))));
+  window_->p_ListInfo->Value(ItemStore::Key("2", 17), std::string(32, '0'));
+  window_->MP_StartPush();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL検証済", "Error ハッシュ不一致", "OK"}));
+  EXPECT_TRUE(Exists("good.bin"));
+  EXPECT_FALSE(Exists("bad.bin"));
+  EXPECT_TRUE(File("next.txt") == test::RandomBytes(0, 10, 8));
+}
+
+// A server that ignores Range answers the range probe with the whole file: one connection.
+// An HTTP/1.0 server is never split either.
+TEST_F(QueueRoad, RangeIgnoredAndHttp10GoOverOneConnection) {
+  const std::string body = test::RandomBytes(0, 600000, 9);
+  test::ScriptedHttpServer ignores;
+  ignores.SetFallback(test::Script::Answer(Ok(body)));
+  test::ScriptedHttpServer old;
+  old.SetFallback(test::Script::Answer("HTTP/1.0 200 OK\r\nContent-Length: 600000\r\n\r\n" + body));
+  ASSERT_TRUE(Run({ignores.Url("/r.bin"), old.Url("/o.bin")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK"}));
+  EXPECT_TRUE(File("r.bin") == body);
+  EXPECT_TRUE(File("o.bin") == body);
+  EXPECT_EQ(ignores.Connections(), 3);  // probe, range probe, the download
+  EXPECT_EQ(old.Connections(), 2);      // probe, the download
+  EXPECT_NE(ignores.Request(1).find("Range: bytes=10240-"), std::string::npos);
+}
+
+// 404 with Retry 2 is probed three times; a 403 restarts once without the probe and is then
+// retried as a download; every failure ends in one history line.
+TEST_F(QueueRoad, RetriesOf404And403) {
+  test::ScriptedHttpServer missing;
+  missing.SetFallback(test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer forbidden;
+  forbidden.SetFallback(
+      test::Script::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"));
+  ASSERT_TRUE(Run({missing.Url("/m"), forbidden.Url("/f")}));
+  EXPECT_EQ(missing.Connections(), 3);
+  // Each try is probed; a 403 to the probe brings the download at once, uncounted.
+  EXPECT_EQ(forbidden.Connections(), 6);
+  EXPECT_EQ(Results(), (std::vector<std::string>{"Error 404 Not Found", "Error 403 Forbidden"}));
+  EXPECT_EQ(Status(), "403 Forbidden");  // the last item's failure stays in view
+}
+
+// A server that never answers: code 11 after the time-out, retried, then given up.
+TEST_F(QueueRoad, SilentServerTimesOut) {
+  myglobal::Pref.TimeOut = 1;
+  myglobal::Pref.Retry = 0;
+  test::ScriptedHttpServer silent;
+  silent.SetFallback({.replies = {}, .end = test::End::KeepOpen});
+  ASSERT_TRUE(Run({silent.Url("/s")}, 10000));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"Error タイムアウト"}));
+}
+
+// A connection closed before the announced body was complete is no success: the item is
+// tried again and resumes from the partial file.
+TEST_F(QueueRoad, ShortBodyIsRetriedAndResumed) {
+  const std::string body = test::RandomBytes(0, 100000, 10);
+  test::ScriptedHttpServer server;
+  myglobal::Pref.BunkatsuMaeCheck = 0;
+  // The probe, a download that stops half-way, then the probe, the download that finds the
+  // partial file, and its request for the rest.
+  server.Add(test::Script::Answer(Ok(body)));
+  server.Add(test::Script::Answer(Ok(body).substr(0, Ok(body).size() - 50000)));
+  server.Add(test::Script::Answer(Ok(body)));
+  server.Add(test::Script::Answer(Ok(body)));
+  server.Add(test::Script::Answer(
+      "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 50000-99999/100000\r\n"
+      "Content-Length: 50000\r\n\r\n" +
+      body.substr(50000)));
+  ASSERT_TRUE(Run({server.Url("/short.bin")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("short.bin") == body);
+  EXPECT_NE(server.Request(4).find("Range: bytes=50000-"), std::string::npos);
+}
+
+// Same-name policies with the file already there: 1 skips without a trace, 2 replaces it only
+// with new data, 3 saves beside it under a numbered name.
+TEST_F(QueueRoad, SameNamePolicies) {
+  const std::string body = "new content";
+  test::ScriptedHttpServer server;
+  server.SetFallback(test::Script::Answer(Ok(body)));
+  struct Case {
+    int policy;
+    std::string kept, numbered;
+    std::vector<std::string> results;
+  };
+  for (const Case& c : std::vector<Case>{
+           {1, "old", "", {}}, {2, body, "", {"OK"}}, {3, "old", "same1.txt", {"OK"}}}) {
+    ASSERT_TRUE(WriteAll(Folder() + "/same.txt", "old"));
+    QFile::remove(QString::fromStdString(Folder() + "/same1.txt"));
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    myglobal::Pref.SameFileName = c.policy;
+    ASSERT_TRUE(Run({server.Url("/same.txt")})) << c.policy;
+    EXPECT_EQ(File("same.txt"), c.kept) << c.policy;
+    if (!c.numbered.empty()) {
+      EXPECT_EQ(File(c.numbered), body);
+    }
+    EXPECT_EQ(Results(), c.results) << c.policy;
+  }
+}
+
+// Names from the server and ".." in URLs stay inside the download folder.
+TEST_F(QueueRoad, HostileNamesStayInsideTheFolder) {
+  test::ScriptedHttpServer server;
+  server.SetFallback(test::Script::Answer(
+      Ok("x", "Content-Disposition: attachment; filename=\"../../escape.txt\"\r\n")));
+  ASSERT_TRUE(Run({server.Url("/a/../../b/../../c.txt")}));
+  EXPECT_EQ(Results().size(), 1u) << myglobal::g_ErrorLog;
+  const QDir parent = QFileInfo(QString::fromStdString(Folder())).dir();
+  EXPECT_FALSE(parent.exists("escape.txt"));
+  EXPECT_EQ(QDir(QString::fromStdString(Folder()))
+                .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+                .size(),
+            1);
+}
+
+// A thousand items that fail at their start end the queue, idle, without piling up calls.
+TEST_F(QueueRoad, ThousandFailingItemsEndIdle) {
+  std::vector<std::string> urls;
+  for (int i = 0; i < 1000; ++i) urls.push_back("http://127.0.0.1:9/" + std::to_string(i));
+  ASSERT_TRUE(Run(urls, 60000));
+  EXPECT_EQ(window_->ListBox1->ListCount(), 0);
+  EXPECT_EQ(Status(), "Socket Error");
+  EXPECT_EQ(window_->p_ListInfo->Count(), 0u);
+}
+
+}  // namespace
