@@ -10,7 +10,6 @@ std::string g_SaveClipboardURLhash;
 double g_GMTseconds = 0;
 bool g_OScheck = false;
 bool g_LogwindowCheck = false;
-bool g_stop = false;
 int32_t g_SDLwindowCount = 0;
 std::array<bool, 2> g_DropWindowCheck{false, false};
 pf::Ref<DownloadWindowBase> g_ActiveDWindowS;
@@ -57,7 +56,6 @@ void MG_ResetModuleState() {
   g_GMTseconds = 0;
   g_OScheck = false;
   g_LogwindowCheck = false;
-  g_stop = false;
   g_SDLwindowCount = 0;
   g_DropWindowCheck = {false, false};
   g_ActiveDWindowS.Reset();

@@ -25,7 +25,6 @@ extern std::string g_SaveClipboardURLhash;  // MD5 of the last clipboard text ta
 extern double g_GMTseconds;                 // local offset from GMT, seconds
 extern bool g_OScheck;                      // the system passed the version check
 extern bool g_LogwindowCheck;               // the log window is open
-extern bool g_stop;                         // link extraction is running
 extern int32_t g_SDLwindowCount;            // download windows opened in this run
 
 // Element 0: the drop window is open. Element 1 is kept for the file's layout only.

@@ -11,7 +11,9 @@ namespace {
 constexpr std::string_view kDigits = "0123456789abcdefghijklmnop";
 constexpr std::string_view kPadding = "aaaaaaaaaaaa";
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 int64_t ToCounter(double value) {
   if (!(value > 0)) return 0;

@@ -2,12 +2,12 @@
 
 #include "http/Kakuchoshi.h"
 #include "http/SafeName.h"
+#include "http/StatusText.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
 #include "transfer/DirectoryCreateThread.h"
 #include "transfer/FileNameGuess.h"
-#include "transfer/ReasonText.h"
 #include "transfer/RedirectCookies.h"
 
 using Code = transfer::DownloadErrorCode;
@@ -357,5 +357,5 @@ void DownloadSocket::MP_Error(Code code, int status) {
   const std::string url = http::RemoveUserInfo(OriginalURL);
   MP_Initialize();
   if (DownloadError)
-    DownloadError(*this, transfer::ToInt(code), name, url, transfer::ReasonText(status));
+    DownloadError(*this, transfer::ToInt(code), name, url, URLALL::MG_ErrorCode(status));
 }

@@ -2,11 +2,11 @@
 
 #include "http/Kakuchoshi.h"
 #include "http/SafeName.h"
+#include "http/StatusText.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
 #include "transfer/FileNameGuess.h"
-#include "transfer/ReasonText.h"
 #include "transfer/RedirectCookies.h"
 
 using Code = transfer::DownloadErrorCode;
@@ -200,5 +200,5 @@ void InfoDownloadSocket::MP_Error(Code code, int status) {
   MP_Initialize();
   if (DownloadError)
     DownloadError(*this, transfer::ToInt(code), name, http::RemoveUserInfo(url), "",
-                  transfer::ReasonText(status));
+                  URLALL::MG_ErrorCode(status));
 }

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "http/SafeName.h"
+#include "http/StatusText.h"
 #include "http/Url.h"
 #include "platform/core/CatchAtEnd.h"
-#include "transfer/ReasonText.h"
 #include "transfer/SpeedDirectoryCreateThread.h"
 
 using Code = transfer::DownloadErrorCode;
@@ -42,7 +42,7 @@ void SpeedDownloadSocket::MP_Error(Code code, int status) {
   const std::string name = x_.fileName;
   MP_Initialize();
   if (DownloadError)
-    DownloadError(*this, transfer::ToInt(code), name, url, transfer::ReasonText(status));
+    DownloadError(*this, transfer::ToInt(code), name, url, URLALL::MG_ErrorCode(status));
 }
 
 void SpeedDownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,

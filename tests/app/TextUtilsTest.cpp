@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/ClipboardFilter.h"
 #include "app/App.h"
+#include "app/ClipboardFilter.h"
 #include "app/MD5Text.h"
 #include "app/TextConversion.h"
 #include "app/myNTFCF.h"

@@ -68,8 +68,7 @@ TEST_F(Renban, NumericRangesAndTheirZeros) {
       {"[01-10]", false, Seq("", 1, 10, "")},
       {"[01-10]", true, padded10},
       {"[001-10]", false, zero1to10},
-      {"[001-10]", true,
-       {"001", "002", "003", "004", "005", "006", "007", "008", "009", "010"}},
+      {"[001-10]", true, {"001", "002", "003", "004", "005", "006", "007", "008", "009", "010"}},
       {"[0001-0100]", true, zeroPadded},
       {"[5-5]", false, {"5"}},
       {"a[ 1 -\t3 ]b", false, {"a1b", "a2b", "a3b"}},
@@ -78,8 +77,9 @@ TEST_F(Renban, NumericRangesAndTheirZeros) {
       {"p[-]s", false, {"p0s"}},
       {"[1-2]x[3-4]", false, {"1x3", "1x4", "2x3", "2x4"}},
       {"[1-2]x[3-4", false, {"1x[3-4", "2x[3-4"}},
-      {"[1-2]/[a-b]/[8-9]", true, {"1/a/8", "1/a/9", "1/b/8", "1/b/9", "2/a/8", "2/a/9", "2/b/8",
-                                   "2/b/9"}},
+      {"[1-2]/[a-b]/[8-9]",
+       true,
+       {"1/a/8", "1/a/9", "1/b/8", "1/b/9", "2/a/8", "2/a/9", "2/b/8", "2/b/9"}},
       {"[1-2][1-2]", false, {"11", "12", "21", "22"}},
       {"[a-c]", false, {"a", "b", "c"}},
       {"[A-C]", true, {"a", "b", "c"}},
@@ -90,8 +90,8 @@ TEST_F(Renban, NumericRangesAndTheirZeros) {
 }
 
 TEST_F(Renban, UrlsThatAreNotSequencesComeBackAndLeaveTheList) {
-  for (const std::string url : {"http://h/a.html", "http://h/[1-3", "http://h/1-3]", "a[abc]b",
-                                "a[x]b[1-3]", "a[]b"}) {
+  for (const std::string url :
+       {"http://h/a.html", "http://h/[1-3", "http://h/1-3]", "a[abc]b", "a[x]b[1-3]", "a[]b"}) {
     Strings list{"old"};
     EXPECT_EQ(myglobal::MG_MakeRenbanList(url, list, 0), url);
     EXPECT_EQ(list, Strings{"old"}) << url;
@@ -110,8 +110,8 @@ TEST_F(Renban, ShiftInvertsTheSettingAndPaddingModeZeroFollowsIt) {
     bool shift;
     bool expanded;
   };
-  for (const Case& c : {Case{1, false, true}, Case{1, true, false}, Case{0, false, false},
-                        Case{0, true, true}}) {
+  for (const Case& c :
+       {Case{1, false, true}, Case{1, true, false}, Case{0, false, false}, Case{0, true, true}}) {
     myglobal::Pref.Renbantenkai = c.setting;
     pf::KeyboardOverride keys(c.shift, false, false);
     Strings list;
@@ -151,8 +151,11 @@ TEST_F(Renban, TheCapRefusesWholePatternsAndLargeCountersEnd) {
   // appended. An end at the largest 32-bit value neither loops nor runs for ever.
   EXPECT_EQ(Expand("[1-100000]", false).size(), 100000u);
   EXPECT_EQ(Expand("[1-1000]x[1-100]", false).size(), 100000u);
-  const std::string tooMany[] = {"[1-100001]", "[1-1001]x[1-100]", "[1-2147483647]",
-                                 "[2147483647-9999999999999999999999]", "[a-zzzzzzzzzzzzzzzzz]",
+  const std::string tooMany[] = {"[1-100001]",
+                                 "[1-1001]x[1-100]",
+                                 "[1-2147483647]",
+                                 "[2147483647-9999999999999999999999]",
+                                 "[a-zzzzzzzzzzzzzzzzz]",
                                  "[1-2][1-60000]"};
   for (const std::string& url : tooMany) {
     myglobal::g_ErrorLog.clear();

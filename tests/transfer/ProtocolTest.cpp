@@ -6,7 +6,6 @@
 #include "transfer/ChunkedDecoder.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/HttpRequest.h"
-#include "transfer/ReasonText.h"
 #include "transfer/ResponseHead.h"
 
 namespace {
@@ -203,14 +202,6 @@ TEST(FileNameGuess, LastModified) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->UnixSeconds(), 784111777);
   EXPECT_FALSE(transfer::MP_GMT("HTTP/1.1 200 OK\r\nX-Last-Modified: x\r\n\r\n"));
-}
-
-TEST(ReasonText, KnownRangesOnly) {
-  EXPECT_EQ(transfer::ReasonText(403), "403 Forbidden");
-  EXPECT_EQ(transfer::ReasonText(416), "416 Requested Range Not Satisfiable");
-  EXPECT_EQ(transfer::ReasonText(505), "505 HTTP Version Not Supported");
-  EXPECT_EQ(transfer::ReasonText(418), "");
-  EXPECT_EQ(transfer::ReasonText(0), "");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "transfer/ReasonText.h"
+#include "http/StatusText.h"
 
-namespace transfer {
+namespace URLALL {
 
-std::string ReasonText(int status) {
+std::string MG_ErrorCode(int32_t status) {
   static const char* const k4xx[] = {"Bad Request",
                                      "Unauthorized",
                                      "Payment Required",
@@ -29,4 +29,4 @@ std::string ReasonText(int status) {
   return "";
 }
 
-}  // namespace transfer
+}  // namespace URLALL
