@@ -35,8 +35,9 @@ api_check=1
 if port_busy; then api_check=0; echo "note: port 10248 is taken, listening not checked"; fi
 
 touch "$work/marker"
+# LeakSanitizer cannot work under ptrace; the application's own tests look for leaks.
 env -i PATH="$PATH" HOME="$home" LANG=ja_JP.UTF-8 XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
   strace -f -qq -e trace=file -o "$work/trace" "$inst/bin/quorvin" >"$work/out" 2>&1 &
 pid=$!
