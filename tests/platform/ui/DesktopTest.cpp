@@ -216,7 +216,10 @@ TEST(DesktopTest, EndSoundPlaysThroughAPlayerOnThePath) {
   const QString out = dir.path() + "/played";
   QFile script(dir.path() + "/paplay");
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(("#!/bin/sh\necho \"$1\" > '" + out + "'\n").toUtf8());
+  // Written aside and renamed, so the file never shows before its text does.
+  script.write(
+      ("#!/bin/sh\necho \"$1\" > '" + out + ".part' && mv '" + out + ".part' '" + out + "'\n")
+          .toUtf8());
   script.close();
   script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QByteArray path = qgetenv("PATH");
