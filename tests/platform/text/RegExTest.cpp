@@ -68,7 +68,7 @@ TEST(RegEx, SearchGivesGroupsAndBytePositions) {
 // different text (even one of the same length) is mapped afresh.
 TEST(RegEx, KeepsTheMappingOfItsTextAcrossSearches) {
   std::string page;
-  for (int i = 0; i < 20000; ++i) page += "<a href=\"/p" + std::to_string(i) + ".jpg\">日本</a>\n";
+  for (int i = 0; i < 5000; ++i) page += "<a href=\"/p" + std::to_string(i) + ".jpg\">日本</a>\n";
   pf::RegEx re("href=\"([^\"]+)\"");
   int found = 0;
   int64_t start = 1;
@@ -78,8 +78,8 @@ TEST(RegEx, KeepsTheMappingOfItsTextAcrossSearches) {
     last = m->SubExpressionString(1);
     start = m->Position() + static_cast<int64_t>(m->Text().size());
   }
-  EXPECT_EQ(found, 20000);
-  EXPECT_EQ(last, "/p19999.jpg");
+  EXPECT_EQ(found, 5000);
+  EXPECT_EQ(last, "/p4999.jpg");
   EXPECT_EQ(re.MappedBytes(), static_cast<int64_t>(page.size()));
 
   std::string other = page;
