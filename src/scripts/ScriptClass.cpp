@@ -134,8 +134,9 @@ void ScriptClass::AddMethods() {
                        std::optional<ScriptType> result, MethodFn fn) {
     AddMethod(std::move(name), std::move(params), result, Guarded(std::move(fn)));
   };
-  method("MS_AddURLList", {kText}, std::nullopt, [this, text](const Args& a) {
-    MS_AddURLList(std::string(text(a[0])));
+  method("MS_AddURLList", {kText}, std::nullopt, [this](const Args& a) {
+    // Shares the script's bytes: a loop adding one large text must not copy it each time.
+    S_URLList->items.push_back(a[0].WithEncoding(TextEncoding::UTF8));
     return ScriptValue();
   });
   method("MS_DecodeEscapeHTML", {kText}, kText,

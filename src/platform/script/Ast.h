@@ -146,6 +146,7 @@ struct Stmt {
   LoopTest pre = LoopTest::None, post = LoopTest::None;
   ExprPtr postCond;
   ExitKind exit = ExitKind::For;
+  bool appendInPlace = false;  // Assign "s = s & ...": the resolver found it may append to s
 };
 
 struct Param {

@@ -55,7 +55,9 @@ size_t Count(int64_t n) {
 // ---- Input and output --------------------------------------------------------------------
 
 ScriptValue Print(Interpreter& run, Args& a) {
-  run.host().HostPrint(a.empty() ? std::string() : ToText(a[0]));
+  std::string text = a.empty() ? std::string() : ToText(a[0]);
+  run.Work(text.size());
+  run.host().HostPrint(text);
   return ScriptValue();
 }
 
@@ -340,19 +342,21 @@ ScriptValue Ubound(Interpreter&, Args& a) {
   return Int(ArrayArg(a, 0)->Ubound());
 }
 
-ScriptValue Append(Interpreter&, Args& a) {
+ScriptValue Append(Interpreter& run, Args& a) {
   const ScriptArrayRef& arr = ArrayArg(a, 0);
   CheckArraySize(arr->items.size() + 1);
   arr->items.push_back(CoerceElement(a[1], arr->elementType));
+  run.Hold(a[0]);
   return ScriptValue();
 }
 
-ScriptValue Insert(Interpreter&, Args& a) {
+ScriptValue Insert(Interpreter& run, Args& a) {
   const ScriptArrayRef& arr = ArrayArg(a, 0);
   size_t at = IndexArg(a, 1, arr->items.size() + 1);
   CheckArraySize(arr->items.size() + 1);
   arr->items.insert(arr->items.begin() + static_cast<std::ptrdiff_t>(at),
                     CoerceElement(a[2], arr->elementType));
+  run.Hold(a[0]);
   return ScriptValue();
 }
 

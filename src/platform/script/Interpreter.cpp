@@ -1,5 +1,7 @@
 #include "platform/script/Interpreter.h"
 
+#include <string_view>
+
 #include "platform/script/Builtins.h"
 #include "platform/script/Conversions.h"
 #include "platform/script/Operators.h"
@@ -46,7 +48,10 @@ int64_t AsIndex(const ScriptValue& v) {
 }  // namespace
 
 Interpreter::Interpreter(const Program& program, RunHost& host, Limits limits)
-    : program_(program), host_(host), limits_(limits) {}
+    : program_(program),
+      host_(host),
+      limits_(limits),
+      memory_(std::make_shared<MemoryAccount>(limits.memory)) {}
 
 void Interpreter::Run() {
   stackStart_ = StackPosition();
@@ -56,10 +61,53 @@ void Interpreter::Run() {
   ExecBlock(program_.main.body);
 }
 
-void Interpreter::Tick() {
-  if (limits_.steps > 0 && ++steps_ > limits_.steps)
+void Interpreter::CheckBudget() {
+  if (limits_.steps > 0 && steps_ > limits_.steps)
     throw ScriptRuntimeError(ScriptRuntimeError::Kind::StepBudget,
                              "the script ran too long (step budget used up)");
+}
+
+void Interpreter::Tick() {
+  ++steps_;
+  CheckBudget();
+}
+
+// A run never yields, so its budget must bound its time: copying texts costs as statements do.
+void Interpreter::Work(size_t bytes) {
+  workBytes_ += bytes;
+  if (workBytes_ < kBytesPerStep) return;
+  steps_ += static_cast<int64_t>(workBytes_ / kBytesPerStep);
+  workBytes_ %= kBytesPerStep;
+  CheckBudget();
+}
+
+void Interpreter::Hold(const ScriptValue& value) {
+  if (value.IsString()) {
+    value.ChargeTo(memory_);
+  } else if (value.IsArray()) {
+    value.Array()->ChargeTo(memory_);
+  }
+}
+
+void Interpreter::HoldAll(const ScriptArrayRef& array) {
+  array->ChargeTo(memory_);
+  for (const ScriptValue& item : array->items) item.ChargeTo(memory_);
+}
+
+void Interpreter::Account(const ScriptValue& result, const std::vector<ScriptValue>& args) {
+  if (result.IsString()) {
+    for (const ScriptValue& a : args)
+      if (a.TextIdentity() == result.TextIdentity()) return;
+    Work(result.Text().size());
+    result.ChargeTo(memory_);
+  } else if (result.IsArray()) {
+    for (const ScriptValue& a : args)
+      if (a.IsArray() && a.Array() == result.Array()) return;
+    size_t bytes = 0;
+    for (const ScriptValue& item : result.Array()->items) bytes += item.Text().size();
+    Work(bytes);
+    HoldAll(result.Array());
+  }
 }
 
 Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
@@ -84,6 +132,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
       ExecDim(s);
       return Flow::Normal;
     case StmtKind::Assign:
+      if (s.appendInPlace && AppendInPlace(s)) return Flow::Normal;
       Assign(*s.target, Eval(*s.value));
       return Flow::Normal;
     case StmtKind::Call:
@@ -134,6 +183,8 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
       ScriptArrayRef arr = AsArray(Eval(*s.target));
       int64_t ubound = AsIndex(Eval(*s.value));
       if (ubound < -1 || ubound >= kMaxArrayElements) OutOfRange(ubound, *arr);
+      arr->items.reserve(static_cast<size_t>(ubound + 1));
+      arr->ChargeTo(memory_);  // before the slots are written
       arr->items.resize(static_cast<size_t>(ubound + 1),
                         ScriptValue::DefaultOf(ScriptType::Of(arr->elementType)));
       return Flow::Normal;
@@ -151,6 +202,8 @@ void Interpreter::ExecDim(const Stmt& s) {
       int64_t ubound = AsIndex(Eval(*d.size));
       auto arr = ScriptArray::Make(d.type.base);
       if (ubound < -1 || ubound >= kMaxArrayElements) OutOfRange(ubound, *arr);
+      arr->items.reserve(static_cast<size_t>(ubound + 1));
+      arr->ChargeTo(memory_);  // before the slots are written
       arr->items.assign(static_cast<size_t>(ubound + 1),
                         ScriptValue::DefaultOf(ScriptType::Of(d.type.base)));
       slot = ScriptValue(arr);
@@ -285,7 +338,11 @@ ScriptValue Interpreter::Eval(const Expr& e) {
     case ExprKind::Literal:
       return e.value;
     case ExprKind::Name:
-      if (e.ref == Ref::Property) return e.property->get();
+      if (e.ref == Ref::Property) {
+        ScriptValue v = e.property->get();
+        Hold(v);
+        return v;
+      }
       return Slot(e);
     case ExprKind::Call:
       return EvalCall(e);
@@ -298,7 +355,8 @@ ScriptValue Interpreter::Eval(const Expr& e) {
 }
 
 // Left to right, each operand after the value so far (both may call Input). And and Or on
-// Booleans skip their right operand once the value so far decides.
+// Booleans skip their right operand once the value so far decides. Texts joined in a row are
+// appended to one growing text.
 ScriptValue Interpreter::EvalBinary(const Expr& e) {
   ScriptValue value = Eval(*e.args[0]);
   for (size_t i = 1; i < e.args.size(); ++i) {
@@ -309,12 +367,46 @@ ScriptValue Interpreter::EvalBinary(const Expr& e) {
       if (value.kind() == Kind::Boolean && right.kind() != Kind::Boolean)
         ThrowTypeMismatch("Boolean", right);
       value = Binary(op, value, right);
-    } else {
-      ScriptValue right = Eval(*e.args[i]);
-      value = Binary(op, value, right);
+      continue;
     }
+    ScriptValue right = Eval(*e.args[i]);
+    bool join = value.IsString() && (op == Op::Concat || (op == Op::Add && right.IsString()));
+    if (!join) {
+      value = Binary(op, value, right);
+      if (value.IsString()) Work(value.Text().size());
+      continue;
+    }
+    if (op == Op::Add && value.Text().empty()) {
+      value = right.WithEncoding(value.Encoding());
+      continue;
+    }
+    std::string number;
+    std::string_view more = right.IsString() ? right.Text() : (number = ToText(right));
+    CheckTextSize(value.Text().size() + more.size());
+    Work(value.AppendText(more));
   }
+  Hold(value);
   return value;
+}
+
+// "s = s & a & b": a and b are appended to s where it lies, so a loop that builds a text
+// this way takes time in proportion to the text, not to its square. The operands are all
+// evaluated first (one of them may read s); the resolver allows this only where they cannot
+// assign s (they call none of the script's procedures).
+bool Interpreter::AppendInPlace(const Stmt& s) {
+  ScriptValue& text = Slot(*s.target);
+  if (!text.IsString()) return false;
+  const Expr& joined = *s.value;
+  std::vector<ScriptValue> pieces;
+  pieces.reserve(joined.args.size() - 1);
+  for (size_t i = 1; i < joined.args.size(); ++i) pieces.push_back(Eval(*joined.args[i]));
+  for (ScriptValue& piece : pieces) {
+    if (!piece.IsString()) piece = ScriptValue(ToText(piece));
+    CheckTextSize(text.Text().size() + piece.Text().size());
+    Work(text.AppendText(piece.Text()));
+  }
+  Hold(text);
+  return true;
 }
 
 ScriptValue Interpreter::EvalIndex(const Expr& e) {
@@ -338,6 +430,7 @@ ScriptValue Interpreter::EvalCall(const Expr& e) {
       int line = line_;
       ScriptValue result = e.builtin->fn(*this, args);
       line_ = line;
+      Account(result, args);
       return result;
     }
     case Ref::Method: {
@@ -346,8 +439,11 @@ ScriptValue Interpreter::EvalCall(const Expr& e) {
       for (const ExprPtr& a : e.args) args.push_back(Eval(*a));
       return CallMethod(*e.method, std::move(args));
     }
-    case Ref::Property:
-      return e.property->get();
+    case Ref::Property: {
+      ScriptValue v = e.property->get();
+      Hold(v);
+      return v;
+    }
     default:
       return Slot(e);
   }
@@ -358,8 +454,10 @@ ScriptValue Interpreter::CallMethod(const ScriptContext::Method& m, std::vector<
   int line = line_;
   ScriptValue result = m.call(args);
   line_ = line;
-  if (m.result) return Coerce(result, *m.result);
-  return ScriptValue();
+  if (!m.result) return ScriptValue();
+  result = Coerce(result, *m.result);
+  Account(result, args);
+  return result;
 }
 
 ScriptValue Interpreter::CallProc(const Proc& proc, const std::vector<ExprPtr>& args) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/script/Ast.h"
+#include "platform/script/MemoryAccount.h"
 #include "platform/script/TextCursors.h"
 
 namespace pf::script {
@@ -24,18 +26,28 @@ class RunHost {
 class Interpreter {
  public:
   struct Limits {
-    int64_t steps;  // statements and loop turns; 0: no limit
+    int64_t steps;  // statements and loop turns, and each kBytesPerStep bytes of text made; 0: none
     int depth;      // nested calls of the script's own procedures
+    size_t memory;  // bytes of texts and arrays held at once; 0: no limit
   };
+  static constexpr size_t kBytesPerStep = 256;
 
   Interpreter(const Program& program, RunHost& host, Limits limits);
 
   // Runs the main program; a ScriptRuntimeError leaves with line() set to where it stopped.
   void Run();
   int line() const { return line_; }
+  int64_t steps() const { return steps_; }
 
   RunHost& host() { return host_; }
   TextCursors& cursors() { return cursors_; }
+
+  // Counts text bytes copied or made against the step budget.
+  void Work(size_t bytes);
+  // Counts a text or an array's element slots as held by this run (see MemoryAccount).
+  void Hold(const ScriptValue& value);
+  // A new array: its slots and each of its texts.
+  void HoldAll(const ScriptArrayRef& array);
 
  private:
   enum class Flow : uint8_t { Normal, ExitFor, ExitDo, ExitWhile, ExitProc };
@@ -53,6 +65,10 @@ class Interpreter {
   ScriptValue Eval(const Expr& e);
   ScriptValue EvalCall(const Expr& e);
   ScriptValue EvalBinary(const Expr& e);
+  bool AppendInPlace(const Stmt& s);
+  // What a builtin or method gave: counted when it made new bytes rather than passing on
+  // those of an argument.
+  void Account(const ScriptValue& result, const std::vector<ScriptValue>& args);
   ScriptValue CallProc(const Proc& proc, const std::vector<ExprPtr>& args);
   ScriptValue CallMethod(const ScriptContext::Method& m, std::vector<ScriptValue> args);
   ScriptValue EvalIndex(const Expr& e);
@@ -62,6 +78,7 @@ class Interpreter {
     return e.ref == Ref::Global ? globals_[e.slot] : (*locals_)[e.slot];
   }
   void Tick();
+  void CheckBudget();
 
   const Program& program_;
   RunHost& host_;
@@ -70,6 +87,8 @@ class Interpreter {
   std::vector<ScriptValue>* locals_ = nullptr;
   const Proc* proc_ = nullptr;
   int64_t steps_ = 0;
+  size_t workBytes_ = 0;  // below kBytesPerStep, not yet a step
+  std::shared_ptr<MemoryAccount> memory_;
   int depth_ = 0;
   uintptr_t stackStart_ = 0;
   int line_ = 0;

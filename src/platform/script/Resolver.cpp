@@ -123,6 +123,7 @@ class Resolver {
       case StmtKind::Assign:
         ResolveValue(*s.value);
         ResolveTarget(*s.target);
+        s.appendInPlace = AppendsToItself(*s.target, *s.value);
         break;
       case StmtKind::Call:
         ResolveCallStatement(*s.value);
@@ -185,6 +186,27 @@ class Resolver {
         ResolveValue(*s.value);
         break;
     }
+  }
+
+  // "s = s & a & ...", where nothing on the right can assign s: only the script's own
+  // procedures can change a variable while an expression is evaluated.
+  static bool AppendsToItself(const Expr& target, const Expr& value) {
+    if ((target.ref != Ref::Local && target.ref != Ref::Global) || target.type.array) return false;
+    if (value.kind != ExprKind::Binary || value.ops[0] != Op::Concat) return false;
+    const Expr& first = *value.args[0];
+    if (first.kind != ExprKind::Name || first.ref != target.ref || first.slot != target.slot)
+      return false;
+    for (size_t i = 1; i < value.args.size(); ++i)
+      if (CallsProcedure(*value.args[i])) return false;
+    return true;
+  }
+
+  static bool CallsProcedure(const Expr& e) {
+    if (e.ref == Ref::Proc) return true;
+    if (e.left && CallsProcedure(*e.left)) return true;
+    for (const ExprPtr& a : e.args)
+      if (CallsProcedure(*a)) return true;
+    return false;
   }
 
   void ResolveExit(const Stmt& s) {

@@ -37,6 +37,7 @@ class Script::Host : public script::RunHost {
 };
 
 Script::Result Script::Run() {
+  StepsUsed = 0;
   std::vector<CompileError> errors;
   script::Program program = script::Parse(script::Tokenize(Source), errors);
   script::Resolve(program, Context, errors);
@@ -53,19 +54,23 @@ Script::Result Script::Run() {
   }
   Host host(*this);
   int depth = std::max(1, RecursionLimit);
-  script::Interpreter interpreter(program, host, {StepLimit, depth});
+  script::Interpreter interpreter(program, host, {StepLimit, depth, MemoryLimit});
+  Result result = Result::Ok;
   try {
     interpreter.Run();
   } catch (const ScriptRuntimeError& error) {
+    StepsUsed = interpreter.steps();
     Event_RuntimeError(interpreter.line(), error);
-    return Result::RuntimeError;
+    result = Result::RuntimeError;
   } catch (const std::exception& e) {
     // Memory may still run out below the size caps (many large texts at once), and a faulty
     // script must never take the application down.
+    StepsUsed = interpreter.steps();
     Event_RuntimeError(interpreter.line(), InternalError(e));
-    return Result::RuntimeError;
+    result = Result::RuntimeError;
   }
-  return Result::Ok;
+  StepsUsed = interpreter.steps();
+  return result;
 }
 
 std::string Script::Event_Input(const std::string& prompt) {

@@ -6,6 +6,7 @@
 
 #include "platform/script/ScriptContext.h"
 #include "platform/script/ScriptRuntimeError.h"
+#include "platform/script/SizeLimits.h"
 
 namespace pf {
 
@@ -29,9 +30,16 @@ class Script {
   std::string Source;
   ScriptContext* Context = nullptr;  // not owned; its names are bound when Run compiles
 
-  // Statements and loop turns a run may take; a runaway loop then ends in a run-time error.
-  // 0 lifts the limit.
+  // Statements and loop turns a run may take, where each 256 bytes of text it copies or makes
+  // count as one more: a runaway loop then ends in a run-time error within about a second
+  // (a run never yields to the loop). 0 lifts the limit.
   int64_t StepLimit = 5'000'000;
+  // Bytes of texts and arrays a run may hold at once; past it the run ends in a run-time
+  // error. 0 lifts the limit.
+  size_t MemoryLimit = script::kMaxRunBytes;
+
+  // What the last run took of its step budget, text bytes included.
+  int64_t StepsUsed = 0;
   // Nested calls of the script's own Subs and Functions. One level takes about 1 KB of the
   // calling stack (3 KB under AddressSanitizer), which bounds what a fiber needs.
   int RecursionLimit = 100;

@@ -1,27 +1,53 @@
 #include "platform/script/ScriptValue.h"
 
+#include "platform/script/MemoryAccount.h"
+
 namespace pf {
+
+TextStore::~TextStore() {
+  if (account) account->Release(charged);
+}
 
 ScriptValue::ScriptValue(std::string text, TextEncoding encoding)
     : kind_(Kind::String), enc_(encoding) {
-  if (!text.empty()) str_ = std::make_shared<const std::string>(std::move(text));
+  if (!text.empty()) str_ = std::make_shared<TextStore>(std::move(text));
 }
 
 ScriptValue::ScriptValue(ScriptArrayRef array) : kind_(Kind::Array), arr_(std::move(array)) {
   if (!arr_) kind_ = Kind::Nil;
 }
 
-ScriptValue ScriptValue::FromBuffer(std::shared_ptr<const std::string> buffer,
-                                    TextEncoding encoding) {
-  ScriptValue v;
-  v.kind_ = Kind::String;
+ScriptValue ScriptValue::WithEncoding(TextEncoding encoding) const {
+  ScriptValue v = *this;
   v.enc_ = encoding;
-  if (buffer && !buffer->empty()) v.str_ = std::move(buffer);
   return v;
 }
 
-ScriptValue ScriptValue::WithEncoding(TextEncoding encoding) const {
-  return FromBuffer(str_, encoding);
+size_t ScriptValue::AppendText(std::string_view more) {
+  if (more.empty()) return 0;
+  if (str_ && str_.use_count() == 1) {
+    str_->bytes.append(more);  // grows its capacity geometrically: appends are amortised
+    return more.size();
+  }
+  std::string joined;
+  joined.reserve(Text().size() + more.size());
+  joined.append(Text()).append(more);
+  str_ = std::make_shared<TextStore>(std::move(joined));
+  return str_->bytes.size();
+}
+
+void ScriptValue::ChargeTo(const std::shared_ptr<script::MemoryAccount>& account) const {
+  if (!str_ || !account) return;
+  TextStore& store = *str_;
+  if (store.account && store.account != account) return;
+  size_t now = store.bytes.capacity();
+  if (now > store.charged) {
+    account->Charge(now - store.charged);
+  } else {
+    account->Release(store.charged - now);
+  }
+  store.account = account;
+  store.charged = now;
 }
 
 ScriptValue ScriptValue::DefaultOf(ScriptType type) {
@@ -67,6 +93,22 @@ double ScriptValue::AsDouble() const {
     default:
       return 0;
   }
+}
+
+ScriptArray::~ScriptArray() {
+  if (account_) account_->Release(charged_);
+}
+
+void ScriptArray::ChargeTo(const std::shared_ptr<script::MemoryAccount>& account) {
+  if (!account || (account_ && account_ != account)) return;
+  size_t now = items.capacity() * sizeof(ScriptValue);
+  if (now > charged_) {
+    account->Charge(now - charged_);
+  } else {
+    account->Release(charged_ - now);
+  }
+  account_ = account;
+  charged_ = now;
 }
 
 ScriptArrayRef ScriptArray::FromStrings(const std::vector<std::string>& texts) {

@@ -8,6 +8,10 @@
 
 namespace pf {
 
+namespace script {
+class MemoryAccount;
+}
+
 // The tag a script text carries beside its bytes. Marking changes only the tag; the host
 // converts (the engine never re-encodes).
 enum class TextEncoding : uint8_t { None, UTF8, UTF16, ShiftJIS, EUCJP };
@@ -27,9 +31,23 @@ struct ScriptType {
 class ScriptArray;
 using ScriptArrayRef = std::shared_ptr<ScriptArray>;
 
-// One script value. Texts are immutable shared byte buffers, so passing a 100 KB page around
-// copies a pointer; arrays are shared objects, so an assignment or argument refers to the same
-// array (as in the BASICs scripts are written for).
+// The bytes of a text, shared by every value that holds them. A run that made them counts
+// them in its account until they go.
+struct TextStore {
+  TextStore() = default;
+  explicit TextStore(std::string b) : bytes(std::move(b)) {}
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
+  ~TextStore();
+
+  std::string bytes;
+  std::shared_ptr<script::MemoryAccount> account;
+  size_t charged = 0;
+};
+
+// One script value. Texts are shared byte buffers, so passing a 100 KB page around copies a
+// pointer; arrays are shared objects, so an assignment or argument refers to the same array
+// (as in the BASICs scripts are written for).
 class ScriptValue {
  public:
   enum class Kind : uint8_t { Nil, Boolean, Integer, Int64, Double, String, Array };
@@ -59,14 +77,27 @@ class ScriptValue {
   bool AsBoolean() const { return b_; }
   int64_t AsInt64() const;
   double AsDouble() const;
-  std::string_view Text() const { return str_ ? std::string_view(*str_) : std::string_view(); }
-  const std::shared_ptr<const std::string>& TextBuffer() const { return str_; }
+  std::string_view Text() const {
+    return str_ ? std::string_view(str_->bytes) : std::string_view();
+  }
   TextEncoding Encoding() const { return enc_; }
   const ScriptArrayRef& Array() const { return arr_; }
 
+  // Which buffer a text is: equal for values that share their bytes; null for "".
+  const void* TextIdentity() const { return str_.get(); }
+  std::weak_ptr<const void> TextHandle() const { return str_; }
+
   // A text with the same bytes and another tag.
   ScriptValue WithEncoding(TextEncoding encoding) const;
-  static ScriptValue FromBuffer(std::shared_ptr<const std::string> buffer, TextEncoding encoding);
+
+  // Appends to this text (a String) in place when no other value shares its bytes, else into
+  // a copy, and gives the bytes written. A text only ever grows at its end in place, so what
+  // is known about its beginning stays true.
+  size_t AppendText(std::string_view more);
+
+  // Counts the text in account unless some run's account counts it already; a text that grew
+  // in place has the growth counted. Throws ScriptRuntimeError past the account's limit.
+  void ChargeTo(const std::shared_ptr<script::MemoryAccount>& account) const;
 
  private:
   Kind kind_ = Kind::Nil;
@@ -77,7 +108,7 @@ class ScriptValue {
     int64_t l_ = 0;
     double d_;
   };
-  std::shared_ptr<const std::string> str_;  // null = empty text
+  std::shared_ptr<TextStore> str_;  // null = empty text
   ScriptArrayRef arr_;
 };
 
@@ -85,6 +116,9 @@ class ScriptValue {
 class ScriptArray {
  public:
   explicit ScriptArray(ValueType elementType) : elementType(elementType) {}
+  ScriptArray(const ScriptArray&) = delete;
+  ScriptArray& operator=(const ScriptArray&) = delete;
+  ~ScriptArray();
 
   static ScriptArrayRef Make(ValueType elementType) {
     return std::make_shared<ScriptArray>(elementType);
@@ -94,8 +128,16 @@ class ScriptArray {
 
   int64_t Ubound() const { return static_cast<int64_t>(items.size()) - 1; }
 
+  // Counts the element slots (not the texts in them) in account unless another run's account
+  // counts them; a change of size since the last call is counted or given back.
+  void ChargeTo(const std::shared_ptr<script::MemoryAccount>& account);
+
   ValueType elementType;
   std::vector<ScriptValue> items;
+
+ private:
+  std::shared_ptr<script::MemoryAccount> account_;
+  size_t charged_ = 0;
 };
 
 const char* TypeName(ScriptValue::Kind kind);

@@ -13,6 +13,9 @@ namespace pf::script {
 // the step budget), would exhaust memory instead of failing cleanly.
 constexpr int64_t kMaxArrayElements = int64_t{1} << 22;
 constexpr size_t kMaxTextBytes = size_t{64} << 20;
+// All the texts and array elements a run holds at once: many texts below their cap, or many
+// arrays, would otherwise still take the machine down.
+constexpr size_t kMaxRunBytes = size_t{256} << 20;
 
 [[noreturn]] inline void ThrowTextTooLong() {
   throw ScriptRuntimeError(ScriptRuntimeError::Kind::OutOfRange, "text longer than 64 MiB");

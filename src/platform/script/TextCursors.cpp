@@ -28,10 +28,10 @@ void Walk(std::string_view s, size_t& chars, size_t& bytes, size_t target) {
 
 TextCursors::Cursor& TextCursors::CursorFor(const ScriptValue& text) {
   for (Cursor& c : cursors_)
-    if (c.text == text.TextBuffer()) return c;
+    if (c.text.Is(text)) return c;
   Cursor& c = cursors_[nextCursor_];
   nextCursor_ = (nextCursor_ + 1) % cursors_.size();
-  c = Cursor{text.TextBuffer(), 0, 0};
+  c = Cursor{TextRef{text.TextHandle(), text.TextIdentity()}, 0, 0};
   return c;
 }
 
@@ -81,12 +81,21 @@ size_t TextCursors::Find(std::string_view s, std::string_view sep, size_t from, 
 
 TextCursors::FieldCursor* TextCursors::FieldCursorFor(const ScriptValue& text, std::string_view sep,
                                                       bool ignoreCase) {
-  if (text.Text().size() < kMinSize) return nullptr;
-  for (FieldCursor& f : fields_)
-    if (f.text == text.TextBuffer() && f.sep == sep && f.ignoreCase == ignoreCase) return &f;
+  size_t size = text.Text().size();
+  if (size < kMinSize) return nullptr;
+  for (FieldCursor& f : fields_) {
+    if (!f.text.Is(text) || f.sep != sep || f.ignoreCase != ignoreCase) continue;
+    if (f.size != size) {  // grown: the last field and the count may have changed
+      if (f.end == std::string_view::npos) f.end = kUnknown;
+      f.count = 0;
+      f.size = size;
+    }
+    return &f;
+  }
   FieldCursor& f = fields_[nextField_];
   nextField_ = (nextField_ + 1) % fields_.size();
-  f = FieldCursor{text.TextBuffer(), std::string(sep), ignoreCase};
+  f = FieldCursor{TextRef{text.TextHandle(), text.TextIdentity()}, size, std::string(sep),
+                  ignoreCase};
   return &f;
 }
 

@@ -32,13 +32,24 @@ class TextCursors {
   static constexpr size_t kMinSize = 256;  // shorter texts are cheaper to walk again
   static constexpr size_t kUnknown = std::string_view::npos - 1;
 
+  // A cursor does not keep its text alive (that would stop "s = s & x" from appending in
+  // place); it notices when the text has gone. A text only grows at its end in place, so
+  // positions in it stay true; what depends on its end is forgotten when its size changes.
+  struct TextRef {
+    std::weak_ptr<const void> handle;
+    const void* id = nullptr;
+    bool Is(const ScriptValue& text) const {
+      return id && id == text.TextIdentity() && !handle.expired();
+    }
+  };
   struct Cursor {
-    std::shared_ptr<const std::string> text;
+    TextRef text;
     size_t chars = 0;
     size_t bytes = 0;
   };
   struct FieldCursor {
-    std::shared_ptr<const std::string> text;
+    TextRef text;
+    size_t size = 0;  // of the text when end and count were found
     std::string sep;
     bool ignoreCase = false;
     int64_t field = 1;

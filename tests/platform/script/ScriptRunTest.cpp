@@ -217,6 +217,121 @@ TEST(ScriptLimits, DeepNestingIsACompileErrorNotACrash) {
   EXPECT_EQ(b.result, pf::Script::Result::CompileError);
 }
 
+// A run never yields, so its budget bounds its time: texts it copies count as steps, and a text
+// built by appending to its own variable grows where it lies.
+TEST(ScriptLimits, TextWorkCountsAgainstTheStepBudget) {
+  struct Case {
+    const char* source;
+    int64_t mostSteps;  // 0: ends by the step budget
+  };
+  const Case cases[] = {
+      {"Dim s As String\nFor i As Integer = 1 To 200000\n  s = s & \"x\"\nNext\nPrint LenB(s)",
+       420'000},
+      {"Dim s\ns = \"\"\nFor i As Integer = 1 To 100000\n  s = s & \"ab\" & i & \",\"\nNext\n"
+       "Print LenB(s)",
+       220'000},
+      {"Dim s As String\nWhile True\n  s = s & \"x\"\nWend", 0},
+      {"Dim s As String\nWhile True\n  s = \"x\" & s\nWend", 0},
+      {"Dim s As String\nWhile True\n  s = s + \"x\"\nWend", 0},
+      {"Dim s As String = \"x\"\nWhile True\n  s = Mid(s, 1) & \"x\"\nWend", 0},
+      {"Dim s As String\nWhile True\n  s = s & \"x\"\n  Print s\nWend", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    pf::Script script;
+    script.Source = c.source;
+    if (!c.mostSteps) script.StepLimit = 500'000;
+    int64_t printed = 0;
+    script.Print = [&](const std::string& text) { printed += static_cast<int64_t>(text.size()); };
+    pf::Script::Result result = script.Run();
+    if (c.mostSteps) {
+      EXPECT_EQ(result, pf::Script::Result::Ok);
+      EXPECT_LT(script.StepsUsed, c.mostSteps);
+    } else {
+      EXPECT_EQ(result, pf::Script::Result::RuntimeError);
+      EXPECT_LT(script.StepsUsed, script.StepLimit + script.StepLimit / 10);
+      // What the run copied, and so its time, is bounded with the steps.
+      EXPECT_LT(printed, script.StepLimit * 256);
+    }
+  }
+}
+
+// Appending in place is invisible to the script: values that shared the text keep theirs, an
+// operand that assigns the variable sees the old value, and what the built-ins remember about
+// a text follows its growth.
+TEST(ScriptRuntime, AppendingToAVariableKeepsEveryOtherValue) {
+  Recorder r = Recorder::Run(
+      "Dim s As String = \"ab\"\n"
+      "Dim t As String = s\n"
+      "s = s & \"c\"\n"
+      "Dim a(0) As String\n"
+      "a(0) = s\n"
+      "s = s & \"d\" & s\n"
+      "Print t & \",\" & a(0) & \",\" & s\n"
+      "Dim g As String = \"a\"\n"
+      "Function F() As String\n"
+      "  g = \"zz\"\n"
+      "  Return \"b\"\n"
+      "End Function\n"
+      "g = g & F()\n"
+      "Print g\n"
+      "Dim w As String = \"x\"\n"
+      "For i As Integer = 1 To 9\n"
+      "  w = w & w\n"
+      "Next\n"
+      "Print Str(Len(w)) & \" \" & NthField(w, \",\", 1).Len & \" \" & CountFields(w, \",\")\n"
+      "w = w & \"\xC3\xA9,tail\"\n"
+      "Print Str(Len(w)) & \" \" & NthField(w, \",\", 2) & \" \" & CountFields(w, \",\")\n");
+  EXPECT_EQ(r.output,
+            (std::vector<std::string>{"ab,abc,abcdabc", "ab", "512 512 1", "518 tail 2"}));
+}
+
+// What a run holds at once is bounded, texts in arrays, in variables and in the frames of
+// calls, and array slots; what it drops is given back, and a shared text counts once.
+TEST(ScriptLimits, WhatARunHoldsIsBounded) {
+  struct Case {
+    const char* source;
+    bool fails;
+  };
+  const char* big =
+      "Dim s As String = \"x\"\nFor i As Integer = 1 To 15\n  s = s & s\nNext\n";  // 32 KiB
+  const Case cases[] = {
+      {"Dim a(-1) As String\nFor i As Integer = 1 To 201\n  a.Append s & i\nNext", true},
+      {"Dim a(-1) As Variant\nFor i As Integer = 1 To 201\n  Dim b(999) As Integer\n"
+       "  a.Append b\nNext",
+       true},
+      {"Function Keep(n As Integer) As Integer\n  Dim t As String = s & n\n"
+       "  If n = 0 Then Return 0\n  Return Keep(n - 1)\nEnd Function\nPrint Keep(90)",
+       true},
+      {"Dim parts() As String\nFor i As Integer = 1 To 201\n"
+       "  parts = Split(s & s & s & s, \"\")\nNext",
+       true},
+      {"Dim t As String\nFor i As Integer = 1 To 201\n  t = s & i\nNext", false},
+      {"Dim a(-1) As String\nFor i As Integer = 1 To 201\n  a.Append s\nNext", false},
+      {"Dim a(-1) As String\nFor i As Integer = 1 To 201\n  a.Append s & i\n"
+       "  Redim a(-1)\nNext",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    pf::Script script;
+    script.Source = std::string(big) + "Print \"a\"\n" + c.source + "\nPrint \"done\"";
+    script.MemoryLimit = 1 << 20;
+    Recorder r;
+    r.Attach(script);
+    r.result = script.Run();
+    if (c.fails) {
+      EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
+      EXPECT_EQ(r.runtimeKind, Kind::OutOfRange);
+      EXPECT_EQ(r.runtimeMessage, "the script holds more than 1 MiB of texts and arrays");
+      EXPECT_EQ(r.output, std::vector<std::string>{"a"});
+    } else {
+      EXPECT_EQ(r.result, pf::Script::Result::Ok) << r.runtimeMessage;
+      EXPECT_EQ(r.output, (std::vector<std::string>{"a", "done"}));
+    }
+  }
+}
+
 // Runs body on the stack of a cooperative thread.
 void OnThreadStack(const std::function<void()>& body) {
   pf::Fiber fiber(pf::Thread::kDefaultStackSize, body);
