@@ -85,6 +85,8 @@ TEST_F(Renban, NumericRangesAndTheirZeros) {
       {"[A-C]", true, {"a", "b", "c"}},
   };
   for (const ExpandCase& c : cases) EXPECT_EQ(Expand(c.url, c.pad), c.want) << c.url << c.pad;
+  EXPECT_EQ(Expand("[a-zz]", false).size(), 676u);
+  EXPECT_EQ(Expand("[a-zz]", true).front(), "aa");
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(myglobal::g_ErrorLog, "");
 }
