@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libboost-context-dev zlib1g-dev
+  qt6-base-dev qt6-qpa-plugins libqt6svg6 libboost-context-dev zlib1g-dev
+  fonts-ipafont-gothic fonts-liberation2 adwaita-icon-theme
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light openssl curl aria2 python3 xdg-user-dirs
   desktop-file-utils strace

@@ -2,10 +2,15 @@
 
 #include <QCheckBox>
 
+#include "platform/ui/CaptionButton.h"
+
 namespace pf {
+namespace {
+using BoxWidget = CaptionButton<QCheckBox, QStyle::CE_CheckBox, QStyle::SE_CheckBoxIndicator>;
+}  // namespace
 
 QWidget* CheckBox::CreateWidget(QWidget* parent) {
-  b_ = new QCheckBox(parent);
+  b_ = new BoxWidget(parent);
   QObject::connect(b_, &QCheckBox::toggled,
                    [this](bool) { Raise("Action", [&] { Event_Action(); }); });
   return b_;
@@ -13,7 +18,7 @@ QWidget* CheckBox::CreateWidget(QWidget* parent) {
 
 void CheckBox::SetCaption(const std::string& s) {
   caption_ = s;
-  b_->setText(QString::fromStdString(s).replace('&', "&&"));
+  static_cast<BoxWidget*>(b_)->SetCaption(QString::fromStdString(s));
 }
 
 bool CheckBox::Value() const {

@@ -140,6 +140,7 @@ void Control::UpdateState() {
   if (!widget_) return;
   widget_->setVisible(EffectivelyVisible());
   widget_->setEnabled(EffectivelyEnabled());
+  widget_->setAttribute(Qt::WA_TransparentForMouseEvents, ClickThrough());
 }
 
 void Control::SetTabIndex(int v) {

@@ -91,6 +91,7 @@ class Control : public CommandTarget {
 
   void AcceptTextDrop();
   void AcceptFileDrop(const std::string& fileType);
+  bool AcceptsDrops() const { return acceptText_ || !fileTypes_.empty(); }
 
   // Events. Handlers answering bool return true when they handled the input.
   std::function<void()> Open;
@@ -123,6 +124,8 @@ class Control : public CommandTarget {
   void ApplyResize(int dw, int dh);
   // Re-applies the effective visibility and enabling.
   void UpdateState();
+  // Called by Window after it set the tab order again (a radio group picks its Tab stop).
+  virtual void TabOrderChanged() {}
 
   // Runs an event body so that no error escapes into Qt: the error is reported as the
   // system's code does at the end of a method.
@@ -141,6 +144,8 @@ class Control : public CommandTarget {
   // A key the widget would handle itself; a subclass answers false to let it through to the
   // window (Return for the default button).
   virtual bool WantsReturnKey() const { return false; }
+  // True when mouse input should pass to the controls beneath (applied with the state).
+  virtual bool ClickThrough() const { return false; }
   virtual void FontChanged(const QFont& font);
   // The widget's text drawing font for TextFont/TextSize/Bold.
   QFont MakeFont() const;

@@ -9,7 +9,9 @@ class QLabel;
 
 namespace pf {
 
-// A static text, always plain text (a server's words are never read as markup).
+// A static text, always plain text (a server's words are never read as markup), top-aligned.
+// A label without mouse handlers, help tag or drops lets clicks through to what lies under
+// it (decided when its window opens and whenever its state is applied).
 class Label : public Control {
  public:
   Label();
@@ -24,6 +26,7 @@ class Label : public Control {
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
+  bool ClickThrough() const override;
 
  private:
   QLabel* l_ = nullptr;
