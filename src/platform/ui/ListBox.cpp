@@ -44,7 +44,9 @@ void ListBox::SetColumnWidths(const std::string& spec) {
   ApplyWidths();
 }
 
-std::vector<int> ListBox::ResolveWidths(const std::string& spec, int columns, int total) {
+namespace {
+
+std::vector<std::string> SplitSpec(const std::string& spec) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= spec.size() && !spec.empty()) {
@@ -56,6 +58,13 @@ std::vector<int> ListBox::ResolveWidths(const std::string& spec, int columns, in
     parts.push_back(p);
     start = comma + 1;
   }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<int> ListBox::ResolveWidths(const std::string& spec, int columns, int total) {
+  const std::vector<std::string> parts = SplitSpec(spec);
   std::vector<int> out(static_cast<size_t>(columns), 0);
   std::vector<double> stars(static_cast<size_t>(columns), 0);
   int used = 0;
@@ -82,14 +91,32 @@ std::vector<int> ListBox::ResolveWidths(const std::string& spec, int columns, in
   return out;
 }
 
+std::vector<bool> ListBox::HiddenColumns(const std::string& spec, int columns) {
+  const std::vector<std::string> parts = SplitSpec(spec);
+  std::vector<bool> out(static_cast<size_t>(columns), false);
+  for (int c = 0; c < columns && c < static_cast<int>(parts.size()); ++c)
+    out[static_cast<size_t>(c)] = parts[static_cast<size_t>(c)] == "0";
+  return out;
+}
+
 void ListBox::ApplyWidths() {
   if (!v_) return;
-  const int total = v_->viewport()->width();
-  const std::vector<int> w = ResolveWidths(widthSpec_, columns_, total);
+  const std::vector<int> w = ResolveWidths(widthSpec_, columns_, v_->ContentWidth());
+  const std::vector<bool> hidden = HiddenColumns(widthSpec_, columns_);
+  bool changed = false;
   for (int c = 0; c < columns_; ++c) {
-    v_->setColumnHidden(c, w[static_cast<size_t>(c)] == 0);
-    v_->setColumnWidth(c, w[static_cast<size_t>(c)]);
+    const auto i = static_cast<size_t>(c);
+    if (v_->isColumnHidden(c) != hidden[i]) {
+      v_->setColumnHidden(c, hidden[i]);
+      changed = true;
+    }
+    if (!hidden[i] && v_->columnWidth(c) != w[i]) {
+      v_->setColumnWidth(c, w[i]);
+      changed = true;
+    }
   }
+  // Rows keep the height they were laid out with, 1 px while no column showed.
+  if (changed) v_->doItemsLayout();
 }
 
 void ListBox::SetHasHeading(bool b) {
@@ -246,7 +273,8 @@ bool ListBox::DragRowOut(int row) {
 }
 
 void ListBox::SetAlternateRows(bool b) {
-  v_->setAlternatingRowColors(b);
+  alternate_ = b;
+  v_->viewport()->update();
 }
 
 void ListBox::SetDefaultRowHeight(int px) {

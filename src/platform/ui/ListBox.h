@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +15,10 @@ class ListView;
 // A multi-column list. Rows and columns count from 0, ListIndex -1 = none.
 //
 // ColumnWidths takes the layout's spec: pixels ("80"), a share of the list's width ("35%")
-// or a part of what is left ("*"), comma-separated; a width of 0 hides the column (a key
-// column). CellBackgroundPaint is also raised for the empty rows below the last one, with
-// row numbers past ListCount. Change follows every real change of the selection.
+// or a part of what is left ("*"), comma-separated; a width of "0" hides the column (a key
+// column). Widths follow the control's own width, also before the list is first shown.
+// CellBackgroundPaint is also raised for the empty rows below the last one, with row
+// numbers past ListCount. Change follows every real change of the selection.
 class ListBox : public Control {
  public:
   ListBox();
@@ -28,6 +30,8 @@ class ListBox : public Control {
   void SetColumnWidths(const std::string& spec);
   // The pixel widths the spec gives for `total` pixels.
   static std::vector<int> ResolveWidths(const std::string& spec, int columns, int total);
+  // The columns the spec hides: those given as "0" itself.
+  static std::vector<bool> HiddenColumns(const std::string& spec, int columns);
   bool HasHeading() const { return heading_; }
   void SetHasHeading(bool b);
   std::string Heading(int column) const;
@@ -64,8 +68,10 @@ class ListBox : public Control {
   // Starts dragging `row` out when DragRow fills the item and answers true (what a drag of
   // the mouse does); false when the handler declined.
   bool DragRowOut(int row);
-  // A light background on every other row.
+  // Odd rows (and the empty ones below the last) striped in kStripeColour.
+  bool AlternateRows() const { return alternate_; }
   void SetAlternateRows(bool b);
+  static constexpr uint32_t kStripeColour = 0xEDF3FE;
   void SetDefaultRowHeight(int px);
 
   std::function<void()> Change;
@@ -97,6 +103,7 @@ class ListBox : public Control {
   int columns_ = 1;
   std::string widthSpec_;
   bool heading_ = false;
+  bool alternate_ = false;
   int selectionType_ = 0;
   int quiet_ = 0;
   std::vector<bool> editable_;

@@ -9,6 +9,16 @@
 #include "platform/ui/ListBox.h"
 
 namespace pf {
+namespace {
+
+QColor Rgb(uint32_t c) {
+  return QColor((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff);
+}
+
+// The selection of a list without the focus.
+const QColor kMutedSelection(0xD4, 0xD4, 0xD4);
+
+}  // namespace
 
 ListView::ListView(ListBox& list, QWidget* parent) : QTreeWidget(parent), list_(list) {
   setRootIsDecorated(false);
@@ -30,14 +40,57 @@ int ListView::RowHeight() const {
   return fontMetrics().height() + 4;
 }
 
+int ListView::ContentWidth() const {
+  if (isVisible()) return viewport()->width();
+  const QMargins m = viewportMargins();
+  return std::max(0, width() - 2 * frameWidth() - m.left() - m.right());
+}
+
+bool ListView::event(QEvent* e) {
+  const bool done = QTreeWidget::event(e);
+  if (e->type() == QEvent::Paint && hasFocus()) {
+    // The frame shows the focus; the viewport draws the ring's inner line.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+  return done;
+}
+
+bool ListView::viewportEvent(QEvent* e) {
+  const bool done = QTreeWidget::viewportEvent(e);
+  // A scroll bar coming or going changes the viewport alone.
+  if (e->type() == QEvent::Resize) list_.ApplyWidths();
+  return done;
+}
+
+void ListView::focusInEvent(QFocusEvent* e) {
+  QTreeWidget::focusInEvent(e);
+  update();
+}
+
+void ListView::focusOutEvent(QFocusEvent* e) {
+  QTreeWidget::focusOutEvent(e);
+  update();
+}
+
+void ListView::drawRow(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const {
+  if (list_.AlternateRows() && idx.row() % 2 == 1)
+    p->fillRect(QRect(0, opt.rect.y(), viewport()->width(), opt.rect.height()),
+                Rgb(ListBox::kStripeColour));
+  QTreeWidget::drawRow(p, opt, idx);
+}
+
 void ListView::paintEvent(QPaintEvent* e) {
   QTreeWidget::paintEvent(e);
-  // The rows below the last one get their background event too.
+  // The rows below the last one get their stripe and their background event too.
   QPainter p(viewport());
   const int n = topLevelItemCount();
   const int rh = RowHeight();
   int y = n > 0 ? visualItemRect(topLevelItem(n - 1)).bottom() + 1 : 0;
   for (int row = n; y < viewport()->height(); ++row, y += rh) {
+    if (list_.AlternateRows() && row % 2 == 1)
+      p.fillRect(0, y, viewport()->width(), rh, Rgb(ListBox::kStripeColour));
     for (int c = 0; c < columnCount(); ++c) {
       if (isColumnHidden(c) || columnWidth(c) == 0) continue;
       p.save();
@@ -48,6 +101,10 @@ void ListView::paintEvent(QPaintEvent* e) {
                   [&] { return list_.Event_CellBackgroundPaint(g, row, c); });
       p.restore();
     }
+  }
+  if (hasFocus()) {
+    p.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+    p.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
   }
 }
 
@@ -90,6 +147,11 @@ void CellDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt,
   p->restore();
 
   QStyleOptionViewItem o(opt);
+  const auto* view = qobject_cast<const QAbstractItemView*>(opt.widget);
+  if (view && !view->hasFocus()) {
+    o.palette.setColor(QPalette::Highlight, kMutedSelection);
+    o.palette.setColor(QPalette::HighlightedText, o.palette.color(QPalette::Text));
+  }
   if (ownBackground) {
     o.state &= ~QStyle::State_Selected;
     o.features &= ~QStyleOptionViewItem::Alternate;
@@ -106,14 +168,14 @@ void CellDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt,
   if (ownText) {
     initStyleOption(&o, idx);
     o.text.clear();
+    if (view && !view->hasFocus()) o.palette.setColor(QPalette::Highlight, kMutedSelection);
     if (ownBackground) o.state &= ~QStyle::State_Selected;
     const QWidget* w = o.widget;
     (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
     return;
   }
   if (tg.ForeColorSet()) {
-    const uint32_t c = tg.ForeColor();
-    const QColor qc((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff);
+    const QColor qc = Rgb(tg.ForeColor());
     o.palette.setColor(QPalette::Text, qc);
     o.palette.setColor(QPalette::HighlightedText, qc);
   }

@@ -12,10 +12,18 @@ class ListView : public QTreeWidget {
  public:
   ListView(ListBox& list, QWidget* parent);
   int RowHeight() const;
+  // The width the columns share: the viewport's, or while it has not been laid out (before
+  // the first show) what the control's own width leaves inside the frame.
+  int ContentWidth() const;
 
  protected:
+  bool event(QEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void drawRow(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override;
   void mousePressEvent(QMouseEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
 
