@@ -15,7 +15,8 @@ QWidget* PushButton::CreateWidget(QWidget* parent) {
 
 void PushButton::SetCaption(const std::string& s) {
   caption_ = s;
-  b_->setText(QString::fromStdString(s));
+  // "&" is text, as in the other controls, never a mnemonic.
+  b_->setText(QString::fromStdString(s).replace('&', "&&"));
 }
 
 void PushButton::SetDefault(bool b) {

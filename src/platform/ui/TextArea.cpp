@@ -23,6 +23,7 @@ std::string ToStored(QString t) {
 
 QWidget* TextArea::CreateWidget(QWidget* parent) {
   e_ = new QPlainTextEdit(parent);
+  e_->setTabChangesFocus(true);
   HookInput(e_->viewport());
   QObject::connect(e_, &QPlainTextEdit::textChanged,
                    [this] { Raise("TextChange", [&] { Event_TextChange(); }); });
@@ -83,6 +84,13 @@ bool TextArea::ReadOnly() const {
 }
 void TextArea::SetReadOnly(bool b) {
   e_->setReadOnly(b);
+}
+
+bool TextArea::AcceptTabs() const {
+  return !e_->tabChangesFocus();
+}
+void TextArea::SetAcceptTabs(bool b) {
+  e_->setTabChangesFocus(!b);
 }
 
 int TextArea::ScrollPosition() const {

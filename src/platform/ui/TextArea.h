@@ -10,7 +10,8 @@ class QPlainTextEdit;
 namespace pf {
 
 // A multi-line plain text area. Lines end with CR in Text, as the system's code expects;
-// LF and CRLF given to SetText are read as line ends too.
+// LF and CRLF given to SetText are read as line ends too. Tab moves the focus on, so the
+// controls after the area stay in reach; an area that needs tab characters opts in.
 class TextArea : public Control {
  public:
   std::string Text() const;
@@ -24,6 +25,9 @@ class TextArea : public Control {
   void SetSelText(const std::string& s);
   bool ReadOnly() const;
   void SetReadOnly(bool b);
+  // True: Tab types a tab character instead of moving the focus.
+  bool AcceptTabs() const;
+  void SetAcceptTabs(bool b);
   // The first visible line.
   int ScrollPosition() const;
   void SetScrollPosition(int line);

@@ -161,6 +161,7 @@ class Window::Impl {
   QEventLoop* modalLoop = nullptr;
   QPoint lastPos;  // where the last Moved left the frame
   bool visibleWanted = true;
+  bool shown = false;
   Placement placement = Placement::MainScreen;
 };
 
@@ -209,6 +210,8 @@ void Window::Construct() {
   for (Control* c : std::vector<Control*>(order_)) c->Raise("Open", [&] { c->Event_Open(); });
   if (impl_->visibleWanted && open_) Show();
   if (open_) RaiseOpen();
+  // Handlers bound by now decide which controls let clicks through.
+  if (open_) UpdateControlStates();
 }
 
 void Window::RaiseOpen() {
@@ -427,10 +430,27 @@ void Window::BringToFront() {
 
 void Window::Show() {
   if (!open_) return;
+  const bool first = !impl_->shown;
+  impl_->shown = true;
   impl_->top->show();
   impl_->top->raise();
   impl_->top->activateWindow();
   BringToFront();
+  if (first) ShowFirstFocus();
+}
+
+void Window::ShowFirstFocus() {
+  // Qt shows a focus ring only after a Tab; the window's first focus is shown from the start,
+  // on the control Open focused or else the first in tab order.
+  impl_->top->setAttribute(Qt::WA_KeyboardFocusChange);
+  if (impl_->top->focusWidget()) return;
+  for (Control* c : TabChain()) {
+    QWidget* w = c->Widget();
+    if (w && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(impl_->top) && w->isEnabled()) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void Window::Hide() {
@@ -555,8 +575,7 @@ void Window::UpdateControlStates() {
   for (Control* c : order_) c->UpdateState();
 }
 
-void Window::UpdateTabOrder() {
-  if (!constructed_) return;
+std::vector<Control*> Window::TabChain() const {
   std::vector<Control*> chain;
   std::function<void(Control*)> visit = [&](Control* parent) {
     std::vector<Control*> kids;
@@ -570,13 +589,22 @@ void Window::UpdateTabOrder() {
     }
   };
   visit(nullptr);
+  return chain;
+}
+
+void Window::UpdateTabOrder() {
+  if (!constructed_) return;
+  const std::vector<Control*> chain = TabChain();
+  // Every control that can take the focus is chained, also a radio button that Tab passes
+  // over now: it takes its place when it becomes its group's stop.
   QWidget* prev = nullptr;
   for (Control* c : chain) {
     QWidget* w = c->Widget();
-    if (!w || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (!w || !c->TabStop() || w->focusPolicy() == Qt::NoFocus) continue;
     if (prev) QWidget::setTabOrder(prev, w);
     prev = w;
   }
+  for (Control* c : chain) c->TabOrderChanged();
 }
 
 std::vector<Ref<Window>> Window::List() {

@@ -204,6 +204,9 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   void Adopt(std::unique_ptr<Control> c, const std::string& name, int index, Rect r,
              unsigned locks);
   void BringToFront();
+  void ShowFirstFocus();
+  // Controls in tab order: by TabIndex within each container, a container before its own.
+  std::vector<Control*> TabChain() const;
   void Relayout();
   void RaiseOpen();
   void DestroyControls();
