@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include <QSize>
+
 #include "platform/core/Ref.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/MenuItem.h"
@@ -13,9 +15,12 @@ namespace pf {
 
 class Picture;
 
-// A bevel button: caption and/or icon, never takes the focus. With a menu (HasMenu), a
-// press pops up its rows and a chosen row sets MenuValue and raises Action; MenuValue is -1
-// at any other time. A toggle button (ButtonType 1) flips Value on each press.
+// A bevel button: caption and/or icon, never takes the focus. The icon keeps its own size;
+// where icon and caption do not both fit, the icon shows alone and the caption becomes the
+// help text (unless the button has a help tag). With a menu (HasMenu) the button shows a
+// menu arrow, a press pops up its rows and a chosen row sets MenuValue and raises Action;
+// MenuValue is -1 at any other time. A toggle button (ButtonType 1) flips Value on each
+// press.
 class BevelButton : public Control {
  public:
   const std::string& Caption() const { return caption_; }
@@ -23,7 +28,7 @@ class BevelButton : public Control {
   void SetIcon(const std::string& pictureName);
   void SetIcon(const Ref<Picture>& pic);
   bool HasMenu() const { return hasMenu_; }
-  void SetHasMenu(bool b) { hasMenu_ = b; }
+  void SetHasMenu(bool b);
   void AddRow(const std::string& text);
   void DeleteAllRows();
   int ListCount() const { return rows_.Count(); }
@@ -35,16 +40,22 @@ class BevelButton : public Control {
   void SetValue(bool v);
   // A press from code (a click).
   void Push();
+  // True while the caption gives way to the icon.
+  bool CaptionHidden() const;
+  // Used by the widget when its size changes.
+  void UpdateLook();
 
   std::function<void()> Action;
   virtual void Event_Action();
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
+  void FontChanged(const QFont& font) override;
 
  private:
   QToolButton* b_ = nullptr;
   std::string caption_;
+  QSize iconSize_;
   bool hasMenu_ = false;
   MenuItem rows_;
   int menuValue_ = -1;

@@ -43,7 +43,7 @@ void Canvas::SetBackdrop(const Ref<Picture>& pic) {
 
 void Canvas::PaintNow(QWidget& w) {
   QPainter p(&w);
-  if (backdrop_) p.drawPixmap(0, 0, backdrop_->Pixmap());
+  if (backdrop_) p.drawPixmap(0, 0, backdrop_->PixmapFor(w.devicePixelRatioF()));
   Graphics g(p, w.width(), w.height());
   Raise("Paint", [&] { Event_Paint(g); });
 }

@@ -4,7 +4,7 @@
 
 #include "platform/ui/Control.h"
 
-class QToolButton;
+class QAbstractButton;
 
 namespace pf {
 
@@ -21,7 +21,7 @@ class DisclosureTriangle : public Control {
   QWidget* CreateWidget(QWidget* parent) override;
 
  private:
-  QToolButton* b_ = nullptr;
+  QAbstractButton* w_ = nullptr;
   bool value_ = false;
 };
 

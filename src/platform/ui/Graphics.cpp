@@ -57,7 +57,7 @@ void Graphics::DrawString(const std::string& text, int x, int y) {
   p_.drawText(x, y, QString::fromStdString(text));
 }
 void Graphics::DrawPicture(const Picture& pic, int x, int y) {
-  p_.drawPixmap(x, y, pic.Pixmap());
+  p_.drawPixmap(x, y, pic.PixmapFor(p_.device() ? p_.device()->devicePixelRatioF() : 1.0));
 }
 int Graphics::StringWidth(const std::string& text) const {
   return p_.fontMetrics().horizontalAdvance(QString::fromStdString(text));
