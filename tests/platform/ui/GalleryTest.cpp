@@ -1,0 +1,231 @@
+#include <QAbstractButton>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "GalleryWindow.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+using gallery::GalleryWindow;
+
+// The window as it draws, saved for a look when QUORVIN_GALLERY_DIR names a folder.
+QImage Render(pf::Window& w, const char* name) {
+  QImage img = w.TopWidget()->grab().toImage();
+  const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
+  if (!dir.isEmpty()) img.save(QDir(dir).filePath(QString(name) + ".png"));
+  return img;
+}
+
+pf::Ref<GalleryWindow> Shown() {
+  auto w = pf::NewWindow<GalleryWindow>();
+  EXPECT_TRUE(test::RunUntil([&] { return w->Visible() && w->TopWidget()->isActiveWindow(); }));
+  return w;
+}
+
+// The first and last rows of a control's own drawing, in window coordinates, that hold ink
+// (pixels unlike its background), looking right of `fromX` only.
+std::pair<int, int> InkRows(pf::Control& c, int fromX) {
+  const QImage img = c.Widget()->grab().toImage();
+  const QRgb bg = img.pixel(img.width() - 1, 0);
+  int first = -1, last = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = fromX; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      if (std::abs(qGray(p) - qGray(bg)) + std::abs(qBlue(p) - qBlue(bg)) > 60) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  return {c.Top() + first, c.Top() + last};
+}
+
+TEST(GalleryTest, EveryControlDrawsAndLatinCaptionsFit) {
+  auto w = Shown();
+  const QImage img = Render(*w, "gallery");
+  EXPECT_EQ(img.width(), 460);
+  // The box, 4 px, then the caption, inside the 112 px the layouts give it.
+  const QFontMetrics m(w->LatinBox->Widget()->font());
+  EXPECT_LE(14 + 4 + m.horizontalAdvance("Option CheckBox"), w->LatinBox->Width());
+  w->Close();
+}
+
+// A note laid under a check box's caption, the rectangles overlapping, keeps clear of the
+// caption's glyphs even with a CJK face of tall line metrics.
+TEST(GalleryTest, CaptionAndNoteBelowItStayApart) {
+  for (const char* face : {"Osaka", "Noto Sans CJK JP"}) {
+    if (std::string(face) != "Osaka" && !QFontDatabase::hasFamily(face)) continue;
+    auto w = Shown();
+    w->TallBox->SetTextFont(face);
+    w->TallNote->SetTextFont(face);
+    const auto caption = InkRows(*w->TallBox, 18);
+    const auto note = InkRows(*w->TallNote, 0);
+    ASSERT_GE(caption.first, w->TallBox->Top()) << face;
+    EXPECT_LT(caption.second, note.first) << face;
+    // Labels keep their top: the note's glyphs start near its rectangle's top.
+    EXPECT_LE(note.first - w->TallNote->Top(), 3) << face;
+    w->Close();
+  }
+}
+
+// A list filled before its window shows has its rows and columns at once.
+TEST(GalleryTest, ListFilledBeforeShowHasRowsAndColumns) {
+  auto w = pf::NewWindow<GalleryWindow>();
+  auto* tree = static_cast<QTreeWidget*>(w->List->Widget());
+  const int inner = w->List->Width() - 2 * tree->frameWidth();
+  EXPECT_FALSE(tree->isColumnHidden(0));
+  EXPECT_TRUE(tree->isColumnHidden(1));  // "0"
+  EXPECT_EQ(tree->columnWidth(2), inner * 35 / 100);
+  EXPECT_EQ(tree->columnWidth(0), inner - inner * 35 / 100);
+  ASSERT_TRUE(test::RunUntil([&] { return w->Visible(); }));
+  test::RunFor(20);
+  const QRect row = tree->visualItemRect(tree->topLevelItem(1));
+  EXPECT_GE(row.height(), 12);
+  EXPECT_GT(row.width(), 200);
+  w->Close();
+
+  struct Case {
+    const char* spec;
+    std::vector<bool> hidden;
+  } cases[] = {{"100%,0", {false, true, false}},
+               {"*, 0 ,0%", {false, true, false}},
+               {"0,00,80", {true, false, false}}};
+  for (const Case& c : cases) EXPECT_EQ(pf::ListBox::HiddenColumns(c.spec, 3), c.hidden) << c.spec;
+}
+
+TEST(GalleryTest, StripesFillOddRowsAndTheEmptyRowsBelow) {
+  auto w = Shown();
+  auto* tree = static_cast<QTreeWidget*>(w->List->Widget());
+  test::RunFor(20);
+  const QImage img = tree->viewport()->grab().toImage();
+  const int h = tree->visualItemRect(tree->topLevelItem(0)).height();
+  const int x = img.width() - 40;  // right of the texts
+  const QColor stripe(0xED, 0xF3, 0xFE);
+  for (int row = 0; row < 7; ++row) {  // five rows, then two empty ones
+    const QColor seen = img.pixelColor(x, row * h + h / 2);
+    if (row % 2)
+      EXPECT_EQ(seen, stripe) << row;
+    else
+      EXPECT_NE(seen, stripe) << row;
+  }
+  w->Close();
+}
+
+// The window's own input path (as a real click takes), not a click sent to one widget.
+void ClickWindowAt(pf::Window& w, QPoint contentPos) {
+  QWindow* win = w.TopWidget()->windowHandle();
+  const QPoint p = w.Content()->mapTo(w.TopWidget(), contentPos);
+  QTest::mouseClick(win, Qt::LeftButton, {}, p);
+}
+
+TEST(GalleryTest, ClicksPassThroughLabelsWithoutMouseHandlers) {
+  auto w = Shown();
+  // The note overlaps the lower half of the box's caption.
+  ClickWindowAt(*w, {40, 62});
+  EXPECT_TRUE(w->TallBox->Value());
+  w->Close();
+
+  struct NoteWindow : pf::Window {
+    PF_CONTROL(pf::CheckBox, Box);
+    PF_CONTROL(pf::Label, Note);
+    int downs = 0;
+    void CreateControls() override {
+      add<pf::CheckBox>("Box", {10, 45, 224, 20}).caption("ダウンロードウインドウ");
+      add<pf::Label>("Note", {25, 59, 280, 20})
+          .text("（分割ダウンロード）")
+          .on(&pf::Label::MouseDown, [this](pf::Label&, int, int) { return ++downs > 0; });
+    }
+  };
+  auto n = pf::NewWindow<NoteWindow>();
+  ASSERT_TRUE(test::RunUntil([&] { return n->Visible(); }));
+  ClickWindowAt(*n, {40, 62});
+  EXPECT_EQ(n->downs, 1);
+  EXPECT_FALSE(n->Box->Value());
+  n->Close();
+}
+
+TEST(GalleryTest, AmpersandInButtonCaptionsIsText) {
+  auto w = Shown();
+  auto* b = static_cast<QAbstractButton*>(w->SaveButton->Widget());
+  EXPECT_EQ(w->SaveButton->Caption(), "保存&終了");
+  EXPECT_TRUE(b->shortcut().isEmpty());  // no mnemonic on 終
+  w->Close();
+}
+
+TEST(GalleryTest, TabLeavesATextAreaUnlessItTakesTabs) {
+  auto w = Shown();
+  QWidget* area = w->Area->Widget();
+  area->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(area->hasFocus());
+  const std::string before = w->Area->Text();
+  QTest::keyClick(area, Qt::Key_Tab);
+  EXPECT_FALSE(area->hasFocus());
+  EXPECT_EQ(w->Area->Text(), before);
+  w->Area->SetAcceptTabs(true);
+  area->setFocus(Qt::OtherFocusReason);
+  w->Area->SetSelStart(0);
+  QTest::keyClick(area, Qt::Key_Tab);
+  EXPECT_TRUE(area->hasFocus());
+  EXPECT_EQ(w->Area->Text(), "\t" + before);
+  w->Close();
+}
+
+TEST(GalleryTest, RadioGroupIsOneTabStopAndArrowsMoveTheChoice) {
+  auto w = Shown();
+  std::vector<std::string> actions;
+  for (pf::RadioButton* r : {&w->RadioA.Get(), &w->RadioB.Get(), &w->RadioC.Get()})
+    r->Action = [&actions, r] { actions.push_back(r->Name()); };
+  auto tabStop = [](pf::Control& c) { return (c.Widget()->focusPolicy() & Qt::TabFocus) != 0; };
+  EXPECT_TRUE(tabStop(*w->RadioB));  // the chosen one
+  EXPECT_FALSE(tabStop(*w->RadioA));
+  EXPECT_FALSE(tabStop(*w->RadioC));
+  w->RadioB->SetFocus();
+  QTest::keyClick(w->RadioB->Widget(), Qt::Key_Down);
+  EXPECT_TRUE(w->RadioC->Value());
+  EXPECT_FALSE(w->RadioB->Value());
+  EXPECT_TRUE(w->RadioC->HasFocus());
+  EXPECT_TRUE(tabStop(*w->RadioC));
+  EXPECT_FALSE(tabStop(*w->RadioB));
+  QTest::keyClick(w->RadioC->Widget(), Qt::Key_Right);  // round to the first
+  EXPECT_TRUE(w->RadioA->Value());
+  QTest::keyClick(w->RadioA->Widget(), Qt::Key_Up);  // and back
+  EXPECT_TRUE(w->RadioC->Value());
+  EXPECT_EQ(actions, (std::vector<std::string>{"RadioC", "RadioA", "RadioC"}));
+  // Tab leaves the group.
+  QTest::keyClick(w->RadioC->Widget(), Qt::Key_Tab);
+  pf::Control* next = w->FocusedControl();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(dynamic_cast<pf::RadioButton*>(next), nullptr) << next->Name();
+  w->Close();
+}
+
+TEST(GalleryTest, BevelIconKeepsItsSizeAndTheCaptionGivesWayWhenRoomIsShort) {
+  auto w = Shown();
+  auto* add = static_cast<QAbstractButton*>(w->AddButton->Widget());
+  EXPECT_TRUE(w->AddButton->CaptionHidden());  // 40 x 22: the icon alone
+  EXPECT_TRUE(add->toolTip().contains("追加"));
+  EXPECT_EQ(add->iconSize(), QSize(22, 22));
+  EXPECT_FALSE(w->WideButton->CaptionHidden());  // 90 x 22 has room for both
+  EXPECT_TRUE(w->WideButton->Widget()->toolTip().isEmpty());
+  w->Close();
+}
+
+TEST(GalleryTest, FirstFocusShowsItsRing) {
+  auto w = Shown();
+  EXPECT_NE(w->FocusedControl(), nullptr);
+  EXPECT_TRUE(w->TopWidget()->testAttribute(Qt::WA_KeyboardFocusChange));
+  w->Close();
+}
+
+}  // namespace
