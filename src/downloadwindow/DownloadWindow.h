@@ -27,14 +27,12 @@
 #include "transfer/SpeedDownloadSocket.h"
 
 // Classes of members that live in libraries not built yet, or above this one; their members
-// stay nil until those libraries put their objects in.
+// stay nil until those libraries put their objects in. The windows this window opens
+// (InfoWindow, MItemInfoWindow, ScriptWindow) are held as plain windows for the same reason.
 class curlShell;
 class SoceGetHTTPSocket;
 class myHttpSocket;
 class ExtractorThread;
-class InfoWindow;
-class MItemInfoWindow;
-class ScriptWindow;
 class TransferSetup;
 
 // A download window: one independent downloader with one queue (the current item in
@@ -44,8 +42,10 @@ class TransferSetup;
 // One class over several files, by concern:
 //   DownloadWindowFrame.cpp     frame, control tables, accessors (creation groups 0 to 3)
 //   DownloadWindowMembers.cpp   the sockets, shells, timers and thread, with their wiring
-//   DownloadWindowLife.cpp      open, activate, move, resize, collapse, close
-//   DownloadWindowSetup*.cpp    referer, probe, single and segment set-ups
+//   DownloadWindowLife.cpp      open, captions, activate, move, close
+//   DownloadWindowLayout.cpp    collapse and expand, resize rules, page switch
+//   DownloadWindowSetup.cpp     referer, probe, single and segment set-ups (TransferSetup)
+//   DownloadWindowQueue.cpp ... the queue and transfer control (their own files)
 //   DownloadWindowPending.cpp   operations whose behaviour is not built yet (neutral stubs)
 class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointWindow {
  public:
@@ -207,7 +207,7 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   bool p_OS9check = false;  // always false
 
  protected:
-  pf::Ref<InfoWindow> p_InfoWindow;
+  pf::Ref<pf::Window> p_InfoWindow;  // an InfoWindow (its class lives above this library)
 
  public:
   // The item store: ItemKey + "#" + field number -> value; nil until Event_Open.
@@ -220,8 +220,8 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   std::string p_StageIndex;  // ItemKey of the current item
 
  protected:
-  pf::Ref<MItemInfoWindow> p_ItemInfoWindow;
-  std::string p_CRC;  // per-download; expected hash of the split download
+  pf::Ref<pf::Window> p_ItemInfoWindow;  // an MItemInfoWindow
+  std::string p_CRC;                     // per-download; expected hash of the split download
 
   // p_SDLwindowCount comes from DownloadWindowBase.
 
@@ -245,7 +245,7 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
  protected:
   bool p_AddresshenkanStartCheck = false;  // per-download
   pf::FolderItem p_DownloadFolder2;        // the folder last chosen in this window
-  pf::Ref<ScriptWindow> p_ScriptWindow;
+  pf::Ref<pf::Window> p_ScriptWindow;      // a ScriptWindow
 
  public:
   bool p_BackgroundMode = false;
@@ -625,6 +625,9 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
 
  private:
   pf::Ref<DownloadWindow> Self();
+
+  // Switches the bottom lock of the controls that follow the window's bottom edge.
+  void SetBottomLocks(bool on);
 
   // Set-up helpers.
   TransferSetup CurrentItemSetup() const;

@@ -1,7 +1,10 @@
-// The download window's life: construction, opening, activation and closing.
+// The download window's life: construction, opening, activation, moving and closing.
 
+#include "app/S_WindowText.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
+#include "platform/text/Bytes.h"
+#include "platform/ui/Desktop.h"
 
 DownloadWindow::DownloadWindow() = default;
 DownloadWindow::~DownloadWindow() = default;
@@ -15,28 +18,88 @@ pf::Ref<DownloadWindow> DownloadWindow::Self() {
 }
 
 void DownloadWindow::Event_Open() {
+  const prefa& pref = myglobal::Pref;
+  MP_WindowText();
+  p_WindowIndex = myglobal::MG_DownloadWindowToroku(Self());
+  AcceptFileDrop("special/any");
+  AcceptFileDrop("text/plain");
+  AcceptFileDrop("crc/text");
+  AcceptTextDrop();
+  MP_Browser();
+  CheckBox2->SetValue(pref.cURLengine == 1);
+  CheckBox1->SetValue(pref.bunkatuDL == 1);
+  // Whether or not setting the box raised its Action, the split setting follows the box.
+  MP_BunkatuCheck(CheckBox1->Value());
   ++myglobal::g_SDLwindowCount;
   p_SDLwindowCount = myglobal::g_SDLwindowCount;
-  p_WindowIndex = myglobal::MG_DownloadWindowToroku(Self());
   p_ListInfo = std::make_shared<pf::DictionaryOf<std::string>>();
+  int version = 0;
+  if (pf::Gestalt("sysv", version) && version < 0x0A00) {
+    p_OS9check = true;
+    CheckBox2->SetValue(false);
+    CheckBox2->SetVisible(false);
+  }
+  for (int k = 0; k < SpeedDownloadSocket1.Count; ++k) {
+    SpeedDownloadSocket1(k).ID = k;
+    // The curl shells take their segment numbers too once the curl back end is in.
+  }
+  if (pref.DownloadWindowWidth < 1) p_FirstSetupCheck = true;
   p_WindowWidth = Width();
-  for (int k = 0; k < SpeedDownloadSocket1.Count; ++k) SpeedDownloadSocket1(k).ID = k;
   myglobal::g_ActiveDWindowS = Self();
+  if (pref.WindowListPanelOpen == 1) DisclosureTriangle1->SetValue(true);
   win_window::Event_Open();
+}
+
+void DownloadWindow::MP_WindowText() {
+  namespace T = S_WindowText;
+  PushButton1->SetCaption(T::DownloadWindow_PushButton());
+  StaticText2->SetText(T::DownloadWindow_FileName());
+  StaticText3->SetText(T::DownloadWindow_Status());
+  BevelButton3->SetCaption(T::DownloadWindow_AddURL());
+  CheckBox1->SetCaption(T::DownloadWindow_SplitDL());
+  BevelButton1->SetHelpTag(T::DownloadWindow_Help_DownloadInfo());
+  BevelButton2->SetHelpTag(T::DownloadWindow_Help_Preference());
+  BevelButton7->SetHelpTag(T::DownloadWindow_Help_QuickMenu());
+  EditField1->SetHelpTag(T::DownloadWindow_Help_EnterURL());
+  PopupMenu1->SetHelpTag(T::DownloadWindow_Help_URLHistory());
+  BevelButton6->SetHelpTag(T::DownloadWindow_Help_DownloadFolderOpen());
+  BevelButton8->SetHelpTag(T::DownloadWindow_Help_ScriptPanel());
+  CheckBox1->SetHelpTag(T::DownloadWindow_Help_Split());
+  ListBox1->SetHelpTag(T::DownloadWindow_Help_DownloadList());
+  EditField2->SetHelpTag(T::DownloadWindow_Help_AddURLField());
+  BevelButton3->SetHelpTag(T::DownloadWindow_Help_AddURLButton());
+}
+
+void DownloadWindow::CheckBox1_Action(pf::CheckBox& box) {
+  MP_BunkatuCheck(box.Value());
 }
 
 void DownloadWindow::Event_Activate() {
   myglobal::g_ActiveDWindowS = Self();
+  MP_Browser();
   pf::Window::Event_Activate();
 }
 
+void DownloadWindow::Event_Moved() {
+  for (pf::Control* c : Controls()) c->Refresh();
+  pf::Window::Event_Moved();
+}
+
 bool DownloadWindow::Event_CancelClose(bool quitting) {
+  if (p_ScriptWindow) p_ScriptWindow->Close();
   MP_Stop();
   myglobal::MG_DownloadWindowS_Nil(this);
-  myglobal::Pref.DownloadWindowTop = Top();
-  myglobal::Pref.DownloadWindowLeft = Left();
-  myglobal::Pref.DownloadWindowWidth = Width();
-  myglobal::Pref.DownloadWindowHeight = Height();
+  prefa& pref = myglobal::Pref;
+  pref.DownloadWindowTop = Top();
+  pref.DownloadWindowLeft = Left();
+  pref.DownloadWindowWidth = Width();
+  pref.DownloadWindowHeight = Height();
+  // A current item whose field holds no URL is not saved with the list.
+  const std::string url = EditField1->Text();
+  if (!pf::StartsWithText(url, "http://") && !pf::StartsWithText(url, "ftp://") &&
+      !pf::StartsWithText(url, "https://"))
+    EditField1->SetText("");
+  if (!pf::ShiftKey()) MP_ListSave();
   myglobal::MG_DownloadWindowSakujo(this, p_WindowIndex);
   win_window::Event_CancelClose(quitting);
   return false;  // never refuses

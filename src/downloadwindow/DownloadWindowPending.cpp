@@ -4,22 +4,6 @@
 
 #include "downloadwindow/DownloadWindow.h"
 
-// ---- Set-up and window life (being built) ----------------------------------------------------
-
-void DownloadWindow::Separator1_Open(pf::Separator&) {}
-
-void DownloadWindow::DisclosureTriangle1_Action(pf::DisclosureTriangle&) {}
-
-void DownloadWindow::SegmentedControl1_Action(pf::SegmentedControl&, int) {}
-
-void DownloadWindow::SegmentedControl1_Open(pf::SegmentedControl&) {}
-
-void DownloadWindow::Event_Resized() {}
-
-void DownloadWindow::Event_Moved() {}
-
-void DownloadWindow::MP_WindowText() {}
-
 // ---- Queue & transfer control ----------------------------------------------------------------
 
 void DownloadWindow::BevelButton1_Action(pf::BevelButton&) {}
@@ -186,8 +170,6 @@ void DownloadWindow::BevelButton6_Action(pf::BevelButton&) {}
 
 void DownloadWindow::PopupMenu1_Change(pf::PopupMenu&) {}
 
-void DownloadWindow::CheckBox1_Action(pf::CheckBox&) {}
-
 void DownloadWindow::BevelButton2_Open(pf::BevelButton&) {}
 
 void DownloadWindow::BevelButton2_Action(pf::BevelButton&) {}
@@ -221,8 +203,6 @@ void DownloadWindow::myHttpSocket1_URLkanryou(myHttpSocket&, const std::string&,
                                               const std::string&) {}
 
 void DownloadWindow::ExtractorThread1_Run(ExtractorThread&) {}
-
-void DownloadWindow::BevelButton8_Action(pf::BevelButton&) {}
 
 void DownloadWindow::Event_EnableMenuItems() {}
 

@@ -113,8 +113,6 @@ TEST_F(DownloadWindowFrameTest, EveryControlOfTheTablesExistsWithItsPlaceLocksAn
     EXPECT_TRUE(w->StaticTextOption(i).Enabled());
   }
   EXPECT_FALSE(w->PopupMenu1->Enabled());
-  EXPECT_TRUE(w->CheckBox1->Value());
-  EXPECT_FALSE(w->CheckBox2->Value());
 }
 
 TEST_F(DownloadWindowFrameTest, AFreshWindowHasItsMembersIdleAndEveryTimerOff) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "app/S_WindowText.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/QueueHooks.h"
@@ -148,7 +149,8 @@ TEST_F(QueueStore, StartWithNothingToDoShowsTheError) {
   w_->MP_StartPush();
   EXPECT_EQ(w_->StaticText4->Text(), "ダウンロードエラー");
   EXPECT_FALSE(w_->p_DownloadStartCheck);
-  EXPECT_EQ(w_->PushButton1->Caption(), "ダウンロード");
+  // The idle caption is the window's start text (set when it opened).
+  EXPECT_EQ(w_->PushButton1->Caption(), S_WindowText::DownloadWindow_PushButton());
 }
 
 TEST_F(QueueStore, FreeNumberedNames) {
