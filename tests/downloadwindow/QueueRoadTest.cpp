@@ -60,6 +60,7 @@ class QueueRoad : public WindowFixture {
     p.DownloadBufferSize = 64;
     p.URLTranslation = 1;
     p.URLTranslationTiming = 1;
+    p.bunkatuDL = 1;  // a new window ticks "分割DL" from this
     window_ = Open();
     ASSERT_TRUE(window_);
   }
