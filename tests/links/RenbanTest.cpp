@@ -92,8 +92,8 @@ TEST_F(Renban, NumericRangesAndTheirZeros) {
 }
 
 TEST_F(Renban, UrlsThatAreNotSequencesComeBackAndLeaveTheList) {
-  for (const std::string url :
-       {"http://h/a.html", "http://h/[1-3", "http://h/1-3]", "a[abc]b", "a[x]b[1-3]", "a[]b"}) {
+  for (const std::string url : {"http://h/a.html", "http://h/[1-3", "http://h/1-3]", "a[abc]b",
+                                "a[x]b[1-3]", "a[]b", "a[[1-2]]b"}) {
     Strings list{"old"};
     EXPECT_EQ(myglobal::MG_MakeRenbanList(url, list, 0), url);
     EXPECT_EQ(list, Strings{"old"}) << url;
@@ -137,7 +137,9 @@ TEST_F(Renban, ShiftInvertsTheSettingAndPaddingModeZeroFollowsIt) {
 }
 
 TEST_F(Renban, DescendingRangesAreRefusedWithALogLine) {
-  for (const std::string url : {"[10-1]", "[1-x]", "[1-2]x[y]", "[e-a]", "[2-3]x[9-1]"}) {
+  // A nested pair ends the first range early: "1-" reads as 1 to 0.
+  for (const std::string url :
+       {"[10-1]", "[1-x]", "[1-2]x[y]", "[e-a]", "[2-3]x[9-1]", "a[1-[2-3]]b"}) {
     myglobal::g_ErrorLog.clear();
     Strings list{"old"};
     EXPECT_EQ(myglobal::MG_MakeRenbanList(url, list, 2), "") << url;
