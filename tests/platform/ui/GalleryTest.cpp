@@ -1,10 +1,12 @@
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
@@ -54,7 +56,7 @@ std::pair<int, int> InkRows(pf::Control& c, int fromX) {
 TEST(GalleryTest, EveryControlDrawsAndLatinCaptionsFit) {
   auto w = Shown();
   const QImage img = Render(*w, "gallery");
-  EXPECT_EQ(img.width(), 460);
+  EXPECT_EQ(img.width() / img.devicePixelRatio(), 460);
   // The box, 4 px, then the caption, inside the 112 px the layouts give it.
   const QFontMetrics m(w->LatinBox->Widget()->font());
   EXPECT_LE(14 + 4 + m.horizontalAdvance("Option CheckBox"), w->LatinBox->Width());
@@ -219,6 +221,41 @@ TEST(GalleryTest, BevelIconKeepsItsSizeAndTheCaptionGivesWayWhenRoomIsShort) {
   EXPECT_FALSE(w->WideButton->CaptionHidden());  // 90 x 22 has room for both
   EXPECT_TRUE(w->WideButton->Widget()->toolTip().isEmpty());
   w->Close();
+}
+
+// A picture is there when its file is; it draws from our SVG where one exists, else from
+// the PNG and its @2x twin on a dense screen.
+TEST(GalleryTest, PicturesPreferDrawingsAndDenseTwins) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto png = [&](const QString& name, int size, QColor c) {
+    QImage img(size, size, QImage::Format_RGB32);
+    img.fill(c);
+    ASSERT_TRUE(img.save(dir.filePath(name)));
+  };
+  png("Dot.png", 22, Qt::red);
+  png("Dot@2x.png", 44, Qt::green);
+  png("Mark.png", 22, Qt::red);
+  QFile svg(dir.filePath("Mark.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+  svg.write(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='22' height='22'>"
+      "<rect width='22' height='22' fill='#0000ff'/></svg>");
+  svg.close();
+  qputenv("QUORVIN_RESOURCES", dir.path().toUtf8());
+
+  auto dot = pf::Picture::Open("Dot.pct");
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(QSize(dot->Width(), dot->Height()), QSize(22, 22));
+  EXPECT_EQ(dot->Pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+  const QImage dense = dot->PixmapFor(2.0).toImage();
+  EXPECT_EQ(dense.size(), QSize(44, 44));
+  EXPECT_EQ(dense.pixelColor(5, 5), QColor(Qt::green));
+  auto mark = pf::Picture::Open("Mark.pct");
+  ASSERT_TRUE(mark);
+  EXPECT_EQ(mark->Pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+  EXPECT_FALSE(pf::Picture::Open("Absent.pct"));
+  qunsetenv("QUORVIN_RESOURCES");
 }
 
 TEST(GalleryTest, FirstFocusShowsItsRing) {
