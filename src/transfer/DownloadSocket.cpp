@@ -75,11 +75,7 @@ void DownloadSocket::Event_Connected() {
 }
 
 void DownloadSocket::Describe(transfer::HttpRequest& r) {
-  r.http11 = HTTP11Check || ResumeCheck;
-  if (ResumeCheck)
-    r.rangeFrom = static_cast<int64_t>(ResumeFileSize);
-  else if (HTTP11Check && HTTP11ZeroResume)
-    r.rangeFrom = 0;
+  DescribeWholeFile(r, ResumeCheck, ResumeFileSize);
   r.cookie = transfer::CookieValue(SetCookie, false);
 }
 

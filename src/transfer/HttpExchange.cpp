@@ -18,31 +18,26 @@ HttpExchange::HttpExchange(std::string className, SocketTimeOutTimer& timer)
     : className_(std::move(className)), timer_(timer) {}
 
 HttpExchange::~HttpExchange() {
-  *alive_ = false;
+  life_->alive = false;
 }
 
 void HttpExchange::ResetExchange(const RequestSettings& settings) {
   Close();
   timer_.Stop();
-  ++request_;
+  ++life_->request;
   pending_.Renew();
   Secure = false;
   static_cast<RequestSettings&>(*this) = settings;
   static_cast<ExchangeState&>(*this) = {};
   run_ = {};
   phase_ = Phase::Idle;
-  head_.Clear();
-  decoder_.Clear();
-  coded_.Clear();
-  coding_ = BodyDecoder::Coding::Identity;
-  chunked_ = false;
-  bodyLeft_ = -1;
+  answer_ = {};
 }
 
 std::optional<DownloadErrorCode> HttpExchange::Begin(const std::string& url,
                                                      const std::string& proxyHost, int proxyPort,
                                                      const std::string& referer) {
-  ++request_;
+  ++life_->request;
   pending_.Renew();
   Close();
   run_.url = url;
@@ -65,12 +60,7 @@ std::optional<DownloadErrorCode> HttpExchange::Begin(const std::string& url,
 }
 
 void HttpExchange::Open() {
-  head_.Clear();
-  decoder_.Clear();
-  coded_.Clear();
-  coding_ = BodyDecoder::Coding::Identity;
-  chunked_ = false;
-  bodyLeft_ = -1;
+  answer_ = {};
   phase_ = Phase::Connecting;
   const TransferUrl& t = run_.target;
   Address = t.connectHost;
@@ -90,11 +80,11 @@ void HttpExchange::FailLater(DownloadErrorCode code) {
   // not recurse through the start.
   phase_ = Phase::Idle;
   timer_.Stop();
-  const std::uint64_t request = request_;
+  const Token t = Take();
   pf::Post(
       pending_,
-      [this, code, request] {
-        if (request == request_) MP_Error(code, 0);
+      [this, code, t] {
+        if (Current(t)) MP_Error(code, 0);
       },
       className_);
 }
@@ -102,6 +92,14 @@ void HttpExchange::FailLater(DownloadErrorCode code) {
 void HttpExchange::ArmTimer() {
   timer_.p_Socket = this;
   timer_.Arm(TimeOut > 0 ? TimeOut : kDefaultTimeOut);
+}
+
+void HttpExchange::DescribeWholeFile(HttpRequest& r, bool resume, double resumeFrom) const {
+  r.http11 = HTTP11Check || resume;
+  if (resume)
+    r.rangeFrom = static_cast<int64_t>(resumeFrom);
+  else if (HTTP11Check && HTTP11ZeroResume)
+    r.rangeFrom = 0;
 }
 
 void HttpExchange::SendRequest() {
@@ -136,7 +134,7 @@ void HttpExchange::Event_DataAvailable() {
 bool HttpExchange::ReadHead(const Token& t) {
   for (;;) {
     const std::string_view data = Peek();
-    switch (head_.Feed(data)) {
+    switch (answer_.head.Feed(data)) {
       case ResponseHead::State::Incomplete:
         Skip(data.size());
         return false;
@@ -147,12 +145,12 @@ bool HttpExchange::ReadHead(const Token& t) {
       case ResponseHead::State::Complete:
         break;
     }
-    Skip(head_.Consumed());
-    const int status = head_.Status();
+    Skip(answer_.head.Consumed());
+    const int status = answer_.head.Status();
     // 100 Continue, 103 Early Hints and the like come before the answer; 101 would switch
     // the protocol, which nobody asked for.
     if (status >= 100 && status <= 199 && status != 101) {
-      head_.Clear();
+      answer_.head.Clear();
       continue;
     }
     Dispatch(status);
@@ -164,8 +162,8 @@ void HttpExchange::Dispatch(int status) {
   if (status >= 300 && status <= 309) return Redirect();
   if (status == 401) return RetryWithCredentials();
   if (status == 200 || status == 206) {
-    chunked_ = head_.Chunked();
-    bodyLeft_ = BodyLength();
+    answer_.chunked = answer_.head.Chunked();
+    answer_.bodyLeft = BodyLength();
     return OnAnswer(status);
   }
   MP_Error(CodeForStatus(status), status);
@@ -174,9 +172,9 @@ void HttpExchange::Dispatch(int status) {
 void HttpExchange::Redirect() {
   if (RedirectKinsi >= 1) return MP_Error(DownloadErrorCode::RedirectRefused, 0);
   if (RedirectCount >= kMaxRedirects) return MP_Error(DownloadErrorCode::TooManyRedirects, 0);
-  const std::string target = RedirectTarget(head_, run_.url);
+  const std::string target = RedirectTarget(answer_.head, run_.url);
   if (target.empty()) return MP_Error(DownloadErrorCode::BadUrl, 0);
-  RememberCookies(head_, run_.url, Cookie);
+  RememberCookies(answer_.head, run_.url, Cookie);
   ++RedirectCount;
   Close();
   // Credentials and the owner's cookies belong to the origin they were given for.
@@ -201,10 +199,10 @@ void HttpExchange::RetryWithCredentials() {
 }
 
 bool HttpExchange::AcceptCoding(bool wholeBodyAsked) {
-  coding_ = BodyDecoder::Parse(head_.Header("Content-Encoding"));
-  if (coding_ == BodyDecoder::Coding::Identity) return true;
+  answer_.coding = BodyDecoder::Parse(answer_.head.Header("Content-Encoding"));
+  if (answer_.coding == BodyDecoder::Coding::Identity) return true;
   // A coded range cannot be decoded on its own, and coded bytes are not the file's.
-  if (!wholeBodyAsked || !coded_.Start(coding_)) {
+  if (!wholeBodyAsked || !answer_.coded.Start(answer_.coding)) {
     MP_Error(DownloadErrorCode::BadAnswer, 0);
     return false;
   }
@@ -214,9 +212,10 @@ bool HttpExchange::AcceptCoding(bool wholeBodyAsked) {
 bool HttpExchange::Decode(std::string_view bytes) {
   if (!Encoded()) return TakeBody(bytes);
   const Token t = Take();
-  const bool go = coded_.Feed(bytes, [&](std::string_view plain) { return TakeBody(plain); });
+  const bool go = answer_.coded.Feed(
+      bytes, [&](std::string_view plain) { return TakeBody(plain) && Current(t); });
   if (!Current(t)) return false;
-  if (coded_.Failed()) {
+  if (answer_.coded.Failed()) {
     MP_Error(DownloadErrorCode::BadAnswer, 0);
     return false;
   }
@@ -229,20 +228,20 @@ void HttpExchange::ReadBody() {
   if (data.empty()) return;
   const std::size_t n = data.size();
   bool done = false;
-  if (chunked_) {
+  if (answer_.chunked) {
     bool go = true;
-    decoder_.Feed(data, [&](std::string_view d) { return go = Decode(d); });
+    answer_.chunks.Feed(data, [&](std::string_view d) { return go = Decode(d) && Current(t); });
     // The sink may have failed, reset, restarted or deleted the socket: nothing of the old
     // answer may be parsed further, nor written into a new one.
     if (!go || !Current(t)) return;
-    if (decoder_.Failed()) return MP_Error(DownloadErrorCode::BadAnswer, 0);
-    done = decoder_.Done();
+    if (answer_.chunks.Failed()) return MP_Error(DownloadErrorCode::BadAnswer, 0);
+    done = answer_.chunks.Done();
   } else {
-    if (bodyLeft_ >= 0 && static_cast<int64_t>(data.size()) > bodyLeft_)
-      data = data.substr(0, static_cast<std::size_t>(bodyLeft_));
+    if (answer_.bodyLeft >= 0 && static_cast<int64_t>(data.size()) > answer_.bodyLeft)
+      data = data.substr(0, static_cast<std::size_t>(answer_.bodyLeft));
     if (!Decode(data) || !Current(t)) return;
-    if (bodyLeft_ >= 0) bodyLeft_ -= static_cast<int64_t>(data.size());
-    done = bodyLeft_ == 0;
+    if (answer_.bodyLeft >= 0) answer_.bodyLeft -= static_cast<int64_t>(data.size());
+    done = answer_.bodyLeft == 0;
   }
   Skip(n);
   if (done) BodyEnded();

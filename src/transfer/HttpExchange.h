@@ -83,14 +83,21 @@ class HttpExchange : public pf::TCPSocket,
   // `timer` is the socket's own inactivity timer (a member of the socket, under its name).
   HttpExchange(std::string className, SocketTimeOutTimer& timer);
 
+  // The socket's life and generation, kept apart from it so that a check after a handler
+  // deleted the socket reads nothing of the socket.
+  struct Life {
+    bool alive = true;
+    std::uint64_t request = 0;  // bumped by every start, restart and reset
+  };
   struct Token {
-    std::shared_ptr<bool> alive;
+    std::shared_ptr<const Life> life;
     std::uint64_t request;
   };
   // The socket still runs the request it ran when the token was taken.
-  Token Take() const { return {alive_, request_}; }
-  bool Current(const Token& t) const { return *t.alive && t.request == request_; }
-  const std::shared_ptr<bool>& Alive() const { return alive_; }
+  Token Take() const { return {life_, life_->request}; }
+  static bool Current(const Token& t) { return t.life->alive && t.life->request == t.request; }
+  // Alive while the socket exists, for the folder tasks.
+  std::shared_ptr<bool> Alive() const { return std::shared_ptr<bool>(life_, &life_->alive); }
 
   // Closes silently, stops the timer, drops everything late, puts the settings and the run's
   // state back as made. TimeOut stays.
@@ -116,12 +123,16 @@ class HttpExchange : public pf::TCPSocket,
   const std::string& ProxyHost() const { return run_.proxyHost; }
   int ProxyPort() const { return run_.proxyPort; }
   const TransferUrl& Target() const { return run_.target; }
-  const ResponseHead& Head() const { return head_; }
-  bool Chunked() const { return head_.Chunked(); }
+  const ResponseHead& Head() const { return answer_.head; }
+  bool Chunked() const { return answer_.head.Chunked(); }
   // The answer's Content-Length, -1 when unknown or chunked.
-  int64_t BodyLength() const { return chunked_ ? -1 : head_.ContentLength(); }
+  int64_t BodyLength() const { return answer_.chunked ? -1 : answer_.head.ContentLength(); }
   // The answer's body is content-coded (it is decoded on the way to TakeBody).
-  bool Encoded() const { return coding_ != BodyDecoder::Coding::Identity; }
+  bool Encoded() const { return answer_.coding != BodyDecoder::Coding::Identity; }
+
+  // Version and range of a request for a whole file: HTTP/1.1 when asked for or resuming,
+  // a Range from the resume offset, or from byte 0 with HTTP11ZeroResume.
+  void DescribeWholeFile(HttpRequest& request, bool resume, double resumeFrom) const;
 
   // Judges the Content-Encoding of a 200/206 answer: false after failing the socket when the
   // coding cannot be undone (a range was asked for, or a coding we do not know).
@@ -170,20 +181,24 @@ class HttpExchange : public pf::TCPSocket,
   void RetryWithCredentials();
   bool Decode(std::string_view bytes);
 
+  // The answer read on the current connection.
+  struct Answer {
+    ResponseHead head;
+    ChunkedDecoder chunks;
+    BodyDecoder coded;
+    BodyDecoder::Coding coding = BodyDecoder::Coding::Identity;
+    bool chunked = false;
+    int64_t bodyLeft = -1;  // wire bytes of the body still to come; -1 unknown
+  };
+
   std::string className_;
   Phase phase_ = Phase::Idle;
   Run run_;
-  ResponseHead head_;
-  ChunkedDecoder decoder_;
-  BodyDecoder coded_;
-  BodyDecoder::Coding coding_ = BodyDecoder::Coding::Identity;
-  bool chunked_ = false;
-  int64_t bodyLeft_ = -1;  // wire bytes of the body still to come; -1 unknown
+  Answer answer_;
   std::chrono::steady_clock::time_point lastProgress_{};
   SocketTimeOutTimer& timer_;
   pf::Lifetime pending_;
-  std::uint64_t request_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };
 
 }  // namespace transfer

@@ -56,11 +56,7 @@ void InfoDownloadSocket::Event_Connected() {
 
 void InfoDownloadSocket::Describe(transfer::HttpRequest& r) {
   if (HeaderCheck) r.method = "HEAD";
-  r.http11 = HTTP11Check || ResumeCheck;
-  if (ResumeCheck)
-    r.rangeFrom = static_cast<int64_t>(ResumeFileSize);
-  else if (HTTP11Check && HTTP11ZeroResume)
-    r.rangeFrom = 0;
+  DescribeWholeFile(r, ResumeCheck, ResumeFileSize);
   r.cookie = transfer::CookieValue(SetCookie, true);
 }
 

@@ -98,7 +98,7 @@ void SpeedDownloadSocket::Event_Connected() {
   const Token t = Take();
   MP_GET();
   // Also after a completion report, which reset the socket: the window expects Connected.
-  if (!*t.alive) return;
+  if (!t.life->alive) return;
   if (Connected) Connected(*this);
 }
 

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,26 @@ TestCa::TestCa() : dir_(std::make_unique<Dir>()) {
         WriteText(d + "/wrong.ext",
                   "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
                   "subjectAltName=DNS:wrong.invalid\n") &&
+        WriteText(d + "/local.ext",
+                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
+                  "subjectAltName=DNS:localhost\n") &&
+        WriteText(d + "/ip.ext",
+                  "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
+                  "subjectAltName=IP:127.0.0.1\n") &&
         Openssl(QStringList{"req", "-x509"} + kEcKey +
                     QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "30", "-subj",
                                 "/CN=Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
                                 "-addext", "keyUsage=keyCertSign,cRLSign"},
                 d);
-  for (const char* name : {"server", "wrong"}) {
+  const std::pair<const char*, const char*> leaves[] = {{"server", "/CN=localhost"},
+                                                        {"wrong", "/CN=wrong.invalid"},
+                                                        {"local", "/CN=localhost"},
+                                                        {"ip", "/CN=127.0.0.1"}};
+  for (const auto& [name, subject] : leaves) {
     const QString n = name;
     ok_ = ok_ &&
           Openssl(QStringList{"req", "-new"} + kEcKey +
-                      QStringList{"-keyout", n + ".key", "-out", n + ".csr", "-subj",
-                                  n == "server" ? "/CN=localhost" : "/CN=wrong.invalid"},
+                      QStringList{"-keyout", n + ".key", "-out", n + ".csr", "-subj", subject},
                   d) &&
           Openssl({"x509", "-req", "-in", n + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
                    "-CAcreateserial", "-days", "30", "-extfile", n + ".ext", "-out", n + ".pem"},
@@ -73,6 +83,10 @@ TestCa::TestCa() : dir_(std::make_unique<Dir>()) {
   serverKey_ = path("server.key");
   wrongCert_ = path("wrong.pem");
   wrongKey_ = path("wrong.key");
+  localCert_ = path("local.pem");
+  localKey_ = path("local.key");
+  ipCert_ = path("ip.pem");
+  ipKey_ = path("ip.key");
   selfCert_ = path("self.pem");
   selfKey_ = path("self.key");
 }

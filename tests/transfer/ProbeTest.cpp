@@ -302,4 +302,21 @@ TEST(Probe, PageCaptureDecodesChunksSplitAnywhere) {
   EXPECT_EQ(p.out.page, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello");
 }
 
+// The page capture ends at its limit whatever the framing: endless chunks neither fill the
+// memory nor hold the probe.
+TEST(Probe, PageCaptureStopsAtItsLimitForChunkedPagesToo) {
+  std::string answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (int i = 0; i < 64; ++i) answer += "10000\r\n" + std::string(0x10000, 'p') + "\r\n";
+  ScriptedHttpServer server;
+  server.Add(Script::Answer(answer, End::KeepOpen));
+  Probe p;
+  p.s.p_ContentsCheck = true;
+  p.Run(server.Url("/a"));
+  ASSERT_TRUE(test::RunUntil([&] { return !p.out.page.empty(); }, 3000));
+  EXPECT_GT(p.out.page.size(), InfoDownloadSocket::kPageLimit);
+  EXPECT_LT(p.out.page.size(), InfoDownloadSocket::kPageLimit + pf::TCPSocket::kReadBlock);
+  EXPECT_EQ(p.out.page.find_first_not_of('p'), std::string::npos);
+  EXPECT_TRUE(server.WaitForClientClose(0));
+}
+
 }  // namespace

@@ -142,26 +142,20 @@ TEST(Proxy, PlainHttpKeepsTheAbsoluteUri) {
             std::string::npos);
 }
 
-// A segment makes two connections (the check, then the transfer): both go through the tunnel.
-TEST(Proxy, SegmentSocketTunnelsBothConnections) {
-  const auto& ca = test::TestCa::Get();
-  ASSERT_TRUE(ca.Ok());
+// The last of five segments of a 500-byte file: bytes 401 to the end.
+const std::string kSegmentBody(99, 's');
+const std::string kSegmentAnswer =
+    "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 401-499/500\r\nContent-Length: 99"
+    "\r\n\r\n" +
+    kSegmentBody;
+
+// Fetches that last segment through the proxy into `folder`; the events, one word each.
+std::vector<std::string> Segment(const std::string& url, int proxyPort,
+                                 const pf::FolderItem& folder) {
   myglobal::Pref = prefa{};
-  // The last of five segments of a 500-byte file: bytes 401 to the end.
-  const std::string body(99, 's');
-  const std::string answer =
-      "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 401-499/500\r\nContent-Length: 99"
-      "\r\n\r\n" +
-      body;
-  ScriptedHttpServer origin({.tls = true, .certFile = ca.ServerCert(), .keyFile = ca.ServerKey()});
-  origin.Add(Script::Answer(answer));
-  origin.Add(Script::Answer(answer));
-  LoopbackProxy proxy;
-  QTemporaryDir dir;
-  const pf::FolderItem folder(dir.path().toStdString());
   SpeedDownloadSocket s;
   s.MP_Initialize();
-  s.CaFile = ca.CaCert();
+  s.CaFile = test::TestCa::Get().CaCert();
   s.ID = 4;
   s.StartFileSize = 401;
   s.SegmentSize = 96;
@@ -175,12 +169,25 @@ TEST(Proxy, SegmentSocketTunnelsBothConnections) {
     events.push_back("DownloadError " + std::to_string(code));
   };
   s.Error = [&](pf::TCPSocket&) { events.push_back("Error"); };
-  s.MP_DownloadStart(origin.Url("/f.bin"), folder, "127.0.0.1", proxy.Port(), "", "segment4");
-  ASSERT_TRUE(test::RunUntil([&] { return !events.empty() && events.back() != "Complete"; }, 8000));
-  EXPECT_EQ(events, (Events{"Complete", "Error"}));
+  s.MP_DownloadStart(url, folder, "127.0.0.1", proxyPort, "", "segment4");
+  EXPECT_TRUE(test::RunUntil([&] { return !events.empty() && events.back() != "Complete"; }, 8000));
+  return events;
+}
+
+// A segment makes two connections (the check, then the transfer): both go through the tunnel.
+TEST(Proxy, SegmentSocketTunnelsBothConnections) {
+  const auto& ca = test::TestCa::Get();
+  ASSERT_TRUE(ca.Ok());
+  ScriptedHttpServer origin({.tls = true, .certFile = ca.ServerCert(), .keyFile = ca.ServerKey()});
+  origin.Add(Script::Answer(kSegmentAnswer));
+  origin.Add(Script::Answer(kSegmentAnswer));
+  LoopbackProxy proxy;
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString());
+  EXPECT_EQ(Segment(origin.Url("/f.bin"), proxy.Port(), folder), (Events{"Complete", "Error"}));
   auto segment = pf::BinaryStream::Open(folder.Child("~f.bin").Child("segment4"));
   ASSERT_TRUE(segment);
-  EXPECT_EQ(segment->ReadAll(), body);
+  EXPECT_EQ(segment->ReadAll(), kSegmentBody);
   const std::string authority = "127.0.0.1:" + std::to_string(origin.Port());
   ASSERT_EQ(proxy.Connections(), 2);
   for (int i = 0; i < 2; ++i) {
@@ -189,6 +196,51 @@ TEST(Proxy, SegmentSocketTunnelsBothConnections) {
                   "GET /f.bin HTTP/1.1\r\nRange: bytes=401-\r\nHost: " + authority + "\r\n", 0),
               0u)
         << origin.Request(i);
+  }
+}
+
+// Inside a tunnel the certificate must name the origin, whatever names the proxy: here the
+// proxy is 127.0.0.1 and the origin "localhost", so a certificate for the proxy's address
+// alone is refused by all three sockets, and one for "localhost" alone accepted.
+TEST(Proxy, TunnelChecksTheCertificateAgainstTheOriginNotTheProxy) {
+  const auto& ca = test::TestCa::Get();
+  ASSERT_TRUE(ca.Ok());
+  struct Case {
+    const char* name;
+    std::string cert, key;
+    bool accepted;
+  } cases[] = {{"names only the origin", ca.LocalhostOnlyCert(), ca.LocalhostOnlyKey(), true},
+               {"names only the proxy", ca.IpOnlyCert(), ca.IpOnlyKey(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackProxy proxy;
+    const auto url = [](const ScriptedHttpServer& s) {
+      return "https://localhost:" + std::to_string(s.Port()) + "/f.bin";
+    };
+    ScriptedHttpServer probeOrigin({.tls = true, .certFile = c.cert, .keyFile = c.key});
+    probeOrigin.SetFallback(Script::Answer(kAnswer));
+    EXPECT_EQ(Probe(url(probeOrigin), proxy.Port()), c.accepted ? -1 : 17);
+
+    ScriptedHttpServer singleOrigin({.tls = true, .certFile = c.cert, .keyFile = c.key});
+    singleOrigin.SetFallback(Script::Answer(kAnswer));
+    QTemporaryDir single;
+    const Events singleWanted =
+        c.accepted ? Events{"Connected", "Complete 5", "Error"} : Events{"DownloadError 17"};
+    EXPECT_EQ(Download(url(singleOrigin), proxy.Port(), single), singleWanted);
+
+    ScriptedHttpServer segmentOrigin({.tls = true, .certFile = c.cert, .keyFile = c.key});
+    segmentOrigin.SetFallback(Script::Answer(kSegmentAnswer));
+    QTemporaryDir segment;
+    const Events segmentWanted =
+        c.accepted ? Events{"Complete", "Error"} : Events{"DownloadError 17"};
+    EXPECT_EQ(
+        Segment(url(segmentOrigin), proxy.Port(), pf::FolderItem(segment.path().toStdString())),
+        segmentWanted);
+    if (c.accepted) continue;
+    // Nothing was sent to a peer that could not show it is the origin.
+    for (const ScriptedHttpServer* s : {&probeOrigin, &singleOrigin, &segmentOrigin}) {
+      for (int i = 0; i < s->Connections(); ++i) EXPECT_EQ(s->Request(i), "");
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TransferEvents.h"
 #include "transfer/FileJointThread.h"
 #include "transfer/SpeedDownloadSocket.h"
 
@@ -59,21 +60,7 @@ class HookedSocket : public SpeedDownloadSocket {
   }
 };
 
-struct Outcome {
-  std::vector<int> errors;
-  int completions = 0;
-  int idle = 0;
-  double resumeFrom = -1;
-  void Bind(SpeedDownloadSocket& s) {
-    s.I_DownloadStart = [this](SpeedDownloadSocket&, double, double r, const std::string&,
-                               const pf::FolderItem&) { resumeFrom = r; };
-    s.DownloadComplete = [this](SpeedDownloadSocket&, double) { ++completions; };
-    s.Error = [this](pf::TCPSocket&) { ++idle; };
-    s.DownloadError = [this](SpeedDownloadSocket&, int code, const std::string&, const std::string&,
-                             const std::string&) { errors.push_back(code); };
-  }
-  bool Ended() const { return idle > 0 || !errors.empty(); }
-};
+using Outcome = test::TransferEvents;
 
 // A 500-byte file cut with seg = 100: starts 1, 101, 201, 301, 401.
 class SegmentEdgeTest : public testing::Test {

@@ -18,6 +18,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TransferEvents.h"
 #include "transfer/FileJointThread.h"
 #include "transfer/SpeedDownloadSocket.h"
 
@@ -35,33 +36,7 @@ std::string Answer206(const std::string& body, int64_t first, int64_t total) {
          body;
 }
 
-// Records one socket's events in order.
-struct Events {
-  std::vector<std::string> log;
-  std::vector<int> errors;
-  double resumeFrom = -1;
-  void Bind(SpeedDownloadSocket& s) {
-    s.Connected = [this](pf::TCPSocket&) { log.push_back("Connected"); };
-    s.I_DownloadStart = [this](SpeedDownloadSocket&, double, double resume, const std::string&,
-                               const pf::FolderItem&) {
-      log.push_back("I_DownloadStart");
-      resumeFrom = resume;
-    };
-    s.I_FileSize = [this](SpeedDownloadSocket&, double, double) {
-      if (log.empty() || log.back() != "I_FileSize") log.push_back("I_FileSize");
-    };
-    s.DownloadComplete = [this](SpeedDownloadSocket&, double) { log.push_back("Complete"); };
-    s.Error = [this](pf::TCPSocket&) { log.push_back("Error"); };
-    s.DownloadError = [this](SpeedDownloadSocket&, int code, const std::string&, const std::string&,
-                             const std::string&) {
-      log.push_back("DownloadError " + std::to_string(code));
-      errors.push_back(code);
-    };
-  }
-  bool Ended() const {
-    return !log.empty() && (log.back() == "Error" || log.back().rfind("DownloadError", 0) == 0);
-  }
-};
+using Events = test::TransferEvents;
 
 class SegmentSocketTest : public testing::Test {
  protected:
