@@ -69,10 +69,10 @@ void RoundedDigits(double value, int decimals, std::string& intPart, std::string
     // it by hand, half away from zero.
     constexpr int kExact = 1080;
     const double magnitude = std::fabs(value);
-    const int n = std::snprintf(nullptr, 0, "%.*f", kExact, magnitude);
-    std::string exact(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(exact.data(), exact.size(), "%.*f", kExact, magnitude);
-    exact.resize(static_cast<size_t>(n));
+    // At most 309 integer digits, the point and kExact fraction digits.
+    std::string exact(309 + 1 + kExact + 1, '\0');
+    const int n = std::snprintf(exact.data(), exact.size(), "%.*f", kExact, magnitude);
+    exact.resize(static_cast<size_t>(std::clamp(n, 0, static_cast<int>(exact.size()) - 1)));
     const size_t point = exact.find('.');
     const size_t keep = point + 1 + static_cast<size_t>(std::min(decimals, kExact));
     const bool up = keep < exact.size() && exact[keep] >= '5';
