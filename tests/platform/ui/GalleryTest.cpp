@@ -60,6 +60,14 @@ TEST(GalleryTest, EveryControlDrawsAndLatinCaptionsFit) {
   // The box, 4 px, then the caption, inside the 112 px the layouts give it.
   const QFontMetrics m(w->LatinBox->Widget()->font());
   EXPECT_LE(14 + 4 + m.horizontalAdvance("Option CheckBox"), w->LatinBox->Width());
+  // A selection in a focused list, then in one that lost the focus.
+  w->List->SetListIndex(2);
+  w->List->SetFocus();
+  test::RunFor(20);
+  Render(*w, "gallery-list-focused");
+  w->Field->SetFocus();
+  test::RunFor(20);
+  Render(*w, "gallery-list-unfocused");
   w->Close();
 }
 
