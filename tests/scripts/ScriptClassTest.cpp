@@ -113,7 +113,7 @@ TEST_F(ScriptClassTest, FieldLoopsOverAPageSearchItOnce) {
               "Wend\n"
               "Print Str(n) & \" \" & last\n");
   EXPECT_EQ(result, "40000 /f39999.jpg");
-  EXPECT_LT(context.FieldCursors().FieldBytesSearched(), 3 * page.size());
+  EXPECT_LT(context.FieldCursors().BytesWalked(), 3 * page.size());
 }
 
 TEST(ScriptClassTextTest, Encodings) {

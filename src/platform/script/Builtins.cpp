@@ -134,6 +134,8 @@ ScriptValue InStrImpl(Interpreter& run, Args& a, bool bytes) {
   size_t from = Count(start - 1);
   size_t fromByte = bytes ? from : run.cursors().ByteOffset(s, from);
   size_t at = FindText(s.Text(), find, fromByte, !bytes);
+  size_t end = at == std::string_view::npos ? s.Text().size() : at + find.size();
+  if (end > fromByte) run.Work(end - fromByte);
   if (at == std::string_view::npos) return ScriptValue(int32_t{0});
   return Int(static_cast<int64_t>(bytes ? at : run.cursors().CharIndex(s, at)) + 1);
 }
@@ -146,8 +148,9 @@ ScriptValue InStrB(Interpreter& run, Args& a) {
 }
 
 // A replace may shrink a host's text larger than the cap, but never grow one past it.
-ScriptValue ReplaceImpl(Args& a, bool ignoreCase, bool all) {
+ScriptValue ReplaceImpl(Interpreter& run, Args& a, bool ignoreCase, bool all) {
   const ScriptValue& s = TextArg(a, 0);
+  run.Work(s.Text().size());  // searched, whatever is found
   std::optional<std::string> out =
       ReplaceText(s.Text(), TextArg(a, 1).Text(), TextArg(a, 2).Text(), ignoreCase, all,
                   std::max(kMaxTextBytes, s.Text().size()));
@@ -155,17 +158,17 @@ ScriptValue ReplaceImpl(Args& a, bool ignoreCase, bool all) {
   return Text(std::move(*out), s);
 }
 
-ScriptValue Replace(Interpreter&, Args& a) {
-  return ReplaceImpl(a, true, false);
+ScriptValue Replace(Interpreter& run, Args& a) {
+  return ReplaceImpl(run, a, true, false);
 }
-ScriptValue ReplaceAll(Interpreter&, Args& a) {
-  return ReplaceImpl(a, true, true);
+ScriptValue ReplaceAll(Interpreter& run, Args& a) {
+  return ReplaceImpl(run, a, true, true);
 }
-ScriptValue ReplaceB(Interpreter&, Args& a) {
-  return ReplaceImpl(a, false, false);
+ScriptValue ReplaceB(Interpreter& run, Args& a) {
+  return ReplaceImpl(run, a, false, false);
 }
-ScriptValue ReplaceAllB(Interpreter&, Args& a) {
-  return ReplaceImpl(a, false, true);
+ScriptValue ReplaceAllB(Interpreter& run, Args& a) {
+  return ReplaceImpl(run, a, false, true);
 }
 
 ScriptValue NthFieldImpl(Interpreter& run, Args& a, bool ignoreCase) {
@@ -221,8 +224,9 @@ ScriptValue LowercaseFn(Interpreter&, Args& a) {
 }
 
 // StrComp(a, b[, mode]): mode 0 compares bytes, any other mode ignores ASCII letter case.
-ScriptValue StrComp(Interpreter&, Args& a) {
+ScriptValue StrComp(Interpreter& run, Args& a) {
   std::string_view x = TextArg(a, 0).Text(), y = TextArg(a, 1).Text();
+  run.Work(std::min(x.size(), y.size()));
   bool ignoreCase = a.size() > 2 && IntArg(a, 2) != 0;
   return ScriptValue(
       static_cast<int32_t>(ignoreCase ? CompareIgnoreCase(x, y) : CompareBytes(x, y)));
@@ -354,23 +358,26 @@ ScriptValue Insert(Interpreter& run, Args& a) {
   const ScriptArrayRef& arr = ArrayArg(a, 0);
   size_t at = IndexArg(a, 1, arr->items.size() + 1);
   CheckArraySize(arr->items.size() + 1);
+  run.Work((arr->items.size() - at) * sizeof(ScriptValue));  // the elements that move up
   arr->items.insert(arr->items.begin() + static_cast<std::ptrdiff_t>(at),
                     CoerceElement(a[2], arr->elementType));
   run.Hold(a[0]);
   return ScriptValue();
 }
 
-ScriptValue Remove(Interpreter&, Args& a) {
+ScriptValue Remove(Interpreter& run, Args& a) {
   const ScriptArrayRef& arr = ArrayArg(a, 0);
   size_t at = IndexArg(a, 1, arr->items.size());
+  run.Work((arr->items.size() - at) * sizeof(ScriptValue));
   arr->items.erase(arr->items.begin() + static_cast<std::ptrdiff_t>(at));
   return ScriptValue();
 }
 
-ScriptValue IndexOf(Interpreter&, Args& a) {
+ScriptValue IndexOf(Interpreter& run, Args& a) {
   const ScriptArrayRef& arr = ArrayArg(a, 0);
   for (size_t i = 0; i < arr->items.size(); ++i) {
     const ScriptValue& item = arr->items[i];
+    run.Work(sizeof(ScriptValue) + (item.IsString() && a[1].IsString() ? a[1].Text().size() : 0));
     bool comparable = (item.IsNumber() && a[1].IsNumber()) || item.kind() == a[1].kind();
     if (comparable && !item.IsArray() && !item.IsNil() && ValuesEqual(item, a[1]))
       return Int(static_cast<int64_t>(i));

@@ -1,5 +1,6 @@
 #include "platform/script/Interpreter.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/script/Builtins.h"
@@ -72,7 +73,8 @@ void Interpreter::Tick() {
   CheckBudget();
 }
 
-// A run never yields, so its budget must bound its time: copying texts costs as statements do.
+// A run never yields, so its budget must bound its time: reading and writing bytes costs as
+// statements do.
 void Interpreter::Work(size_t bytes) {
   workBytes_ += bytes;
   if (workBytes_ < kBytesPerStep) return;
@@ -185,6 +187,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
       if (ubound < -1 || ubound >= kMaxArrayElements) OutOfRange(ubound, *arr);
       arr->items.reserve(static_cast<size_t>(ubound + 1));
       arr->ChargeTo(memory_);  // before the slots are written
+      Work(static_cast<size_t>(ubound + 1) * sizeof(ScriptValue));
       arr->items.resize(static_cast<size_t>(ubound + 1),
                         ScriptValue::DefaultOf(ScriptType::Of(arr->elementType)));
       return Flow::Normal;
@@ -204,6 +207,7 @@ void Interpreter::ExecDim(const Stmt& s) {
       if (ubound < -1 || ubound >= kMaxArrayElements) OutOfRange(ubound, *arr);
       arr->items.reserve(static_cast<size_t>(ubound + 1));
       arr->ChargeTo(memory_);  // before the slots are written
+      Work(static_cast<size_t>(ubound + 1) * sizeof(ScriptValue));
       arr->items.assign(static_cast<size_t>(ubound + 1),
                         ScriptValue::DefaultOf(ScriptType::Of(d.type.base)));
       slot = ScriptValue(arr);
@@ -372,6 +376,8 @@ ScriptValue Interpreter::EvalBinary(const Expr& e) {
     ScriptValue right = Eval(*e.args[i]);
     bool join = value.IsString() && (op == Op::Concat || (op == Op::Add && right.IsString()));
     if (!join) {
+      if (value.IsString() && right.IsString())  // a comparison reads both texts
+        Work(std::min(value.Text().size(), right.Text().size()));
       value = Binary(op, value, right);
       if (value.IsString()) Work(value.Text().size());
       continue;
@@ -428,8 +434,10 @@ ScriptValue Interpreter::EvalCall(const Expr& e) {
       args.reserve(e.args.size());
       for (const ExprPtr& a : e.args) args.push_back(Eval(*a));
       int line = line_;
+      uint64_t walked = cursors_.BytesWalked();
       ScriptValue result = e.builtin->fn(*this, args);
       line_ = line;
+      Work(static_cast<size_t>(cursors_.BytesWalked() - walked));
       Account(result, args);
       return result;
     }

@@ -42,7 +42,7 @@ class Interpreter {
   RunHost& host() { return host_; }
   TextCursors& cursors() { return cursors_; }
 
-  // Counts text bytes copied or made against the step budget.
+  // Counts bytes copied, made or searched against the step budget.
   void Work(size_t bytes);
   // Counts a text or an array's element slots as held by this run (see MemoryAccount).
   void Hold(const ScriptValue& value);

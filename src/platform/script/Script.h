@@ -30,9 +30,10 @@ class Script {
   std::string Source;
   ScriptContext* Context = nullptr;  // not owned; its names are bound when Run compiles
 
-  // Statements and loop turns a run may take, where each 256 bytes of text it copies or makes
-  // count as one more: a runaway loop then ends in a run-time error within about a second
-  // (a run never yields to the loop). 0 lifts the limit.
+  // Statements and loop turns a run may take, where each 256 bytes of text it copies, makes or
+  // searches (and of array elements it makes, moves or searches) count as one more: a runaway
+  // loop then ends in a run-time error within about a second (a run never yields to the
+  // loop). 0 lifts the limit.
   int64_t StepLimit = 5'000'000;
   // Bytes of texts and arrays a run may hold at once; past it the run ends in a run-time
   // error. 0 lifts the limit.

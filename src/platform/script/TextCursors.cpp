@@ -43,7 +43,9 @@ size_t TextCursors::ByteOffset(const ScriptValue& text, size_t chars) {
     c.chars = 0;
     c.bytes = 0;
   }
+  size_t from = c.bytes;
   Walk(s, c.chars, c.bytes, chars);
+  walked_ += c.bytes > from ? c.bytes - from : from - c.bytes;
   return c.bytes;
 }
 
@@ -52,17 +54,15 @@ size_t TextCursors::CharIndex(const ScriptValue& text, size_t bytes) {
   if (bytes > s.size()) bytes = s.size();
   if (s.size() < kMinSize) return Utf8CountTo(s, bytes);
   Cursor& c = CursorFor(text);
-  if (bytes < c.bytes) {
-    if (bytes < c.bytes / 2) {
-      c.chars = 0;
-      c.bytes = 0;
-    } else {
-      while (c.bytes > bytes) {
-        --c.bytes;
-        while (c.bytes > 0 && IsContinuation(s[c.bytes])) --c.bytes;
-        --c.chars;
-      }
-    }
+  if (bytes < c.bytes / 2) {
+    c.chars = 0;
+    c.bytes = 0;
+  }
+  walked_ += bytes > c.bytes ? bytes - c.bytes : c.bytes - bytes;
+  while (c.bytes > bytes) {
+    --c.bytes;
+    while (c.bytes > 0 && IsContinuation(s[c.bytes])) --c.bytes;
+    --c.chars;
   }
   c.chars += Utf8Count(s.substr(c.bytes, bytes - c.bytes));
   c.bytes = bytes;
@@ -75,7 +75,7 @@ size_t TextCursors::CharIndex(const ScriptValue& text, size_t bytes) {
 size_t TextCursors::Find(std::string_view s, std::string_view sep, size_t from, bool ignoreCase) {
   size_t at = FindText(s, sep, from, ignoreCase);
   size_t end = at == std::string_view::npos ? s.size() : at + sep.size();
-  if (end > from) searched_ += end - from;
+  if (end > from) walked_ += end - from;
   return at;
 }
 

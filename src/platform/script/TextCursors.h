@@ -25,8 +25,8 @@ class TextCursors {
   // Occurrences of sep in text plus 1 (1 for an empty sep); a large text is counted once.
   int64_t CountFields(const ScriptValue& text, std::string_view sep, bool ignoreCase);
 
-  // Bytes the field lookups have searched so far: what a loop over fields costs.
-  uint64_t FieldBytesSearched() const { return searched_; }
+  // Bytes the lookups have walked or searched so far: what a loop over a text costs.
+  uint64_t BytesWalked() const { return walked_; }
 
  private:
   static constexpr size_t kMinSize = 256;  // shorter texts are cheaper to walk again
@@ -67,7 +67,7 @@ class TextCursors {
   size_t nextCursor_ = 0;
   std::array<FieldCursor, 4> fields_;
   size_t nextField_ = 0;
-  uint64_t searched_ = 0;
+  uint64_t walked_ = 0;
 };
 
 }  // namespace pf::script

@@ -256,6 +256,32 @@ TEST(ScriptLimits, TextWorkCountsAgainstTheStepBudget) {
   }
 }
 
+// Searching a large text or array costs what it reads, so a loop of searches that copies
+// nothing still ends after a few turns instead of after the budget's worth of them.
+TEST(ScriptLimits, SearchesCountAgainstTheStepBudget) {
+  const char* setup =
+      "Dim big As String = \"x\"\nFor i As Integer = 1 To 20\n  big = big & big\nNext\n"  // 1 MiB
+      "Dim other As String = big & \"\"\nDim n As Integer\nDim t As String\n"
+      "Dim a(99999) As Integer\nDim b As Boolean\n";
+  const char* loops[] = {
+      "n = InStr(big, \"zz\")",      "n = InStrB(big, \"zz\")",
+      "n = InStr(2, big, \"zz\")",   "t = ReplaceAll(big, \"zz\", \"y\")",
+      "n = StrComp(big, other)",     "b = big = other",
+      "n = IndexOf(a, 5)",           "Dim c(99999) As Integer",
+      "a.Insert 0, 1\n  a.Remove 0",
+  };
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    pf::Script script;
+    script.Source = std::string(setup) + "While True\n  " + loop + "\n  Print \"\"\nWend";
+    script.StepLimit = 500'000;
+    int turns = 0;
+    script.Print = [&](const std::string&) { ++turns; };
+    EXPECT_EQ(script.Run(), pf::Script::Result::RuntimeError);
+    EXPECT_LT(turns, 200);
+  }
+}
+
 // Appending in place is invisible to the script: values that shared the text keep theirs, an
 // operand that assigns the variable sees the old value, and what the built-ins remember about
 // a text follows its growth.
