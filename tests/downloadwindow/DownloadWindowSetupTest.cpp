@@ -201,3 +201,41 @@ TEST_F(DownloadWindowSetupTest, ASegmentSetupStartsOnlyItsOwnSocketAndOnlyTheLas
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DownloadWindowSetupTest, AThousandItemsThatFailAtTheirStartEndWithAnIdleWindow) {
+  prefa& p = myglobal::Pref;
+  p.DLFolder = home_.path().toStdString() + "/Documents";
+  p.ProxyCheck = 1;
+  p.Proxy = ":8080";  // every start is refused (code 10)
+  p.Retry = 0;
+  std::string batch;
+  for (int i = 0; i < 1000; ++i) batch += "http://127.0.0.1:1/f" + std::to_string(i) + ".bin\r";
+  w_->EditField1->SetText("");
+  int failures = 0;
+  // Split downloads are off: each item goes straight to the single transfer, whose start
+  // is refused.
+  auto bound = w_->DownloadSocket1->DownloadError;
+  w_->DownloadSocket1->DownloadError = [&failures, bound](
+                                           DownloadSocket& s, int code, const std::string& name,
+                                           const std::string& url, const std::string& reason) {
+    EXPECT_EQ(code, 10);
+    ++failures;
+    bound(s, code, name, url, reason);
+  };
+  w_->MP_ReadDownloadList(batch, "", false);
+  ASSERT_EQ(w_->ListBox1->ListCount() + 1, 1000);
+  w_->MP_StartPush();
+  ASSERT_TRUE(test::RunUntil(
+      [&] {
+        return !w_->p_DownloadStartCheck && w_->ListBox1->ListCount() == 0 &&
+               w_->EditField1->Text().empty();
+      },
+      60000));
+  EXPECT_EQ(failures, 1000);
+  EXPECT_NE(w_->PushButton1->Caption(), "中止");
+  EXPECT_EQ(w_->AutoDownloadTimer->Mode(), pf::Timer::kOff);
+}
+
+}  // namespace
