@@ -1,59 +1,125 @@
-// quorvin-fetch URL FOLDER: probes URL, downloads it into FOLDER over one connection with the
-// default settings, and prints "bytes=N seconds=S" as its last line. Exit code 0 only when
-// the file was saved whole.
-#include <QCoreApplication>
+// quorvin-fetch [--split] URL FOLDER [MD5]: one headless download window with the first-run
+// settings saves URL into FOLDER, as a user's window would: the URL goes in through the intake,
+// the download button starts the queue, and the tool ends with the queue. Splitting is allowed
+// only with --split (the window then decides by the probe, as for a user); MD5 becomes the
+// item's expected hash. Before its last line it prints result=<history result> and, for a
+// split download, the phases download_seconds (start to the last segment), join_seconds and
+// hash_seconds; the last line is "bytes=N seconds=S". Exit code 0 only when the item ended OK.
+#include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "SplitFetch.h"
-#include "transfer/DownloadSocket.h"
-#include "transfer/InfoDownloadSocket.h"
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/ItemStore.h"
+#include "platform/core/Timer.h"
+#include "prefs/PrefRead.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point from, Clock::time_point to) {
+  return from == Clock::time_point{} || to == Clock::time_point{}
+             ? 0
+             : std::chrono::duration<double>(to - from).count();
+}
+
+// The window as a user's, with its history and error lines kept for the tool.
+class FetchWindow : public DownloadWindow {
+ public:
+  std::string result, fileName;
+  Clock::time_point verified;
+
+  void Log(const std::string& r, const std::string& url, const std::string& name,
+           const std::string& size, const std::string& comment) override {
+    DownloadWindow::Log(r, url, name, size, comment);
+    result = r;
+    fileName = name;
+  }
+  void ErrorLogPrint(const std::string& message) override {
+    DownloadWindow::ErrorLogPrint(message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+  void SetVerificationText(const std::string& text) override {
+    DownloadWindow::SetVerificationText(text);
+    verified = Clock::now();
+  }
+  bool Idle() {
+    return !p_DownloadStartCheck && EditField1->Text().empty() &&
+           PushButton1->Caption() == "ダウンロード";
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  // --split URL FOLDER [MD5]: five segments, joined and verified.
-  if (argc >= 4 && std::string(argv[1]) == "--split") {
-    return RunSplitFetch(app, argv[2], argv[3], argc >= 5 ? argv[4] : "");
-  }
-  if (argc != 3) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool split = argc >= 2 && std::string(argv[1]) == "--split";
+  const int first = split ? 2 : 1;
+  if (argc - first < 2 || argc - first > 3) {
     std::fprintf(stderr, "usage: quorvin-fetch [--split] URL FOLDER [MD5]\n");
     return 2;
   }
-  const std::string url = argv[1];
-  const pf::FolderItem folder(argv[2]);
-  const auto started = std::chrono::steady_clock::now();
-  double bytes = 0;
-  int result = 1;
+  const std::string url = argv[first];
+  const std::string folder = argv[first + 1];
+  const std::string md5 = argc - first == 3 ? argv[first + 2] : "";
+  QApplication app(argc, argv);
 
-  InfoDownloadSocket probe;
-  DownloadSocket download;
-  const auto fail = [&](const char* what, int code, const std::string& reason) {
-    std::fprintf(stderr, "%s failed: code %d %s\n", what, code, reason.c_str());
-    app.exit(1);
-  };
-  probe.DownloadError = [&](InfoDownloadSocket&, int code, const std::string&, const std::string&,
-                            const std::string&,
-                            const std::string& reason) { fail("probe", code, reason); };
-  probe.DownloadInfo = [&](InfoDownloadSocket& p, double, const std::string& name, int,
-                           const std::string& finalURL, const std::string&,
-                           const std::optional<pf::Date>&) {
-    p.MP_Initialize();
-    download.SaveFilename = name;
-    download.MP_DownloadStart(finalURL, folder, "", 0, "");
-  };
-  download.DownloadComplete = [&](DownloadSocket&, double size, bool) {
-    bytes = size;
-    result = 0;
-  };
-  download.DownloadError = [&](DownloadSocket&, int code, const std::string&, const std::string&,
-                               const std::string& reason) { fail("download", code, reason); };
-  download.Error = [&](pf::TCPSocket&) { app.exit(result); };
+  myglobal::CL = "\r";
+  myglobal::Pref = prefa{};
+  prefs::SetFirstRunValues(myglobal::Pref, true);
+  myglobal::Pref.BunkatsuMaeCheck = 1;
+  myglobal::Pref.DLFolder = folder;
+  // The saved file keeps the URL's name, so that the benchmarks find it.
+  myglobal::Pref.KakuchoshiSuisoku = 0;
+  myglobal::Pref.Log_kiroku = 0;  // the tool keeps no history of its own
+  myglobal::Pref.Log_hozon = 0;
 
-  probe.MP_DownloadStart(url, folder, "", 0, "");
-  const int rc = app.exec();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("bytes=%.0f seconds=%.3f\n", bytes, seconds);
-  return rc == 0 && result == 0 ? 0 : 1;
+  const auto started = Clock::now();
+  auto window = pf::NewWindow<FetchWindow>();
+  window->CheckBox1->SetValue(split);
+  window->MP_BunkatuCheck(split);
+  window->MP_ReadDownloadList(url, "", false);
+  if (!md5.empty()) window->p_ListInfo->Value(ItemStore::Key(window->p_StageIndex, 17), md5);
+
+  // The phases of a split download, sampled from the window's state.
+  Clock::time_point allDone, joinStart, joinEnd, ended;
+  pf::Timer watch;
+  watch.SetPeriod(5);
+  watch.Action = [&] {
+    const auto now = Clock::now();
+    if (const auto& joint = window->p_FileJointThread) {
+      if (allDone == Clock::time_point{}) allDone = now;
+      if (joinStart == Clock::time_point{} && joint->State() != pf::Thread::States::NotRunning)
+        joinStart = now;
+      if (joinEnd == Clock::time_point{} && !joint->FinalFile().IsNil()) joinEnd = now;
+    }
+    if (window->Idle()) {
+      ended = now;
+      watch.SetMode(pf::Timer::kOff);
+      QApplication::exit(0);
+    }
+  };
+  watch.SetMode(pf::Timer::kMultiple);
+  window->MP_StartPush();
+  if (!window->Idle()) app.exec();
+  if (ended == Clock::time_point{}) ended = Clock::now();
+
+  const bool ok = window->result.rfind("OK", 0) == 0;
+  const pf::FolderItem saved = pf::FolderItem(folder).Child(window->fileName);
+  const double bytes = ok && !saved.IsNil() ? static_cast<double>(saved.Length()) : 0;
+  std::printf("result=%s\nfile=%s\n", window->result.c_str(), window->fileName.c_str());
+  if (allDone != Clock::time_point{}) {
+    const auto hashEnd = window->verified;
+    std::printf("download_seconds=%.3f\njoin_seconds=%.3f\nhash_seconds=%.3f\n",
+                Since(started, allDone),
+                Since(joinStart, joinEnd != Clock::time_point{} ? joinEnd : ended),
+                Since(joinEnd, hashEnd));
+  }
+  std::printf("bytes=%.0f seconds=%.3f\n", bytes, Since(started, ended));
+  window->Close();
+  return ok ? 0 : 1;
 }

@@ -589,6 +589,7 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   Item JointItem() const override;
   bool IsCurrentJoint(const transfer::FileJointThread& task) const override;
   void SetVerificationText(const std::string& text) override;
+  // Every error-log and history line of the window's queue goes through these two.
   void ErrorLogPrint(const std::string& message) override;
   void Log(const std::string& result, const std::string& url, const std::string& fileName,
            const std::string& size, const std::string& comment) override;
@@ -609,6 +610,8 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   void MP_ItemError(const std::string& text, const std::string& fileName, bool logged,
                     const std::string& logPrefix = "Download Error - ");
   void MP_SegmentRestart(int k, const std::string& text);
+  // One look at the segment files' lengths: the join starts once they are right.
+  void MP_SegmentCheck();
   void MP_SegmentCheckFailed(const std::string& text, const std::string& result);
   // The speed clock: ticks of 1/60 s, never 0.
   static double MP_NowTicks();
@@ -620,7 +623,7 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   bool p_LastItemFailed = false;                 // the item just ended failed
   int32_t p_BatchDepth = 0;                      // URL batches being read
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
-  pf::Lifetime p_SegmentRestarts;                // planned segment restarts; renewed by MP_Stop
+  pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   Item p_JointItem;                              // what the join works on, copied for it
 
  private:

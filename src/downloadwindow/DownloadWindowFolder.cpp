@@ -1,7 +1,6 @@
 // The download folder of an item, its sub-folder layout and the free numbered file name.
 #include <string>
 
-#include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
@@ -21,8 +20,8 @@ bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
       // Asked from the information button, a cancel ends that press only.
       if (!giveUpOnCancel) return false;
       const std::string url = p_OriginalURL;
-      LogModule::MG_ErrorLogPrint("Download Error - " + url + "    " + "保存キャンセル");
-      LogModule::MG_Log("Error 保存キャンセル", url, "", "", p_Comment);
+      ErrorLogPrint("Download Error - " + url + "    " + "保存キャンセル");
+      Log("Error 保存キャンセル", url, "", "", p_Comment);
       MP_Stop();
       EditField1->SetText("");
       MP_DownloadSelect(false);

@@ -81,6 +81,12 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   const prefa& pref = myglobal::Pref;
   const bool translate =
       pref.URLTranslation == 1 && (pref.URLTranslationTiming == 0 || translateNow);
+  // While a batch is read the background request waits for its URL.
+  struct Reading {
+    int32_t& depth;
+    explicit Reading(int32_t& d) : depth(d) { ++depth; }
+    ~Reading() { --depth; }
+  } reading(p_BatchDepth);
   for (std::string_view raw : Lines(text, separator)) {
     // Background mode closes the window at its first URL; the rest of the batch has no
     // window to go to.

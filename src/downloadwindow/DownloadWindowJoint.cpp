@@ -6,6 +6,7 @@
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ProgressText.h"
 #include "http/Url.h"
+#include "platform/core/Post.h"
 #include "platform/text/Numbers.h"
 
 void DownloadWindow::MP_JointFileSizePrint(int32_t index, double bytes) {
@@ -48,10 +49,19 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
   }
   StaticText4->SetText("セグメントファイル結合中");
   SegmentCheckTimer->SetMode(pf::Timer::kMultiple);
+  // The segment files are usually complete on disk at once: a first look on the next turn
+  // saves the half second to the timer's first tick.
+  pf::Post(p_SegmentRestarts, [this, task] {
+    if (p_FileJointThread == task) MP_SegmentCheck();
+  });
 }
 
 void DownloadWindow::SegmentCheckTimer_Action(pf::Timer&) {
   ++p_SegmentCheckTimerCount;
+  MP_SegmentCheck();
+}
+
+void DownloadWindow::MP_SegmentCheck() {
   const std::shared_ptr<transfer::FileJointThread> task = p_FileJointThread;
   if (!task) {
     SegmentCheckTimer->SetMode(pf::Timer::kOff);
@@ -81,8 +91,8 @@ void DownloadWindow::MP_SegmentCheckFailed(const std::string& text, const std::s
   const std::string comment = p_Comment;
   MP_Stop();
   StaticText4->SetText(text);
-  LogModule::MG_ErrorLogPrint("Download Error - " + url + "    " + text);
-  LogModule::MG_Log(result, url, name, "不明", comment);
+  ErrorLogPrint("Download Error - " + url + "    " + text);
+  Log(result, url, name, "不明", comment);
   EditField1->SetText("");
   p_LastItemFailed = true;
   MP_DownloadSelect(false);

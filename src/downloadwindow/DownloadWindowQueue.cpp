@@ -3,7 +3,6 @@
 
 #include "app/BundleResources.h"
 #include "app/FileActions.h"
-#include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
@@ -201,8 +200,8 @@ void DownloadWindow::MP_ItemError(const std::string& text, const std::string& fi
   const std::string comment = p_Comment;
   StaticText4->SetText(text);
   if (logged) {
-    LogModule::MG_ErrorLogPrint(logPrefix + url + "    " + text);
-    LogModule::MG_Log("Error " + text, url, fileName, "", comment);
+    ErrorLogPrint(logPrefix + url + "    " + text);
+    Log("Error " + text, url, fileName, "", comment);
   }
   MP_Stop();
   EditField1->SetText("");

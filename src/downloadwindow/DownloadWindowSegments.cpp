@@ -1,7 +1,6 @@
 // The events of the five segment transfers of a split download.
 #include <string>
 
-#include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -59,8 +58,7 @@ void DownloadWindow::SpeedDownloadSocket1_DownloadError(Member<SpeedDownloadSock
   const std::string text = DownloadErrorText(code, reason);
   StaticText4->SetText(text);
   if (code < 12) {
-    LogModule::MG_ErrorLogPrint("Download Error - Segment(" + pf::Str(k) + ")    " + url + "    " +
-                                text);
+    ErrorLogPrint("Download Error - Segment(" + pf::Str(k) + ")    " + url + "    " + text);
   }
   ProgressBar2(k).SetVisible(false);
   if (p_SegmentDLcomplete[k]) {

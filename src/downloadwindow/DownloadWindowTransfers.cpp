@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -72,8 +71,8 @@ void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, do
 void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
   if (p_SingleCompleteCheck) {
     // Only a clean end after the whole body goes into the history as a success.
-    LogModule::MG_Log(p_SingleVerified ? "OK 検証済" : "OK", p_OriginalURL, p_SingleHistoryName,
-                      p_SingleHistorySize, p_Comment);
+    Log(p_SingleVerified ? "OK 検証済" : "OK", p_OriginalURL, p_SingleHistoryName,
+        p_SingleHistorySize, p_Comment);
     MP_Stop();
     EditField1->SetReadOnly(false);
     MP_DownloadSelect(false);

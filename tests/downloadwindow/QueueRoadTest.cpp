@@ -197,8 +197,9 @@ TEST_F(QueueRoad, SplitHashMatchAndMismatch) {
   window_->MP_StartPush();
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL検証済", "Error ハッシュ不一致", "OK"}));
-  EXPECT_TRUE(Exists("good.bin"));
+  EXPECT_TRUE(File("good.bin") == test::RandomBytes(0, 600000, 6));
   EXPECT_FALSE(Exists("bad.bin"));
+  EXPECT_FALSE(Exists("~good.bin"));
   EXPECT_TRUE(File("next.txt") == test::RandomBytes(0, 10, 8));
 }
 

@@ -2,24 +2,18 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <QTemporaryDir>
 
-#include "downloadwindow/SegmentPlan.h"
 #include "platform/io/BinaryStream.h"
-#include "platform/text/MD5.h"
 #include "prefs/Pref.h"
-#include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TransferEvents.h"
-#include "transfer/FileJointThread.h"
 #include "transfer/SpeedDownloadSocket.h"
 
 namespace {
@@ -301,109 +295,6 @@ TEST_F(SegmentSocketTest, StartFailuresArriveOnTheNextTurn) {
   s.MP_Initialize();  // a reset before the turn drops the report
   test::RunFor(30);
   EXPECT_TRUE(ev.log.empty());
-}
-
-// Five sockets driven the way the window drives them, joined and verified.
-class SegmentWindow : public transfer::SegmentJointWindow,
-                      public std::enable_shared_from_this<SegmentWindow> {
- public:
-  std::array<SpeedDownloadSocket, 5> sockets;
-  SegmentPlan plan;
-  std::array<bool, 5> complete{};
-  pf::FolderItem folder;
-  pf::FolderItem segmentDownloadFolder;
-  std::string url;
-  std::shared_ptr<transfer::FileJointThread> joint;
-  std::string crc;
-  std::string label;
-  std::vector<std::string> history;
-  bool done = false;
-
-  void Start(const std::string& u, const pf::FolderItem& f, int64_t size) {
-    url = u;
-    folder = f;
-    plan = SegmentPlan::Make(size);
-    for (int k = 0; k < 5; ++k) {
-      SpeedDownloadSocket& s = sockets[k];
-      s.ID = k;
-      s.I_DownloadStart = [this](SpeedDownloadSocket&, double, double, const std::string&,
-                                 const pf::FolderItem& f) { segmentDownloadFolder = f; };
-      s.DownloadComplete = [this, k](SpeedDownloadSocket&, double) {
-        complete[k] = true;
-        AllComplete();
-      };
-      s.Error = [this, k](pf::TCPSocket&) {
-        if (complete[k]) {
-          sockets[k].MP_Initialize();
-        } else {
-          StartSegment(k, sockets[k].StartFileSize);
-        }
-      };
-      s.DownloadError = [this, k](SpeedDownloadSocket&, int, const std::string&, const std::string&,
-                                  const std::string&) {
-        if (!complete[k]) StartSegment(k, sockets[k].StartFileSize);
-      };
-      StartSegment(k, plan.start[k]);
-    }
-  }
-  void StartSegment(int k, int64_t start) {
-    SpeedDownloadSocket& s = sockets[k];
-    s.MP_Initialize();
-    s.TimeOut = 10000;
-    s.StartFileSize = start;
-    s.SegmentSize = plan.count[k];
-    s.FinalSegmentCheck = k == 4;
-    s.FileBufferSize = 256 * 1024;
-    s.TrueFileName = s.SaveFileName = "big.bin";
-    s.MP_DownloadStart(url, folder, "", 0, "", "segment" + std::to_string(k));
-  }
-  void AllComplete() {
-    for (bool c : complete)
-      if (!c) return;
-    joint = std::make_shared<transfer::FileJointThread>();
-    joint->p_DownloadWindow = weak_from_this();
-    const pf::FolderItem seg = segmentDownloadFolder.Child("~big.bin");
-    joint->p_outF = seg.Child("segment0");
-    for (int i = 1; i <= 4; ++i) joint->p_inF[i] = seg.Child("segment" + std::to_string(i));
-    joint->p_FileName = "big.bin";
-    joint->p_CRC = crc;
-    for (int k = 0; k < 5; ++k)
-      EXPECT_EQ(seg.Child("segment" + std::to_string(k)).Length(), plan.ExpectedLength(k));
-    joint->Start();
-  }
-
-  Item JointItem() const override { return {segmentDownloadFolder, url, "", {}, url}; }
-  bool IsCurrentJoint(const transfer::FileJointThread& t) const override {
-    return joint.get() == &t;
-  }
-  void SetVerificationText(const std::string& text) override { label = text; }
-  void ErrorLogPrint(const std::string&) override {}
-  void Log(const std::string& result, const std::string&, const std::string&, const std::string&,
-           const std::string&) override {
-    history.push_back(result);
-  }
-  void MP_SegmentJointAllComplete() override { done = true; }
-};
-
-TEST(SegmentDownload, FiveSegmentsFromNginxJoinByteIdenticalAndVerify) {
-  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
-  myglobal::Pref = prefa{};
-  test::NginxFixture nginx;
-  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
-  const int64_t size = 3 * 1000003;
-  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", size, 9));
-  const std::string whole = test::RandomBytes(0, size, 9);
-  QTemporaryDir dir;
-  auto window = std::make_shared<SegmentWindow>();
-  window->crc = pf::EncodeHex(pf::MD5(whole));
-  window->Start(nginx.Url("/big.bin"), pf::FolderItem(dir.path().toStdString()), size);
-  ASSERT_TRUE(test::RunUntil([&] { return window->done; }, 30000));
-  const pf::FolderItem final = pf::FolderItem(dir.path().toStdString()).Child("big.bin");
-  EXPECT_EQ(final.Length(), size);
-  EXPECT_TRUE(ReadFile(final) == whole);
-  EXPECT_FALSE(pf::FolderItem(dir.path().toStdString()).Child("~big.bin").Exists());
-  EXPECT_EQ(window->history, std::vector<std::string>{"OK 分割DL検証済"});
-  EXPECT_EQ(window->label, "検証完了  ハッシュ値が一致しました");
 }
 
 }  // namespace
