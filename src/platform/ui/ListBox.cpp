@@ -103,20 +103,19 @@ void ListBox::ApplyWidths() {
   if (!v_) return;
   const std::vector<int> w = ResolveWidths(widthSpec_, columns_, v_->ContentWidth());
   const std::vector<bool> hidden = HiddenColumns(widthSpec_, columns_);
-  bool changed = false;
+  bool relayout = true;  // while no shown column has a width yet
+  for (int c = 0; c < columns_; ++c)
+    if (!v_->isColumnHidden(c) && v_->columnWidth(c) > 0) relayout = false;
   for (int c = 0; c < columns_; ++c) {
     const auto i = static_cast<size_t>(c);
     if (v_->isColumnHidden(c) != hidden[i]) {
       v_->setColumnHidden(c, hidden[i]);
-      changed = true;
+      relayout = true;
     }
-    if (!hidden[i] && v_->columnWidth(c) != w[i]) {
-      v_->setColumnWidth(c, w[i]);
-      changed = true;
-    }
+    if (!hidden[i]) v_->setColumnWidth(c, w[i]);
   }
-  // Rows keep the height they were laid out with, 1 px while no column showed.
-  if (changed) v_->doItemsLayout();
+  // Rows keep the height they were laid out with: 1 px while no column showed.
+  if (relayout) v_->doItemsLayout();
 }
 
 void ListBox::SetHasHeading(bool b) {

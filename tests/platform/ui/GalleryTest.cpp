@@ -105,6 +105,28 @@ TEST(GalleryTest, ListFilledBeforeShowHasRowsAndColumns) {
   EXPECT_GT(row.width(), 200);
   w->Close();
 
+  // Without a heading, on a page not shown yet, filled in CreateControls.
+  struct PagedWindow : pf::Window {
+    PF_CONTROL(pf::ListBox, Scripts);
+    void CreateControls() override {
+      add<pf::PagePanel>("Panel", {0, 0, 300, 200}).pages(2);
+      add<pf::ListBox>("Scripts", {24, 45, 200, 95})
+          .page("Panel", 2)
+          .columns(5)
+          .widths("*,0,0,0,0")
+          .rows({"one", "two"});
+    }
+  };
+  auto p = pf::NewWindow<PagedWindow>();
+  auto* scripts = static_cast<QTreeWidget*>(p->Scripts->Widget());
+  EXPECT_EQ(scripts->columnWidth(0), 200 - 2 * scripts->frameWidth());
+  static_cast<pf::PagePanel*>(p->ControlNamed("Panel"))->SetValue(1);
+  ASSERT_TRUE(test::RunUntil([&] { return scripts->isVisible(); }));
+  test::RunFor(20);
+  EXPECT_GE(scripts->visualItemRect(scripts->topLevelItem(1)).height(), 12);
+  EXPECT_EQ(scripts->columnWidth(0), scripts->viewport()->width());
+  p->Close();
+
   struct Case {
     const char* spec;
     std::vector<bool> hidden;
