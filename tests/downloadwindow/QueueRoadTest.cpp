@@ -321,3 +321,95 @@ TEST_F(QueueRoad, ThousandFailingItemsEndIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The probe follows a redirect and the transfer fetches where it ended; a window that refuses
+// redirects fails the item with code 13.
+TEST_F(QueueRoad, RedirectsLeadTheTransferToTheFinalUrl) {
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer(
+      "HTTP/1.1 302 Found\r\nLocation: /final.txt\r\nContent-Length: 0\r\n\r\n"));
+  server.SetFallback(test::Script::Answer(Ok("hello")));
+  ASSERT_TRUE(Run({server.Url("/start")}));
+  const std::vector<HistoryLine> h = History();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].result, "OK");
+  EXPECT_EQ(h[0].url, server.Url("/start"));  // the history keeps the URL the user gave
+  EXPECT_EQ(File("final.txt"), "hello");
+  ASSERT_EQ(server.Connections(), 3);
+  EXPECT_EQ(server.Request(2).rfind("GET /final.txt ", 0), 0u);
+
+  test::ScriptedHttpServer refused;
+  refused.SetFallback(
+      test::Script::Answer("HTTP/1.1 301 Moved\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"));
+  myglobal::Pref.RedirectCheck = 1;
+  ASSERT_TRUE(Run({refused.Url("/y")}));
+  EXPECT_EQ(Results().back(), "Error リダイレクト制限で制限されました");
+}
+
+// A segment that fails every time ends its item once its restarts are used up, and the queue
+// goes on with the next item.
+TEST_F(QueueRoad, SegmentThatAlwaysFailsEndsItsItem) {
+  myglobal::Pref.Retry = 1;
+  const std::string body = test::RandomBytes(0, 600000, 11);
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer(Ok(body)));
+  server.Add(test::Script::Answer(
+      "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10240-599999/600000\r\n"
+      "Content-Length: 589760\r\n\r\n" +
+      body.substr(10240)));
+  server.SetFallback(
+      test::Script::Answer("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer next;
+  next.SetFallback(test::Script::Answer(Ok("next")));
+  ASSERT_TRUE(Run({server.Url("/seg.bin"), next.Url("/next.txt")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"Error 500 Internal Server Error", "OK"}));
+  EXPECT_EQ(File("next.txt"), "next");
+  EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - Segment("), std::string::npos);
+}
+
+// A split download stopped half-way keeps its segment files; started again, every segment
+// goes on from what it holds and the joined file is whole.
+TEST_F(QueueRoad, StoppedSplitResumesSegmentBySegment) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture::Options o;
+  o.locations = {{"/slow/", "400k"}};
+  test::NginxFixture nginx(o);
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  QDir().mkpath(QString::fromStdString(nginx.DocRoot() + "/slow"));
+  const int64_t size = 3 * 1000003;
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/slow/s.bin", size, 12));
+  window_->MP_ReadDownloadList(nginx.Url("/slow/s.bin"), "", false);
+  window_->MP_StartPush();
+  const std::string seg = Folder() + "/~s.bin/segment";
+  auto held = [&] {
+    int64_t n = 0;
+    for (int k = 0; k < 5; ++k)
+      n += QFileInfo(QString::fromStdString(seg + std::to_string(k))).size();
+    return n;
+  };
+  ASSERT_TRUE(test::RunUntil([&] { return held() > 5 * 100000; }, 20000));
+  window_->MP_StartPush();  // stop
+  EXPECT_EQ(Status(), "中止");
+  EXPECT_FALSE(window_->p_DownloadStartCheck);
+  const int64_t kept = held();
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, size);
+  test::RunFor(100);
+  EXPECT_EQ(held(), kept);  // nothing runs on after the stop
+  // Mark a byte the first run saved: a resumed segment keeps it, a fetched one would not.
+  const std::string first = seg + "0";
+  ASSERT_GT(QFileInfo(QString::fromStdString(first)).size(), 0);
+  std::string part = ReadAll(first);
+  part[0] = static_cast<char>(~part[0]);
+  ASSERT_TRUE(WriteAll(first, part));
+  window_->MP_StartPush();  // the item is still in the URL field
+  ASSERT_TRUE(Idle(30000));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL"}));
+  std::string expected = test::RandomBytes(0, size, 12);
+  expected[0] = static_cast<char>(~expected[0]);
+  EXPECT_TRUE(File("s.bin") == expected);
+}
+
+}  // namespace
