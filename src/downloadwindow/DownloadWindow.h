@@ -13,6 +13,7 @@
 #include "app/EditCMenu.h"
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
+#include "downloadwindow/SourcePool.h"
 #include "platform/core/Date.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Exceptions.h"
@@ -156,6 +157,10 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   pf::Ref<Member<TimerInterval>> Timer_Interval;
   pf::Ref<Member<pf::Timer>> BackgroundTimer;
   pf::Ref<Member<pf::Timer>> WindowCloseTimer;
+
+  // The slots of SoceGetHTTPSocket1: claimed lowest first, waited for in line; aborted when
+  // the window closes.
+  SourcePool p_SourcePool{10};
 
   // ---- Properties, in declaration order ---------------------------------------------------
   // "per-download": MP_Stop returns it to its initial value.

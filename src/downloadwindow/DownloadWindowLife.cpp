@@ -88,6 +88,8 @@ void DownloadWindow::Event_Moved() {
 bool DownloadWindow::Event_CancelClose(bool quitting) {
   if (p_ScriptWindow) p_ScriptWindow->Close();
   MP_Stop();
+  // Page fetches waiting for a slot are dropped; no event reaches the closed window.
+  p_SourcePool.AbortAll();
   myglobal::MG_DownloadWindowS_Nil(this);
   prefa& pref = myglobal::Pref;
   pref.DownloadWindowTop = Top();

@@ -9,14 +9,14 @@
 
 namespace {
 
-// Wraps a window handler for a member's event: the handler runs only while the window
-// object exists, and the window stays alive until it returns.
+// Wraps a window handler for a member's event: the handler runs only while the window is
+// open (no event reaches a closed window), and the window stays alive until it returns.
 template <class Win, class Fn>
 auto Guarded(Win* w, Fn fn) {
   std::weak_ptr<pf::Window> weak = w->weak_from_this();
   return [weak, w, fn = std::move(fn)](auto&&... args) {
     std::shared_ptr<pf::Window> keep = weak.lock();
-    if (!keep) return;
+    if (!keep || !keep->IsOpen()) return;
     fn(*w, std::forward<decltype(args)>(args)...);
   };
 }
