@@ -24,27 +24,41 @@ std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool wr
                                                  int* error) {
   if (file.IsNil()) return Fail(error, EINVAL);
   int fd = -1;
-  const int e =
-      io::OpenRegularFile(file.NativePath(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, fd);
+  // A stream that can write never follows a link (ELOOP).
+  const int flags = (writable ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_CLOEXEC;
+  const int e = io::OpenRegularFile(file.NativePath(), flags, fd);
   if (e != 0) return Fail(error, e);
   if (error) *error = 0;
   return std::unique_ptr<BinaryStream>(new BinaryStream(fd, writable));
 }
 
-std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool ownerOnly,
-                                                   int* error) {
+std::unique_ptr<BinaryStream> BinaryStream::CreateWith(const FolderItem& file, int flags,
+                                                       bool ownerOnly, int* error) {
   if (file.IsNil()) return Fail(error, EINVAL);
-  int fd = open(file.NativePath().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
-                ownerOnly ? 0600 : 0666);
+  int fd =
+      open(file.NativePath().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | flags,
+           ownerOnly ? 0600 : 0666);
   if (fd < 0) return Fail(error, errno);
+  struct stat st {};
+  int e = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
   // An existing file keeps its mode through O_TRUNC: tighten it before the first byte.
-  if (ownerOnly && fchmod(fd, 0600) != 0) {
-    int e = errno;
+  if (e == 0 && ownerOnly && fchmod(fd, 0600) != 0) e = errno;
+  if (e != 0) {
     close(fd);
     return Fail(error, e);
   }
   if (error) *error = 0;
   return std::unique_ptr<BinaryStream>(new BinaryStream(fd, true));
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool ownerOnly,
+                                                   int* error) {
+  return CreateWith(file, O_TRUNC, ownerOnly, error);
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::CreateNew(const FolderItem& file, bool ownerOnly,
+                                                      int* error) {
+  return CreateWith(file, O_EXCL, ownerOnly, error);
 }
 
 BinaryStream::~BinaryStream() {

@@ -10,16 +10,22 @@
 namespace pf {
 
 // A buffered byte stream over one file, with 64-bit positions. Opening answers nullptr when
-// the file cannot be opened; `error` then receives the errno value.
+// the file cannot be opened; `error` then receives the errno value. A stream that can write
+// never opens through a symbolic link: a link as the file, dangling or not, gives ELOOP.
 class BinaryStream {
  public:
-  // For reading, or for reading and writing (positioned at 0, nothing truncated).
+  // For reading, or for reading and writing (positioned at 0, nothing truncated). Only a
+  // regular file opens for writing.
   static std::unique_ptr<BinaryStream> Open(const FolderItem& file, bool writable = false,
                                             int* error = nullptr);
-  // A new, empty file (an existing one is truncated), open for reading and writing.
+  // An empty file (an existing one is truncated), open for reading and writing.
   // `ownerOnly` gives it mode 0600 before any byte is written.
   static std::unique_ptr<BinaryStream> Create(const FolderItem& file, bool ownerOnly = false,
                                               int* error = nullptr);
+  // As Create, for a file that must not exist yet: anything already there, a link among
+  // them, gives EEXIST and is left alone.
+  static std::unique_ptr<BinaryStream> CreateNew(const FolderItem& file, bool ownerOnly = false,
+                                                 int* error = nullptr);
 
   ~BinaryStream();
   BinaryStream(const BinaryStream&) = delete;
@@ -51,6 +57,8 @@ class BinaryStream {
 
  private:
   BinaryStream(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  static std::unique_ptr<BinaryStream> CreateWith(const FolderItem& file, int flags, bool ownerOnly,
+                                                  int* error);
   bool FillAt(int64_t position);
 
   static constexpr size_t kBufferSize = 256 * 1024;

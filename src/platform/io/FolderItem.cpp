@@ -162,6 +162,11 @@ bool FolderItem::Exists() const {
   return !path_.empty() && lstat(path_.c_str(), &st) == 0;
 }
 
+bool FolderItem::IsLink() const {
+  struct stat st {};
+  return !path_.empty() && lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool FolderItem::Directory() const {
   struct stat st {};
   return !path_.empty() && stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -192,7 +197,11 @@ bool FolderItem::CreateAsFolder() const {
   if (path_.empty()) return Fail(EINVAL);
   if (mkdir(path_.c_str(), 0777) == 0) return Succeed();
   int error = errno;
-  if (error == EEXIST && Directory()) return Succeed();
+  struct stat st {};
+  if (error == EEXIST && lstat(path_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Succeed();
+    if (S_ISLNK(st.st_mode)) return Fail(ELOOP);
+  }
   return Fail(error);
 }
 
@@ -202,6 +211,17 @@ bool FolderItem::CreateAsFolderRecursive() const {
   FolderItem parent = Parent();
   if (!parent.IsNil() && !parent.CreateAsFolderRecursive()) return Fail(parent.lastError_);
   return CreateAsFolder();
+}
+
+bool FolderItem::Truncate(int64_t length) const {
+  if (path_.empty() || length < 0) return Fail(EINVAL);
+  const int fd = open(path_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail(errno);
+  struct stat st {};
+  int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (error == 0 && ftruncate(fd, static_cast<off_t>(length)) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error == 0 ? Succeed() : Fail(error);
 }
 
 bool FolderItem::Delete() const {
@@ -293,7 +313,9 @@ bool FolderItem::SetModificationDate(const Date& date) const {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(date.UnixSeconds());
   times[1].tv_nsec = 0;
-  return utimensat(AT_FDCWD, path_.c_str(), times, 0) == 0 ? Succeed() : Fail(errno);
+  // A link gets the date itself; its target is never touched.
+  return utimensat(AT_FDCWD, path_.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? Succeed()
+                                                                             : Fail(errno);
 }
 
 std::optional<std::string> FolderItem::ExtendedAttribute(std::string_view name) const {
@@ -321,18 +343,20 @@ std::optional<std::string> FolderItem::ExtendedAttribute(std::string_view name) 
 bool FolderItem::SetExtendedAttribute(std::string_view name, std::string_view value) const {
   if (path_.empty() || !ValidAttributeName(name)) return Fail(EINVAL);
   std::string key(name);
-  return setxattr(path_.c_str(), key.c_str(), value.data(), value.size(), 0) == 0 ? Succeed()
-                                                                                  : Fail(errno);
+  // On a link this fails (Linux keeps no user attributes on links); never on its target.
+  return lsetxattr(path_.c_str(), key.c_str(), value.data(), value.size(), 0) == 0 ? Succeed()
+                                                                                   : Fail(errno);
 }
 
 bool FolderItem::RemoveExtendedAttribute(std::string_view name) const {
   if (path_.empty() || !ValidAttributeName(name)) return Fail(EINVAL);
   std::string key(name);
-  return removexattr(path_.c_str(), key.c_str()) == 0 ? Succeed() : Fail(errno);
+  return lremovexattr(path_.c_str(), key.c_str()) == 0 ? Succeed() : Fail(errno);
 }
 
 bool FolderItem::SetOwnerOnly() const {
   if (path_.empty()) return Fail(EINVAL);
+  if (IsLink()) return Fail(ELOOP);
   mode_t mode = Directory() ? 0700 : 0600;
   return chmod(path_.c_str(), mode) == 0 ? Succeed() : Fail(errno);
 }

@@ -17,6 +17,10 @@ namespace pf {
 // with EINVAL.
 //
 // Operations that can fail return false and keep errno in LastErrorCode().
+//
+// Nothing is written through a symbolic link: the operations that change an item (folder
+// creation, truncation, dates, attributes, modes) refuse a link with ELOOP or act on the link
+// itself, and the streams open files for writing with O_NOFOLLOW. Reading follows links.
 class FolderItem {
  public:
   FolderItem() = default;
@@ -47,8 +51,12 @@ class FolderItem {
   FolderItem Item(int index) const;
   std::vector<FolderItem> Items() const;
 
+  // True for a symbolic link too, even one whose target is missing.
   bool Exists() const;
+  // A folder, or a link to one.
   bool Directory() const;
+  // A symbolic link, dangling or not. A layout never enters a folder level that is one.
+  bool IsLink() const;
   // Bytes of a file; 0 for a folder or a missing item.
   int64_t Length() const;
   // An existing item can be written by us; a missing one can be created in its folder.
@@ -57,10 +65,14 @@ class FolderItem {
   // Exists and cannot be changed by us (mode bits, read-only mount or the immutable flag).
   bool Locked() const;
 
-  // Makes this folder; its parent must exist. True when it exists as a folder afterwards.
+  // Makes this folder; its parent must exist. True when it exists as a folder afterwards;
+  // false (ELOOP) when the entry is a symbolic link, even to a folder.
   bool CreateAsFolder() const;
   // Makes this folder and every missing folder above it.
   bool CreateAsFolderRecursive() const;
+
+  // Cuts a file to `length` bytes; a link is refused (ELOOP), never followed.
+  bool Truncate(int64_t length) const;
 
   // Deletes a file, a link or an empty folder.
   bool Delete() const;

@@ -14,7 +14,8 @@ std::unique_ptr<TextOutputStream> TextOutputStream::OpenWith(const FolderItem& f
                                                              bool ownerOnly, int* error) {
   int e = EINVAL;
   if (!file.IsNil()) {
-    int fd = open(file.NativePath().c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC,
+    // Never through a link: a log or list file that is one is refused (ELOOP).
+    int fd = open(file.NativePath().c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
                   ownerOnly ? 0600 : 0666);
     if (fd >= 0 && (!ownerOnly || fchmod(fd, 0600) == 0)) {
       if (error) *error = 0;

@@ -10,7 +10,8 @@ namespace pf {
 
 // Writes a text file, buffered. Bytes are written unchanged: no encoding is applied and no
 // byte-order mark is added. WriteLine ends each line with Delimiter(), LF unless changed;
-// every writer and reader of the system's text files agrees on that default.
+// every writer and reader of the system's text files agrees on that default. A symbolic link
+// as the file, dangling or not, is refused (ELOOP).
 class TextOutputStream {
  public:
   // A new, empty file (an existing one is truncated). `ownerOnly` gives it mode 0600 before
