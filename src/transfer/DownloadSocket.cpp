@@ -151,6 +151,8 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
     DownloadItem = folder.Child(FileName);
     if (DownloadItem.IsNil() || DownloadItem.Directory()) return MP_Error(Code::NoFile, 0);
     const int64_t existing = DownloadItem.Exists() ? DownloadItem.Length() : -1;
+    // A link, dangling or not, is an existing file that is never resumed or overwritten.
+    const bool linked = DownloadItem.IsLink();
     double resumeFrom = 0;
     if (ResumeCheck) {
       if (ResumeFileSize > 0) {
@@ -163,7 +165,8 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
       } else {
         x_.truncatePending = true;  // answered with 200: rewritten from byte 0
       }
-    } else if (existing > 0) {
+    } else if (existing > 0 || linked) {
+      if (linked && SameFileName != 1 && SameFileName != 3) return MP_Error(Code::NoFile, 0);
       switch (SameFileName) {
         case 0: {
           // Ask again for the rest only; the bytes already here are kept.

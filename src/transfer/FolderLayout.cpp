@@ -64,7 +64,9 @@ bool FolderLayout::Descend(std::string_view name) {
   if (safe.empty()) return true;  // nothing usable: stay at this level
   const pf::FolderItem here(SaveFolder.NativePath());
   const pf::FolderItem child = here.Child(safe);
-  if (child.IsNil()) return false;
+  // A level that is a symbolic link would take the download out of its folder: the layout
+  // ends at the level reached, as for a level that cannot be obtained.
+  if (child.IsNil() || child.IsLink()) return false;
   if (!child.Exists()) child.CreateAsFolder();
   SaveFolder = child;
   return true;

@@ -18,7 +18,8 @@ FolderScriptRunner SetFolderScriptRunner(FolderScriptRunner runner);
 // The folder-creation strategies: each moves SaveFolder down one or more levels named after
 // the URL, today's date or a script's result, creating missing folders. Every level name is
 // made one safe path component, so a layout never leaves its starting folder; a name with
-// nothing usable left is skipped. A level that cannot be obtained ends the layout there.
+// nothing usable left is skipped. A level that cannot be obtained, or that is a symbolic
+// link, ends the layout there.
 class FolderLayout {
  public:
   pf::FolderItem SaveFolder;

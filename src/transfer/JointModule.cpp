@@ -1,7 +1,5 @@
 #include "transfer/JointModule.h"
 
-#include <unistd.h>
-
 #include <chrono>
 
 #include "platform/core/CatchAtEnd.h"
@@ -27,7 +25,7 @@ bool MG_Joint(const pf::FolderItem& source, const pf::FolderItem& destination) {
     if (destination.Exists()) {
       out = pf::BinaryStream::Open(destination, true);
     } else {
-      out = pf::BinaryStream::Create(destination);
+      out = pf::BinaryStream::CreateNew(destination);
     }
     if (!out) return false;
     const int64_t startLength = out->Length();
@@ -52,7 +50,7 @@ bool MG_Joint(const pf::FolderItem& source, const pf::FolderItem& destination) {
     ok = out->Close() && ok;
     if (!ok) {
       // Leave the destination as it was, so that a later attempt appends to the same bytes.
-      (void)::truncate(destination.NativePath().c_str(), startLength);
+      destination.Truncate(startLength);
     }
     return ok;
   });

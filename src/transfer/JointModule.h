@@ -11,7 +11,7 @@ namespace JointModule {
 // Appends every byte of `source` to the end of `destination` (created when missing), in the
 // kernel where the file systems allow it, yielding every few milliseconds inside a
 // cooperative thread. True only when the whole source was appended; on a failure the
-// destination keeps its earlier length.
+// destination keeps its earlier length. A destination that is a symbolic link is refused.
 bool MG_Joint(const pf::FolderItem& source, const pf::FolderItem& destination);
 
 // The free numbered form of `name` in `folder`: base + n + extension for the first n from 1

@@ -72,9 +72,10 @@ void SpeedDownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
       http::SafePathComponent(!SaveFileName.empty() ? SaveFileName : TrueFileName);
   if (name.empty()) return MP_Error(Code::NoFile, 0);
   const pf::FolderItem segmentFolder = DownloadFolder.Child("~" + name);
-  if (!segmentFolder.Exists()) segmentFolder.CreateAsFolder();
-  if (!segmentFolder.Directory()) return MP_Error(Code::NoFile, 0);
+  if (!segmentFolder.CreateAsFolder()) return MP_Error(Code::NoFile, 0);  // refuses a link too
   x_.item = segmentFolder.Child(x_.fileName);
+  // Never written, resumed or cut through a link.
+  if (x_.item.IsLink()) return MP_Error(Code::NoFile, 0);
   x_.ResumeCheck = MP_FileCheck();
   Open();
 }
@@ -87,7 +88,7 @@ bool SpeedDownloadSocket::MP_FileCheck() {
   int64_t length = x_.item.Length();
   if (length > ExpectedLength()) {
     // Bytes past the range would only make the join check fail.
-    if (::truncate(x_.item.NativePath().c_str(), ExpectedLength()) == 0) length = ExpectedLength();
+    if (x_.item.Truncate(ExpectedLength())) length = ExpectedLength();
   }
   x_.resumeFileSize = length;
   return length > 0;

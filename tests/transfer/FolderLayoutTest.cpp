@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QTemporaryDir>
 #include <string>
 
@@ -60,6 +62,32 @@ TEST(FolderLayout, OddUrlsAndHostileLevels) {
   EXPECT_EQ(Reached(2, "http://H/a/x.php?u=p/q"), "x.php?u=p");
   EXPECT_EQ(Reached(1, "http://H/../../etc/x"), "H/etc");  // ".." levels are skipped
   EXPECT_EQ(Reached(99, "http://H/a/f"), "");              // no script engine: no folder
+}
+
+// A level that is a symbolic link, to a folder outside or to nothing, is never entered: the
+// layout ends at the level reached.
+TEST(FolderLayout, LinkedLevelsAreNotEntered) {
+  QTemporaryDir dir;
+  const pf::FolderItem root(dir.path().toStdString() + "/dl");
+  const pf::FolderItem outside(dir.path().toStdString() + "/outside");
+  ASSERT_TRUE(root.CreateAsFolder() && outside.CreateAsFolder() &&
+              root.Child("H").CreateAsFolder());
+  ASSERT_EQ(symlink(outside.NativePath().c_str(), root.Child("H").Child("a").NativePath().c_str()),
+            0);
+  ASSERT_EQ(
+      symlink(outside.Child("gone").NativePath().c_str(), root.Child("G").NativePath().c_str()), 0);
+  struct Case {
+    int mode;
+    std::string url, reached;
+  } cases[] = {{1, "http://H/a/b/f", "/H"}, {3, "http://G/f", ""}, {4, "http://G/x/f", ""}};
+  for (const Case& c : cases) {
+    DirCreateClass d;
+    d.SaveFolder = root;
+    d.inURL = c.url;
+    d.Apply(c.mode);
+    EXPECT_EQ(d.SaveFolder.NativePath(), root.NativePath() + c.reached) << c.url;
+  }
+  EXPECT_EQ(outside.Count(), 0);
 }
 
 TEST(FolderLayout, ScriptResults) {
