@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "http/Url.h"
 #include "platform/text/Numbers.h"
 #include "prefs/Pref.h"
 #include "transfer/FileCheck.h"
@@ -70,14 +71,16 @@ void FileJointThread::Run() {
 
   const pf::FolderItem destination = pf::GetFolderItem(item.segmentDownloadFolder.NativePath());
   HeldParts parts;
-  if (!JoinParts(parts)) {
+  if (!PartsAsPlanned()) {
+    Fail(item, "セグメント破損エラー", "Error セグメント破損");
+  } else if (!JoinParts(parts)) {
     Fail(item, "セグメント結合エラー");
   } else if (!MoveOut(destination)) {
     Fail(item, "セグメント移動エラー");
   } else {
     RemoveSegmentFolder(destination.Child("~" + p_FileName));
     parts.Release();
-    if (myglobal::Pref.FileComment == 1) final_.SetComment(p_OriginalURL);
+    if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
     const std::string sizeText = SizeText(final_.Length());
     if (Blank(p_CRC)) {
       withWindow([&](SegmentJointWindow& w) {
@@ -96,6 +99,19 @@ void FileJointThread::Run() {
   withWindow([this](SegmentJointWindow& w) {
     if (w.IsCurrentJoint(*this)) w.MP_SegmentJointAllComplete();
   });
+}
+
+bool FileJointThread::PartsAsPlanned() const {
+  // A part that is short, overlong or missing would give a joined file that is not the
+  // download; one reached through a link is not ours to append or delete.
+  for (int i = 0; i < 5; ++i) {
+    const pf::FolderItem& part = i == 0 ? p_outF : p_inF[i];
+    if (part.IsNil() || part.IsLink() || part.Parent().IsLink() || part.Directory() ||
+        !part.Exists() || part.Length() != p_SegmentLength[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool FileJointThread::JoinParts(HeldParts& parts) {
@@ -154,11 +170,14 @@ void FileJointThread::Verify(const SegmentJointWindow::Item& item, const std::st
       window->Log("Error ハッシュ不一致", item.originalURL, final_.Name(), sizeText, item.comment);
       break;
     case HashAnswer::NotVerified:
-      // A hash of a length no kind has says nothing about the file: keep it.
+      // A hash of a length no kind has, or a file that could not be read, says nothing
+      // against the file: keep it.
       if (!window) return;
       window->SetVerificationText("ハッシュ未検証");
       window->ErrorLogPrint("Download Error - " + item.currentURL + "    " +
-                            "ハッシュ値の形式が不明のため未検証");
+                            (FileCheck::KindOf(p_CRC) == FileCheck::kNone
+                                 ? "ハッシュ値の形式が不明のため未検証"
+                                 : "ファイルを読めないため未検証"));
       window->Log("OK 分割DL", item.originalURL, final_.Name(), sizeText, item.comment);
       break;
     case HashAnswer::Match:
@@ -169,11 +188,12 @@ void FileJointThread::Verify(const SegmentJointWindow::Item& item, const std::st
   }
 }
 
-void FileJointThread::Fail(const SegmentJointWindow::Item& item, const std::string& why) {
+void FileJointThread::Fail(const SegmentJointWindow::Item& item, const std::string& why,
+                           const std::string& result) {
   auto window = p_DownloadWindow.lock();
   if (!window) return;
   window->ErrorLogPrint("Download Error - " + item.currentURL + "    " + why);
-  window->Log("Error セグメント保存エラー", item.originalURL, p_FileName, "不明", item.comment);
+  window->Log(result, item.originalURL, p_FileName, "不明", item.comment);
 }
 
 }  // namespace transfer

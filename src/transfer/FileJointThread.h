@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,15 +39,19 @@ class SegmentJointWindow {
   virtual void MP_SegmentJointAllComplete() = 0;
 };
 
-// Joins the five segment files of a split download into the final file: appends segment1 to
-// segment4 onto segment0, names it, moves it out of the SegmentFolder into the download
-// folder under a free name, removes the SegmentFolder, verifies the hash and writes the
-// history. The first failure stops the join and keeps the SegmentFolder with what it holds.
+// Joins the five segment files of a split download into the final file: checks that every
+// segment file has its planned length, appends segment1 to segment4 onto segment0, names it,
+// moves it out of the SegmentFolder into the download folder under a free name, removes the
+// SegmentFolder, verifies the hash and writes the history. The first failure stops the join
+// and keeps the SegmentFolder with what it holds; a segment of the wrong length, or one
+// reached through a symbolic link, stops it before anything is appended.
 class FileJointThread : public pf::Thread {
  public:
   std::weak_ptr<SegmentJointWindow> p_DownloadWindow;
   std::array<pf::FolderItem, 5> p_inF;  // 1 to 4: "segment" + i; 0 is not used
   pf::FolderItem p_outF;                // "segment0", which becomes the final file
+  // The planned length of each segment file (SegmentPlan::ExpectedLength), 0 to 4.
+  std::array<int64_t, 5> p_SegmentLength{};
   std::string p_FileName;
   std::string p_OriginalURL;  // for the file comment
   std::string p_CRC;          // expected hash; empty = none
@@ -64,11 +69,13 @@ class FileJointThread : public pf::Thread {
   std::string ClassName() const override { return "FileJointThread"; }
 
  private:
+  bool PartsAsPlanned() const;
   bool JoinParts(HeldParts& parts);
   bool MoveOut(const pf::FolderItem& destinationFolder);
   void RemoveSegmentFolder(const pf::FolderItem& segmentFolder);
   void Verify(const SegmentJointWindow::Item& item, const std::string& sizeText);
-  void Fail(const SegmentJointWindow::Item& item, const std::string& why);
+  void Fail(const SegmentJointWindow::Item& item, const std::string& why,
+            const std::string& result = "Error セグメント保存エラー");
 
   pf::FolderItem final_;
 };

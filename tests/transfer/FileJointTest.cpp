@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include "platform/io/BinaryStream.h"
 #include "platform/text/CRC32.h"
@@ -67,6 +71,7 @@ class FileJointTest : public testing::Test {
     std::string whole;
     uint64_t offset = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
+      planned_[i] = static_cast<int64_t>(sizes[i]);
       const std::string part = test::RandomBytes(offset, sizes[i], 11);
       offset += sizes[i];
       whole += part;
@@ -80,6 +85,7 @@ class FileJointTest : public testing::Test {
     auto task = std::make_shared<FileJointThread>();
     task->p_DownloadWindow = window_;
     task->p_outF = segFolder_.Child("segment0");
+    task->p_SegmentLength = planned_;
     for (int i = 1; i <= 4; ++i) task->p_inF[i] = segFolder_.Child("segment" + std::to_string(i));
     task->p_FileName = "data.bin";
     task->p_OriginalURL = "http://example.org/data.bin";
@@ -88,6 +94,8 @@ class FileJointTest : public testing::Test {
     window_->current = task;
     return task;
   }
+
+  pf::FolderItem Segment(int i) const { return segFolder_.Child("segment" + std::to_string(i)); }
 
   void RunToEnd(const std::shared_ptr<FileJointThread>& task) {
     task->Start();
@@ -99,6 +107,7 @@ class FileJointTest : public testing::Test {
   int runs_ = 0;
   pf::FolderItem root_;
   pf::FolderItem segFolder_;
+  std::array<int64_t, 5> planned_{};
   std::shared_ptr<FakeWindow> window_;
 };
 
@@ -106,11 +115,12 @@ TEST_F(FileJointTest, JoinsInOrderMovesOutAndRemovesTheSegmentFolder) {
   const std::string whole = MakeSegments({102401, 102400, 102400, 102400, 102400});
   myglobal::Pref.FileComment = 1;
   auto task = Task();
+  task->p_OriginalURL = "http://user:secret@example.org/data.bin";
   RunToEnd(task);
   const pf::FolderItem final = root_.Child("data.bin");
   EXPECT_TRUE(ReadFile(final) == whole);
   EXPECT_FALSE(segFolder_.Exists());
-  EXPECT_EQ(final.Comment(), "http://example.org/data.bin");
+  EXPECT_EQ(final.Comment(), "http://example.org/data.bin");  // no password in the comment
   ASSERT_EQ(window_->history.size(), 1u);
   EXPECT_EQ(window_->history[0].result, "OK 分割DL");
   EXPECT_EQ(window_->history[0].url, "http://example.org/data.bin");
@@ -191,20 +201,68 @@ TEST_F(FileJointTest, ExistingTargetIsKeptAndTheJoinTakesAFreeName) {
   EXPECT_FALSE(segFolder_.Exists());
 }
 
-TEST_F(FileJointTest, MissingSegmentStopsTheJoinAndKeepsTheFolder) {
-  MakeSegments({11, 10, 10, 10, 13});
-  ASSERT_TRUE(segFolder_.Child("segment2").Delete());
+// A segment that is not as planned is never appended: the joined file would not be the
+// download. Nothing is appended, the SegmentFolder stays whole for a resume.
+TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"missing", [this] { ASSERT_TRUE(Segment(2).Delete()); }},
+      {"short", [this] { ASSERT_TRUE(Segment(4).Truncate(12)); }},
+      {"short first", [this] { ASSERT_TRUE(Segment(0).Truncate(10)); }},
+      {"overlong",
+       [this] {
+         auto s = pf::BinaryStream::Open(Segment(1), true);
+         s->SetPosition(10);
+         ASSERT_TRUE(s->Write("x") && s->Close());
+       }},
+      {"planned otherwise", [this] { planned_[3] = 11; }},
+      {"link of the right length",
+       [this] {
+         const std::string outside = root_.NativePath() + "/outside";
+         auto s = pf::BinaryStream::Create(pf::FolderItem(outside));
+         ASSERT_TRUE(s && s->Write("0123456789") && s->Close());
+         ASSERT_TRUE(Segment(3).Delete());
+         ASSERT_EQ(symlink(outside.c_str(), Segment(3).NativePath().c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    MakeSegments({11, 10, 10, 10, 13});
+    c.spoil();
+    const int64_t firstLength = Segment(0).Length();
+    auto task = Task();
+    RunToEnd(task);
+    EXPECT_FALSE(root_.Child("data.bin").Exists());
+    EXPECT_EQ(Segment(0).Length(), firstLength);
+    for (int i = 1; i <= 4; ++i) {
+      EXPECT_EQ(Segment(i).Exists(), i != 2 || std::string(c.name) != "missing") << i;
+    }
+    ASSERT_EQ(window_->history.size(), 1u);
+    EXPECT_EQ(window_->history[0].result, "Error セグメント破損");
+    EXPECT_EQ(window_->history[0].size, "不明");
+    ASSERT_EQ(window_->errorLog.size(), 1u);
+    EXPECT_EQ(window_->errorLog[0],
+              "Download Error - http://mirror.example.org/data.bin    セグメント破損エラー");
+    EXPECT_EQ(window_->completions, 1);
+  }
+}
+
+// The same when the SegmentFolder itself is a link: its segments are someone else's files.
+TEST_F(FileJointTest, LinkedSegmentFolderIsNotJoined) {
+  const std::string whole = MakeSegments({11, 10, 10, 10, 13});
+  const pf::FolderItem real = root_.Child("elsewhere");
+  ASSERT_TRUE(segFolder_.MoveFileTo(real));
+  ASSERT_EQ(symlink(real.NativePath().c_str(), root_.Child("~data.bin").NativePath().c_str()), 0);
+  segFolder_ = root_.Child("~data.bin");
   auto task = Task();
   RunToEnd(task);
   EXPECT_FALSE(root_.Child("data.bin").Exists());
-  EXPECT_TRUE(segFolder_.Exists());
-  EXPECT_EQ(segFolder_.Child("segment0").Length(), 21);  // segment1 went in, nothing after
-  EXPECT_TRUE(segFolder_.Child("segment3").Exists());
-  EXPECT_TRUE(segFolder_.Child("segment4").Exists());
+  EXPECT_EQ(real.Child("segment0").Length(), 11);
   ASSERT_EQ(window_->history.size(), 1u);
-  EXPECT_EQ(window_->history[0].result, "Error セグメント保存エラー");
-  ASSERT_EQ(window_->errorLog.size(), 1u);
-  EXPECT_EQ(window_->completions, 1);
+  EXPECT_EQ(window_->history[0].result, "Error セグメント破損");
 }
 
 TEST_F(FileJointTest, StoppedWindowDoesNotMoveItsQueueOn) {
