@@ -80,7 +80,7 @@ void FileCheck::MP_InfoCheckData(const std::string& computed) {
 }
 
 void FileCheck::MP_WorkerFailed() {
-  Answer(HashAnswer::Mismatch);
+  Answer(HashAnswer::NotVerified);
 }
 
 void FileCheck::Answer(HashAnswer answer) {

@@ -12,8 +12,8 @@ namespace transfer {
 class CRCThread;
 class FileJointThread;
 
-// What a check found. A hash of a length no kind has is not a mismatch: the file may be good,
-// so it is kept and reported as not verified.
+// What a check found. A hash of a length no kind has, or a file that could not be read, is
+// not a mismatch: the file may be good, so it is kept and reported as not verified.
 enum class HashAnswer { Match = 1, Mismatch = 2, NotVerified = 3 };
 
 // An owner that a check answers by a direct call (the single-connection socket, the curl
@@ -45,8 +45,8 @@ class FileCheck {
   void MP_Initialize();
   // The worker's answer: the computed text in upper case.
   void MP_InfoCheckData(const std::string& computed);
-  // The worker could not read the file: answered as a mismatch, so the owner never waits
-  // for ever.
+  // The worker could not read the file: answered as not verified (a read error says nothing
+  // against the download), so the owner never waits for ever and keeps the file.
   void MP_WorkerFailed();
 
   // The kind an expected text asks for, after trimming blanks.

@@ -123,9 +123,16 @@ TEST_F(FileCheckTest, UnsupportedLengthAnswersInsideTheStart) {
   EXPECT_EQ(owner.answer, HashAnswer::NotVerified);
 }
 
-TEST_F(FileCheckTest, UnreadableFileIsAMismatch) {
-  EXPECT_EQ(Check(pf::FolderItem(dir_.path().toStdString() + "/missing"), "CBF43926"),
-            HashAnswer::Mismatch);
+// A read failure says nothing against the download: the owner keeps the file, unverified.
+TEST_F(FileCheckTest, UnreadableFileIsNotVerified) {
+  const pf::FolderItem folder = Write("folder-not-file", "");
+  ASSERT_TRUE(folder.Delete() && folder.CreateAsFolder());
+  for (const pf::FolderItem& file :
+       {pf::FolderItem(dir_.path().toStdString() + "/missing"), folder}) {
+    for (const char* expected : {"CBF43926", "25F9E794323B453885F5181F1B624D0B"}) {
+      EXPECT_EQ(Check(file, expected), HashAnswer::NotVerified) << file.Name() << expected;
+    }
+  }
 }
 
 TEST_F(FileCheckTest, AbandonedCheckNeverAnswers) {
