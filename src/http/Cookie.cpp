@@ -64,6 +64,11 @@ bool MG_Cookie(std::string_view url, std::string_view entry) {
   while (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
   if (domain.empty()) domain = origin->host;
   if (!DomainMatch(origin->host, domain)) return false;
+  if (attrs.domain && domain.find('.') == std::string::npos) {
+    // A bare suffix such as "com" would reach every site under it: only the very host that
+    // named itself gets such a cookie back.
+    if (domain != origin->host || target->host != domain) return false;
+  }
   if (!DomainMatch(target->host, domain)) return false;
 
   if (attrs.secure && target->scheme != "https") return false;

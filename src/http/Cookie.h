@@ -9,6 +9,8 @@ namespace myglobal {
 // - the host of url equals the cookie's domain or ends with "." + that domain (its
 //   "domain=" attribute with a leading "." removed, else the origin's host), and the
 //   domain covers the origin's host too, so a server cannot set cookies for another site;
+// - a "domain=" without a dot inside it (a bare suffix such as "com") is refused, unless it
+//   is the origin's own host, which alone then gets the cookie;
 // - url's path (with query) begins with the cookie's path ("path=", else the origin's
 //   directory up to and including its last "/");
 // - a cookie marked "Secure" goes only to https.

@@ -37,6 +37,13 @@ TEST(MG_Cookie, MatchesDomainAndPath) {
       {"http://example.com.evil/x", "http://www.example.com/", "s=1; domain=example.com", false},
       // A server cannot set a cookie for a domain it is not in.
       {"http://bank.com/x", "http://evil.com/", "s=1; domain=bank.com", false},
+      // A bare public suffix reaches no site; a dotless host keeps its own cookie only.
+      {"http://other.com/x", "http://www.example.com/", "s=1; domain=com", false},
+      {"http://www.example.com/x", "http://www.example.com/", "s=1; Domain=.COM", false},
+      {"http://www.example.com/x", "http://www.example.com/", "s=1; domain=..com", false},
+      {"http://intranet/x", "http://intranet/", "s=1; domain=intranet", true},
+      {"http://a.intranet/x", "http://intranet/", "s=1; domain=intranet", false},
+      {"http://intranet/x", "http://a.intranet/", "s=1; domain=intranet", false},
       // Path attribute, byte-exact prefix.
       {"http://h/app/x", "http://h/other/", "s=1; path=/app", true},
       {"http://h/App/x", "http://h/other/", "s=1; path=/app", false},
