@@ -14,6 +14,37 @@ function(quorvin_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   quorvin_warnings(${name})
+  # Recorded for the layer check: the folder is the library; what it links says what it may
+  # include.
+  set_property(GLOBAL APPEND PROPERTY QUORVIN_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY QUORVIN_FOLDER_${name} ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# A test that fails when a library's files include a header of a library it does not depend
+# on (directly or through its DEPS). The graph is written once every library is declared.
+function(quorvin_layer_test)
+  set(graph ${PROJECT_BINARY_DIR}/quorvin-layers.cmake)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _quorvin_write_layers)
+  add_test(NAME layers
+    COMMAND ${CMAKE_COMMAND} -DGRAPH=${graph} -DSOURCE_ROOT=${PROJECT_SOURCE_DIR}/src
+            -P ${PROJECT_SOURCE_DIR}/cmake/LayerCheck.cmake)
+  set_tests_properties(layers PROPERTIES TIMEOUT 60 LABELS "layers")
+endfunction()
+
+function(_quorvin_write_layers)
+  set(graph ${PROJECT_BINARY_DIR}/quorvin-layers.cmake)
+  get_property(libraries GLOBAL PROPERTY QUORVIN_LIBRARIES)
+  set(text "set(LIBRARIES \"${libraries}\")\n")
+  foreach(lib IN LISTS libraries)
+    get_property(folder GLOBAL PROPERTY QUORVIN_FOLDER_${lib})
+    # Whatever was linked to it, by quorvin_library's DEPS or later target_link_libraries.
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(NOT deps)
+      set(deps "")
+    endif()
+    string(APPEND text "set(FOLDER_${lib} \"${folder}\")\nset(DEPS_${lib} \"${deps}\")\n")
+  endforeach()
+  file(WRITE ${graph} "${text}")
 endfunction()
 
 # quorvin_test(<name> SOURCES ... [DEPS ...] [LABELS ...]) : one GoogleTest binary, headless.
