@@ -47,6 +47,10 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
   for (int i = 1; i <= 4; ++i) {
     task->p_inF[i] = seg.IsNil() ? pf::FolderItem() : seg.Child("segment" + pf::Str(i));
   }
+  // The join appends nothing unless every segment file has exactly its planned length.
+  for (int i = 0; i < 5; ++i) {
+    task->p_SegmentLength[i] = static_cast<int64_t>(p_Segment[i]) + (i == 0 ? 1 : i == 4 ? 3 : 0);
+  }
   StaticText4->SetText("セグメントファイル結合中");
   SegmentCheckTimer->SetMode(pf::Timer::kMultiple);
   // The segment files are usually complete on disk at once: a first look on the next turn

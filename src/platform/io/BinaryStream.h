@@ -15,7 +15,7 @@ namespace pf {
 class BinaryStream {
  public:
   // For reading, or for reading and writing (positioned at 0, nothing truncated). Only a
-  // regular file opens for writing.
+  // regular file opens: EISDIR for a folder, EINVAL for anything else.
   static std::unique_ptr<BinaryStream> Open(const FolderItem& file, bool writable = false,
                                             int* error = nullptr);
   // An empty file (an existing one is truncated), open for reading and writing.
