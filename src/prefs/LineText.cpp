@@ -70,7 +70,7 @@ double LeadingNumber(std::string_view text) {
   bool negative = number[0] == '-';
   if (number[0] == '+' || negative) number.remove_prefix(1);
   double value = 0.0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  const std::errc error = std::from_chars(number.data(), number.data() + number.size(), value).ec;
   if (error == std::errc::result_out_of_range) {
     // Too large a magnitude is infinity; too small (a negative exponent) is about 0.
     const size_t e = number.find_first_of("eE");
@@ -78,7 +78,6 @@ double LeadingNumber(std::string_view text) {
     value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
   } else if (error != std::errc())
     return 0.0;
-  (void)end;
   return negative ? -value : value;
 }
 
