@@ -193,7 +193,9 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
     }
     if (!x_.stream && !x_.truncatePending) {
       int error = 0;
-      x_.stream = pf::BinaryStream::Create(DownloadItem, false, &error);
+      // A name found free is made new: a file that appeared there since is never emptied.
+      x_.stream = DownloadItem.Exists() ? pf::BinaryStream::Create(DownloadItem, false, &error)
+                                        : pf::BinaryStream::CreateNew(DownloadItem, false, &error);
       if (!x_.stream) return MP_Error(Code::NoFile, 0);
     }
     DownloadCheck = true;
