@@ -1,15 +1,18 @@
-// quorvin-fetch [--split] URL FOLDER [MD5]: one headless download window with the first-run
-// settings saves URL into FOLDER, as a user's window would: the URL goes in through the intake,
-// the download button starts the queue, and the tool ends with the queue. Splitting is allowed
-// only with --split (the window then decides by the probe, as for a user); MD5 becomes the
+// quorvin-fetch [--split] [--lag] URL FOLDER [MD5]: one headless download window with the
+// first-run settings saves URL into FOLDER, as a user's window would: the URL goes in through the
+// intake, the download button starts the queue, and the tool ends with the queue. Splitting is
+// allowed only with --split (the window then decides by the probe, as for a user); MD5 becomes the
 // item's expected hash. Before its last line it prints result=<history result> and, for a
 // split download, the phases download_seconds (start to the last segment), join_seconds and
-// hash_seconds; the last line is "bytes=N seconds=S". Exit code 0 only when the item ended OK.
+// hash_seconds, and with --lag the gaps of a 10 ms timer (lag_p99_ms, lag_max_ms); the last
+// line is "bytes=N seconds=S". Exit code 0 only when the item ended OK.
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -57,10 +60,20 @@ class FetchWindow : public DownloadWindow {
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const bool split = argc >= 2 && std::string(argv[1]) == "--split";
-  const int first = split ? 2 : 1;
+  bool split = false, lag = false;
+  int first = 1;
+  for (; first < argc && std::string(argv[first]).rfind("--", 0) == 0; ++first) {
+    const std::string flag = argv[first];
+    if (flag == "--split") {
+      split = true;
+    } else if (flag == "--lag") {
+      lag = true;
+    } else {
+      first = argc;
+    }
+  }
   if (argc - first < 2 || argc - first > 3) {
-    std::fprintf(stderr, "usage: quorvin-fetch [--split] URL FOLDER [MD5]\n");
+    std::fprintf(stderr, "usage: quorvin-fetch [--split] [--lag] URL FOLDER [MD5]\n");
     return 2;
   }
   const std::string url = argv[first];
@@ -104,6 +117,17 @@ int main(int argc, char** argv) {
     }
   };
   watch.SetMode(pf::Timer::kMultiple);
+  // --lag: how late a 10 ms timer fires while the window works.
+  std::vector<double> gaps;
+  pf::Timer tick;
+  Clock::time_point lastTick = Clock::now();
+  tick.SetPeriod(10);
+  tick.Action = [&] {
+    const auto now = Clock::now();
+    gaps.push_back(std::chrono::duration<double, std::milli>(now - lastTick).count());
+    lastTick = now;
+  };
+  if (lag) tick.SetMode(pf::Timer::kMultiple);
   window->MP_StartPush();
   if (!window->Idle()) app.exec();
   if (ended == Clock::time_point{}) ended = Clock::now();
@@ -118,6 +142,11 @@ int main(int argc, char** argv) {
                 Since(started, allDone),
                 Since(joinStart, joinEnd != Clock::time_point{} ? joinEnd : ended),
                 Since(joinEnd, hashEnd));
+  }
+  if (!gaps.empty()) {
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("lag_ticks=%zu lag_p99_ms=%.1f lag_max_ms=%.1f\n", gaps.size(),
+                gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)], gaps.back());
   }
   std::printf("bytes=%.0f seconds=%.3f\n", bytes, Since(started, ended));
   window->Close();

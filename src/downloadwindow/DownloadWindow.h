@@ -629,6 +629,7 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   int32_t p_BatchDepth = 0;                      // URL batches being read
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
+  double p_ProgressShownTicks = 0;               // when the segment progress was last shown
   Item p_JointItem;                              // what the join works on, copied for it
 
  private:

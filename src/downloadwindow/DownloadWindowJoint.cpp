@@ -11,6 +11,11 @@
 
 void DownloadWindow::MP_JointFileSizePrint(int32_t index, double bytes) {
   p_DownloadSize[index] = bytes;
+  // Five sockets report every block: the display follows a few times a second, and at the
+  // end of each segment.
+  const double now = MP_NowTicks();
+  if (now - p_ProgressShownTicks < 15 && bytes < p_Segment[index]) return;
+  p_ProgressShownTicks = now;
   double received = 0;
   for (int i = 0; i < 5; ++i) received += p_DownloadSize[i];
   const std::string speed = MP_SpeedCheck(received);
@@ -19,7 +24,9 @@ void DownloadWindow::MP_JointFileSizePrint(int32_t index, double bytes) {
   StaticText4->SetText(ProgressText::ProgressStatusLine(remaining, speed, received, p_FileSize));
   if (p_FileSize > -1) {
     ProgressBar1->SetValue(ProgressText::Percent(received, p_FileSize));
-    ProgressBar2(index).SetValue(ProgressText::Percent(p_DownloadSize[index], p_Segment[index]));
+    for (int i = 0; i < 5; ++i) {
+      ProgressBar2(i).SetValue(ProgressText::Percent(p_DownloadSize[i], p_Segment[i]));
+    }
   }
 }
 
