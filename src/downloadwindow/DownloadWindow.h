@@ -14,6 +14,8 @@
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
 #include "downloadwindow/SourcePool.h"
+#include "links/ExtractorThread.h"
+#include "links/TimerInterval.h"
 #include "platform/core/Date.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Exceptions.h"
@@ -33,7 +35,6 @@
 class curlShell;
 class SoceGetHTTPSocket;
 class myHttpSocket;
-class ExtractorThread;
 class TransferSetup;
 
 // A download window: one independent downloader with one queue (the current item in
@@ -80,13 +81,6 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
       return *t;
     }
     std::array<std::shared_ptr<T>, N> items;
-  };
-
-  // The pause between two items: a timer that carries the "first" flag to the next start.
-  // Stands in for the link tools' TimerInterval until that library is below this one.
-  class TimerInterval : public pf::Timer {
-   public:
-    bool FirstCheck = false;
   };
 
   // ---- Frame: controls, in the order of the member table ---------------------------------
@@ -151,7 +145,7 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   MemberArray<Member<curlShell>, 5> SpeedcurlShell;               // nil until the curl back end
   MemberArray<Member<SoceGetHTTPSocket>, 10> SoceGetHTTPSocket1;  // nil until the fetchers
   pf::Ref<Member<myHttpSocket>> myHttpSocket1;                    // nil until the fetchers
-  pf::Ref<Member<ExtractorThread>> ExtractorThread1;              // nil until the link tools
+  pf::Ref<Member<ExtractorThread>> ExtractorThread1;  // hands its links to MP_ReadDownloadList
   pf::Ref<Member<pf::Timer>> AutoDownloadTimer;
   pf::Ref<Member<pf::Timer>> RetryTimer;
   pf::Ref<Member<TimerInterval>> Timer_Interval;
@@ -413,7 +407,6 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   void myHttpSocket1_Connected(myHttpSocket& socket);
   void myHttpSocket1_URLkanryou(myHttpSocket& socket, const std::string& page,
                                 const std::string& url, const std::string& cookies);
-  void ExtractorThread1_Run(ExtractorThread& thread);
   void AutoDownloadTimer_Action(pf::Timer& timer);
   void RetryTimer_Action(pf::Timer& timer);
   void Timer_Interval_Action(TimerInterval& timer);

@@ -134,8 +134,15 @@ void DownloadWindow::MakeShells() {}
 // The page-source sockets come with the page fetchers.
 void DownloadWindow::MakeSourcePool() {}
 
-// The link-import socket and its extraction thread come with the fetchers and link tools.
-void DownloadWindow::MakeLinkImport() {}
+// The link-import socket comes with the page fetchers; its extraction thread hands every
+// link it finds to the window's intake.
+void DownloadWindow::MakeLinkImport() {
+  ExtractorThread1 = MakeMember<ExtractorThread>(*this);
+  ExtractorThread1->Priority = 5;
+  ExtractorThread1->LinkFound = Guarded(
+      this, [](DownloadWindow& w, ExtractorThread&, const std::string& link,
+               const std::string& referer) { w.MP_ReadDownloadList(link, referer, false); });
+}
 
 void DownloadWindow::MakeAutoDownloadTimer() {
   MakeTimer(*this, AutoDownloadTimer, 5000);

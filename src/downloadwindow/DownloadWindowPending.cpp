@@ -202,8 +202,6 @@ void DownloadWindow::myHttpSocket1_Connected(myHttpSocket&) {}
 void DownloadWindow::myHttpSocket1_URLkanryou(myHttpSocket&, const std::string&, const std::string&,
                                               const std::string&) {}
 
-void DownloadWindow::ExtractorThread1_Run(ExtractorThread&) {}
-
 void DownloadWindow::Event_EnableMenuItems() {}
 
 void DownloadWindow::Event_DropObject(pf::DragItem&, int) {}

@@ -174,3 +174,20 @@ TEST_F(DownloadWindowFrameTest, WideningKeepsRightAnchoredControlsAtTheirDistanc
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DownloadWindowFrameTest, TheExtractionThreadHandsEachLinkToTheWindowsIntake) {
+  auto w = Open();
+  ExtractorThread& t = *w->ExtractorThread1;
+  EXPECT_EQ(t.State(), pf::Thread::States::NotRunning);
+  t.LinkFound(t, "http://files.example/a.zip", "http://page.example/");
+  t.LinkFound(t, "http://files.example/b.zip", "http://page.example/");
+  EXPECT_EQ(w->EditField1->Text(), "http://files.example/a.zip");
+  ASSERT_EQ(w->ListBox1->ListCount(), 1);
+  EXPECT_EQ(w->ListBox1->Cell(0, 0), "http://files.example/b.zip");
+  ASSERT_TRUE(w->TryClose(false));
+  t.LinkFound(t, "http://files.example/c.zip", "");  // a closed window takes nothing
+}
+
+}  // namespace
