@@ -29,6 +29,12 @@ uintptr_t StackPosition() {
                                std::to_string(array.Ubound()) + ")");
 }
 
+// A Dim or Redim size: too large is the same error as an Append past the cap.
+void CheckUpperBound(int64_t ubound, const ScriptArray& array) {
+  if (ubound >= kMaxArrayElements) CheckArraySize(static_cast<size_t>(ubound) + 1);
+  if (ubound < -1) OutOfRange(ubound, array);
+}
+
 std::vector<ScriptValue> NewFrame(const Proc& proc) {
   std::vector<ScriptValue> frame;
   frame.reserve(proc.slots.size());
@@ -184,7 +190,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
     case StmtKind::Redim: {
       ScriptArrayRef arr = AsArray(Eval(*s.target));
       int64_t ubound = AsIndex(Eval(*s.value));
-      if (ubound < -1 || ubound >= kMaxArrayElements) OutOfRange(ubound, *arr);
+      CheckUpperBound(ubound, *arr);
       arr->items.reserve(static_cast<size_t>(ubound + 1));
       arr->ChargeTo(memory_);  // before the slots are written
       Work(static_cast<size_t>(ubound + 1) * sizeof(ScriptValue));
@@ -204,7 +210,7 @@ void Interpreter::ExecDim(const Stmt& s) {
     } else if (d.size) {
       int64_t ubound = AsIndex(Eval(*d.size));
       auto arr = ScriptArray::Make(d.type.base);
-      if (ubound < -1 || ubound >= kMaxArrayElements) OutOfRange(ubound, *arr);
+      CheckUpperBound(ubound, *arr);
       arr->items.reserve(static_cast<size_t>(ubound + 1));
       arr->ChargeTo(memory_);  // before the slots are written
       Work(static_cast<size_t>(ubound + 1) * sizeof(ScriptValue));
@@ -237,9 +243,30 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& s) {
     if (f != Flow::Normal) return f;
     line_ = s.line;
     Tick();
-    Assign(*s.target, Binary(Op::Add, Eval(*s.target), step));
+    if (!StepOn(*s.target, step, limit, up)) break;
   }
   return Flow::Normal;
+}
+
+bool Interpreter::StepOn(const Expr& target, const ScriptValue& step, const ScriptValue& limit,
+                         bool up) {
+  const ScriptValue current = Eval(target);
+  try {
+    Assign(target, Binary(Op::Add, current, step));
+    return true;
+  } catch (const ScriptRuntimeError& e) {
+    if (e.kind() != ScriptRuntimeError::Kind::Overflow) throw;
+    bool passed = false;
+    if (current.IsInteger() && step.IsInteger() && limit.IsInteger()) {
+      const __int128 next = static_cast<__int128>(current.AsInt64()) + step.AsInt64();
+      passed = up ? next > limit.AsInt64() : next < limit.AsInt64();
+    } else {
+      const long double next = static_cast<long double>(current.AsDouble()) + step.AsDouble();
+      passed = up ? next > limit.AsDouble() : next < limit.AsDouble();
+    }
+    if (passed) return false;
+    throw;
+  }
 }
 
 Interpreter::Flow Interpreter::ExecForEach(const Stmt& s) {

@@ -55,6 +55,9 @@ class Interpreter {
   Flow ExecBlock(const Block& block);
   Flow Exec(const Stmt& s);
   Flow ExecFor(const Stmt& s);
+  // Adds the step to a For loop's variable; false when the loop has reached a bound that the
+  // variable's type cannot step past, which ends the loop as passing its limit would.
+  bool StepOn(const Expr& target, const ScriptValue& step, const ScriptValue& limit, bool up);
   Flow ExecForEach(const Stmt& s);
   Flow ExecDo(const Stmt& s);
   Flow ExecSelect(const Stmt& s);

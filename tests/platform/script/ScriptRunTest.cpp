@@ -117,6 +117,24 @@ TEST(ScriptRuntime, StopsOnTheFailingLineAfterEarlierOutput) {
   ExpectRuntimeErrors(cases);
 }
 
+TEST(ScriptLimits, SizesPastTheArrayCapNameTheCap) {
+  const char* sources[] = {
+      "Dim a(4194304) As Integer\r",
+      "Dim a(-1) As String\rRedim a(4194304)\r",
+      "Dim a(-1) As String\rRedim a(9999999999)\r",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    Recorder r = Recorder::Run(source);
+    EXPECT_EQ(r.result, pf::Script::Result::RuntimeError);
+    EXPECT_EQ(r.runtimeMessage, "array of more than 4194304 elements");
+  }
+  // A step that would carry the variable past a limit its type can hold is still an error.
+  Recorder past = Recorder::Run("For i As Integer = 2147483640 To 1e10 Step 5\rNext\r");
+  EXPECT_EQ(past.result, pf::Script::Result::RuntimeError);
+  EXPECT_EQ(past.runtimeMessage, "number out of range");
+}
+
 TEST(ScriptLimits, ARunawayLoopEndsInARuntimeError) {
   const char* loops[] = {
       "Print \"start\"\nWhile True\nWend",
