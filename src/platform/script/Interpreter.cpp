@@ -135,6 +135,7 @@ bool Interpreter::Truth(const Expr& e) {
 Interpreter::Flow Interpreter::Exec(const Stmt& s) {
   line_ = s.line;
   Tick();
+  if (limits_.trace) host_.HostTrace(s.line);
   switch (s.kind) {
     case StmtKind::Dim:
       ExecDim(s);

@@ -16,6 +16,8 @@ class RunHost {
  public:
   virtual std::string HostInput(const std::string& prompt) = 0;
   virtual void HostPrint(const std::string& text) = 0;
+  // Each statement as it starts, when the run traces.
+  virtual void HostTrace(int /*line*/) {}
 
  protected:
   ~RunHost() = default;
@@ -29,6 +31,7 @@ class Interpreter {
     int64_t steps;  // statements and loop turns, and each kBytesPerStep bytes of text made; 0: none
     int depth;      // nested calls of the script's own procedures
     size_t memory;  // bytes of texts and arrays held at once; 0: no limit
+    bool trace = false;  // report each statement to the host
   };
   static constexpr size_t kBytesPerStep = 256;
 

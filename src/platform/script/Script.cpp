@@ -31,6 +31,7 @@ class Script::Host : public script::RunHost {
   explicit Host(Script& script) : script_(script) {}
   std::string HostInput(const std::string& prompt) override { return script_.Event_Input(prompt); }
   void HostPrint(const std::string& text) override { script_.Event_Print(text); }
+  void HostTrace(int line) override { script_.Trace(line); }
 
  private:
   Script& script_;
@@ -54,7 +55,8 @@ Script::Result Script::Run() {
   }
   Host host(*this);
   int depth = std::max(1, RecursionLimit);
-  script::Interpreter interpreter(program, host, {StepLimit, depth, MemoryLimit});
+  script::Interpreter interpreter(program, host,
+                                  {StepLimit, depth, MemoryLimit, static_cast<bool>(Trace)});
   Result result = Result::Ok;
   try {
     interpreter.Run();

@@ -49,6 +49,8 @@ class Script {
   std::function<void(const std::string& text)> Print;
   std::function<void(int32_t line, int32_t errorNumber, const std::string& message)> CompilerError;
   std::function<void(int32_t line, const ScriptRuntimeError& error)> RuntimeError;
+  // When set, called with each statement's line as the statement starts (a debugging aid).
+  std::function<void(int32_t line)> Trace;
 
   Result Run();
 
