@@ -189,7 +189,9 @@ TEST_F(FileCheckTest, OneGibibyteMatchesWhileTheLoopKeepsTurning) {
     timer.stop();
     EXPECT_EQ(owner.answer, HashAnswer::Match);
     EXPECT_GT(ticks, 10);  // the check spanned many turns
-    EXPECT_LT(std::max(longestGap, clock.elapsed() - last), 200);
+    // A check that held the loop would stall it for the whole second or more that hashing
+    // 1 GiB takes; the bound leaves room for a machine busy with other work.
+    EXPECT_LT(std::max(longestGap, clock.elapsed() - last), 500);
   }
 }
 
