@@ -6,11 +6,13 @@
 #include "links/MakeRenbanList.h"
 #include "scripts/ScriptLoader.h"
 #include "scripts/ScriptRunners.h"
+#include "windows/log/LogWindow.h"
 
 int main(int argc, char** argv) {
-  // The download window, the script loaders and the URL filter sets sit above the
-  // application shell, so they plug in before start-up.
+  // The download window, the log, information and about windows, the script loaders and
+  // the URL filter sets sit above the application shell, so they plug in before start-up.
   DownloadWindow::Install();
+  LogWindow::Install();
   DownloadWindow::Hooks().refererScript = myglobal::MG_ScriptReferer;
   ScriptLoader::Install();
   App::Hooks().filterSet = FilterModule::MG_FilterSet;

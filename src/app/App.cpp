@@ -5,13 +5,14 @@
 #include <system_error>
 #include <utility>
 
+#include "app/AboutWindowBase.h"
 #include "app/ClipboardTimer.h"
 #include "app/DownloadWindowBase.h"
 #include "app/DropWindow.h"
 #include "app/FileTypes.h"
 #include "app/Kankyou.h"
 #include "app/LogModule.h"
-#include "app/LogWindow.h"
+#include "app/LogWindowBase.h"
 #include "app/Menu.h"
 #include "app/QuorviServerSocket.h"
 #include "app/S_ErrorText.h"
@@ -19,7 +20,6 @@
 #include "app/ScrapWindow.h"
 #include "app/StartupTimer.h"
 #include "app/WindowOpeners.h"
-#include "app/applemenu.h"
 #include "app/myglobal.h"
 #include "http/CustomHeader.h"
 #include "platform/core/MsgBox.h"
@@ -221,7 +221,7 @@ void App::MP_PrefRead() {
   myglobal::MG_CustomHeaderSet();
   p.BunkatsuMaeCheck = 1;
   if (!r.loaded) {
-    applemenu::Shared()->Show();
+    if (auto about = AboutWindowBase::Shared()) about->Show();
     OpenTimer = std::make_unique<StartupTimer>();
     OpenTimer->SetPeriod(2000);
     OpenTimer->SetMode(pf::Timer::kSingle);
@@ -389,7 +389,7 @@ bool App::_menu_DLfolderOpen_Action() {
 }
 
 bool App::_menu_apple_Action() {
-  applemenu::Shared()->Show();
+  if (auto about = AboutWindowBase::Shared()) about->Show();
   return false;
 }
 
@@ -437,7 +437,7 @@ bool App::_menu_Errorlog_Action() {
 
 bool App::ToggleLogWindow(int page) {
   const prefa& p = myglobal::Pref;
-  auto loadHistory = [&p](LogWindow& w) {
+  auto loadHistory = [&p](LogWindowBase& w) {
     if (p.Log_hozon == 1) {
       w.MP_LogRead();
     } else if (p.Log_kiroku == 1) {
@@ -446,7 +446,7 @@ bool App::ToggleLogWindow(int page) {
   };
   // The history command empties the list before it sets the page; the error-log command
   // after, and it shows a new window only once the history is loaded.
-  auto fill = [&](LogWindow& w) {
+  auto fill = [&](LogWindowBase& w) {
     w.EditField1->SetText("");
     w.EditField1->SetText(myglobal::g_ErrorLog);
     if (page == 0) {
@@ -458,7 +458,8 @@ bool App::ToggleLogWindow(int page) {
     }
   };
   if (myglobal::g_LogwindowCheck) {
-    pf::Ref<LogWindow> w = LogWindow::Shared();
+    pf::Ref<LogWindowBase> w = LogWindowBase::Shared();
+    if (!w) return false;
     if (w->PagePanel1->Value() == page) {
       w->TryClose(false);
       return false;
@@ -467,7 +468,8 @@ bool App::ToggleLogWindow(int page) {
     loadHistory(*w);
     return false;
   }
-  pf::Ref<LogWindow> w = LogWindow::Shared();
+  pf::Ref<LogWindowBase> w = LogWindowBase::Shared();
+  if (!w) return false;
   if (p.LogwindowWidth > 0) {
     w->SetTop(p.LogwindowTop);
     w->SetLeft(p.LogwindowLeft);

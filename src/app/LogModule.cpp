@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/LogWindow.h"
+#include "app/LogWindowBase.h"
 #include "app/myglobal.h"
 #include "http/Url.h"
 #include "platform/core/Date.h"
@@ -96,7 +96,7 @@ void MG_ErrorLogPrint(std::string_view message) {
                            http::RemoveUserInfoInText(message) + myglobal::CL;
   myglobal::g_ErrorLog += line;
   if (!myglobal::g_LogwindowCheck) return;
-  pf::Ref<LogWindow> window = LogWindow::Open();
+  pf::Ref<LogWindowBase> window = LogWindowBase::Open();
   pf::TextArea* area = window ? window->EditField1.get() : nullptr;
   if (!area) return;
   area->AppendText(line);
@@ -120,7 +120,7 @@ void MG_Log(std::string_view result, std::string_view url, std::string_view file
   if (pref.Log_kiroku != 1) return;
   MP_LogSave2(line);
   if (!myglobal::g_LogwindowCheck) return;
-  pf::Ref<LogWindow> window = LogWindow::Open();
+  pf::Ref<LogWindowBase> window = LogWindowBase::Open();
   if (!window || !window->Listbox1.Exists()) return;
   window->MP_LogList(fields[0], fields[2], fields[1], time, fields[3], fields[4]);
   if (pf::ListBox* list = window->Listbox1.get()) list->SetScrollPosition(list->ListCount() - 1);

@@ -1,10 +1,12 @@
 #include "app/StartupTimer.h"
 
+#include "app/AboutWindowBase.h"
 #include "app/StartUpPrefWindow.h"
-#include "app/applemenu.h"
 
+// The about window is reached afresh each time: the user may have closed it by a click
+// before the timer fired, and no about window must stay open after the dialog.
 void StartupTimer::Event_Action() {
-  applemenu::Shared()->Hide();
+  if (auto about = AboutWindowBase::Shared()) about->Hide();
   StartUpPrefWindow::Shared()->ShowModal();  // returns once the dialog has closed
-  applemenu::Shared()->Close();
+  if (auto about = AboutWindowBase::Open()) about->Close();
 }

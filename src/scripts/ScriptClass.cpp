@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/LogModule.h"
+#include "app/LogWindowBase.h"
 #include "app/MD5Text.h"
 #include "app/myglobal.h"
 #include "http/HTMLTAGmodule.h"
@@ -15,7 +16,6 @@
 #include "platform/text/Encoding.h"
 #include "platform/text/Fields.h"
 #include "prefs/Pref.h"
-#include "scripts/ScriptLogWindow.h"
 
 namespace {
 
@@ -356,8 +356,9 @@ void ScriptClass::MS_WindowCookie(int32_t index, const std::string& value) {
 
 void ScriptClass::MS_DebugLog(std::string_view text) {
   if (myglobal::Pref.Debug != 1 || !myglobal::g_LogwindowCheck) return;
-  ScriptLogWindow::MP_print("---DebugLog-----------------------------------\r" + std::string(text) +
-                            "\r");
+  pf::Ref<LogWindowBase> window = LogWindowBase::Open();
+  if (!window) return;
+  window->MP_print("---DebugLog-----------------------------------\r" + std::string(text) + "\r");
 }
 
 void ScriptClass::MS_ScriptErrorLog(std::string_view text) {

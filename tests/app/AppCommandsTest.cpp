@@ -14,10 +14,10 @@
 
 #include "AppFixture.h"
 #include "RecordingDownloadWindow.h"
+#include "StandInWindows.h"
 #include "app/AppLauncher.h"
 #include "app/DropWindow.h"
 #include "app/Kankyou.h"
-#include "app/LogWindow.h"
 #include "app/Menu.h"
 #include "app/ScrapWindow.h"
 #include "app/SingleInstance.h"
@@ -178,7 +178,7 @@ TEST_F(AppCommands, LogCommandsToggleTheirPage) {
   myglobal::Pref.Log_hozon = 1;
   myglobal::Pref.Log_kiroku = 1;
   EXPECT_TRUE(app_->_menu_logwindow_Action());
-  auto w = LogWindow::Open();
+  auto w = LogWindowBase::Open().As<RecordingLogWindow>();
   ASSERT_TRUE(w);
   EXPECT_TRUE(myglobal::g_LogwindowCheck);
   EXPECT_EQ(w->PagePanel1->Value(), 0);
@@ -194,7 +194,8 @@ TEST_F(AppCommands, LogCommandsToggleTheirPage) {
 
   myglobal::Pref.Log_hozon = 0;
   EXPECT_TRUE(app_->_menu_Errorlog_Action());
-  auto again = LogWindow::Open();
+  auto again = LogWindowBase::Open().As<RecordingLogWindow>();
+  ASSERT_TRUE(again);
   EXPECT_EQ(again->Width(), 500);
   EXPECT_EQ(again->PagePanel1->Value(), 1);
   EXPECT_EQ(again->historyReads, "MP_LogRead2");

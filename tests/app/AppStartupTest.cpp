@@ -12,6 +12,7 @@
 
 #include "AppFixture.h"
 #include "RecordingDownloadWindow.h"
+#include "app/AboutWindowBase.h"
 #include "app/AppLauncher.h"
 #include "app/ClipboardTimer.h"
 #include "app/DropWindow.h"
@@ -21,7 +22,6 @@
 #include "app/StartUpPrefWindow.h"
 #include "app/StartupTimer.h"
 #include "app/WindowOpeners.h"
-#include "app/applemenu.h"
 #include "app/myglobal.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Window.h"
@@ -50,8 +50,8 @@ TEST_F(AppFixture, FirstRunShowsTheAboutWindowAndArmsTheDialogTimer) {
   EXPECT_EQ(myglobal::Pref.DefaultBrowser, 0);
   EXPECT_TRUE(pf::FolderItem(myglobal::Pref.DLFolder).Directory());
   // About window now, the dialog two seconds later.
-  ASSERT_TRUE(applemenu::Open());
-  EXPECT_TRUE(applemenu::Open()->Visible());
+  ASSERT_TRUE(AboutWindowBase::Open());
+  EXPECT_TRUE(AboutWindowBase::Open()->Visible());
   ASSERT_NE(app.OpenTimer, nullptr);
   EXPECT_EQ(app.OpenTimer->Period(), 2000);
   EXPECT_EQ(app.OpenTimer->Mode(), pf::Timer::kSingle);
@@ -98,7 +98,7 @@ TEST_F(AppFixture, StoredSettingsOpenTheStartupWindowAndTakeCommandLineUrls) {
   WritePrefFile(p);
   App& app = Start("/usr/bin/quorvin $URL \"http://a/1,http://b/2\"");
   EXPECT_EQ(app.OpenTimer, nullptr);
-  EXPECT_FALSE(applemenu::Open());
+  EXPECT_FALSE(AboutWindowBase::Open());
   ASSERT_FALSE(app.Downloader.IsNil());
   EXPECT_EQ(app.Downloader->Width(), 600);
   EXPECT_EQ(app.Downloader->Left(), 140);
@@ -417,8 +417,8 @@ TEST_F(AppFixture, FirstRunDialogStoresTheChoiceAndOpensThoseWindows) {
   });
   app.OpenTimer->SetPeriod(1);
   app.OpenTimer->SetMode(pf::Timer::kSingle);
-  ASSERT_TRUE(
-      test::RunUntil([] { return myglobal::g_DownloaderS.size() == 2 && !applemenu::Open(); }));
+  ASSERT_TRUE(test::RunUntil(
+      [] { return myglobal::g_DownloaderS.size() == 2 && !AboutWindowBase::Open(); }));
   EXPECT_EQ(myglobal::Pref.Kidou_SpeedDownloadWindow, 1);
   EXPECT_EQ(myglobal::Pref.kidou_DropWindow, 0);
   EXPECT_FALSE(myglobal::g_DropWindowCheck[0]);

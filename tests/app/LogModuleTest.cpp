@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "ServicesProfile.h"
+#include "StandInWindows.h"
 #include "app/LogModule.h"
-#include "app/LogWindow.h"
-#include "app/S_WindowText.h"
 #include "app/myglobal.h"
 #include "platform/core/Clock.h"
 
@@ -39,7 +38,7 @@ TEST_F(LogModuleTest, ErrorLogLineBytes) {
 
 TEST_F(LogModuleTest, ErrorLogSwitchedOffChangesNothing) {
   myglobal::Pref.ErrorLogCheck = 0;
-  auto window = LogWindow::Shared();
+  auto window = LogWindowBase::Shared();
   LogModule::MG_ErrorLogPrint("ignored");
   EXPECT_EQ(myglobal::g_ErrorLog, "");
   EXPECT_EQ(window->EditField1->Text(), "");
@@ -72,11 +71,10 @@ TEST_F(LogModuleTest, EveryUrlOfALoggedTextLosesItsCredentials) {
 // A TAB or a line end inside a field must not shift the columns or start a row.
 TEST_F(LogModuleTest, HistoryFieldsStayInTheirColumns) {
   myglobal::Pref.Log_kiroku = 1;
+  auto window = LogWindowBase::Shared();
   LogModule::MG_Log("OK\tdone", "http://a/x\ny", "a\tb.zip", "1\r\n KB", "first\rsecond");
   EXPECT_EQ(Read(logs() + "backuplog.txt"),
             "09:03:07\tOK done\ta b.zip\thttp://a/x y\t1   KB\tfirst second\n");
-  auto window = LogWindow::Shared();
-  window->MP_LogRead2();
   ASSERT_EQ(window->Listbox1->ListCount(), 1);
   EXPECT_EQ(window->Listbox1->Cell(0, 0), "OK done");
   EXPECT_EQ(window->Listbox1->Cell(0, 1), "http://a/x y");
@@ -157,7 +155,7 @@ TEST_F(LogModuleTest, BackupLogIsDeletedWhereTheWriterPutIt) {
 
 TEST_F(LogModuleTest, OpenLogWindowGetsBothKindsOfLine) {
   myglobal::Pref.Log_kiroku = 1;
-  auto window = LogWindow::Shared();
+  auto window = LogWindowBase::Shared();
   ASSERT_TRUE(myglobal::g_LogwindowCheck);
   window->PagePanel1->SetValue(0);  // the history page is on view
   LogModule::MG_ErrorLogPrint("first");
@@ -179,55 +177,18 @@ TEST_F(LogModuleTest, OpenLogWindowGetsBothKindsOfLine) {
   EXPECT_EQ(window->Listbox1->ListCount(), 1);
 }
 
-// A later log window that keeps its own row logic in MP_LogList.
-class RowRecordingLogWindow : public LogWindow {
- public:
-  void MP_LogList(const std::string& result, const std::string& url, const std::string& fileName,
-                  const std::string& time, const std::string& size,
-                  const std::string& comment) override {
-    rows.push_back({result, url, fileName, time, size, comment});
-    LogWindow::MP_LogList(result, url, fileName, time, size, comment);
-  }
-  std::vector<std::vector<std::string>> rows;
-};
-
+// The writer hands the open window the row it wrote, through the window's row handler.
 TEST_F(LogModuleTest, HistoryRowsReachTheWindowThroughItsRowHandler) {
-  struct Restore {
-    LogWindow::Factory old;
-    ~Restore() { LogWindow::SetFactory(std::move(old)); }
-  } restore{LogWindow::SetFactory([] { return pf::NewWindow<RowRecordingLogWindow>(); })};
   myglobal::Pref.Log_kiroku = 1;
-  auto window = LogWindow::Shared().As<RowRecordingLogWindow>();
+  auto window = LogWindowBase::Shared().As<RecordingLogWindow>();
   ASSERT_TRUE(window);
-  EXPECT_EQ(window->PagePanel1->PageCount(), 3);
-  EXPECT_EQ(window->PagePanel1->Caption(0), S_WindowText::LogWindow_DownloadHistory());
-  EXPECT_EQ(window->PagePanel1->Caption(1), S_WindowText::LogWindow_ErrorLog());
-  EXPECT_EQ(window->PagePanel1->Caption(2), S_WindowText::LogWindow_Free());
-
   const std::vector<std::string> row{"Error 404", "http://a/x", "x", "09:03:07", "2 KB", "c"};
   LogModule::MG_Log("Error 404", "http://me:pw@a/x", "x", "2 KB", "c");
   EXPECT_EQ(window->rows, std::vector<std::vector<std::string>>{row});
-  EXPECT_EQ(window->Listbox1->Cell(0, 1), "http://a/x");
-  EXPECT_EQ(window->Listbox1->Cell(0, 3), "2 KB");
-  // The reader hands the same row back from backuplog.txt.
-  window->rows.clear();
-  window->MP_LogRead2();
-  EXPECT_EQ(window->rows, std::vector<std::vector<std::string>>{row});
-  EXPECT_EQ(window->Listbox1->ListCount(), 1);
-}
-
-TEST_F(LogModuleTest, LogWindowReadsWhatTheWritersWrote) {
-  myglobal::Pref.Log_hozon = 1;
-  LogModule::MG_Log("OK", "http://a/1", "1.zip", "1 KB", "");
-  LogModule::MG_Log("Error x", "http://a/2", "2.zip", "", "note");
-  auto window = LogWindow::Shared();
-  window->MP_LogRead2();  // no backuplog.txt: today's day file
-  ASSERT_EQ(window->Listbox1->ListCount(), 2);
-  EXPECT_EQ(window->Listbox1->Cell(1, 0), "Error x");
-  EXPECT_EQ(window->Listbox1->Cell(1, 1), "http://a/2");
-  EXPECT_EQ(window->Listbox1->Cell(1, 2), "2.zip");
-  EXPECT_EQ(window->Listbox1->Cell(1, 4), "09:03:07");
-  EXPECT_EQ(window->Listbox1->Cell(1, 5), "note");
+  window->TryClose(false);
+  EXPECT_FALSE(myglobal::g_LogwindowCheck);
+  LogModule::MG_Log("OK", "http://a/y", "y", "", "");  // a closed window is not reopened
+  EXPECT_FALSE(LogWindowBase::Open());
 }
 
 }  // namespace

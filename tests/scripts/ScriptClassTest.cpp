@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/LogWindowBase.h"
 #include "app/myglobal.h"
 #include "platform/text/Converter.h"
 #include "scripts/ScriptClass.h"
-#include "scripts/ScriptLogWindow.h"
 #include "scripts/ScriptStage.h"
 #include "scripts/ScriptTestSupport.h"
 #include "scripts/URLTranslationScript.h"
@@ -276,26 +276,44 @@ TEST_F(ScriptClassTest, MethodsReachedFromAScript) {
   EXPECT_TRUE(myglobal::g_ErrorLog.empty()) << myglobal::g_ErrorLog;
 }
 
-TEST_F(ScriptClassTest, DebugOutputNeedsDebugModeAndAnOpenLogWindow) {
+// A log window that keeps what reaches its free-text page.
+class PrintRecordingLogWindow : public LogWindowBase {
+ public:
+  void MP_LogList(const std::string&, const std::string&, const std::string&, const std::string&,
+                  const std::string&, const std::string&) override {}
+  void MP_LogRead() override {}
+  void MP_LogRead2() override {}
+  void MP_print(const std::string& text) override { printed.push_back(text); }
   Lines printed;
-  ScriptLogWindow::SetPrinter([&](const std::string& text) { printed.push_back(text); });
+};
+
+TEST_F(ScriptClassTest, DebugOutputNeedsDebugModeAndAnOpenLogWindow) {
+  struct Restore {
+    LogWindowBase::Factory old;
+    ~Restore() { LogWindowBase::SetFactory(std::move(old)); }
+  } restore{LogWindowBase::SetFactory([] { return pf::NewWindow<PrintRecordingLogWindow>(); })};
   ScriptClass context;
   const std::string script = "MS_DebugLog \"note\"\rMS_ScriptErrorLog \"bad\"";
+  myglobal::Pref.Debug = 1;
+  RunWith(context, script);
+  EXPECT_FALSE(LogWindowBase::Open());  // the debug log never opens the window
 
+  auto window = LogWindowBase::Shared().As<PrintRecordingLogWindow>();
+  ASSERT_TRUE(window);
+  myglobal::g_ErrorLog.clear();
   myglobal::Pref.Debug = 0;
   myglobal::g_LogwindowCheck = true;
   RunWith(context, script);
   myglobal::Pref.Debug = 1;
   myglobal::g_LogwindowCheck = false;
   RunWith(context, script);
-  EXPECT_TRUE(printed.empty());
+  EXPECT_TRUE(window->printed.empty());
   EXPECT_EQ(ErrorLogMessages(), Lines{"ScriptErrorLog - bad"});  // debug mode is enough
 
-  myglobal::g_ErrorLog.clear();
   myglobal::g_LogwindowCheck = true;
   ScriptClass::MS_DebugLog("note");
-  EXPECT_EQ(printed, Lines{"---DebugLog-----------------------------------\rnote\r"});
-  ScriptLogWindow::SetPrinter(nullptr);
+  EXPECT_EQ(window->printed, Lines{"---DebugLog-----------------------------------\rnote\r"});
+  window->Close();
 }
 
 // The example of the user guide's context section runs as it says.

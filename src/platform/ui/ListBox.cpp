@@ -223,6 +223,8 @@ int ListBox::ScrollPosition() const {
   return v_->verticalScrollBar()->value();
 }
 void ListBox::SetScrollPosition(int row) {
+  // Rows just added are laid out later; the scroll range must count them now.
+  v_->doItemsLayout();
   v_->verticalScrollBar()->setValue(row);
 }
 
