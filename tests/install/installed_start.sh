@@ -43,7 +43,9 @@ env -i PATH="$PATH" HOME="$home" LANG=ja_JP.UTF-8 XDG_RUNTIME_DIR="$work/run" QT
 pid=$!
 
 scripts=$home/.local/share/Quorvin/Script
-resources_read() { grep -v ENOENT "$work/trace" 2>/dev/null | grep -q "\"$inst/[^\"]*share/quorvin/resources"; }
+# No grep -q at the end of the pipe: it would stop reading early, the first grep would die of
+# SIGPIPE on a long trace, and pipefail would call the match a failure.
+resources_read() { grep -v ENOENT "$work/trace" 2>/dev/null | grep "\"$inst/[^\"]*share/quorvin/resources" >/dev/null; }
 for _ in $(seq 1 300); do
   if [ -d "$scripts/URLTranslation" ] && [ -d "$home/.config/Quorvin" ] && resources_read; then
     if [ $api_check = 0 ] || port_busy; then break; fi
