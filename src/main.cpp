@@ -6,6 +6,7 @@
 #include "links/MakeRenbanList.h"
 #include "scripts/ScriptLoader.h"
 #include "scripts/ScriptRunners.h"
+#include "windows/about/applemenu.h"
 #include "windows/log/LogWindow.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   // the URL filter sets sit above the application shell, so they plug in before start-up.
   DownloadWindow::Install();
   LogWindow::Install();
+  applemenu::Install();
   DownloadWindow::Hooks().refererScript = myglobal::MG_ScriptReferer;
   ScriptLoader::Install();
   App::Hooks().filterSet = FilterModule::MG_FilterSet;
