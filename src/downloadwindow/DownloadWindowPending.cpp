@@ -6,17 +6,6 @@
 
 // ---- Queue & transfer control ----------------------------------------------------------------
 
-void DownloadWindow::BevelButton1_Action(pf::BevelButton&) {}
-
-void DownloadWindow::InfoDownloadSocket2_DownloadError(InfoDownloadSocket&, int, const std::string&,
-                                                       const std::string&, const std::string&,
-                                                       const std::string&) {}
-
-void DownloadWindow::InfoDownloadSocket2_DownloadInfo(InfoDownloadSocket&, double,
-                                                      const std::string&, int, const std::string&,
-                                                      const std::string&,
-                                                      const std::optional<pf::Date>&) {}
-
 void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string&,
                                               const pf::FolderItem&) {}
 
@@ -42,11 +31,6 @@ void DownloadWindow::SpeedcurlShell_DownloadStart(Member<curlShell>&, const std:
 
 void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>&, const std::string&, bool, double,
                                               const pf::FolderItem&) {}
-
-void DownloadWindow::MP_Info(const std::string&, int32_t, const std::string&, const std::string&,
-                             const std::string&) {}
-
-void DownloadWindow::MP_Browser() {}
 
 void DownloadWindow::MP_SourceGetThread(const std::string&, int32_t, const std::string&,
                                         const std::string&, const std::string&, bool,

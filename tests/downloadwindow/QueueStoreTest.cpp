@@ -10,18 +10,23 @@
 #include "WindowFixture.h"
 #include "app/S_WindowText.h"
 #include "app/myglobal.h"
+#include "downloadwindow/InfoWindow.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/QueueHooks.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
 
 namespace {
 
 // Opens the queue's own steps to the test.
 class QueueWindow : public DownloadWindow {
  public:
+  using DownloadWindow::BevelButton1_Action;
   using DownloadWindow::MP_SameFileName;
   using DownloadWindow::MP_SelDelete;
   using DownloadWindow::MP_TotalCountInfo;
   using DownloadWindow::MP_URLhokan;
+  using DownloadWindow::p_InfoWindow;
 };
 
 class QueueStore : public WindowFixture {
@@ -165,6 +170,71 @@ TEST_F(QueueStore, FreeNumberedNames) {
   EXPECT_EQ(w_->MP_SameFileName("archive.tar.gz", folder), "archive.tar1.gz");
   EXPECT_EQ(w_->MP_SameFileName(".htaccess", folder), "1.htaccess");
   EXPECT_EQ(w_->MP_SameFileName("x.bin", pf::FolderItem()), "x1.bin");
+}
+
+// The information button probes the current item and shows the answer; it starts nothing.
+TEST_F(QueueStore, InformationButtonShowsTheProbe) {
+  QTemporaryDir dir;
+  myglobal::Pref.DLFolder = dir.path().toStdString();
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer("HTTP/1.1 302 Found\r\nLocation: /b.bin\r\n\r\n"));
+  server.Add(test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n"));
+  server.SetFallback(test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+
+  w_->BevelButton1_Action(*w_->BevelButton1);  // nothing to probe: nothing happens
+  EXPECT_FALSE(w_->p_InfoWindow);
+  EXPECT_FALSE(w_->ChasingArrows1->Visible());
+
+  w_->MP_ReadDownloadList(server.Url("/a") + "\r" + server.Url("/c"), "", false);
+  w_->BevelButton1_Action(*w_->BevelButton1);
+  EXPECT_TRUE(w_->ChasingArrows1->Visible());
+  ASSERT_TRUE(test::RunUntil([&] { return bool(w_->p_InfoWindow); }));
+  InfoWindow& info = *w_->p_InfoWindow.As<InfoWindow>();
+  EXPECT_EQ(info.EditField1->Text(), server.Url("/b.bin"));
+  EXPECT_EQ(info.StaticText6->Text(), "ダウンロード可能です");
+  EXPECT_EQ(info.StaticText2->Text(), "b.bin");
+  EXPECT_EQ(info.StaticText4->Text(), "1,024 KB");
+  EXPECT_NE(info.EditField2->Text().find("302 Found"), std::string::npos);
+  EXPECT_FALSE(w_->ChasingArrows1->Visible());
+  EXPECT_FALSE(w_->p_DownloadStartCheck);
+  // The replace button puts the final URL into the current item.
+  info.PushButton2_Action(*info.PushButton2);
+  EXPECT_EQ(w_->EditField1->Text(), server.Url("/b.bin"));
+  EXPECT_EQ(Field("1", 0), server.Url("/b.bin"));
+
+  // A failure shows its status and "None"; the queue stays as it was. (A press while the
+  // probe is still connected would abort it instead.)
+  ASSERT_TRUE(test::RunUntil([&] { return !w_->InfoDownloadSocket2->ConnectionCheck; }));
+  w_->EditField1->SetText(server.Url("/c"));
+  const pf::Ref<pf::Window> first = w_->p_InfoWindow;
+  w_->BevelButton1_Action(*w_->BevelButton1);
+  ASSERT_TRUE(test::RunUntil([&] { return w_->p_InfoWindow != first; }));
+  const pf::Ref<InfoWindow> second = w_->p_InfoWindow.As<InfoWindow>();
+  EXPECT_EQ(second->StaticText6->Text(), "<404> Error");
+  EXPECT_EQ(second->StaticText4->Text(), "None");
+  EXPECT_EQ(w_->ListBox1->ListCount(), 1);
+}
+
+// A cancelled folder question ends the information press only; at the start of an item it
+// gives the item up with its history line and the queue goes on.
+TEST_F(QueueStore, CancelledFolderQuestion) {
+  myglobal::Pref.DLFolderCheck = 1;
+  myglobal::Pref.Log_kiroku = 1;
+  myglobal::Pref.ErrorLogCheck = 1;
+  w_->MP_ReadDownloadList("http://127.0.0.1:9/a\rhttp://127.0.0.1:9/b", "", false);
+  responder_->Push(pf::DialogAnswer::Cancel());
+  w_->BevelButton1_Action(*w_->BevelButton1);
+  EXPECT_EQ(w_->EditField1->Text(), "http://127.0.0.1:9/a");
+  EXPECT_EQ(w_->ListBox1->ListCount(), 1);
+
+  w_->MP_StartPush();  // both questions cancelled by the responder
+  ASSERT_TRUE(test::RunUntil([&] { return w_->StaticText4->Text() == "ダウンロード完了"; }));
+  EXPECT_EQ(w_->EditField1->Text(), "");
+  int cancelled = 0;
+  for (size_t at = 0; (at = myglobal::g_ErrorLog.find("保存キャンセル", at)) != std::string::npos;
+       ++at)
+    ++cancelled;
+  EXPECT_EQ(cancelled, 2);
 }
 
 }  // namespace
