@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,27 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+constexpr const char* kUsage =
+    "usage: bench-socket [--mib N] [--rounds N] [--dir FOLDER]\n"
+    "  --mib N       size of the file fetched, in MiB (1 to 65536, default 1024)\n"
+    "  --rounds N    fetches of each client (1 to 1000, default 5)\n"
+    "  --dir FOLDER  where the fetched copies are written (default /tmp)\n";
+
+// A whole decimal number within [low, high], else nullopt.
+std::optional<std::uint64_t> Number(const std::string& text, std::uint64_t low,
+                                    std::uint64_t high) {
+  std::uint64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < low || n > high)
+    return std::nullopt;
+  return n;
+}
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "bench-socket: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,11 +187,25 @@ int main(int argc, char** argv) {
   std::uint64_t mib = 1024;
   int rounds = 5;
   std::string dir = "/tmp";
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--mib") mib = std::stoull(argv[i + 1]);
-    if (a == "--rounds") rounds = std::stoi(argv[i + 1]);
-    if (a == "--dir") dir = argv[i + 1];
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a != "--mib" && a != "--rounds" && a != "--dir") return Usage("unknown argument " + a);
+    if (i + 1 >= argc) return Usage(a + " needs a value");
+    const std::string value = argv[++i];
+    if (a == "--dir") {
+      dir = value;
+      continue;
+    }
+    const auto n = a == "--mib" ? Number(value, 1, 65536) : Number(value, 1, 1000);
+    if (!n) return Usage("bad number for " + a + ": " + value);
+    if (a == "--mib")
+      mib = *n;
+    else
+      rounds = static_cast<int>(*n);
   }
   const std::uint64_t size = mib << 20;
 
