@@ -280,8 +280,13 @@ void DownloadWindow::_CreateControls1() {
   add<pf::Label>("StaticText3", {12, 89, 33, 20}, LT).tab(11).text("状況 :").font("Osaka", 10);
   add<pf::Label>("StaticText4", {48, 89, 270, 20}, LTR).tab(12).font("Osaka", 10);
   add<pf::Label>("StaticText5", {193, 36, 247, 20}, LTR).tab(9).font("Osaka", 10);
-  add<pf::ProgressWheel>("ChasingArrows1", {422, 38, 16, 16}, TR).tab(0).hidden();
+  // The busy wheel and the click area over it belong to the file-name line.
+  add<pf::ProgressWheel>("ChasingArrows1", {422, 38, 16, 16}, TR)
+      .parent("StaticText5")
+      .tab(0)
+      .hidden();
   add<pf::Canvas>("StopCanvas", {422, 38, 18, 18}, TR)
+      .parent("StaticText5")
       .noFocus()
       .on(&pf::Canvas::MouseDown, &W::StopCanvas_MouseDown);
   add<pf::BevelButton>("BevelButton6", {395, 11, 22, 22}, TR)

@@ -113,6 +113,10 @@ TEST_F(DownloadWindowFrameTest, EveryControlOfTheTablesExistsWithItsPlaceLocksAn
     EXPECT_TRUE(w->StaticTextOption(i).Enabled());
   }
   EXPECT_FALSE(w->PopupMenu1->Enabled());
+  // The busy wheel and the stop area over it belong to the file-name line.
+  EXPECT_EQ(w->StopCanvas->Container(), w->StaticText5.get());
+  EXPECT_EQ(w->ChasingArrows1->Container(), w->StaticText5.get());
+  EXPECT_TRUE(w->StopCanvas->EffectivelyVisible());
 }
 
 TEST_F(DownloadWindowFrameTest, AFreshWindowHasItsMembersIdleAndEveryTimerOff) {
