@@ -412,4 +412,40 @@ TEST_F(QueueRoad, StoppedSplitResumesSegmentBySegment) {
   EXPECT_TRUE(File("s.bin") == expected);
 }
 
+// A stop while the join runs: the join finishes on its own copies of the item, and its end
+// does not move the stopped queue on.
+TEST_F(QueueRoad, StopDuringTheJoinKeepsTheQueueStopped) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  const int64_t size = 24 << 20;
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/j.bin", size, 13));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/after.txt", 10, 14));
+  window_->MP_ReadDownloadList(nginx.Url("/j.bin") + "\r" + nginx.Url("/after.txt"), "", false);
+  window_->p_ListInfo->Value(ItemStore::Key("1", 17),
+                             pf::EncodeHex(pf::MD5(test::RandomBytes(0, size, 13))));
+  window_->MP_StartPush();
+  std::shared_ptr<transfer::FileJointThread> joint;
+  ASSERT_TRUE(test::RunUntil(
+      [&] {
+        joint = window_->p_FileJointThread;
+        return joint && joint->State() != pf::Thread::States::NotRunning;
+      },
+      20000));
+  window_->MP_StartPush();  // stop
+  EXPECT_EQ(Status(), "中止");
+  ASSERT_TRUE(
+      test::RunUntil([&] { return joint->State() == pf::Thread::States::NotRunning; }, 20000));
+  test::RunFor(100);
+  EXPECT_FALSE(window_->p_DownloadStartCheck);
+  EXPECT_EQ(window_->EditField1->Text(), nginx.Url("/j.bin"));
+  EXPECT_EQ(window_->ListBox1->ListCount(), 1);
+  EXPECT_FALSE(Exists("after.txt"));
+  const std::vector<HistoryLine> h = History();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].result, "OK 分割DL検証済");
+  EXPECT_EQ(h[0].url, nginx.Url("/j.bin"));
+  EXPECT_TRUE(File("j.bin") == test::RandomBytes(0, size, 13));
+}
+
 }  // namespace
