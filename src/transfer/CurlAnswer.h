@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading what curl printed: the answer heads of a header probe, and what a finished curl
+// command's exit status means.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "transfer/DownloadErrorCode.h"
+#include "transfer/ResponseHead.h"
+
+namespace transfer {
+
+// The answers in curl's header output, in order (one per redirect hop or credential retry).
+// Interim 1xx answers are left out, and so is a proxy's answer to CONNECT (`tunnel`: an https
+// URL through a proxy), which curl prints before the origin's answer. The status is the token
+// after the first blank of the status line, so "HTTP/2 200" and "HTTP/1.0 200" read alike.
+std::vector<ResponseHead> CurlAnswers(std::string_view output, bool tunnel);
+
+// The code for a curl command that did not end well: nullopt for exit 0 (and for output that
+// can still be judged), 11 for a time-out (28), 4 when it could not write its file (23), 17
+// when curl is missing or failed otherwise.
+std::optional<DownloadErrorCode> CurlExitCode(int exitCode);
+
+}  // namespace transfer

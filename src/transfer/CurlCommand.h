@@ -1,0 +1,49 @@
+#pragma once
+
+// The two curl command lines of the curl back end as argument vectors: the header probe and
+// the download. No command interpreter sees them, so every value reaches curl as exactly one
+// argument. Secrets never sit in the vector (another user can read a process's arguments):
+// credentials, cookies and the proxy are written to curl's standard input as a config file
+// ("-K -").
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "transfer/HttpExchange.h"
+
+namespace transfer {
+
+// What a curl command is built from; the shell fills it from its properties.
+struct CurlCommandInput : RequestSettings {
+  std::string url;      // as it goes on the line (encoded, or a redirect target)
+  std::string referer;  // "" none
+  std::string proxy;    // host; "" none
+  int proxyPort = 0;
+  int timeOutSeconds = 0;  // > 0: connect time-out, and a stall of that long fails
+  // Download only.
+  std::string range;       // "a-b" or "a-"; "" for a whole file
+  bool resume = false;     // "-C -"
+  std::string outputName;  // one path component in the working folder
+  std::string limitSpeed;  // KB/s as typed; "" none
+};
+
+struct CurlCommand {
+  std::vector<std::string> argv;  // argv[0] is "curl"
+  std::string input;              // curl's config on standard input ("" = none)
+};
+
+// The probe: "curl -I -s" and the request options.
+CurlCommand ProbeCommand(const CurlCommandInput& in);
+// The download: range or resume, body, output, request options, rate limit.
+CurlCommand DownloadCommand(const CurlCommandInput& in);
+
+// One config-file value in double quotes with "\" and '"' escaped; nullopt when it holds CR,
+// LF or NUL (it could end the line and start another option).
+std::optional<std::string> CurlConfigQuote(const std::string& value);
+
+// The vector as a shell-like text for the debug log: values quoted, secrets never shown
+// (they are not in the vector).
+std::string RenderCommand(const CurlCommand& command);
+
+}  // namespace transfer

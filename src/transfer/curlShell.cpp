@@ -1,0 +1,583 @@
+#include "transfer/curlShell.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "http/ContentType.h"
+#include "http/SafeName.h"
+#include "http/StatusText.h"
+#include "http/URIed.h"
+#include "http/Url.h"
+#include "platform/text/Bytes.h"
+#include "transfer/CurlAnswer.h"
+#include "transfer/CurlDirectoryCreateThread.h"
+#include "transfer/FileNameGuess.h"
+#include "transfer/RedirectCookies.h"
+#include "transfer/curlTimer.h"
+
+namespace {
+
+using transfer::DownloadErrorCode;
+
+// As many redirect answers as the sockets follow; the next one fails with 16.
+constexpr int kMaxRedirects = 6;
+
+// lstat: a link counts as an existing entry and is never followed.
+bool EntryExists(const pf::FolderItem& item) {
+  std::error_code ec;
+  return !item.IsNil() &&
+         std::filesystem::symlink_status(item.NativePath(), ec).type() !=
+             std::filesystem::file_type::not_found &&
+         !ec;
+}
+
+bool IsLink(const pf::FolderItem& item) {
+  std::error_code ec;
+  return !item.IsNil() && std::filesystem::is_symlink(item.NativePath(), ec);
+}
+
+bool HasLineBreak(std::string_view v) {
+  return v.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::string LastField(std::string_view text, char sep) {
+  const std::size_t at = text.rfind(sep);
+  return std::string(at == std::string_view::npos ? text : text.substr(at + 1));
+}
+
+// A forced name as one path component: "/" becomes "|".
+std::string ForcedName(const std::string& name) {
+  return http::SafePathComponent(pf::ReplaceAllB(name, "/", "|"));
+}
+
+}  // namespace
+
+// The verifier's way back to the shell, bound to one run: an answer that arrives after the
+// shell was reset or restarted finds a newer run and is dropped. The answer is delivered on
+// the next loop turn, so the window may reset the shell (and drop the verifier) in its handler.
+class curlShell::CheckAnswer : public transfer::FileCheckOwner {
+ public:
+  CheckAnswer(curlShell& shell, uint64_t run) : shell_(shell), run_(run) {}
+  void MP_Final(transfer::HashAnswer answer) override {
+    curlShell* s = &shell_;
+    const uint64_t run = run_;
+    pf::Post(
+        s->pending_, [s, run, answer] { s->MP_Final(run, answer); }, "curlShell.MP_Final");
+  }
+
+ private:
+  curlShell& shell_;
+  uint64_t run_;
+};
+
+std::string& curlShell::Program() {
+  static std::string program = "curl";
+  return program;
+}
+
+curlShell::curlShell() {
+  SetMode(1);
+  SetMergedChannels(true);
+}
+
+curlShell::~curlShell() {
+  if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
+}
+
+void curlShell::MP_Initialize() {
+  Close();
+  ++run_;
+  pending_.Renew();
+  StartOK = false;
+  DirectorySave = 0;
+  Proxy.clear();
+  ProxyPort = 0;
+  Referer.clear();
+  GetURL.clear();
+  TrueFileName.clear();
+  FileName.clear();
+  SaveFileName.clear();
+  SameFileName = 0;
+  p_RedirectURL.clear();
+  LimitSpeed.clear();
+  DownloadFolder = {};
+  DownloadItem = {};
+  mycURLTimer.reset();
+  ModifiedDate.reset();
+  static_cast<transfer::RequestSettings&>(*this) = transfer::RequestSettings{};
+  ScriptSelDLFolder.clear();
+  SetTimeOut(0);
+  CRCHash.clear();
+  LastData.clear();
+  if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
+  CRCHashFileCheck.reset();
+  checkAnswer_.reset();
+  SegmentSize = 0;
+  FinalSegmentCheck = false;
+  BunkatuCheck = false;
+  TotalFileSize = 0;
+  kakuchoshi.clear();
+  KakuchoshiCheck = false;
+  KakuchoshiHogo = false;
+  DirectoryCreateCheck = false;
+  p_Header200OK_Check = false;
+  ModifiedDateCheck = false;
+  CRLF = "\r\n";
+  firstURL_.clear();
+  redirects_ = 0;
+}
+
+void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,
+                                 const std::string& proxyHost, int proxyPort,
+                                 const std::string& referer) {
+  ++depth_;
+  struct Leave {
+    int& d;
+    ~Leave() { --d; }
+  } leave{depth_};
+
+  Proxy = proxyHost;
+  ProxyPort = proxyPort;
+  Referer = referer;
+  std::string u = url;
+  // Credentials written into the URL: they go to curl on standard input, never on its line.
+  for (const char* scheme : {"http://", "ftp://", "https://"}) {
+    const std::string_view s(scheme);
+    if (!pf::StartsWithText(u, s)) continue;
+    const std::string rest = u.substr(s.size());
+    const std::string host = rest.substr(0, rest.find('/'));
+    const std::size_t at = host.find('@');
+    if (at != std::string::npos && at > 0) {
+      const std::string user = host.substr(0, at);
+      const std::size_t colon = user.find(':');
+      AuthorizationID = user.substr(0, colon);
+      AuthorizationPass = colon == std::string::npos ? "" : user.substr(colon + 1);
+      AuthorizationOption = 1;
+      const std::size_t first = rest.find('@');
+      const std::size_t second = rest.find('@', first + 1);
+      u = std::string(s) + rest.substr(first + 1, second == std::string::npos ? std::string::npos
+                                                                              : second - first - 1);
+    }
+    break;
+  }
+  GetURL = u;
+  if (firstURL_.empty()) firstURL_ = GetURL;
+  TrueFileName = http::SafePathComponent(LastField(GetURL, '/'));
+  if (!BunkatuCheck) {
+    FileName = !SaveFileName.empty() ? ForcedName(SaveFileName) : TrueFileName;
+    if (!GetURL.empty() && GetURL.back() == '/') FileName = "index.html";
+  }
+  if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  DownloadFolder = folder;
+  // A folder that is missing, locked or a link is no place to write.
+  if (folder.IsNil() || !folder.Directory() || folder.Locked() || IsLink(folder))
+    return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0);
+  if (HasLineBreak(GetURL)) return MP_Error(ToInt(DownloadErrorCode::BadUrl), 0);
+  if (FormSendText.empty()) return MP_cURLstart(GetURL);
+  FileName = http::SafePathComponent(transfer::MP_FileNameGuess(FileName));
+  if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  if (DirectorySave > 0) return MP_DirectoryCreate(DownloadFolder, GetURL);
+  MP_DownloadStart2();
+}
+
+void curlShell::MP_DirectoryCreate(const pf::FolderItem& folder, const std::string& url) {
+  if (DirectoryCreateCheck) return MP_DownloadStart2();
+  DirectoryCreateCheck = true;
+  auto t = std::make_shared<CurlDirectoryCreateThread>();
+  t->f = folder;
+  t->inURL = url;
+  t->myDirectory = DirectorySave;
+  t->ScriptSelDLFolder = ScriptSelDLFolder;
+  t->myShell = this;
+  t->shellRun = run_;
+  t->shellAlive = pending_.Watch();
+  myCurlDirectoryCreateThread = t;
+  t->Start();
+}
+
+void curlShell::FolderReady(uint64_t run, const pf::FolderItem& folder) {
+  // The layout ran on the folder thread; the shell goes on from the loop.
+  pf::Post(
+      pending_,
+      [this, run, folder] {
+        if (run != run_ || GetURL.empty()) return;
+        DownloadFolder = folder;
+        if (p_Header200OK_Check || p_RedirectURL.empty()) return MP_DownloadStart2();
+        MP_DownloadStart(p_RedirectURL, DownloadFolder, Proxy, ProxyPort, GetURL);
+      },
+      "curlShell.DirectoryCreate");
+}
+
+void curlShell::MP_Error(int code, int httpStatus) {
+  const std::string name = FileName;
+  const std::string url = GetURL;
+  MP_Initialize();
+  const std::string reason = URLALL::MG_ErrorCode(httpStatus);
+  if (depth_ > 0) {
+    // Found while the owner's start runs: reported once that call has returned.
+    pf::Post(
+        pending_,
+        [this, code, name, url, reason] {
+          if (auto handler = DownloadError) handler(*this, code, name, url, reason);
+        },
+        "curlShell.DownloadError");
+    return;
+  }
+  if (auto handler = DownloadError) handler(*this, code, name, url, reason);
+}
+
+void curlShell::MP_DownloadProcess(int percent, const std::string& receivedOfTotal,
+                                   const std::string& timeLeft, const std::string& speed,
+                                   const std::string& received) {
+  if (auto handler = DownloadProcess)
+    handler(*this, percent, receivedOfTotal, timeLeft, speed, received);
+}
+
+transfer::CurlCommandInput curlShell::CommandInput() const {
+  transfer::CurlCommandInput in;
+  static_cast<transfer::RequestSettings&>(in) = *this;
+  in.url = URIed::MG_URLEncode(GetURL);
+  in.referer = Referer;
+  in.proxy = Proxy;
+  in.proxyPort = ProxyPort;
+  in.timeOutSeconds = TimeOut();
+  return in;
+}
+
+bool curlShell::RunCurl(const transfer::CurlCommand& command) {
+  lastCommand_ = command;
+  std::vector<std::string> argv = command.argv;
+  argv[0] = Program();
+  SetWorkingFolder(DownloadFolder.NativePath());
+  if (!Execute(argv)) return false;
+  if (!command.input.empty()) Write(command.input);
+  CloseInput();
+  return true;
+}
+
+void curlShell::MP_cURLstart(const std::string& /*url*/) {
+  if (IsRunning()) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
+  if (pf::StartsWithText(GetURL, "ftp://")) {
+    if (DirectorySave >= 1) return MP_DirectoryCreate(DownloadFolder, GetURL);
+    return MP_DownloadStart2();
+  }
+  RunCurl(transfer::ProbeCommand(CommandInput()));
+}
+
+bool curlShell::MP_FileCheck() {
+  if (DownloadFolder.IsNil()) return false;
+  // The file curl writes is the one the policy judges: a forced name is that file's name.
+  if (!SaveFileName.empty()) FileName = ForcedName(SaveFileName);
+  const bool exists = EntryExists(DownloadFolder.Child(FileName));
+  switch (SameFileName) {
+    case 0:
+      return true;
+    case 1:
+      if (exists) MP_Error(ToInt(DownloadErrorCode::SameFile), 0);
+      return false;
+    case 3:
+      if (exists) FileName = MP_SameFileName(DownloadFolder, FileName);
+      return false;
+    default:
+      return false;
+  }
+}
+
+std::string curlShell::MP_SameFileName(const pf::FolderItem& folder, const std::string& name) {
+  std::string base = name, ext;
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) {
+    base = name.substr(0, dot);
+    ext = name.substr(dot);
+  }
+  int n = 1;
+  if (!folder.IsNil()) {
+    while (n < 10000 && EntryExists(folder.Child(base + std::to_string(n) + ext))) ++n;
+  }
+  return base + std::to_string(n) + ext;
+}
+
+void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
+  const uint64_t run = run_;
+  const bool resume = !BunkatuCheck && MP_FileCheck();
+  if (GetURL.empty() || run != run_) return;
+  const std::string shown = !SaveFileName.empty() ? SaveFileName : FileName;
+  if (auto handler = DownloadStart) handler(*this, shown, DownloadFolder);
+  if (run != run_) return;  // the handler reset the shell
+
+  if (BunkatuCheck) {
+    const std::string name =
+        http::SafePathComponent("~" + (SaveFileName.empty() ? TrueFileName : SaveFileName));
+    const pf::FolderItem segmentFolder = DownloadFolder.Child(name);
+    if (IsLink(segmentFolder) || (!segmentFolder.Directory() && !segmentFolder.CreateAsFolder()))
+      return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0);
+    DownloadFolder = segmentFolder;
+    DownloadItem = DownloadFolder.Child(FileName);
+    // Every start of a segment writes a new segment file.
+    if (EntryExists(DownloadItem) && !DownloadItem.Delete())
+      return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  } else {
+    DownloadItem = DownloadFolder.Child(FileName);
+    if (IsLink(DownloadItem)) {
+      // Never written through: overwriting replaces the link, anything else refuses it.
+      if (SameFileName != 2 || !DownloadItem.Delete())
+        return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+    }
+  }
+  StartOK = true;
+  if (IsRunning()) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
+
+  transfer::CurlCommandInput in = CommandInput();
+  if (!p_RedirectURL.empty()) in.url = p_RedirectURL;
+  in.outputName = FileName;
+  if (BunkatuCheck) {
+    const auto whole = [](double v) { return std::to_string(static_cast<int64_t>(v)); };
+    if (ID == 0)
+      in.range = "0-" + whole(SegmentSize);
+    else if (FinalSegmentCheck)
+      in.range = whole(StartFileSize) + "-";
+    else
+      in.range = whole(StartFileSize) + "-" + whole(StartFileSize + SegmentSize - 1);
+  } else {
+    in.resume = resume;
+  }
+  in.limitSpeed = LimitSpeed;
+  RunCurl(transfer::DownloadCommand(in));
+
+  mycURLTimer = std::make_unique<curlTimer>();
+  mycURLTimer->mycURLShell = this;
+  mycURLTimer->SetPeriod(500);
+  mycURLTimer->SetMode(pf::Timer::kMultiple);
+}
+
+void curlShell::Event_Completed() {
+  const std::string output = Result();
+  if (!StartOK) return ProbeAnswer(output);
+  DownloadEnd(output);
+}
+
+// ---- The probe's answer ----------------------------------------------------------------------
+
+void curlShell::ProbeAnswer(const std::string& output) {
+  if (ExitCode() == 28) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
+  const bool tunnel = !Proxy.empty() && pf::StartsWithText(GetURL, "https://");
+  const std::vector<transfer::ResponseHead> heads = transfer::CurlAnswers(output, tunnel);
+  if (heads.empty()) {
+    // Nothing printed (curl is silent in the probe): the exit status says why.
+    const auto code = transfer::CurlExitCode(ExitCode());
+    return MP_Error(ToInt(code.value_or(DownloadErrorCode::SocketError)), 0);
+  }
+  bool later401 = false;
+  for (std::size_t i = 1; i < heads.size(); ++i)
+    if (heads[i].Status() == 401) later401 = true;
+  const transfer::ResponseHead& first = heads.front();
+  const int status = first.Status();
+  if (status == 200) return Answer200(first, later401);
+  if (status >= 300 && status <= 309) return AnswerRedirect(first, later401);
+  switch (status) {
+    case 400:
+      return MP_Error(ToInt(DownloadErrorCode::BadRequest), 400);
+    case 401:
+      if (AuthorizationPass.empty()) return MP_Error(ToInt(DownloadErrorCode::BasicAuthFailed), 0);
+      AuthorizationOption = 1;
+      if (DirectorySave > 0) return MP_DirectoryCreate(DownloadFolder, GetURL);
+      return MP_DownloadStart2();
+    case 403:
+      return MP_Error(ToInt(DownloadErrorCode::Forbidden), 403);
+    case 404:
+      return MP_Error(ToInt(DownloadErrorCode::NotFound), 404);
+    case 416:
+      return MP_Error(ToInt(DownloadErrorCode::SameFile), 416);
+    case 0:
+      return MP_Error(ToInt(DownloadErrorCode::BadUrl), 0);
+    default:
+      return MP_DownloadStart2();
+  }
+}
+
+void curlShell::Answer200(const transfer::ResponseHead& head, bool later401) {
+  p_Header200OK_Check = true;
+  if (head.Header("Content-Length")) {
+    TotalFileSize = static_cast<double>(std::max<int64_t>(head.ContentLength(), 0));
+    if (DownloadRestriction > 0 && TotalFileSize <= DownloadRestriction)
+      return MP_Error(ToInt(DownloadErrorCode::SizeLimit), 0);
+  } else {
+    TotalFileSize = -1;
+  }
+  if (const auto type = head.Header("Content-Type")) {
+    const std::string e = myglobal::MG_ContentType(pf::Trim(*type));
+    if (!e.empty()) {
+      const std::string u = pf::RightB(GetURL, 5);
+      const std::size_t dot = u.find('.');
+      std::string field = dot == std::string::npos ? "" : u.substr(dot + 1);
+      field = field.substr(0, field.find('.'));
+      kakuchoshi = "." + (field.empty() ? e : field);
+    }
+  }
+  if (const auto disposition = head.Header("Content-Disposition"); disposition && !BunkatuCheck) {
+    // A header without a usable filename= keeps the name the shell had.
+    const std::string name = transfer::NameFromContentDisposition(*disposition);
+    if (!name.empty()) FileName = name;
+  }
+  MP_GMT(head.Text());
+  if (SetCookie.empty()) {
+    for (const std::string& v : head.Headers("Set-Cookie")) {
+      const std::string pair = v.substr(0, v.find("; "));
+      if (!pair.empty()) SetCookie.push_back(pair);
+    }
+  }
+  if (later401) {
+    if (AuthorizationPass.empty()) return MP_Error(ToInt(DownloadErrorCode::BasicAuthFailed), 0);
+    AuthorizationOption = 1;
+    return MP_DownloadStart2();
+  }
+  if (DirectorySave > 0) return MP_DirectoryCreate(DownloadFolder, GetURL);
+  MP_DownloadStart2();
+}
+
+void curlShell::AnswerRedirect(const transfer::ResponseHead& head, bool later401) {
+  if (RedirectKinsi != 0) return MP_Error(ToInt(DownloadErrorCode::RedirectRefused), 0);
+  if (++redirects_ > kMaxRedirects) return MP_Error(ToInt(DownloadErrorCode::TooManyRedirects), 0);
+  const std::string target = transfer::RedirectTarget(head, GetURL);
+  const auto parsed = http::ParseUrl(target);
+  if (target.empty() || !parsed ||
+      (parsed->scheme != "http" && parsed->scheme != "https" && parsed->scheme != "ftp"))
+    return MP_Error(ToInt(DownloadErrorCode::BadUrl), 0);
+  p_RedirectURL = target;
+  if (!BunkatuCheck) {
+    std::string name = !SaveFileName.empty()
+                           ? ForcedName(SaveFileName)
+                           : http::SafePathComponent(LastField(parsed->path, '/'));
+    name = name.substr(0, name.find('?'));
+    if (!name.empty()) {
+      if (SaveFileName.empty()) TrueFileName = name;
+      FileName = name;
+    }
+  }
+  // Credentials and the owner's cookies belong to the origin the item was started with.
+  if (!http::SameOrigin(target, firstURL_)) {
+    AuthorizationID.clear();
+    AuthorizationPass.clear();
+    AuthorizationOption = 0;
+    SetCookie.clear();
+  }
+  if (later401) {
+    if (AuthorizationPass.empty()) return MP_Error(ToInt(DownloadErrorCode::BasicAuthFailed), 0);
+    AuthorizationOption = 1;
+  }
+  if (DirectorySave > 0) return MP_DirectoryCreate(DownloadFolder, target);
+  MP_DownloadStart(target, DownloadFolder, Proxy, ProxyPort, GetURL);
+}
+
+// ---- The end of the download -----------------------------------------------------------------
+
+void curlShell::DownloadEnd(const std::string& output) {
+  mycURLTimer.reset();
+  Close();
+  if (const auto code = transfer::CurlExitCode(ExitCode())) return MP_Error(ToInt(*code), 0);
+  if (DownloadItem.IsNil() || !DownloadItem.Exists() || IsLink(DownloadItem))
+    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  const double length = static_cast<double>(DownloadItem.Length());
+  // A file shorter than announced (a segment of another length than its range) is broken.
+  double expected = -1;
+  if (!BunkatuCheck) {
+    expected = TotalFileSize > 0 ? TotalFileSize : -1;
+    if (expected > 0 && length < expected)
+      return MP_Error(ToInt(DownloadErrorCode::SocketError), 0);
+  } else {
+    if (ID == 0)
+      expected = SegmentSize + 1;
+    else if (!FinalSegmentCheck)
+      expected = SegmentSize;
+    else if (TotalFileSize > 0)
+      expected = TotalFileSize - StartFileSize;
+    if (expected >= 0 && length != expected)
+      return MP_Error(ToInt(DownloadErrorCode::SocketError), 0);
+  }
+
+  if (!BunkatuCheck) {
+    const std::string name =
+        FinalName(DownloadItem.Name(), SaveFileName, kakuchoshi, KakuchoshiCheck, KakuchoshiHogo);
+    // Never over another file: a taken name leaves the file as curl wrote it.
+    if (!name.empty() && name != DownloadItem.Name() &&
+        !EntryExists(DownloadItem.Parent().Child(name)))
+      DownloadItem.Rename(name);
+    FileName = DownloadItem.Name();
+  }
+  if (ModifiedDateCheck && ModifiedDate) {
+    DownloadItem.SetCreationDate(*ModifiedDate);
+    DownloadItem.SetModificationDate(*ModifiedDate);
+  }
+  if (!CRCHash.empty()) {
+    LastData = output;
+    checkAnswer_ = std::make_unique<CheckAnswer>(*this, run_);
+    CRCHashFileCheck = std::make_shared<transfer::FileCheck>();
+    CRCHashFileCheck->p_curlShell = checkAnswer_.get();
+    CRCHashFileCheck->MP_CheckStart(DownloadItem, CRCHash);
+    return;
+  }
+  Finish(output, false, length);
+}
+
+void curlShell::MP_Final(uint64_t run, transfer::HashAnswer answer) {
+  if (run != run_ || !StartOK) return;
+  if (answer == transfer::HashAnswer::Mismatch) {
+    if (!DownloadItem.IsNil()) DownloadItem.Delete();
+    return MP_Error(ToInt(DownloadErrorCode::HashMismatch), 0);
+  }
+  if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
+  // An expected hash of no known kind leaves the file unverified, and kept.
+  Finish(LastData, answer == transfer::HashAnswer::Match,
+         static_cast<double>(DownloadItem.Length()));
+}
+
+void curlShell::Finish(const std::string& output, bool verified, double size) {
+  const pf::FolderItem folder = DownloadFolder;
+  if (auto handler = Completed) handler(*this, output, verified, size, folder);
+}
+
+std::string curlShell::FinalName(const std::string& current, const std::string& saveName,
+                                 const std::string& extension, bool fixExtension,
+                                 bool keepExtension) {
+  const std::string s = saveName.empty() ? "" : ForcedName(saveName);
+  if (!fixExtension) return s;
+  const std::string t = pf::RightB(current, 5);
+  const bool hasDot = t.find('.') != std::string::npos;
+  if (hasDot && keepExtension) return s;
+  if (hasDot && t.back() != '.') return s;
+  return http::SafePathComponent((s.empty() ? current : s) + extension);
+}
+
+// ---- Header helpers --------------------------------------------------------------------------
+
+std::string curlShell::MP_RegEX_Content_Disposition(const std::string& text) {
+  return pf::ReplaceAll(text, "Content-Disposition:", "content-disposition:");
+}
+
+std::string curlShell::MP_RegEX_contentlength(const std::string& text) {
+  return pf::ReplaceAll(text, "Content-Length:", "content-length:");
+}
+
+std::string curlShell::MP_RegEX_SetCookie(const std::string& text) {
+  return pf::ReplaceAll(text, "Set-Cookie:", "set-cookie:");
+}
+
+std::string curlShell::MP_RegEX_ContentType(const std::string& text) {
+  return pf::ReplaceAll(text, "Content-Type:", "content-type:");
+}
+
+void curlShell::MP_GMT(const std::string& text) {
+  if (auto date = transfer::MP_GMT(text)) ModifiedDate = *date;
+}
+
+std::string curlShell::MP_URLListup2(const std::string& text) {
+  const std::size_t at = text.find("http://");
+  if (at == std::string::npos) return {};
+  std::size_t i = at + 7;
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 128 || c == ' ' || c == '?' || c == 13 || c == 10 || c == 9 || c == 11 || c == 23 ||
+        c == '"' || c == '\'' || c == '<' || c == '>' || c == '(' || c == ')' || c == ',')
+      break;
+  }
+  return text.substr(at, i - at);
+}

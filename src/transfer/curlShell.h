@@ -1,0 +1,148 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Date.h"
+#include "platform/core/Post.h"
+#include "platform/io/FolderItem.h"
+#include "platform/proc/Shell.h"
+#include "transfer/CurlCommand.h"
+#include "transfer/DownloadErrorCode.h"
+#include "transfer/FileCheck.h"
+#include "transfer/HttpExchange.h"
+
+class curlTimer;
+class CurlDirectoryCreateThread;
+
+// One transfer through the external curl tool: a header probe ("curl -I -s"), then the
+// download command into the download folder (one segment file in segment mode). Reports with
+// DownloadStart, DownloadProcess, DownloadError and Completed; raises nothing after either end.
+//
+// The owner calls MP_Initialize, sets the properties, then MP_DownloadStart. A failure found
+// while the start runs arrives on the next loop turn. curl runs from an argument vector in the
+// folder it writes to; credentials, cookies and the proxy reach it on standard input.
+class curlShell : public pf::Shell, public transfer::RequestSettings {
+ public:
+  // Program run as curl: "curl" on the PATH unless set (tests put a stand-in here).
+  static std::string& Program();
+
+  curlShell();
+  ~curlShell() override;
+
+  // ---- Properties the set-up writes ---------------------------------------------------
+  int DirectorySave = 0;
+  std::string Proxy;
+  int ProxyPort = 0;
+  std::string GetURL;
+  std::string FileName;
+  pf::FolderItem DownloadFolder;
+  int SameFileName = 0;
+  std::string ScriptSelDLFolder;
+  std::string SaveFileName;
+  std::string CRCHash;
+  std::shared_ptr<transfer::FileCheck> CRCHashFileCheck;
+  double SegmentSize = 0;
+  double StartFileSize = 0;  // kept by the reset
+  bool FinalSegmentCheck = false;
+  bool BunkatuCheck = false;
+  int32_t ID = 0;  // kept by the reset
+  std::string p_RedirectURL;
+  double DownloadRestriction = 0;  // kept by the reset
+  double TotalFileSize = 0;
+  std::string LimitSpeed;
+  bool KakuchoshiCheck = false;
+  std::string CRLF = "\r\n";
+  bool p_Header200OK_Check = false;
+  bool ModifiedDateCheck = false;
+  bool KakuchoshiHogo = false;
+
+  // ---- Events ---------------------------------------------------------------------------
+  std::function<void(curlShell&, const std::string& fileName, const pf::FolderItem& folder)>
+      DownloadStart;
+  std::function<void(curlShell&, int percent, const std::string& receivedOfTotal,
+                     const std::string& timeLeft, const std::string& speed,
+                     const std::string& received)>
+      DownloadProcess;
+  std::function<void(curlShell&, int code, const std::string& fileName, const std::string& url,
+                     const std::string& reason)>
+      DownloadError;
+  std::function<void(curlShell&, const std::string& result, bool verified, double size,
+                     const pf::FolderItem& folder)>
+      Completed;
+
+  // ---- Operations -----------------------------------------------------------------------
+  void MP_Initialize();
+  void MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,
+                        const std::string& proxyHost, int proxyPort, const std::string& referer);
+  void MP_Error(int code, int httpStatus);
+  void MP_DownloadProcess(int percent, const std::string& receivedOfTotal,
+                          const std::string& timeLeft, const std::string& speed,
+                          const std::string& received);
+  void MP_DownloadStart2(const std::string& unused = {});
+  void MP_cURLstart(const std::string& url);
+  // The verifier's answer for the check of run `run`; an answer of an older run is dropped.
+  void MP_Final(uint64_t run, transfer::HashAnswer answer);
+
+  // The folder thread's way back: the layout is made (`folder`), or the shell moved on.
+  void FolderReady(uint64_t run, const pf::FolderItem& folder);
+
+  // What the last command was, for tests and the debug log (secrets are never in it).
+  const transfer::CurlCommand& LastCommand() const { return lastCommand_; }
+  uint64_t Run() const { return run_; }
+
+  // ---- Header helpers of the probe answer (pure) -----------------------------------------
+  static std::string MP_RegEX_Content_Disposition(const std::string& text);
+  static std::string MP_RegEX_contentlength(const std::string& text);
+  static std::string MP_RegEX_SetCookie(const std::string& text);
+  static std::string MP_RegEX_ContentType(const std::string& text);
+  static std::string MP_URLListup2(const std::string& text);
+  // The numbered form of `name` that is free in `folder` (a link counts as taken).
+  static std::string MP_SameFileName(const pf::FolderItem& folder, const std::string& name);
+  // The final name rule of a single download: the name the file gets, "" to keep its name.
+  static std::string FinalName(const std::string& current, const std::string& saveName,
+                               const std::string& extension, bool fixExtension, bool keepExtension);
+
+ protected:
+  void Event_Completed() override;
+
+  void MP_DirectoryCreate(const pf::FolderItem& folder, const std::string& url);
+  bool MP_FileCheck();
+  void MP_GMT(const std::string& text);
+
+  std::string Referer;
+  std::string TrueFileName;
+  bool StartOK = false;
+  std::shared_ptr<CurlDirectoryCreateThread> myCurlDirectoryCreateThread;
+  std::unique_ptr<curlTimer> mycURLTimer;
+  pf::FolderItem DownloadItem;
+  std::string LastData;
+  std::string kakuchoshi;
+  bool DirectoryCreateCheck = false;
+  std::optional<pf::Date> ModifiedDate;
+
+ private:
+  class CheckAnswer;
+
+  void ProbeAnswer(const std::string& output);
+  void Answer200(const transfer::ResponseHead& head, bool later401);
+  void AnswerRedirect(const transfer::ResponseHead& head, bool later401);
+  void DownloadEnd(const std::string& output);
+  void Finish(const std::string& output, bool verified, double size);
+  bool RunCurl(const transfer::CurlCommand& command);
+  transfer::CurlCommandInput CommandInput() const;
+  void FailLater(int code);
+
+  uint64_t run_ = 0;      // renewed by every reset
+  std::string firstURL_;  // the URL the owner started with: credentials stay with it
+  int redirects_ = 0;
+  int depth_ = 0;  // > 0 while the owner's start call runs
+  transfer::CurlCommand lastCommand_;
+  std::unique_ptr<CheckAnswer> checkAnswer_;
+  pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
+};

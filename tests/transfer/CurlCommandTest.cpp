@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "transfer/CurlAnswer.h"
+#include "transfer/CurlCommand.h"
+#include "transfer/curlShell.h"
+#include "transfer/curlTimer.h"
+
+namespace {
+
+using transfer::CurlCommand;
+using transfer::CurlCommandInput;
+using Args = std::vector<std::string>;
+
+CurlCommandInput Plain() {
+  CurlCommandInput in;
+  in.url = "http://127.0.0.1/f.zip";
+  return in;
+}
+
+TEST(CurlCommand, ProbeElementsInTheirOrder) {
+  CurlCommandInput in = Plain();
+  in.referer = "http://ref/";
+  in.proxy = "proxy.example";
+  in.proxyPort = 8080;
+  in.UserAgent = "UA/1";
+  in.SetCookie = {"a=1", "b=2"};
+  in.timeOutSeconds = 30;
+  in.AuthorizationOption = 1;
+  in.AuthorizationID = "me";
+  in.AuthorizationPass = "secret";
+  const CurlCommand c = transfer::ProbeCommand(in);
+  EXPECT_EQ(c.argv, (Args{"curl",
+                          "-q",
+                          "-I",
+                          "-s",
+                          "-e",
+                          "http://ref/",
+                          "-A",
+                          "UA/1",
+                          "-H",
+                          "Accept-Language: ja,en-us",
+                          "--connect-timeout",
+                          "30",
+                          "-y",
+                          "30",
+                          "-Y",
+                          "1",
+                          "--proto",
+                          "=http,https,ftp,ftps",
+                          "-K",
+                          "-",
+                          "--",
+                          "http://127.0.0.1/f.zip"}));
+  EXPECT_EQ(c.input,
+            "proxy = \"proxy.example:8080\"\ncookie = \"a=1; b=2; \"\nuser = \"me:secret\"\n");
+}
+
+TEST(CurlCommand, DownloadElementsInTheirOrder) {
+  CurlCommandInput in = Plain();
+  in.outputName = "file.zip";
+  in.resume = true;
+  in.RedirectKinsi = 1;
+  in.limitSpeed = "50";
+  in.FormSendText = "a=b";
+  in.CustomHeaderCheck = true;
+  in.CustomHeaderUse = {true, true, true, true, true, false, false, true};
+  in.CustomHeader[4] = "";
+  in.CustomHeader[7] = "X-One: 1\r\n\r\nX-Two: 2";
+  in.referer = "http://r/";
+  const CurlCommand c = transfer::DownloadCommand(in);
+  EXPECT_EQ(c.argv, (Args{"curl",
+                          "-q",
+                          "-C",
+                          "-",
+                          "--data-raw",
+                          "a=b",
+                          "-o",
+                          "file.zip",
+                          "-e",
+                          "http://r/",
+                          "-H",
+                          "Accept-Language: ja,en-us",
+                          "-H",
+                          "Accept: */*",
+                          "-H",
+                          "",
+                          "-H",
+                          "X-One: 1",
+                          "-H",
+                          "X-Two: 2",
+                          "--limit-rate",
+                          "50K",
+                          "--fail",
+                          "--proto",
+                          "=http,https,ftp,ftps",
+                          "--",
+                          "http://127.0.0.1/f.zip"}));
+  EXPECT_EQ(c.input, "");
+}
+
+TEST(CurlCommand, SegmentRangesAndSlotsThatGateTheRefererAndTheAgent) {
+  CurlCommandInput in = Plain();
+  in.outputName = "segment2";
+  in.range = "60-89";
+  in.resume = true;  // a range takes the place of the resume
+  in.referer = "http://r/";
+  in.UserAgent = "UA";
+  in.CustomHeaderCheck = true;  // slots 0, 1 and 3 off
+  const CurlCommand c = transfer::DownloadCommand(in);
+  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-r", "60-89", "-o", "segment2", "-L", "--fail", "--proto",
+                          "=http,https,ftp,ftps", "--", "http://127.0.0.1/f.zip"}));
+}
+
+// Hostile values each arrive as one argument, or are not sent; secrets never on the line.
+TEST(CurlCommand, HostileValuesStayOneArgumentAndSecretsGoToStandardInput) {
+  struct Case {
+    std::string value;
+    bool sent;
+  };
+  const std::vector<Case> cases = {
+      {"a\"b'c", true},          {"$(touch /tmp/x)", true}, {"`id`", true},
+      {"a; rm -rf /", true},     {"-o /etc/passwd", true},  {"日本語 ü", true},
+      {"x\r\nX-Evil: 1", false}, {"x\ny", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    CurlCommandInput in = Plain();
+    in.referer = k.value;
+    in.UserAgent = k.value;
+    in.outputName = "f";
+    in.CustomHeaderCheck = true;
+    in.CustomHeaderUse = {true, true, false, false, true, false, false, false};
+    in.CustomHeader[4] = "X-V: " + k.value;
+    in.AuthorizationOption = 1;
+    in.AuthorizationID = "id";
+    in.AuthorizationPass = "pw" + k.value;
+    const CurlCommand c = transfer::DownloadCommand(in);
+    int seen = 0;
+    for (const std::string& a : c.argv) {
+      if (a == k.value || a == "X-V: " + k.value) ++seen;
+      EXPECT_EQ(a.find("pw"), std::string::npos) << a;
+    }
+    EXPECT_EQ(seen, k.sent ? 3 : 0);
+    if (k.sent) {
+      EXPECT_NE(c.input.find("user = "), std::string::npos);
+    } else {
+      EXPECT_EQ(c.input, "");  // a secret with a line break is not written either
+    }
+  }
+}
+
+TEST(CurlCommand, ValuesCurlWouldReadAsFileNamesAreNotSent) {
+  CurlCommandInput in = Plain();
+  in.outputName = "-";
+  in.FormSendText = "@/etc/passwd";
+  in.SetCookie = {"cookies.txt", "k=v"};
+  in.CustomHeaderCheck = true;
+  in.CustomHeaderUse[4] = true;
+  in.CustomHeader[4] = "@/etc/hosts";
+  const CurlCommand c = transfer::DownloadCommand(in);
+  EXPECT_EQ(c.argv,
+            (Args{"curl", "-q", "--data-raw", "@/etc/passwd", "-o", "./-", "--fail", "--proto",
+                  "=http,https,ftp,ftps", "-K", "-", "--", "http://127.0.0.1/f.zip"}));
+  EXPECT_EQ(c.input, "cookie = \"k=v; \"\n");
+  in.SetCookie = {"cookies.txt"};
+  EXPECT_EQ(transfer::DownloadCommand(in).input, "");
+}
+
+TEST(CurlCommand, ConfigValuesAreQuotedAndEscaped) {
+  EXPECT_EQ(transfer::CurlConfigQuote("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  EXPECT_FALSE(transfer::CurlConfigQuote("a\rb"));
+  EXPECT_FALSE(transfer::CurlConfigQuote(std::string("a\0b", 3)));
+}
+
+TEST(CurlAnswer, StatusIsTheTokenAfterTheFirstBlank) {
+  struct Case {
+    std::string output;
+    bool tunnel;
+    std::vector<int> statuses;
+  };
+  const std::vector<Case> cases = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", false, {200}},
+      {"HTTP/1.0 404 Not Found\r\n\r\n", false, {404}},
+      {"HTTP/2 200 \r\ncontent-length: 5\r\n\r\n", false, {200}},
+      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 301 Moved\r\nLocation: /x\r\n\r\n"
+       "HTTP/1.1 200 OK\r\n\r\n",
+       false,
+       {301, 200}},
+      {"HTTP/1.1 200 Connection established\r\n\r\nHTTP/2 302 \r\nlocation: /y\r\n\r\n",
+       true,
+       {302}},
+      {"HTTP/1.1 401 Unauthorized\r\n\r\nHTTP/1.1 200 OK\r\n", false, {401, 200}},
+      {"garbage", false, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.output);
+    std::vector<int> got;
+    for (const auto& h : transfer::CurlAnswers(k.output, k.tunnel)) got.push_back(h.Status());
+    EXPECT_EQ(got, k.statuses);
+  }
+  const auto heads = transfer::CurlAnswers("HTTP/2 200 \r\ncontent-length: 12\r\n\r\n", false);
+  EXPECT_EQ(heads.front().ContentLength(), 12);
+}
+
+TEST(CurlAnswer, ExitStatusCodes) {
+  EXPECT_FALSE(transfer::CurlExitCode(0));
+  EXPECT_EQ(transfer::CurlExitCode(28), transfer::DownloadErrorCode::TimeOut);
+  EXPECT_EQ(transfer::CurlExitCode(23), transfer::DownloadErrorCode::NoFile);
+  EXPECT_EQ(transfer::CurlExitCode(7), transfer::DownloadErrorCode::SocketError);
+  EXPECT_EQ(transfer::CurlExitCode(pf::Shell::kNotStarted),
+            transfer::DownloadErrorCode::SocketError);
+}
+
+std::string Fixture(const std::string& name) {
+  const char* root = std::getenv("QUORVIN_SOURCE_DIR");
+  std::ifstream in(std::string(root ? root : ".") + "/tests/transfer/data/" + name,
+                   std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(CurlMeter, ReadsTheNewestLineOfCurl788) {
+  const std::string meter = Fixture("curl-7.88-meter.txt");
+  ASSERT_FALSE(meter.empty());
+  // The whole run ends in its 100 % line.
+  const CurlProgress end = curlTimer::Parse(meter);
+  EXPECT_EQ(end.percent, 100);
+  EXPECT_EQ(end.receivedOfTotal, "38.1MB / 38.1MB");
+  EXPECT_EQ(end.received, "38.1MB");
+  EXPECT_EQ(end.speed.substr(end.speed.size() - 4), "MB/s");
+  // Cut inside its lines, the newest whole line counts.
+  for (std::size_t cut = 0; cut < meter.size(); cut += 7) {
+    const CurlProgress p = curlTimer::Parse(std::string_view(meter).substr(0, cut));
+    EXPECT_GE(p.percent, 0);
+    EXPECT_LE(p.percent, 100);
+  }
+  const CurlProgress heads = curlTimer::Parse(meter.substr(0, meter.find("Speed\n") + 6));
+  EXPECT_EQ(heads.percent, 0);
+  EXPECT_EQ(heads.receivedOfTotal, "0KB / 0KB");
+  EXPECT_EQ(heads.speed, "0KB/s");
+}
+
+TEST(CurlMeter, UnitsOfTheColumns) {
+  struct Case {
+    std::string line;
+    int percent;
+    std::string received, total, speed, left;
+  };
+  const std::vector<Case> cases = {
+      {" 42  1024k   42   512k    0     0   800k      0  0:00:02  0:00:01  0:00:01   800k", 42,
+       "512KB", "1024KB", "800KB/s", "0:00:01"},
+      {"  7  2.1G    7  1.5G    0     0  1.2G      0 --:--:-- --:--:-- --:--:--  1.2G", 7, "1536MB",
+       "2150.4MB", "1228.8MB/s", "--:--:--"},
+      {"100  2049  100  1025    0     0    900      0 --:--:-- --:--:-- --:--:--   900", 100, "2KB",
+       "3KB", "1KB/s", "--:--:--"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    for (const std::string& ending : {std::string("\r"), std::string("\n"), std::string()}) {
+      const CurlProgress p = curlTimer::Parse("\r" + k.line + ending);
+      EXPECT_EQ(p.percent, k.percent);
+      EXPECT_EQ(p.received, k.received);
+      EXPECT_EQ(p.receivedOfTotal, k.received + " / " + k.total);
+      EXPECT_EQ(p.speed, k.speed);
+      EXPECT_EQ(p.timeLeft, k.left);
+    }
+  }
+}
+
+TEST(CurlNames, SameFileNameNumbersAndCountsLinks) {
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString());
+  std::ofstream(folder.Child("a1.zip").NativePath()) << "x";
+  ASSERT_EQ(::symlink("/nonexistent", folder.Child("a2.zip").NativePath().c_str()), 0);
+  EXPECT_EQ(curlShell::MP_SameFileName(folder, "a.zip"), "a3.zip");
+  EXPECT_EQ(curlShell::MP_SameFileName(folder, "archive.tar.gz"), "archive.tar1.gz");
+  EXPECT_EQ(curlShell::MP_SameFileName(folder, "README"), "README1");
+  EXPECT_EQ(curlShell::MP_SameFileName(folder, ".profile"), "1.profile");
+  EXPECT_EQ(curlShell::MP_SameFileName(folder, "name."), "name1.");
+  EXPECT_EQ(curlShell::MP_SameFileName(pf::FolderItem(), "a.zip"), "a1.zip");
+}
+
+TEST(CurlNames, FinalName) {
+  struct Case {
+    std::string current, save, ext;
+    bool fix, keep;
+    std::string result;  // "" keeps the name
+  };
+  const std::vector<Case> cases = {
+      {"image", "", ".jpg", true, false, "image.jpg"},
+      {"image.", "", ".jpg", true, false, "image..jpg"},
+      {"pic.png", "", ".jpg", true, false, ""},
+      {"pic.jpeg", "", ".jpg", true, false, ""},
+      {"movie.torrent", "", ".jpg", true, false, "movie.torrent.jpg"},
+      {"image", "mine", ".jpg", true, false, "mine.jpg"},
+      {"pic.png", "mine", ".jpg", true, false, "mine"},
+      {"pic.png", "mine", ".jpg", true, true, "mine"},
+      {"pic", "a/b.zip", "", false, false, "a|b.zip"},
+      {"pic", "", ".jpg", false, false, ""},
+      {"x", "", "./../y", true, false, "x. .. y"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.current + " " + k.save);
+    EXPECT_EQ(curlShell::FinalName(k.current, k.save, k.ext, k.fix, k.keep), k.result);
+  }
+}
+
+TEST(CurlNames, HeaderHelpers) {
+  EXPECT_EQ(curlShell::MP_RegEX_contentlength("CONTENT-LENGTH: 1\r\ncontent-Length: 2"),
+            "content-length: 1\r\ncontent-length: 2");
+  EXPECT_EQ(curlShell::MP_URLListup2("see \"http://h/a/b.zip?x=1\" or"), "http://h/a/b.zip");
+  EXPECT_EQ(curlShell::MP_URLListup2("https://only"), "");
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The curl shell end to end through the real curl against loopback servers, and through a
+// stand-in curl that writes down what it was given.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/CRC32.h"
+#include "support/NginxFixture.h"
+#include "support/RandomData.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+#include "transfer/curlShell.h"
+
+namespace {
+
+constexpr std::size_t kSize = 300 * 1024;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A shell whose events are written down.
+struct CurlRun {
+  curlShell s;
+  QTemporaryDir dir;
+  pf::FolderItem folder{dir.path().toStdString()};
+  std::vector<std::string> events;
+  bool ended = false;
+  bool verified = false;
+  double size = 0;
+  int progress = 0;
+  CurlRun() {
+    s.MP_Initialize();
+    s.DownloadStart = [this](curlShell&, const std::string& n, const pf::FolderItem&) {
+      events.push_back("Start " + n);
+    };
+    s.DownloadProcess = [this](curlShell&, int, const std::string&, const std::string&,
+                               const std::string&, const std::string&) { ++progress; };
+    s.DownloadError = [this](curlShell&, int code, const std::string& n, const std::string&,
+                             const std::string& reason) {
+      events.push_back("Error " + std::to_string(code) + " " + n +
+                       (reason.empty() ? "" : " " + reason));
+      ended = true;
+    };
+    s.Completed = [this](curlShell& sh, const std::string&, bool v, double sz,
+                         const pf::FolderItem&) {
+      events.push_back("Completed " + sh.FileName);
+      verified = v;
+      size = sz;
+      ended = true;
+    };
+  }
+  bool Go(const std::string& url, int ms = 15000) {
+    s.MP_DownloadStart(url, folder, "", 0, "");
+    return test::RunUntil([this] { return ended; }, ms);
+  }
+  std::string File(const std::string& name) const {
+    return ReadFile(folder.Child(name).NativePath());
+  }
+};
+
+class CurlShellNginx : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!test::NginxFixture::Available()) return;
+    test::NginxFixture::Options o;
+    o.extraServerConfig =
+        "location = /moved { return 302 /data.bin; }\n"
+        "location = /away { return 301 /moved; }\n"
+        "location = /loop { return 302 /loop; }\n";
+    nginx_ = new test::NginxFixture(o);
+    test::WriteRandomFile(nginx_->DocRoot() + "/data.bin", kSize);
+    ::mkdir((nginx_->DocRoot() + "/auth").c_str(), 0755);
+    test::WriteRandomFile(nginx_->DocRoot() + "/auth/x.bin", kSize);
+  }
+  static void TearDownTestSuite() {
+    delete nginx_;
+    nginx_ = nullptr;
+  }
+  void SetUp() override {
+    if (!nginx_ || !nginx_->Ok()) GTEST_SKIP() << "nginx not available";
+  }
+  static test::NginxFixture* nginx_;
+};
+test::NginxFixture* CurlShellNginx::nginx_ = nullptr;
+
+TEST_F(CurlShellNginx, AWholeFileArrivesByteForByte) {
+  CurlRun r;
+  ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+  EXPECT_EQ(r.events, (std::vector<std::string>{"Start data.bin", "Completed data.bin"}));
+  EXPECT_EQ(r.size, kSize);
+  EXPECT_FALSE(r.verified);
+  EXPECT_EQ(r.File("data.bin"), test::RandomBytes(kSize));
+  // The probe ran first, then the download, both in the download folder.
+  EXPECT_EQ(r.s.LastCommand().argv.back(), nginx_->Url("/data.bin"));
+}
+
+TEST_F(CurlShellNginx, RedirectsAreFollowedOneHopPerProbeAndCapped) {
+  {
+    CurlRun r;
+    ASSERT_TRUE(r.Go(nginx_->Url("/away")));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Start data.bin", "Completed data.bin"}));
+    EXPECT_EQ(r.File("data.bin"), test::RandomBytes(kSize));
+  }
+  {
+    CurlRun r;
+    ASSERT_TRUE(r.Go(nginx_->Url("/loop")));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 16 loop"}));
+  }
+  {
+    CurlRun r;
+    r.s.RedirectKinsi = 1;
+    ASSERT_TRUE(r.Go(nginx_->Url("/moved")));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 13 moved"}));
+  }
+}
+
+TEST_F(CurlShellNginx, ErrorsOfTheProbe) {
+  {
+    CurlRun r;
+    ASSERT_TRUE(r.Go(nginx_->Url("/none.bin")));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 9 none.bin 404 Not Found"}));
+  }
+  {
+    CurlRun r;
+    r.s.DownloadRestriction = kSize;  // a size at the limit is refused
+    ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 12 data.bin"}));
+  }
+  {
+    CurlRun r;
+    r.s.DownloadRestriction = kSize - 1;
+    ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+    EXPECT_EQ(r.events.back(), "Completed data.bin");
+  }
+}
+
+TEST_F(CurlShellNginx, FiveSegmentsJoinByteIdentical) {
+  const double a = kSize / 5;
+  std::vector<std::unique_ptr<CurlRun>> runs;
+  QTemporaryDir dir;
+  for (int k = 0; k < 5; ++k) {
+    auto r = std::make_unique<CurlRun>();
+    r->folder = pf::FolderItem(dir.path().toStdString());
+    r->s.ID = k;
+    r->s.BunkatuCheck = true;
+    r->s.FileName = "segment" + std::to_string(k);
+    r->s.SaveFileName = "data.bin";
+    r->s.StartFileSize = a * k;
+    r->s.SegmentSize = k == 0 ? a - 1 : a;
+    r->s.FinalSegmentCheck = k == 4;
+    r->s.MP_DownloadStart(nginx_->Url("/data.bin"), r->folder, "", 0, "");
+    runs.push_back(std::move(r));
+  }
+  ASSERT_TRUE(test::RunUntil(
+      [&] {
+        for (auto& r : runs)
+          if (!r->ended) return false;
+        return true;
+      },
+      20000));
+  std::string joined;
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(runs[k]->events.back(), "Completed segment" + std::to_string(k));
+    joined += ReadFile(dir.path().toStdString() + "/~data.bin/segment" + std::to_string(k));
+  }
+  EXPECT_EQ(joined, test::RandomBytes(kSize));
+}
+
+TEST_F(CurlShellNginx, HashChecksAndSameNamePolicies) {
+  const std::string crc = pf::CRC32Text(pf::CRC32(test::RandomBytes(kSize)));
+  {
+    CurlRun r;
+    r.s.CRCHash = crc;
+    ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+    EXPECT_EQ(r.events.back(), "Completed data.bin");
+    EXPECT_TRUE(r.verified);
+    EXPECT_EQ(r.size, kSize);
+  }
+  {
+    CurlRun r;
+    r.s.CRCHash = "00000000";
+    ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+    EXPECT_EQ(r.events.back(), "Error 15 data.bin");
+    EXPECT_FALSE(r.folder.Child("data.bin").Exists());
+  }
+  {
+    CurlRun r;
+    r.s.CRCHash = "123";  // no kind has this length: kept, not verified
+    ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+    EXPECT_EQ(r.events.back(), "Completed data.bin");
+    EXPECT_FALSE(r.verified);
+  }
+  for (int policy : {1, 3}) {
+    CurlRun r;
+    std::ofstream(r.folder.Child("data.bin").NativePath()) << "old";
+    r.s.SameFileName = policy;
+    ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+    EXPECT_EQ(r.File("data.bin"), "old");
+    if (policy == 1) {
+      EXPECT_EQ(r.events, (std::vector<std::string>{"Error 6 data.bin"}));
+    }
+    if (policy == 3) {
+      EXPECT_EQ(r.events.back(), "Completed data1.bin");
+      EXPECT_EQ(r.File("data1.bin"), test::RandomBytes(kSize));
+    }
+  }
+  {
+    // A link where the file goes is replaced under policy 2, never written through.
+    CurlRun r;
+    QTemporaryDir elsewhere;
+    const std::string victim = elsewhere.path().toStdString() + "/victim";
+    std::ofstream(victim) << "keep";
+    ASSERT_EQ(::symlink(victim.c_str(), r.folder.Child("data.bin").NativePath().c_str()), 0);
+    r.s.SameFileName = 0;
+    ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Start data.bin", "Error 4 data.bin"}));
+    EXPECT_EQ(ReadFile(victim), "keep");
+  }
+}
+
+TEST(CurlShell, ServersThatDoNotAnswerWell) {
+  {
+    test::ScriptedHttpServer server;
+    const int port = server.Port();
+    CurlRun r;
+    test::ScriptedHttpServer* gone = new test::ScriptedHttpServer;
+    const int closed = gone->Port();
+    delete gone;  // nothing listens there now
+    ASSERT_TRUE(r.Go("http://127.0.0.1:" + std::to_string(closed) + "/f.bin"));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 17 f.bin"}));
+    (void)port;
+  }
+  {
+    // Accepts and never answers: a stall of the time-out's length is a time-out.
+    test::ScriptedHttpServer server;
+    test::Reply silence;
+    silence.wait = test::Reply::Wait::Nothing;
+    test::Script script;
+    script.replies = {silence};
+    script.end = test::End::KeepOpen;
+    server.SetFallback(script);
+    CurlRun r;
+    r.s.SetTimeOut(1);
+    ASSERT_TRUE(r.Go(server.Url("/stall.bin"), 10000));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 11 stall.bin"}));
+  }
+  {
+    // A body that ends early is never a finished download.
+    test::ScriptedHttpServer server;
+    server.Add(test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n"));
+    server.Add(test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort"));
+    CurlRun r;
+    ASSERT_TRUE(r.Go(server.Url("/short.bin")));
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(r.events.back(), "Error 17 short.bin");
+  }
+  {
+    CurlRun r;
+    curlShell::Program() = "/nonexistent/curl";
+    ASSERT_TRUE(r.Go("http://127.0.0.1:1/f.bin"));
+    curlShell::Program() = "curl";
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 17 f.bin"}));
+  }
+}
+
+TEST(CurlShell, BasicAuthorizationAfterA401) {
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n"));
+  server.Add(test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody"));
+  CurlRun r;
+  r.s.AuthorizationID = "me";
+  r.s.AuthorizationPass = "p\"w";
+  ASSERT_TRUE(r.Go(server.Url("/a.bin")));
+  EXPECT_EQ(r.events, (std::vector<std::string>{"Start a.bin", "Completed a.bin"}));
+  EXPECT_EQ(r.File("a.bin"), "body");
+  EXPECT_EQ(server.Request(0).find("Authorization"), std::string::npos);
+  EXPECT_NE(server.Request(1).find("Authorization: Basic bWU6cCJ3"), std::string::npos);
+
+  CurlRun none;
+  test::ScriptedHttpServer other;
+  other.Add(test::Script::Answer("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n"));
+  ASSERT_TRUE(none.Go(other.Url("/a.bin")));
+  EXPECT_EQ(none.events, (std::vector<std::string>{"Error 14 a.bin"}));
+}
+
+TEST(CurlShell, RedirectToAnotherOriginDropsCredentialsAndCookies) {
+  test::ScriptedHttpServer target;
+  target.SetFallback(test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer first;
+  first.Add(test::Script::Answer("HTTP/1.1 302 Found\r\nLocation: " + target.Url("/t.bin") +
+                                 "\r\nContent-Length: 0\r\n\r\n"));
+  CurlRun r;
+  r.s.RedirectKinsi = 0;
+  r.s.SetCookie = {"sid=1"};
+  ASSERT_TRUE(r.Go("http://me:pw@127.0.0.1:" + std::to_string(first.Port()) + "/f.bin"));
+  ASSERT_TRUE(target.WaitForRequest(0));
+  EXPECT_EQ(r.events.back(), "Error 9 t.bin 404 Not Found");
+  EXPECT_NE(first.Request(0).find("Authorization: Basic"), std::string::npos);
+  EXPECT_NE(first.Request(0).find("Cookie: sid=1"), std::string::npos);
+  for (int c = 0; c < target.Connections(); ++c) {
+    EXPECT_EQ(target.Request(c).find("Authorization"), std::string::npos);
+    EXPECT_EQ(target.Request(c).find("sid=1"), std::string::npos);
+  }
+}
+
+// A stand-in curl on the PATH writes its arguments, its standard input and its folder down.
+TEST(CurlShell, TheStandInCurlSeesOneArgumentPerValueAndTheSecretsOnItsInput) {
+  QTemporaryDir bin;
+  const std::string record = bin.path().toStdString();
+  {
+    std::ofstream script(record + "/curl");
+    script << "#!/bin/sh\n"
+              "out="
+           << record
+           << "\n"
+              "printf '%s\\n' \"$@\" > \"$out/args\"\n"
+              "cat > \"$out/stdin\"\n"
+              "pwd > \"$out/pwd\"\n"
+              "printf 'HTTP/1.1 404 Not Found\\r\\n\\r\\n'\n";
+  }
+  ::chmod((record + "/curl").c_str(), 0755);
+  CurlRun r;
+  r.s.SetEnvironmentVariable("PATH", record + ":" + std::string(std::getenv("PATH")));
+  r.s.UserAgent = "$(id) `id`; \"'";
+  r.s.SetCookie = {"a=\"1\"", "nofile"};
+  ASSERT_TRUE(r.Go("http://us%3Aer:s3cr\"et@127.0.0.1:9/d/x.bin"));
+  EXPECT_EQ(r.events, (std::vector<std::string>{"Error 9 x.bin 404 Not Found"}));
+  const std::string args = ReadFile(record + "/args");
+  EXPECT_EQ(args,
+            "-q\n-I\n-s\n-A\n$(id) `id`; \"'\n-H\nAccept-Language: ja,en-us\n--proto\n"
+            "=http,https,ftp,ftps\n-K\n-\n--\nhttp://127.0.0.1:9/d/x.bin\n");
+  EXPECT_EQ(args.find("s3cr"), std::string::npos);
+  EXPECT_EQ(ReadFile(record + "/stdin"),
+            "cookie = \"a=\\\"1\\\"; \"\nuser = \"us%3Aer:s3cr\\\"et\"\n");
+  EXPECT_EQ(ReadFile(record + "/pwd"), r.folder.NativePath() + "\n");
+}
+
+}  // namespace
