@@ -4,19 +4,22 @@
 #include "downloadwindow/QueueHooks.h"
 #include "links/FilterModule.h"
 #include "links/MakeRenbanList.h"
+#include "prefswindow/Kankyou.h"
 #include "scripts/ScriptLoader.h"
 #include "scripts/ScriptRunners.h"
 #include "windows/about/applemenu.h"
 #include "windows/log/LogWindow.h"
 
 int main(int argc, char** argv) {
-  // The download window, the log, information and about windows, the script loaders and
-  // the URL filter sets sit above the application shell, so they plug in before start-up.
+  // The download window, the log, information and about windows, the preferences window,
+  // the script loaders and the URL filter sets sit above the application shell, so they plug
+  // in before start-up.
   DownloadWindow::Install();
   LogWindow::Install();
   applemenu::Install();
   DownloadWindow::Hooks().refererScript = myglobal::MG_ScriptReferer;
   ScriptLoader::Install();
+  Kankyou::Install();
   App::Hooks().filterSet = FilterModule::MG_FilterSet;
   App::Hooks().filtering = FilterModule::MG_Filtering;
   QueueHooks::SetSequenceExpander(

@@ -10,7 +10,7 @@
 #include "app/DownloadWindowBase.h"
 #include "app/DropWindow.h"
 #include "app/FileTypes.h"
-#include "app/Kankyou.h"
+#include "app/KankyouBase.h"
 #include "app/LogModule.h"
 #include "app/LogWindowBase.h"
 #include "app/Menu.h"
@@ -143,7 +143,7 @@ void App::Event_Close() {
   MP_AppClose(true);
 }
 
-void App::MP_AppClose(bool quitting) {
+bool App::MP_AppClose(bool quitting) {
   // Only the quit ends the local API server: the preferences window's OK saves through here
   // too, and nothing would ever start the server again. It may not exist yet when the quit came
   // early in start-up.
@@ -152,11 +152,12 @@ void App::MP_AppClose(bool quitting) {
   int error = 0;
   if (prefs::MP_AppClose(p_OpenCheck && settingsComplete_, myglobal::Pref, &error) !=
       prefs::PrefWriteResult::Failed)
-    return;
+    return true;
   const std::string text =
       std::string(kSettingsNotSavedText) + SettingsFilePath() + " (" + std::strerror(error) + ")";
   LogModule::MG_ErrorLogPrint(text);
   if (!std::exchange(saveFailureShown_, true)) pf::MsgBox(text);
+  return false;
 }
 
 void App::MP_QuorviApiSocketStart() {
@@ -359,7 +360,7 @@ void App::Event_EnableMenuItems() {
 }
 
 bool App::_menu_Preference_Action() {
-  Kankyou::Shared()->Show();
+  KankyouBase::Shared()->Show();
   return false;
 }
 

@@ -83,8 +83,8 @@ class App : public pf::Application {
   void MP_PrefRead();
   // Writes the preference file; `quitting` also stops the local API server. Nothing is
   // written while the settings are incomplete; a failed save goes to the error log and is
-  // shown to the user once.
-  void MP_AppClose(bool quitting = false);
+  // shown to the user once; the answer is then false.
+  bool MP_AppClose(bool quitting = false);
   void MP_ScriptRead();
   bool MP_OpenSaveDLWindowS(bool atStartup);
   void MP_CommandLine();

@@ -17,7 +17,7 @@
 #include "StandInWindows.h"
 #include "app/AppLauncher.h"
 #include "app/DropWindow.h"
-#include "app/Kankyou.h"
+#include "app/KankyouBase.h"
 #include "app/Menu.h"
 #include "app/ScrapWindow.h"
 #include "app/SingleInstance.h"
@@ -125,7 +125,7 @@ TEST_F(AppCommands, DropWindowCommandToggles) {
 
 TEST_F(AppCommands, SingleInstanceWindowsComeToTheFrontInsteadOfDoubling) {
   app_->_menu_Preference_Action();
-  auto prefs = Kankyou::Open();
+  auto prefs = KankyouBase::Open();
   ASSERT_TRUE(prefs);
   EXPECT_TRUE(prefs->Visible());
   app_->_menu_Preference_Action();

@@ -1,8 +1,8 @@
-#include "app/Kankyou.h"
+#include "app/KankyouBase.h"
 
-void Kankyou::Layout() {
+void KankyouBase::Layout() {
   pf::WindowFrame frame;
-  frame.title = "環境設定";
+  frame.title = "Preference";
   frame.width = 607;
   frame.height = 465;
   frame.resizable = false;
