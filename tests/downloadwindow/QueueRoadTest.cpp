@@ -448,4 +448,32 @@ TEST_F(QueueRoad, StopDuringTheJoinKeepsTheQueueStopped) {
   EXPECT_TRUE(File("j.bin") == test::RandomBytes(0, size, 13));
 }
 
+// Interim answers before the final one are passed over by the probe and the download.
+TEST_F(QueueRoad, InterimAnswersArePassedOver) {
+  test::ScriptedHttpServer server;
+  server.SetFallback(test::Script::Answer(
+      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </s.css>\r\n\r\n" +
+      Ok("final bytes")));
+  ASSERT_TRUE(Run({server.Url("/i.txt")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK"}));
+  EXPECT_EQ(File("i.txt"), "final bytes");
+}
+
+// Over one connection: a matching hash is "OK 検証済", a wrong one removes the file and is
+// written once, and the next item starts once.
+TEST_F(QueueRoad, SingleHashMatchAndMismatch) {
+  test::ScriptedHttpServer server;
+  server.SetFallback(test::Script::Answer(Ok("abc")));
+  window_->MP_ReadDownloadList(
+      server.Url("/a.txt") + "\r" + server.Url("/b.txt") + "\r" + server.Url("/c.txt"), "", false);
+  window_->p_ListInfo->Value(ItemStore::Key("1", 17), pf::EncodeHex(pf::MD5("abc")));
+  window_->p_ListInfo->Value(ItemStore::Key("2", 17), std::string("00000000"));
+  window_->MP_StartPush();
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK 検証済", "Error CRC/MD5不一致", "OK"}));
+  EXPECT_EQ(File("a.txt"), "abc");
+  EXPECT_FALSE(Exists("b.txt"));
+  EXPECT_EQ(File("c.txt"), "abc");
+}
+
 }  // namespace
