@@ -13,7 +13,10 @@
 #include "app/EditCMenu.h"
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
+#include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/SourcePool.h"
+#include "fetch/PageSourceWindow.h"
+#include "fetch/SoceGetHTTPSocket.h"
 #include "links/ExtractorThread.h"
 #include "links/TimerInterval.h"
 #include "platform/core/Date.h"
@@ -33,7 +36,6 @@
 // stay nil until those libraries put their objects in. The windows this window opens
 // (InfoWindow, MItemInfoWindow, ScriptWindow) are held as plain windows for the same reason.
 class curlShell;
-class SoceGetHTTPSocket;
 class myHttpSocket;
 class TransferSetup;
 
@@ -48,8 +50,11 @@ class TransferSetup;
 //   DownloadWindowLayout.cpp    collapse and expand, resize rules, page switch
 //   DownloadWindowSetup.cpp     referer, probe, single and segment set-ups (TransferSetup)
 //   DownloadWindowQueue.cpp ... the queue and transfer control (their own files)
+//   DownloadWindowPageSource.cpp  URL translation and the page-source fetches
 //   DownloadWindowPending.cpp   operations whose behaviour is not built yet (neutral stubs)
-class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointWindow {
+class DownloadWindow : public DownloadWindowBase,
+                       public transfer::SegmentJointWindow,
+                       public PageSourceWindow {
  public:
   // ---- Members that are not controls ----------------------------------------------------
 
@@ -143,7 +148,7 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   pf::Ref<Member<InfoDownloadSocket>> InfoDownloadSocket2;
   pf::Ref<Member<curlShell>> curlShell1;                          // nil until the curl back end
   MemberArray<Member<curlShell>, 5> SpeedcurlShell;               // nil until the curl back end
-  MemberArray<Member<SoceGetHTTPSocket>, 10> SoceGetHTTPSocket1;  // nil until the fetchers
+  MemberArray<Member<SoceGetHTTPSocket>, 10> SoceGetHTTPSocket1;
   pf::Ref<Member<myHttpSocket>> myHttpSocket1;                    // nil until the fetchers
   pf::Ref<Member<ExtractorThread>> ExtractorThread1;  // hands its links to MP_ReadDownloadList
   pf::Ref<Member<pf::Timer>> AutoDownloadTimer;
@@ -591,6 +596,24 @@ class DownloadWindow : public DownloadWindowBase, public transfer::SegmentJointW
   void ErrorLogPrint(const std::string& message) override;
   void Log(const std::string& result, const std::string& url, const std::string& fileName,
            const std::string& size, const std::string& comment) override;
+
+  // ---- What the URL-translation runners and a page-source fetch need of the window -------
+  // (DownloadWindowPageSource.cpp; MP_CookieAppend, MP_CookieReload, MP_SourceGetThread,
+  // MP_AddDownloadItem and MP_DownloadSelect2 above serve too.)
+
+  void MP_SplitOverOneConnection() override;
+  void MP_TickSplitBox() override;
+  SoceGetHTTPSocket* MP_SourceSocket(int index) override;
+  std::vector<std::string>& MP_CookieJar() override { return p_Cookie; }
+  void MP_ShowBusy(bool visible) override;
+  void MP_SetTitle(const std::string& title) override;
+  bool MP_QueueRunning() const override { return p_DownloadStartCheck; }
+  std::string MP_CurrentItemKey() const override;
+  void MP_SetCurrentURL(const std::string& url) override;
+  void MP_SetCurrentField(int field, const std::string& value) override;
+  // One URL translation by the loaded scripts; a page fetch it asks for is started.
+  QueueHooks::Translation MP_ScriptTranslation(const std::string& url, std::string& fileName,
+                                               std::string& referer);
 
  protected:
   // ---- Queue & transfer control: state and steps of its own ------------------------------

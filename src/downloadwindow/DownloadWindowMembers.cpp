@@ -131,8 +131,35 @@ void DownloadWindow::MakeInformationSocket() {
 // set-ups refuse the curl route.
 void DownloadWindow::MakeShells() {}
 
-// The page-source sockets come with the page fetchers.
-void DownloadWindow::MakeSourcePool() {}
+void DownloadWindow::MakeSourcePool() {
+  for (int k = 0; k < SoceGetHTTPSocket1.Count; ++k) {
+    auto s = std::make_shared<Member<SoceGetHTTPSocket>>(*this, k);
+    Member<SoceGetHTTPSocket>* e = s.get();
+    s->Connected = Guarded(
+        this, [e](DownloadWindow& w, pf::TCPSocket&) { w.SoceGetHTTPSocket1_Connected(*e); });
+    s->DownloadError = Guarded(
+        this, [e](DownloadWindow& w, InfoDownloadSocket&, int code, const std::string& name,
+                  const std::string& url, const std::string& head, const std::string& reason) {
+          w.SoceGetHTTPSocket1_DownloadError(*e, code, name, url, head, reason);
+        });
+    s->DownloadInfo =
+        Guarded(this, [e](DownloadWindow& w, InfoDownloadSocket&, double size,
+                          const std::string& name, int version, const std::string& url,
+                          const std::string& head, const std::optional<pf::Date>& date) {
+          w.SoceGetHTTPSocket1_DownloadInfo(*e, size, name, version, url, head, date);
+        });
+    s->Get = Guarded(this, [e](DownloadWindow& w, InfoDownloadSocket&, const std::string& text) {
+      w.SoceGetHTTPSocket1_Get(*e, text);
+    });
+    s->GotData =
+        Guarded(this, [e](DownloadWindow& w, InfoDownloadSocket&, const std::string& chunk) {
+          w.SoceGetHTTPSocket1_GotData(*e, chunk);
+        });
+    s->Error = Guarded(
+        this, [e](DownloadWindow& w, SoceGetHTTPSocket&) { w.SoceGetHTTPSocket1_Error(*e); });
+    SoceGetHTTPSocket1.items[static_cast<size_t>(k)] = std::move(s);
+  }
+}
 
 // The link-import socket comes with the page fetchers; its extraction thread hands every
 // link it finds to the window's intake.

@@ -32,10 +32,6 @@ void DownloadWindow::SpeedcurlShell_DownloadStart(Member<curlShell>&, const std:
 void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>&, const std::string&, bool, double,
                                               const pf::FolderItem&) {}
 
-void DownloadWindow::MP_SourceGetThread(const std::string&, int32_t, const std::string&,
-                                        const std::string&, const std::string&, bool,
-                                        const std::string&, const std::string&) {}
-
 void DownloadWindow::MP_HTTPGet(const std::string&) {}
 
 // ---- Behaviour -------------------------------------------------------------------------------
@@ -157,23 +153,6 @@ void DownloadWindow::PopupMenu1_Change(pf::PopupMenu&) {}
 void DownloadWindow::BevelButton2_Open(pf::BevelButton&) {}
 
 void DownloadWindow::BevelButton2_Action(pf::BevelButton&) {}
-
-void DownloadWindow::SoceGetHTTPSocket1_Connected(Member<SoceGetHTTPSocket>&) {}
-
-void DownloadWindow::SoceGetHTTPSocket1_DownloadError(Member<SoceGetHTTPSocket>&, int,
-                                                      const std::string&, const std::string&,
-                                                      const std::string&, const std::string&) {}
-
-void DownloadWindow::SoceGetHTTPSocket1_DownloadInfo(Member<SoceGetHTTPSocket>&, double,
-                                                     const std::string&, int, const std::string&,
-                                                     const std::string&,
-                                                     const std::optional<pf::Date>&) {}
-
-void DownloadWindow::SoceGetHTTPSocket1_Get(Member<SoceGetHTTPSocket>&, const std::string&) {}
-
-void DownloadWindow::SoceGetHTTPSocket1_GotData(Member<SoceGetHTTPSocket>&, const std::string&) {}
-
-void DownloadWindow::SoceGetHTTPSocket1_Error(Member<SoceGetHTTPSocket>&) {}
 
 void DownloadWindow::BevelButton7_Action(pf::BevelButton&) {}
 

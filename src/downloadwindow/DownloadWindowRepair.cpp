@@ -32,10 +32,10 @@ std::string DownloadWindow::MP_URLhenkan(const std::string& url, std::string& fi
                                          std::string& referer, bool* fetchStarted) {
   if (fetchStarted) *fetchStarted = false;
   const QueueHooks::Translator& translator = QueueHooks::CurrentTranslator();
-  // Without translation scripts the URL is its own translation.
-  if (!translator) return url;
   ChasingArrows1->SetVisible(true);
-  QueueHooks::Translation t = translator(*this, url, fileName, referer);
+  // The loaded URL-translation scripts, unless a test puts its own translator in.
+  QueueHooks::Translation t = translator ? translator(*this, url, fileName, referer)
+                                         : MP_ScriptTranslation(url, fileName, referer);
   if (ChasingArrows1.Exists() && !t.fetchStarted) ChasingArrows1->SetVisible(false);
   if (fetchStarted) *fetchStarted = t.fetchStarted;
   return t.fetchStarted ? std::string() : t.result;
