@@ -2,6 +2,7 @@
 // fetch threads may change of the window, the start of a fetch, and the handlers of the ten
 // page-source sockets (busy wheel and the HTTP debug log).
 
+#include "app/LogWindowBase.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
@@ -10,7 +11,6 @@
 #include "fetch/SoceGetThread.h"
 #include "http/Cookie.h"
 #include "prefs/Pref.h"
-#include "scripts/ScriptLogWindow.h"
 #include "scripts/URLTranslationRunners.h"
 
 namespace {
@@ -20,7 +20,8 @@ bool HttpDebugOn() {
 }
 
 void DebugBlock(const std::string& title, const std::string& text) {
-  ScriptLogWindow::MP_print(title + "\r" + DebugText::MaskSecrets(text));
+  if (pf::Ref<LogWindowBase> log = LogWindowBase::Open())
+    log->MP_print(title + "\r" + DebugText::MaskSecrets(text));
 }
 
 std::string AddressLine(const SoceGetHTTPSocket& s) {

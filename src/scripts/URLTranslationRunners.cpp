@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "app/LogModule.h"
+#include "app/LogWindowBase.h"
 #include "http/Url.h"
 #include "platform/core/MsgBox.h"
 #include "platform/text/Bytes.h"
 #include "prefs/Pref.h"
 #include "scripts/ScriptClass.h"
-#include "scripts/ScriptLogWindow.h"
 #include "scripts/ScriptStage.h"
 #include "scripts/URLTranslationScript.h"
 
@@ -117,10 +117,12 @@ std::string MG_ScriptGetSource(const std::string& source, const std::string& sou
         host.Run();
         text = host.outS;
       }
-      if (context.S_DebugSource)
-        ScriptLogWindow::MP_print("---DebugSource---------------------------------------\r" +
-                                  scriptName + "\rURL: " + http::RemoveUserInfo(sourceURL) + "\r" +
-                                  source);
+      if (context.S_DebugSource) {
+        // The debug page is wanted here even when the log window is closed: it opens.
+        if (pf::Ref<LogWindowBase> log = LogWindowBase::Shared())
+          log->MP_print("---DebugSource---------------------------------------\r" + scriptName +
+                        "\rURL: " + http::RemoveUserInfo(sourceURL) + "\r" + source);
+      }
       break;
     }
     if (!context.S_DownloadFileName.empty()) fileName = context.S_DownloadFileName;
