@@ -70,7 +70,7 @@ bool DownloadSocket::TakeRedirect(const std::string& target) {
 
 void DownloadSocket::Event_Connected() {
   ConnectionCheck = true;
-  SendRequest();
+  MP_GET();
   pf::TCPSocket::Event_Connected();
 }
 
@@ -80,6 +80,10 @@ void DownloadSocket::Describe(transfer::HttpRequest& r) {
 }
 
 void DownloadSocket::OnAnswer(int status) {
+  MP_Header200(status);
+}
+
+void DownloadSocket::MP_Header200(int status) {
   const transfer::ResponseHead& head = Head();
   transfer::RememberCookies(head, OriginalURL, Cookie);
   if (SaveFilename.empty() && !ResumeCheck) {

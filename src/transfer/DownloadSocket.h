@@ -87,6 +87,8 @@ class DownloadSocket : public transfer::HttpExchange,
   void Event_Error() override;
 
   void MP_DirectoryCreate(const pf::FolderItem& folder, const std::string& url);
+  // A 200 or 206 answer: names the file, judges range, size and coding, runs the folder task.
+  void MP_Header200(int status);
 
   void Describe(transfer::HttpRequest& request) override;
   void OnAnswer(int status) override;

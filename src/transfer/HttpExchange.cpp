@@ -102,7 +102,7 @@ void HttpExchange::DescribeWholeFile(HttpRequest& r, bool resume, double resumeF
     r.rangeFrom = 0;
 }
 
-void HttpExchange::SendRequest() {
+void HttpExchange::MP_GET() {
   HttpRequest r;
   r.method = FormSendText.empty() ? "GET" : "POST";
   // Inside a tunnel the origin is asked directly: origin form, not the proxy's absolute URI.
@@ -159,8 +159,8 @@ bool HttpExchange::ReadHead(const Token& t) {
 }
 
 void HttpExchange::Dispatch(int status) {
-  if (status >= 300 && status <= 309) return Redirect();
-  if (status == 401) return RetryWithCredentials();
+  if (status >= 300 && status <= 309) return MP_Header30X();
+  if (status == 401) return MP_Header401();
   if (status == 200 || status == 206) {
     answer_.chunked = answer_.head.Chunked();
     answer_.bodyLeft = BodyLength();
@@ -169,7 +169,7 @@ void HttpExchange::Dispatch(int status) {
   MP_Error(CodeForStatus(status), status);
 }
 
-void HttpExchange::Redirect() {
+void HttpExchange::MP_Header30X() {
   if (RedirectKinsi >= 1) return MP_Error(DownloadErrorCode::RedirectRefused, 0);
   if (RedirectCount >= kMaxRedirects) return MP_Error(DownloadErrorCode::TooManyRedirects, 0);
   const std::string target = RedirectTarget(answer_.head, run_.url);
@@ -189,7 +189,7 @@ void HttpExchange::Redirect() {
   Restart(target, "");
 }
 
-void HttpExchange::RetryWithCredentials() {
+void HttpExchange::MP_Header401() {
   ++AuthorizationCount;
   if (AuthorizationPass.empty() || AuthorizationCount >= 2)
     return MP_Error(DownloadErrorCode::BasicAuthFailed, 0);

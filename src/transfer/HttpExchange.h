@@ -112,7 +112,7 @@ class HttpExchange : public pf::TCPSocket,
   // Raises MP_Error(code, 0) on the next loop turn unless the socket moved on meanwhile.
   void FailLater(DownloadErrorCode code);
   // Builds the request (Describe adds the socket's part) and writes it.
-  void SendRequest();
+  virtual void MP_GET();
   void SetPhase(Phase p) { phase_ = p; }
 
   void ArmTimer();
@@ -177,8 +177,10 @@ class HttpExchange : public pf::TCPSocket,
   // Reads the head; true when a 200/206 was handed to OnAnswer and the socket is current.
   bool ReadHead(const Token& t);
   void Dispatch(int status);
-  void Redirect();
-  void RetryWithCredentials();
+  // A redirect: followed six times within a run, refused with RedirectKinsi.
+  void MP_Header30X();
+  // A 401: one retry with the Basic credentials, then 14.
+  void MP_Header401();
   bool Decode(std::string_view bytes);
 
   // The answer read on the current connection.

@@ -51,7 +51,7 @@ void InfoDownloadSocket::Event_Connected() {
   CRLF = "\r\n";
   p_ActiveCheck = true;
   ConnectionCheck = true;
-  SendRequest();
+  MP_GET();
 }
 
 void InfoDownloadSocket::Describe(transfer::HttpRequest& r) {
@@ -146,6 +146,10 @@ void InfoDownloadSocket::MP_Header200(int version, int status) {
 }
 
 bool InfoDownloadSocket::TakeBody(std::string_view bytes) {
+  return MP_SoceSave(bytes);
+}
+
+bool InfoDownloadSocket::MP_SoceSave(std::string_view bytes) {
   if (!p_ContentsCheck || p_SoceEventCheck) return false;
   p_Buffer.append(bytes);
   if (p_Buffer.size() <= kPageLimit) return true;

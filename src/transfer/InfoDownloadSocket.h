@@ -74,6 +74,8 @@ class InfoDownloadSocket : public transfer::HttpExchange,
 
   void MP_DownloadStart2();
   void MP_Header200(int version, int status);
+  // Page bytes; false once the page is delivered (complete, or past kPageLimit).
+  bool MP_SoceSave(std::string_view bytes);
   void DeliverPage();
 
   void Describe(transfer::HttpRequest& request) override;

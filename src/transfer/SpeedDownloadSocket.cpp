@@ -119,7 +119,7 @@ void SpeedDownloadSocket::MP_GET() {
     if (Error) Error(*this);
     return;
   }
-  SendRequest();
+  HttpExchange::MP_GET();
 }
 
 void SpeedDownloadSocket::Describe(transfer::HttpRequest& r) {

@@ -71,7 +71,7 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
   void Event_Connected() override;
   void Event_Error() override;
 
-  void MP_GET();
+  void MP_GET() override;
   bool MP_FileCheck();
   bool MP_FileSave(std::string_view data);
   bool MP_LastFileSave();

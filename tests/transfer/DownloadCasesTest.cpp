@@ -13,6 +13,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SingleTransfer.h"
 #include "support/TestCa.h"
 #include "transfer/DownloadSocket.h"
 #include "transfer/InfoDownloadSocket.h"
@@ -27,18 +28,10 @@ using test::End;
 using test::Reply;
 using test::Script;
 using test::ScriptedHttpServer;
+using Transfer = test::SingleTransfer;
+using test::ReadFile;
+using test::WriteFile;
 using Events = std::vector<std::string>;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -53,45 +46,6 @@ std::vector<std::string> Tree(const std::string& folder) {
   while (it.hasNext()) out.push_back(root.relativeFilePath(it.next()).toStdString());
   return out;
 }
-
-struct Transfer {
-  DownloadSocket s;
-  QTemporaryDir dir;
-  std::vector<std::string> events;
-  std::string errorUrl;
-  bool ended = false;
-  Transfer() {
-    s.Connected = [this](pf::TCPSocket&) { events.push_back("Connected"); };
-    s.I_DownloadStart = [this](DownloadSocket&, double total, double from, const std::string& n) {
-      events.push_back("Start " + std::to_string(int64_t(total)) + " " +
-                       std::to_string(int64_t(from)) + " " + n);
-    };
-    s.DownloadComplete = [this](DownloadSocket&, double size, bool) {
-      events.push_back("Complete " + std::to_string(int64_t(size)));
-    };
-    s.DownloadError = [this](DownloadSocket&, int code, const std::string& name,
-                             const std::string& url, const std::string& reason) {
-      events.push_back("DownloadError " + std::to_string(code) + " " + name +
-                       (reason.empty() ? "" : " " + reason));
-      errorUrl = url;
-      ended = true;
-    };
-    s.Error = [this](pf::TCPSocket&) {
-      events.push_back("Error");
-      ended = true;
-    };
-  }
-  std::string Folder() const { return dir.path().toStdString(); }
-  std::string File(const std::string& name) const { return ReadFile(Folder() + "/" + name); }
-  Events Run(const std::string& url, const std::string& referer = "") {
-    ended = false;
-    events.clear();
-    s.MP_DownloadStart(url, pf::FolderItem(Folder()), "", 0, referer);
-    EXPECT_TRUE(test::RunUntil([&] { return ended; }, 8000)) << url;
-    test::RunFor(20);  // nothing may follow the end
-    return events;
-  }
-};
 
 struct Probe {
   InfoDownloadSocket s;

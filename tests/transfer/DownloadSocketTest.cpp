@@ -13,6 +13,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SingleTransfer.h"
 #include "support/TestCa.h"
 #include "transfer/DownloadSocket.h"
 #include "transfer/FolderLayout.h"
@@ -23,58 +24,9 @@ using test::End;
 using test::Reply;
 using test::Script;
 using test::ScriptedHttpServer;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A download socket whose events are written down as one line each.
-struct Transfer {
-  DownloadSocket s;
-  QTemporaryDir dir;
-  std::vector<std::string> events;
-  bool ended = false;
-  double saved = 0;
-  Transfer() {
-    s.Connected = [this](pf::TCPSocket&) { events.push_back("Connected"); };
-    s.I_DownloadStart = [this](DownloadSocket&, double total, double from, const std::string& n) {
-      events.push_back("Start " + std::to_string(int64_t(total)) + " " +
-                       std::to_string(int64_t(from)) + " " + n);
-    };
-    s.I_FileSize = [this](DownloadSocket&, double, double sv) { saved = sv; };
-    s.DownloadComplete = [this](DownloadSocket&, double size, bool verified) {
-      events.push_back("Complete " + std::to_string(int64_t(size)) + (verified ? " v" : ""));
-    };
-    s.DownloadError = [this](DownloadSocket&, int code, const std::string& name, const std::string&,
-                             const std::string& reason) {
-      events.push_back("DownloadError " + std::to_string(code) + " " + name +
-                       (reason.empty() ? "" : " " + reason));
-      ended = true;
-    };
-    s.Error = [this](pf::TCPSocket&) {
-      events.push_back("Error");
-      ended = true;
-    };
-  }
-  std::string Folder() const { return dir.path().toStdString(); }
-  std::string File(const std::string& name) const { return ReadFile(Folder() + "/" + name); }
-  std::vector<std::string> Run(const std::string& url, const std::string& proxy = "",
-                               int port = 0) {
-    ended = false;
-    events.clear();
-    s.MP_DownloadStart(url, pf::FolderItem(Folder()), proxy, port, "");
-    EXPECT_TRUE(test::RunUntil([&] { return ended; }, 8000)) << url;
-    test::RunFor(20);  // nothing may follow the end
-    return events;
-  }
-};
+using Transfer = test::SingleTransfer;
+using test::ReadFile;
+using test::WriteFile;
 
 using Events = std::vector<std::string>;
 

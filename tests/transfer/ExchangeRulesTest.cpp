@@ -14,6 +14,7 @@
 #include "prefs/Pref.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SingleTransfer.h"
 #include "support/TransferEvents.h"
 
 // The rules every transfer socket keeps, run against the probe, the single transfer and the
@@ -22,6 +23,7 @@
 namespace {
 
 using test::End;
+using test::ReadFile;
 using test::Reply;
 using test::Script;
 using test::ScriptedHttpServer;
@@ -42,13 +44,6 @@ std::string Gzip(const std::string& plain) {
   out.resize(z.total_out);
   deflateEnd(&z);
   return out;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // How each socket is started, what answer it takes as success, and what it leaves behind.

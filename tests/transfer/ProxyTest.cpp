@@ -13,6 +13,7 @@
 #include "support/LoopbackProxy.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SingleTransfer.h"
 #include "support/TestCa.h"
 #include "transfer/DownloadSocket.h"
 #include "transfer/InfoDownloadSocket.h"
@@ -21,17 +22,11 @@
 namespace {
 
 using test::LoopbackProxy;
+using test::ReadFile;
 using test::Script;
 using test::ScriptedHttpServer;
 
 const std::string kAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Probes a URL through the proxy; -1 for DownloadInfo, else the DownloadError code.
 int Probe(const std::string& url, int proxyPort, double* size = nullptr) {

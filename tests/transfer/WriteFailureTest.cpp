@@ -13,6 +13,7 @@
 #include "prefs/Pref.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/SingleTransfer.h"
 #include "support/TransferEvents.h"
 
 // Files that cannot be written, and handlers that reset, restart or delete a socket from inside
@@ -21,16 +22,10 @@
 namespace {
 
 using test::End;
+using test::ReadFile;
 using test::Reply;
 using test::Script;
 using test::ScriptedHttpServer;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Lowers this process's file-size limit while it lives (the soft limit, so it can be raised
 // again): a write past it fails with EFBIG, as on a full disk, instead of raising SIGXFSZ.
