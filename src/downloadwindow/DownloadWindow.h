@@ -37,7 +37,8 @@
 // (InfoWindow, MItemInfoWindow, ScriptWindow) are held as plain windows for the same reason.
 class curlShell;
 class myHttpSocket;
-class TransferSetup;
+
+class TransferSetup;  // the set-ups' field rule (TransferSetup.h)
 
 // A download window: one independent downloader with one queue (the current item in
 // EditField1, the waiting ones in ListBox1, every item's settings in p_ListInfo) and a fixed
