@@ -118,13 +118,15 @@ int main(int argc, char** argv) {
   };
   watch.SetMode(pf::Timer::kMultiple);
   // --lag: how late a 10 ms timer fires while the window works.
-  std::vector<double> gaps;
+  std::vector<double> gaps, downloadGaps, afterGaps;
   pf::Timer tick;
   Clock::time_point lastTick = Clock::now();
   tick.SetPeriod(10);
   tick.Action = [&] {
     const auto now = Clock::now();
-    gaps.push_back(std::chrono::duration<double, std::milli>(now - lastTick).count());
+    const double gap = std::chrono::duration<double, std::milli>(now - lastTick).count();
+    gaps.push_back(gap);
+    (allDone == Clock::time_point{} ? downloadGaps : afterGaps).push_back(gap);
     lastTick = now;
   };
   if (lag) tick.SetMode(pf::Timer::kMultiple);
@@ -143,10 +145,17 @@ int main(int argc, char** argv) {
                 Since(joinStart, joinEnd != Clock::time_point{} ? joinEnd : ended),
                 Since(joinEnd, hashEnd));
   }
+  const auto p99 = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
+  };
   if (!gaps.empty()) {
-    std::sort(gaps.begin(), gaps.end());
-    std::printf("lag_ticks=%zu lag_p99_ms=%.1f lag_max_ms=%.1f\n", gaps.size(),
-                gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)], gaps.back());
+    const double all = p99(gaps);
+    std::printf("lag_ticks=%zu lag_p99_ms=%.1f lag_max_ms=%.1f", gaps.size(), all, gaps.back());
+    // A split run: before and after the last segment (the join and the hash).
+    if (!afterGaps.empty())
+      std::printf(" download_p99_ms=%.1f join_p99_ms=%.1f", p99(downloadGaps), p99(afterGaps));
+    std::printf("\n");
   }
   std::printf("bytes=%.0f seconds=%.3f\n", bytes, Since(started, ended));
   window->Close();

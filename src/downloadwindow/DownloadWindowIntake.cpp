@@ -79,8 +79,10 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   const std::string& separator = myglobal::CL.empty() ? std::string("\r") : myglobal::CL;
   std::string batchReferer = referer;
   const prefa& pref = myglobal::Pref;
-  const bool translate =
-      pref.URLTranslation == 1 && (pref.URLTranslationTiming == 0 || translateNow);
+  // Without translation scripts the lines keep the scheme filter of the untranslated path.
+  const bool translate = pref.URLTranslation == 1 &&
+                         (pref.URLTranslationTiming == 0 || translateNow) &&
+                         QueueHooks::CurrentTranslator() != nullptr;
   // While a batch is read the background request waits for its URL.
   struct Reading {
     int32_t& depth;

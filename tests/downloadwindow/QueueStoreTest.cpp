@@ -71,6 +71,63 @@ TEST_F(QueueStore, BatchBecomesCurrentItemAndQueueRows) {
   EXPECT_EQ(Field("5", 7), "http://ref/");
 }
 
+// Translation at intake: a translated batch takes what the scripts give, without a scheme
+// test; without scripts the lines keep the scheme filter.
+TEST_F(QueueStore, TranslationAtIntake) {
+  myglobal::Pref.URLTranslationTiming = 0;
+  w_->MP_ReadDownloadList("noscheme\rhttp://a/1", "", false);
+  EXPECT_EQ(w_->EditField1->Text(), "http://a/1");
+  EXPECT_EQ(w_->ListBox1->ListCount(), 0);
+
+  auto previous = QueueHooks::SetTranslator(
+      [](DownloadWindow&, const std::string& url, std::string& names, std::string& referer) {
+        QueueHooks::Translation t;
+        if (url == "http://b/two") {
+          t.result = "http://b/x\rhttp://b/y";
+          names = "x.bin\ry.bin";
+          referer = "http://b/";
+        } else {
+          t.result = url;
+        }
+        return t;
+      });
+  w_->MP_ReadDownloadList("ftp://b/two\rplain", "", false);
+  QueueHooks::SetTranslator(previous);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"http://b/x 2", "http://b/y 3", "plain 4"}));
+  EXPECT_EQ(Field("3", 20), "y.bin");
+  EXPECT_EQ(Field("3", 7), "http://b/");
+  EXPECT_EQ(Field("4", 7), "http://b/");  // a returned referer holds for the rest of the batch
+}
+
+// Translation just before the download: the first URL becomes the item, the others join the
+// end of the queue; a translation that gives nothing skips the item with its log lines.
+TEST_F(QueueStore, TranslationAtTheStart) {
+  QTemporaryDir dir;
+  myglobal::Pref.DLFolder = dir.path().toStdString();
+  myglobal::Pref.ErrorLogCheck = 1;
+  auto previous = QueueHooks::SetTranslator(
+      [](DownloadWindow&, const std::string& url, std::string&, std::string&) {
+        QueueHooks::Translation t;
+        if (url == "http://t/many") t.result = "http://127.0.0.1:9/a\rhttp://127.0.0.1:9/b";
+        return t;
+      });
+  w_->MP_ReadDownloadList("http://t/many\rhttp://t/none", "", false);
+  w_->MP_StartPush();
+  EXPECT_EQ(w_->EditField1->Text(), "http://127.0.0.1:9/a");
+  EXPECT_EQ(Field("1", 0), "http://127.0.0.1:9/a");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"http://t/none 2", "http://127.0.0.1:9/b 3"}));
+  w_->MP_StartPush();  // stop
+  w_->ListBox1->RemoveRow(1);
+  w_->EditField1->SetText("");
+  w_->MP_StartPush();
+  ASSERT_TRUE(test::RunUntil([&] { return !w_->p_DownloadStartCheck; }));
+  QueueHooks::SetTranslator(previous);
+  EXPECT_NE(myglobal::g_ErrorLog.find("Download Error -  http://t/none    アドレス変換失敗"),
+            std::string::npos);
+  EXPECT_EQ(w_->StaticText4->Text(), "アドレス変換失敗");
+  EXPECT_EQ(w_->EditField1->Text(), "");
+}
+
 TEST_F(QueueStore, SequenceRangesExpandThroughTheHook) {
   auto previous = QueueHooks::SetSequenceExpander(
       [](const std::string& line, std::vector<std::string>& list, int) -> std::string {
