@@ -1,0 +1,162 @@
+// URL translation on the road through a real headless window: a script's first stage asks
+// for a gallery page, its second stage reads the page (in Shift_JIS) and names two files,
+// which the queue then downloads.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "app/myglobal.h"
+#include "platform/text/Converter.h"
+#include "support/NginxFixture.h"
+#include "support/RandomData.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return "";
+  return f.readAll().toStdString();
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                                             static_cast<qint64>(bytes.size());
+}
+
+// Stage 1 claims gallery pages and asks for them; stage 2 takes every link of the page with
+// its caption as the file name.
+const char* kStage1 =
+    "If InStr(S_OriginalURL, \"/gallery/\") > 0 Then\n"
+    "  S_ScriptCheck = True\n"
+    "  S_SourceGetCheck = True\n"
+    "  S_SplitNo = 2\n"
+    "  Print S_OriginalURL\n"
+    "End If\n";
+const char* kStage2 =
+    "Dim page As String = MS_ConvertEncoding(S_Source, \"ShiftJIS\")\n"
+    "Dim q As String = Chr(34)\n"
+    "Dim urls As String\n"
+    "Dim names As String\n"
+    "Dim n As Integer = MS_CountFieldsB(page, \"href=\" + q)\n"
+    "For i As Integer = 2 To n\n"
+    "  Dim part As String = MS_NthFieldB(page, \"href=\" + q, i)\n"
+    "  If i > 2 Then\n"
+    "    urls = urls + Chr(13)\n"
+    "    names = names + Chr(13)\n"
+    "  End If\n"
+    "  urls = urls + MS_ConvertURLPath(S_SourceURL, MS_NthFieldB(part, q, 1))\n"
+    "  names = names + MS_NthFieldB(MS_NthFieldB(part, \">\", 2), \"<\", 1) + \".bin\"\n"
+    "Next\n"
+    "S_DownloadFileName = names\n"
+    "Print urls\n";
+
+class TranslationRoad : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_TRUE(folder_.isValid());
+    prefa& p = myglobal::Pref;
+    p.DLFolder = folder_.path().toStdString();
+    p.TimeOut = 5;
+    p.HTTP11Connection = 1;
+    p.ErrorLogCheck = 1;
+    p.URLTranslation = 1;
+    p.URLTranslationTiming = 1;
+    std::vector<std::string> row{"gallery.usc", kStage1, kStage2};
+    row.resize(11);
+    p.ScriptURLTranslation = {row};
+    window_ = Open();
+    ASSERT_TRUE(window_);
+  }
+  // A gallery page in Shift_JIS, padded to `size` bytes, linking ../files/f1.bin and f2.bin.
+  static std::string Gallery(size_t size = 0) {
+    std::string utf8 =
+        "<html><head><meta charset=\"Shift_JIS\"></head><body>画像一覧 "
+        "<a href=\"../files/f1.bin\">一枚目</a> <a href=\"../files/f2.bin\">二枚目</a>";
+    std::string page = pf::ConvertEncoding(utf8, pf::Encodings::UTF8, pf::Encodings::ShiftJIS);
+    if (page.size() + 20 < size) page += "<!--" + std::string(size - page.size() - 20, 'x') + "-->";
+    return page + "</body></html>\n";
+  }
+  bool Idle(int timeoutMs = 20000) {
+    return test::RunUntil(
+        [&] {
+          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+                 window_->PushButton1->Caption() == "ダウンロード";
+        },
+        timeoutMs);
+  }
+  std::string File(const std::string& name) const {
+    return ReadAll(folder_.path().toStdString() + "/" + name);
+  }
+
+  QTemporaryDir folder_;
+  pf::Ref<DownloadWindow> window_;
+};
+
+TEST_F(TranslationRoad, TwoStagesQueueTheFilesAPageNames) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  QDir().mkpath(QString::fromStdString(nginx.DocRoot() + "/gallery"));
+  QDir().mkpath(QString::fromStdString(nginx.DocRoot() + "/files"));
+  ASSERT_TRUE(WriteAll(nginx.DocRoot() + "/gallery/index.html", Gallery()));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/files/f1.bin", 70000, 11));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/files/f2.bin", 3000, 12));
+
+  window_->MP_ReadDownloadList(nginx.Url("/gallery/index.html"), "", false);
+  window_->MP_StartPush();
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(File("一枚目.bin") == test::RandomBytes(0, 70000, 11));
+  EXPECT_TRUE(File("二枚目.bin") == test::RandomBytes(0, 3000, 12));
+  EXPECT_EQ(myglobal::g_ErrorLog, "");
+}
+
+// Not a check: the time from the press to the first file's request, against the page's own
+// transfer, for a page of 1 MB (the fetch delivers its first 100 KB).
+TEST_F(TranslationRoad, TimeFromPressToTheFirstFile) {
+  test::ScriptedHttpServer server;
+  const std::string page = Gallery(1 << 20);
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                           std::to_string(page.size()) + "\r\n\r\n";
+  const std::string file = test::RandomBytes(0, 2000, 13);
+  const std::string fileAnswer =
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(file.size()) + "\r\n\r\n" + file;
+  server.Add(test::Script::Answer(head + page));  // the page, alone, for its own time
+  server.Add(test::Script::Answer(head + page));  // the page of the translation
+  for (int k = 0; k < 8; ++k) server.Add(test::Script::Answer(fileAnswer));
+
+  using Clock = std::chrono::steady_clock;
+  {
+    InfoDownloadSocket plain;
+    bool done = false;
+    plain.p_ContentsCheck = true;
+    plain.Soce = [&](InfoDownloadSocket&, const std::string&) { done = true; };
+    const auto t0 = Clock::now();
+    plain.MP_DownloadStart(server.Url("/gallery/index.html"), {}, "", 0, "");
+    ASSERT_TRUE(test::RunUntil([&] { return done; }));
+    const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    std::printf("page fetch alone: %.1f ms\n", ms);
+    RecordProperty("page_ms", std::to_string(ms));
+  }
+  ASSERT_TRUE(server.WaitForDone(0));
+  window_->MP_ReadDownloadList(server.Url("/gallery/index.html"), "", false);
+  const auto t0 = Clock::now();
+  window_->MP_StartPush();
+  ASSERT_TRUE(server.WaitForRequest(2, 10000));
+  const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  std::printf("press to the first file's request: %.1f ms\n", ms);
+  RecordProperty("press_to_file_ms", std::to_string(ms));
+  ASSERT_TRUE(Idle());
+}
+
+}  // namespace
