@@ -19,6 +19,8 @@ void KankyouFixture::SetUp() {
   QDir().mkpath(home_.path() + "/bin/pref");
   prefs::PreferenceFolder::SetApplicationFolder(pf::FolderItem(h + "/bin"));
   responder_ = std::make_unique<pf::DialogResponder>();
+  sink_ = std::make_unique<pf::ScopedMsgBoxSink>(
+      [this](const std::string& text) { boxes_.push_back(text); });
   myglobal::MG_ResetModuleState();
   myglobal::Pref = prefa();
   Kankyou::Install();
@@ -28,6 +30,7 @@ void KankyouFixture::TearDown() {
   for (auto& w : pf::Window::List()) w->Close();
   KankyouBase::SetFactory({});
   myglobal::MG_ResetModuleState();
+  sink_.reset();
   responder_.reset();
   prefs::PreferenceFolder::SetApplicationFolder(pf::FolderItem());
 }

@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/core/MsgBox.h"
 #include "platform/ui/DialogResponder.h"
 #include "prefswindow/Kankyou.h"
 
@@ -24,6 +26,11 @@ class KankyouFixture : public ::testing::Test {
   std::string ReadList(const std::string& name) const;  // "<missing>" when absent
   int Mode(const std::string& name) const;              // permission bits, -1 when absent
 
+  // The message boxes shown so far.
+  const std::vector<std::string>& Messages() const { return boxes_; }
+
   QTemporaryDir home_;
+  std::vector<std::string> boxes_;
+  std::unique_ptr<pf::ScopedMsgBoxSink> sink_;
   std::unique_ptr<pf::DialogResponder> responder_;
 };
