@@ -8,6 +8,7 @@
 #include "scripts/ScriptLoader.h"
 #include "scripts/ScriptRunners.h"
 #include "windows/about/applemenu.h"
+#include "windows/info/InfoWindow.h"
 #include "windows/log/LogWindow.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   DownloadWindow::Install();
   LogWindow::Install();
   applemenu::Install();
+  InfoWindow::Install();
   DownloadWindow::Hooks().refererScript = myglobal::MG_ScriptReferer;
   ScriptLoader::Install();
   Kankyou::Install();

@@ -5,7 +5,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
-#include "downloadwindow/InfoWindow.h"
+#include "downloadwindow/InfoWindowBase.h"
 #include "downloadwindow/ProgressText.h"
 #include "downloadwindow/TransferSetup.h"
 #include "platform/text/Bytes.h"
@@ -71,16 +71,16 @@ void DownloadWindow::InfoDownloadSocket2_DownloadError(InfoDownloadSocket&, int 
   if (ChasingArrows1.Exists()) ChasingArrows1->SetVisible(false);
 }
 
+// The sheet's class lives above this library; without one installed the result is shown
+// nowhere.
 void DownloadWindow::MP_Info(const std::string& url, int32_t status, const std::string& sizeText,
                              const std::string& fileName, const std::string& headerText) {
   p_InfoWindow = nullptr;
-  auto info = pf::NewWindow<InfoWindow>();
-  p_InfoWindow = info;
-  info->p_Window = Self();
-  info->EditField1->SetText(url);
-  info->StaticText2->SetText(fileName);
-  info->StaticText4->SetText(sizeText);
-  info->EditField2->SetText(headerText);
-  info->StaticText6->SetText(InfoStatusText(status));
+  pf::Ref<InfoWindowBase> info = InfoWindowBase::New();
+  if (!info) return;
+  p_InfoWindow = info;  // an earlier sheet stays open
+  info->Hide();
   info->ShowWithin(*this);
+  info->p_Window = Self().Shared();
+  info->MP_SetProbe(url, InfoStatusText(status), fileName, sizeText, headerText);
 }

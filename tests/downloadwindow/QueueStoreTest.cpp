@@ -10,11 +10,11 @@
 #include "WindowFixture.h"
 #include "app/S_WindowText.h"
 #include "app/myglobal.h"
-#include "downloadwindow/InfoWindow.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/QueueHooks.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "windows/info/InfoWindow.h"
 
 namespace {
 
@@ -231,6 +231,7 @@ TEST_F(QueueStore, FreeNumberedNames) {
 
 // The information button probes the current item and shows the answer; it starts nothing.
 TEST_F(QueueStore, InformationButtonShowsTheProbe) {
+  InfoWindow::Install();
   QTemporaryDir dir;
   myglobal::Pref.DLFolder = dir.path().toStdString();
   test::ScriptedHttpServer server;

@@ -5,9 +5,11 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ServicesProfile.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MsgBox.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/Window.h"
 
@@ -15,7 +17,7 @@ namespace windows_test {
 
 // A throw-away home with its Documents folder, fresh settings and module state, a clock
 // fixed at 2024-03-05 12:00:00 (zone offset 0), every dialog and pop-up answered by a
-// responder, and no window left open.
+// responder, message boxes recorded, and no window left open.
 class WindowsProfile : public app_test::ServicesProfile {
  protected:
   static constexpr int64_t k2024_03_05_12_00_00 = 1709640000;
@@ -24,9 +26,11 @@ class WindowsProfile : public app_test::ServicesProfile {
     ServicesProfile::SetUp();
     clock.SetNowUnixSeconds(k2024_03_05_12_00_00);
     responder = std::make_unique<pf::DialogResponder>();
+    oldSink = pf::SetMsgBoxSink([this](const std::string& text) { messages.push_back(text); });
   }
   void TearDown() override {
     ServicesProfile::TearDown();
+    pf::SetMsgBoxSink(oldSink);
     responder.reset();
   }
 
@@ -41,6 +45,8 @@ class WindowsProfile : public app_test::ServicesProfile {
   pf::FakeClock clock;
   pf::ScopedClock useClock{clock};
   std::unique_ptr<pf::DialogResponder> responder;
+  pf::MsgBoxSink oldSink;
+  std::vector<std::string> messages;  // the message boxes shown
 };
 
 }  // namespace windows_test
