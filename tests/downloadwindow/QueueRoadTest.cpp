@@ -3,9 +3,12 @@
 // to the history, and the queue moves on.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -474,6 +477,60 @@ TEST_F(QueueRoad, SingleHashMatchAndMismatch) {
   EXPECT_EQ(File("a.txt"), "abc");
   EXPECT_FALSE(Exists("b.txt"));
   EXPECT_EQ(File("c.txt"), "abc");
+}
+
+// Overwriting a file big enough to split: the old file stays until new data replaces it, so
+// the item goes over one connection (a join never replaces a file).
+TEST_F(QueueRoad, OverwriteOfASplittableFileGoesOverOneConnection) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/p.bin", 600000, 15));
+  ASSERT_TRUE(WriteAll(Folder() + "/p.bin", "old"));
+  myglobal::Pref.SameFileName = 2;
+  ASSERT_TRUE(Run({nginx.Url("/p.bin")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK"}));
+  EXPECT_TRUE(File("p.bin") == test::RandomBytes(0, 600000, 15));
+  EXPECT_FALSE(Exists("p1.bin"));
+}
+
+// A link where the file would be written is never written through, whatever the policy.
+TEST_F(QueueRoad, NothingIsWrittenThroughALink) {
+  test::ScriptedHttpServer server;
+  server.SetFallback(test::Script::Answer(Ok("new data")));
+  QTemporaryDir outside;
+  const std::string target = outside.path().toStdString() + "/kept.txt";
+  ASSERT_TRUE(WriteAll(target, "kept"));
+  ASSERT_TRUE(
+      QFile::link(QString::fromStdString(target), QString::fromStdString(Folder() + "/l.txt")));
+  for (int policy : {0, 2}) {
+    myglobal::Pref.SameFileName = policy;
+    ASSERT_TRUE(Run({server.Url("/l.txt")})) << policy;
+    EXPECT_EQ(ReadAll(target), "kept") << policy;
+  }
+  EXPECT_EQ(Results().size(), 2u);
+  for (const std::string& r : Results()) EXPECT_EQ(r.rfind("Error", 0), 0u) << r;
+}
+
+// A disk that fills up (a file-size limit, as on a full disk): the item fails with its own
+// text, never "OK", over one connection and in segments alike.
+TEST_F(QueueRoad, FullDiskFailsTheItem) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/one.bin", 200000, 16));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/five.bin", 900000, 17));
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limited = old;
+  limited.rlim_cur = 50000;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  const bool ran = Run({nginx.Url("/one.bin"), nginx.Url("/five.bin")});
+  setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(Results(), (std::vector<std::string>{"Error ダウンロードファイル不明",
+                                                 "Error ダウンロードファイル不明"}));
 }
 
 }  // namespace
