@@ -5,6 +5,7 @@
 #include "http/CustomHeader.h"
 #include "prefs/AuthorizationList.h"
 #include "prefs/Pref.h"
+#include "prefswindow/HeaderWindow.h"
 #include "prefswindow/Kankyou.h"
 #include "prefswindow/ListFile.h"
 #include "scripts/ScriptLoader.h"
@@ -145,7 +146,7 @@ void Kankyou::PushButton9_Action(pf::PushButton&) {
 // ---- Header sets and scripts --------------------------------------------------------------
 
 void Kankyou::PushButton11_Action(pf::PushButton&) {
-  // The header-set editor is not part of this window yet.
+  HeaderWindow::Shared()->Show();
 }
 
 void Kankyou::PushButton15_Action(pf::PushButton&) {
