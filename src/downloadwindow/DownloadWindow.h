@@ -659,7 +659,14 @@ class DownloadWindow : public DownloadWindowBase,
   TransferSetup CurrentItemSetup() const;
   void SetHeaderSlots(bool& check, std::array<bool, 8>& use,
                       std::array<std::string, 8>& header) const;
-  void RefuseCurl(const std::string& url);
+  // The curl branches: what the single and the segment shells take alike from the item.
+  void CurlSetup(curlShell& shell, const TransferSetup& item, const std::string& url,
+                 bool segment) const;
+  void CurlSingleStart(const TransferSetup& item, const std::string& url,
+                       const std::string& proxyHost, int proxyPort, const std::string& referer);
+  void CurlSegmentStart(int32_t index, double startOffset, const TransferSetup& item,
+                        const std::string& url, const std::string& proxyHost, int proxyPort,
+                        const std::string& referer);
   // The closing steps of a set-up whose start has not been overtaken by a handler.
   void MarkRunning(uint64_t generation);
   uint64_t setupGeneration_ = 0;  // bumped by every set-up that starts an object

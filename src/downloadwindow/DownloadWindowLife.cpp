@@ -3,6 +3,7 @@
 #include "app/S_WindowText.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
+#include "transfer/curlShell.h"
 #include "platform/text/Bytes.h"
 #include "platform/ui/Desktop.h"
 
@@ -41,7 +42,7 @@ void DownloadWindow::Event_Open() {
   }
   for (int k = 0; k < SpeedDownloadSocket1.Count; ++k) {
     SpeedDownloadSocket1(k).ID = k;
-    // The curl shells take their segment numbers too once the curl back end is in.
+    SpeedcurlShell(k).ID = k;
   }
   if (pref.DownloadWindowWidth < 1) p_FirstSetupCheck = true;
   p_WindowWidth = Width();

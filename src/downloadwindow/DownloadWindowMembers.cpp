@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "downloadwindow/DownloadWindow.h"
+#include "transfer/curlShell.h"
 
 namespace {
 
@@ -127,9 +128,52 @@ void DownloadWindow::MakeInformationSocket() {
       });
 }
 
-// The curl shells come with the curl back end; until then the members stay nil and the
-// set-ups refuse the curl route.
-void DownloadWindow::MakeShells() {}
+// Both kinds of curl shell run in the background with no time-out until a set-up gives one.
+void DownloadWindow::MakeShells() {
+  curlShell1 = MakeMember<curlShell>(*this);
+  curlShell& single = *curlShell1;
+  single.SetMode(1);
+  single.SetTimeOut(0);
+  single.DownloadStart =
+      Guarded(this, [](DownloadWindow& w, curlShell& c, const std::string& n,
+                       const pf::FolderItem& f) { w.curlShell1_DownloadStart(c, n, f); });
+  single.DownloadProcess = Guarded(
+      this, [](DownloadWindow& w, curlShell& c, int percent, const std::string& of,
+               const std::string& left, const std::string& speed, const std::string& received) {
+        w.curlShell1_DownloadProcess(c, percent, of, left, speed, received);
+      });
+  single.DownloadError = Guarded(
+      this,
+      [](DownloadWindow& w, curlShell& c, int code, const std::string& n, const std::string& url,
+         const std::string& reason) { w.curlShell1_DownloadError(c, code, n, url, reason); });
+  single.Completed = Guarded(
+      this, [](DownloadWindow& w, curlShell& c, const std::string& r, bool verified, double size,
+               const pf::FolderItem& f) { w.curlShell1_Completed(c, r, verified, size, f); });
+  for (int k = 0; k < SpeedcurlShell.Count; ++k) {
+    auto s = std::make_shared<Member<curlShell>>(*this, k);
+    Member<curlShell>* e = s.get();
+    s->SetMode(1);
+    s->SetTimeOut(0);
+    s->DownloadStart =
+        Guarded(this, [e](DownloadWindow& w, curlShell&, const std::string& n,
+                          const pf::FolderItem& f) { w.SpeedcurlShell_DownloadStart(*e, n, f); });
+    s->DownloadProcess = Guarded(
+        this, [e](DownloadWindow& w, curlShell&, int percent, const std::string& of,
+                  const std::string& left, const std::string& speed, const std::string& received) {
+          w.SpeedcurlShell_DownloadProcess(*e, percent, of, left, speed, received);
+        });
+    s->DownloadError =
+        Guarded(this, [e](DownloadWindow& w, curlShell&, int code, const std::string& n,
+                          const std::string& url, const std::string& reason) {
+          w.SpeedcurlShell_DownloadError(*e, code, n, url, reason);
+        });
+    s->Completed = Guarded(this, [e](DownloadWindow& w, curlShell&, const std::string& r,
+                                     bool verified, double size, const pf::FolderItem& f) {
+      w.SpeedcurlShell_Completed(*e, r, verified, size, f);
+    });
+    SpeedcurlShell.items[static_cast<size_t>(k)] = std::move(s);
+  }
+}
 
 void DownloadWindow::MakeSourcePool() {
   for (int k = 0; k < SoceGetHTTPSocket1.Count; ++k) {

@@ -6,31 +6,6 @@
 
 // ---- Queue & transfer control ----------------------------------------------------------------
 
-void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string&,
-                                              const pf::FolderItem&) {}
-
-void DownloadWindow::curlShell1_DownloadProcess(curlShell&, int, const std::string&,
-                                                const std::string&, const std::string&,
-                                                const std::string&) {}
-
-void DownloadWindow::curlShell1_DownloadError(curlShell&, int, const std::string&,
-                                              const std::string&, const std::string&) {}
-
-void DownloadWindow::curlShell1_Completed(curlShell&, const std::string&, bool, double,
-                                          const pf::FolderItem&) {}
-
-void DownloadWindow::SpeedcurlShell_DownloadError(Member<curlShell>&, int, const std::string&,
-                                                  const std::string&, const std::string&) {}
-
-void DownloadWindow::SpeedcurlShell_DownloadProcess(Member<curlShell>&, int, const std::string&,
-                                                    const std::string&, const std::string&,
-                                                    const std::string&) {}
-
-void DownloadWindow::SpeedcurlShell_DownloadStart(Member<curlShell>&, const std::string&,
-                                                  const pf::FolderItem&) {}
-
-void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>&, const std::string&, bool, double,
-                                              const pf::FolderItem&) {}
 
 void DownloadWindow::MP_HTTPGet(const std::string&) {}
 

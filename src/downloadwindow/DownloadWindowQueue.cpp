@@ -5,6 +5,7 @@
 #include "app/FileActions.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
+#include "transfer/curlShell.h"
 #include "downloadwindow/ItemStore.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
@@ -37,6 +38,7 @@ void DownloadWindow::MP_StartPush() {
 
 void DownloadWindow::MP_Stop() {
   DownloadSocket1->MP_Initialize();
+  curlShell1->MP_Initialize();
   InfoDownloadSocket1->MP_Initialize();
   InfoDownloadSocket2->MP_Initialize();
   ProgressBar1->SetVisible(false);
@@ -57,6 +59,7 @@ void DownloadWindow::MP_Stop() {
   if (myglobal::Pref.WindowCookieClear == 1) MP_WindowCookieClear();
   for (int i = 0; i < 5; ++i) {
     SpeedDownloadSocket1(i).MP_Initialize();
+    SpeedcurlShell(i).MP_Initialize();
     p_Segment[i] = 0;
     p_SegmentDLcomplete[i] = false;
     p_DownloadSize[i] = 0;

@@ -6,6 +6,7 @@
 #include "downloadwindow/DownloadWindow.h"
 #include "platform/core/Post.h"
 #include "platform/text/Numbers.h"
+#include "transfer/curlShell.h"
 
 void DownloadWindow::SpeedDownloadSocket1_Connected(Member<SpeedDownloadSocket>&) {
   ProgressBar1->SetVisible(true);
@@ -80,7 +81,10 @@ void DownloadWindow::MP_SegmentRestart(int k, const std::string& text) {
     return;
   }
   // Never nested inside the event that reported the failure, and spaced like a retry.
-  const double start = static_cast<double>(SpeedDownloadSocket1(k).StartFileSize);
+  // The segment starts again where it was given to start, on the back end the box chooses.
+  const double start = CheckBox2->Value()
+                           ? SpeedcurlShell(k).StartFileSize
+                           : static_cast<double>(SpeedDownloadSocket1(k).StartFileSize);
   pf::PostDelayed(
       p_SegmentRestarts, myglobal::Pref.ReTryTimerTicks,
       [this, k, start] {

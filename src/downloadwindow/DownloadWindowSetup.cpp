@@ -37,12 +37,6 @@ std::string DownloadWindow::MP_RefererSet(const std::string& url) {
   return CurrentItemSetup().Referer(url, Hooks().refererScript);
 }
 
-void DownloadWindow::RefuseCurl(const std::string& url) {
-  // Until the curl back end exists the route is refused, and the window stays idle.
-  LogModule::MG_ErrorLogPrint("cURLエンジンは使用できません  " + http::RemoveUserInfo(url));
-  if (StaticText4.Exists()) StaticText4->SetText("cURLエンジンは使用できません");
-}
-
 void DownloadWindow::MarkRunning(uint64_t generation) {
   if (generation != setupGeneration_ || !p_DownloadStartCheck) return;
   PushButton1->SetCaption(kStopCaption);
@@ -105,7 +99,8 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);
   p_Comment = item.Text(TransferSetup::kComment);
-  if (pf::StartsWithText(url, "ftp://") || useCurl) return RefuseCurl(url);
+  if (pf::StartsWithText(url, "ftp://") || useCurl)
+    return CurlSingleStart(item, url, proxy.host, proxy.port, referer);
 
   DownloadSocket& d = *DownloadSocket1;
   d.MP_Initialize();
@@ -154,7 +149,8 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
-  if (CheckBox2->Value()) return RefuseCurl(url);
+  if (CheckBox2->Value())
+    return CurlSegmentStart(index, startOffset, item, url, proxy.host, proxy.port, referer);
 
   SpeedDownloadSocket& s = *socket;
   s.MP_Initialize();

@@ -173,6 +173,9 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   if (folder.IsNil() || !folder.Directory() || folder.Locked() || IsLink(folder))
     return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0);
   if (HasLineBreak(GetURL)) return MP_Error(ToInt(DownloadErrorCode::BadUrl), 0);
+  // Only one of proxy host and port, or a port that is no port: refused as the sockets do.
+  if (Proxy.empty() ? ProxyPort != 0 : (ProxyPort <= 0 || ProxyPort > 65535))
+    return MP_Error(ToInt(DownloadErrorCode::BadProxy), 0);
   if (FormSendText.empty()) return MP_cURLstart(GetURL);
   FileName = http::SafePathComponent(transfer::MP_FileNameGuess(FileName));
   if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);

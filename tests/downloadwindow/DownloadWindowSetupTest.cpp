@@ -9,6 +9,7 @@
 #include "support/LoopbackProxy.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "transfer/curlShell.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(DownloadWindowSetupTest, AProbeThatCannotStartLeavesTheWindowIdle) {
   EXPECT_FALSE(w_->p_DownloadStartCheck);
 }
 
-TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsAndRefusesCurl) {
+TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverASocketOrCurl) {
   ScriptedHttpServer server;
   server.Add(Script::Answer("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"));
   w_->EditField1->SetText(server.Url("/dir/a.txt"));
@@ -161,16 +162,20 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsAndRe
   const pf::FolderItem folder(home_.path().toStdString() + "/Documents");
   EXPECT_TRUE(folder.Child("saved.txt").Exists());
 
-  // The curl route is refused until the curl back end exists, with a line in the error log.
+  // An ftp:// item goes through the curl shell with the same settings; the password stays
+  // out of the shell's URL and of the error log of the failure.
   w_->p_DownloadStartCheck = false;
   w_->p_DownloadFolder = folder;  // the finished item's stop let go of it
   myglobal::Pref.ErrorLogCheck = 1;
   const size_t before = myglobal::g_ErrorLog.size();
-  w_->EditField1->SetText("ftp://user:pw@127.0.0.1/x");
+  myglobal::Pref.TimeOut = 7;
+  w_->EditField1->SetText("ftp://user:pw@127.0.0.1:1/x");
   w_->MP_SigleDownloadStart(true, false);
-  EXPECT_FALSE(w_->p_DownloadStartCheck);
+  EXPECT_EQ(w_->curlShell1->GetURL, "ftp://127.0.0.1:1/x");
+  EXPECT_EQ(w_->curlShell1->AuthorizationID, "user");
+  EXPECT_EQ(w_->curlShell1->TimeOut(), 7);  // seconds for curl, not milliseconds
+  ASSERT_TRUE(test::RunUntil([&] { return !w_->p_DownloadStartCheck; }));
   const std::string logged = myglobal::g_ErrorLog.substr(before);
-  EXPECT_NE(logged.find("cURL"), std::string::npos);
   EXPECT_EQ(logged.find("pw"), std::string::npos) << logged;
 }
 

@@ -1,0 +1,131 @@
+// The events of the curl shells: the single transfer's start, progress, failure and end, and
+// the five segment shells'. A shell raises nothing after Completed or DownloadError, so these
+// handlers move the queue on themselves.
+
+#include <string>
+
+#include "app/FileActions.h"
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadErrorText.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/ProgressText.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Numbers.h"
+#include "transfer/curlShell.h"
+
+namespace {
+
+// "250KB" -> 256000, "1.5MB" -> 1572864; any other text 0.
+double ReceivedBytes(const std::string& text) {
+  if (text.size() < 2) return 0;
+  const std::string unit = text.substr(text.size() - 2);
+  const double n = pf::Val(text.substr(0, text.size() - 2));
+  if (pf::TextEq(unit, "KB")) return n * 1024;
+  if (pf::TextEq(unit, "MB")) return n * 1024 * 1024;
+  return 0;
+}
+
+}  // namespace
+
+void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string& fileName,
+                                              const pf::FolderItem&) {
+  p_RetryCount = 0;
+  StaticText5->SetText(fileName);
+  p_SingleHistoryName = fileName;
+  EditField1->SetReadOnly(true);
+  ProgressBar1->SetVisible(true);
+  ProgressBar1->SetMaximum(100);
+  ProgressBar1->SetValue(0);
+}
+
+void DownloadWindow::curlShell1_DownloadProcess(curlShell&, int percent,
+                                                const std::string& receivedOfTotal,
+                                                const std::string& timeLeft,
+                                                const std::string& speed, const std::string&) {
+  StaticText4->SetText("残:" + timeLeft + "    " + speed + "    " + receivedOfTotal);
+  ProgressBar1->SetValue(percent);
+}
+
+void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::string& fileName,
+                                              const std::string&, const std::string& reason) {
+  const std::string text = DownloadErrorText(code, reason);
+  if ((code == 8 || code == 9 || code == 11) && MP_RetryLater(text)) {
+    MP_Stop();
+    return;
+  }
+  // The error text also shows on the status line, as after a socket's failure.
+  MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName, code < 17);
+}
+
+void DownloadWindow::curlShell1_Completed(curlShell& shell, const std::string&, bool verified,
+                                          double size, const pf::FolderItem& folder) {
+  const std::string name = shell.FileName;
+  if (myglobal::Pref.FileComment == 1 && !folder.IsNil())
+    myglobal::MG_Comment(folder.Child(name), EditField1->Text());
+  EditField1->SetText("");
+  if (verified) StaticText1->SetText("検証完了  CRC/MD5ハッシュ値が一致しました");
+  Log(verified ? "OK 検証済" : "OK", p_OriginalURL, name, ProgressText::KilobyteText(size),
+      p_Comment);
+  MP_Stop();
+  EditField1->SetReadOnly(false);
+  MP_DownloadSelect(false);
+}
+
+void DownloadWindow::SpeedcurlShell_DownloadStart(Member<curlShell>& shell, const std::string&,
+                                                  const pf::FolderItem& folder) {
+  const int k = shell.Index;
+  ProgressBar1->SetVisible(true);
+  ProgressBar2(k).SetVisible(true);
+  p_SegmentDownloadFolder = folder;
+  p_SpeedResumeSize[k] = 0;  // a shell fetches its whole range again
+  p_AllSpeedResumeSize = 0;
+  for (int i = 0; i < 5; ++i) p_AllSpeedResumeSize += p_SpeedResumeSize[i];
+}
+
+void DownloadWindow::SpeedcurlShell_DownloadProcess(Member<curlShell>& shell, int,
+                                                    const std::string&, const std::string&,
+                                                    const std::string&,
+                                                    const std::string& received) {
+  const int k = shell.Index;
+  const double bytes = ReceivedBytes(received);
+  if (bytes > 0) p_SegmentRetryCount[k] = 0;  // moving on: not failing for good
+  MP_JointFileSizePrint(k, bytes);
+}
+
+void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>& shell, const std::string&, bool,
+                                              double size, const pf::FolderItem&) {
+  const int k = shell.Index;
+  // The shell has checked the segment file against its range: its length is exact.
+  MP_JointFileSizePrint(k, size);
+  p_SegmentDLcomplete[k] = true;
+  ProgressBar2(k).SetVisible(false);
+  MP_SegmentAllDLcomplete();
+  if (p_SegmentDLcomplete[k]) {
+    SpeedcurlShell(k).MP_Initialize();
+    return;
+  }
+  MP_SegmentDownloadStart(k, SpeedcurlShell(k).StartFileSize);
+}
+
+void DownloadWindow::SpeedcurlShell_DownloadError(Member<curlShell>& shell, int code,
+                                                  const std::string&, const std::string& url,
+                                                  const std::string& reason) {
+  const int k = shell.Index;
+  const std::string text = DownloadErrorText(code, reason);
+  StaticText4->SetText(text);
+  if (code < 12) {
+    ErrorLogPrint("Download Error - Segment(" + pf::Str(k) + ")    " + url + "    " + text);
+  }
+  ProgressBar2(k).SetVisible(false);
+  if (p_SegmentDLcomplete[k]) {
+    EditField1->SetText("");
+    MP_DownloadSelect(false);
+    return;
+  }
+  // A URL, folder, file or proxy that cannot be used fails the same way every time.
+  if (code == 2 || code == 3 || code == 4 || code == 10) {
+    MP_ItemError(text, p_FileName, true);
+    return;
+  }
+  MP_SegmentRestart(k, text);
+}
