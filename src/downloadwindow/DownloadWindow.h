@@ -17,6 +17,7 @@
 #include "downloadwindow/SourcePool.h"
 #include "fetch/PageSourceWindow.h"
 #include "fetch/SoceGetHTTPSocket.h"
+#include "fetch/myHttpSocket.h"
 #include "links/ExtractorThread.h"
 #include "links/TimerInterval.h"
 #include "platform/core/Date.h"
@@ -36,7 +37,6 @@
 // stay nil until those libraries put their objects in. The windows this window opens
 // (InfoWindow, MItemInfoWindow, ScriptWindow) are held as plain windows for the same reason.
 class curlShell;
-class myHttpSocket;
 
 class TransferSetup;  // the set-ups' field rule (TransferSetup.h)
 
@@ -147,10 +147,10 @@ class DownloadWindow : public DownloadWindowBase,
   pf::Ref<Member<DownloadSocket>> DownloadSocket1;
   pf::Ref<Member<pf::Timer>> SegmentCheckTimer;
   pf::Ref<Member<InfoDownloadSocket>> InfoDownloadSocket2;
-  pf::Ref<Member<curlShell>> curlShell1;                          // nil until the curl back end
-  MemberArray<Member<curlShell>, 5> SpeedcurlShell;               // nil until the curl back end
+  pf::Ref<Member<curlShell>> curlShell1;             // nil until the curl back end
+  MemberArray<Member<curlShell>, 5> SpeedcurlShell;  // nil until the curl back end
   MemberArray<Member<SoceGetHTTPSocket>, 10> SoceGetHTTPSocket1;
-  pf::Ref<Member<myHttpSocket>> myHttpSocket1;                    // nil until the fetchers
+  pf::Ref<Member<myHttpSocket>> myHttpSocket1;
   pf::Ref<Member<ExtractorThread>> ExtractorThread1;  // hands its links to MP_ReadDownloadList
   pf::Ref<Member<pf::Timer>> AutoDownloadTimer;
   pf::Ref<Member<pf::Timer>> RetryTimer;

@@ -208,6 +208,15 @@ void DownloadWindow::MakeSourcePool() {
 // The link-import socket comes with the page fetchers; its extraction thread hands every
 // link it finds to the window's intake.
 void DownloadWindow::MakeLinkImport() {
+  myHttpSocket1 = MakeMember<myHttpSocket>(*this);
+  myHttpSocket1->Connected =
+      Guarded(this, [](DownloadWindow& w, myHttpSocket& s) { w.myHttpSocket1_Connected(s); });
+  myHttpSocket1->Error =
+      Guarded(this, [](DownloadWindow& w, myHttpSocket& s) { w.myHttpSocket1_Error(s); });
+  myHttpSocket1->URLkanryou = Guarded(
+      this, [](DownloadWindow& w, myHttpSocket& s, const std::string& page, const std::string& url,
+               const std::string& cookies) { w.myHttpSocket1_URLkanryou(s, page, url, cookies); });
+  // Its DownloadError has no handler: a failed link import ends silently.
   ExtractorThread1 = MakeMember<ExtractorThread>(*this);
   ExtractorThread1->Priority = 5;
   ExtractorThread1->LinkFound = Guarded(

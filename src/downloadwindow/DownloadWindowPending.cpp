@@ -7,8 +7,6 @@
 // ---- Queue & transfer control ----------------------------------------------------------------
 
 
-void DownloadWindow::MP_HTTPGet(const std::string&) {}
-
 // ---- Behaviour -------------------------------------------------------------------------------
 
 void DownloadWindow::PagePanel1_Change(pf::PagePanel&) {}
@@ -132,13 +130,6 @@ void DownloadWindow::BevelButton2_Action(pf::BevelButton&) {}
 void DownloadWindow::BevelButton7_Action(pf::BevelButton&) {}
 
 void DownloadWindow::BevelButton7_Open(pf::BevelButton&) {}
-
-void DownloadWindow::myHttpSocket1_Error(myHttpSocket&) {}
-
-void DownloadWindow::myHttpSocket1_Connected(myHttpSocket&) {}
-
-void DownloadWindow::myHttpSocket1_URLkanryou(myHttpSocket&, const std::string&, const std::string&,
-                                              const std::string&) {}
 
 void DownloadWindow::Event_EnableMenuItems() {}
 
