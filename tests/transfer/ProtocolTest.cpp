@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "transfer/ChunkedDecoder.h"
+#include "transfer/DownloadErrorCode.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/HttpRequest.h"
 #include "transfer/ResponseHead.h"
@@ -202,6 +203,40 @@ TEST(FileNameGuess, LastModified) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->UnixSeconds(), 784111777);
   EXPECT_FALSE(transfer::MP_GMT("HTTP/1.1 200 OK\r\nX-Last-Modified: x\r\n\r\n"));
+}
+
+// The window shows these texts for the codes; 5, 7, 8 and 9 show the status's reason instead.
+TEST(DownloadErrorCode, TextsAndTheStatusesThatHaveTheirOwnCode) {
+  using transfer::DownloadErrorCode;
+  const std::vector<std::string> texts = {"Content-Length不明",
+                                          "Content-Lengthサイズ異常",
+                                          "URL異常",
+                                          "ダウンロードフォルダ不明",
+                                          "ダウンロードファイル不明",
+                                          "",
+                                          "同一ファイル存在",
+                                          "",
+                                          "",
+                                          "",
+                                          "プロキシ不正",
+                                          "タイムアウト",
+                                          "サイズ制限で制限されました",
+                                          "リダイレクト制限で制限されました",
+                                          "BASIC認証エラー",
+                                          "CRC/MD5不一致",
+                                          "リダイレクト数制限",
+                                          "Socket Error"};
+  for (int code = 0; code < 18; ++code)
+    EXPECT_EQ(transfer::DownloadErrorText(code), texts[code]) << code;
+  EXPECT_EQ(transfer::DownloadErrorText(18), "");
+  EXPECT_EQ(transfer::DownloadErrorText(-1), "");
+  EXPECT_EQ(transfer::ToInt(DownloadErrorCode::TooManyRedirects), 16);
+  const std::pair<int, DownloadErrorCode> statuses[] = {
+      {400, DownloadErrorCode::BadRequest}, {403, DownloadErrorCode::Forbidden},
+      {404, DownloadErrorCode::NotFound},   {416, DownloadErrorCode::SameFile},
+      {500, DownloadErrorCode::BadAnswer},  {204, DownloadErrorCode::BadAnswer},
+      {0, DownloadErrorCode::BadAnswer}};
+  for (const auto& [status, code] : statuses) EXPECT_EQ(transfer::CodeForStatus(status), code);
 }
 
 }  // namespace
