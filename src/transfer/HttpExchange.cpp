@@ -8,12 +8,6 @@
 
 namespace transfer {
 
-namespace {
-
-constexpr int kMaxRedirects = 6;
-
-}  // namespace
-
 HttpExchange::HttpExchange(std::string className, SocketTimeOutTimer& timer)
     : className_(std::move(className)), timer_(timer) {}
 
@@ -171,7 +165,7 @@ void HttpExchange::Dispatch(int status) {
 
 void HttpExchange::MP_Header30X() {
   if (RedirectKinsi >= 1) return MP_Error(DownloadErrorCode::RedirectRefused, 0);
-  if (RedirectCount >= kMaxRedirects) return MP_Error(DownloadErrorCode::TooManyRedirects, 0);
+  if (RedirectCount >= MaxRedirects) return MP_Error(DownloadErrorCode::TooManyRedirects, 0);
   const std::string target = RedirectTarget(answer_.head, run_.url);
   if (target.empty()) return MP_Error(DownloadErrorCode::BadUrl, 0);
   RememberCookies(answer_.head, run_.url, Cookie);

@@ -71,6 +71,7 @@ class HttpExchange : public pf::TCPSocket,
   };
 
   double TimeOut = 10000;  // ms of inactivity; 0 or less means the default; kept by the reset
+  int MaxRedirects = 6;    // redirects followed in one run, the next fails; kept by the reset
 
   ~HttpExchange() override;
 
