@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The main road through the real program: a first start writes the default settings; the
+# second, with the start-up download window and automatic download switched on, takes a URL
+# from its command line into the window's queue, fetches it from a loopback server, and leaves
+# the file in the download folder and a line in the day's history.
+set -euo pipefail
+quorvin=$1
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && cat "$work/out" >&2; exit 1; }
+
+home=$work/home
+mkdir -p "$home" "$work/run" "$work/www" "$work/dl" "$work/history"
+chmod 700 "$work/run"
+start() {
+  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$quorvin" "$@" >"$work/out" 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+quit() {
+  kill -TERM "$app"
+  local rc=0
+  wait "$app" || rc=$?
+  [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
+}
+
+# First start: no settings yet; the quit writes the defaults.
+pref=$home/.config/Quorvin/Quorvin_40.pref
+start
+for _ in $(seq 1 100); do [ -d "$home/.config/Quorvin" ] && break; sleep 0.1; done
+sleep 1
+quit
+[ -f "$pref" ] || fail "the first start wrote no settings"
+
+# Settings lines (CR-separated): 13 start-up download window, 18 automatic download,
+# 22 download folder, 131 history folder.
+python3 - "$pref" "$work/dl" "$work/history" <<'PY'
+import sys
+path, dl, hist = sys.argv[1:4]
+lines = open(path, 'rb').read().split(b'\r')
+for n, v in ((13, b'1'), (18, b'1'), (22, dl.encode()), (131, hist.encode())):
+    lines[n - 1] = v
+open(path, 'wb').write(b'\r'.join(lines))
+PY
+
+head -c 300000 /dev/urandom >"$work/www/road.bin"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http" 2>&1 &
+pids+=("$!")
+port=
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/.*port \([0-9][0-9]*\).*/\1/p' "$work/http" | head -1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the loopback server did not start"
+url="http://127.0.0.1:$port/road.bin"
+
+# Second start: the URL goes to the start-up window; automatic download starts it.
+start "\$URL $url"
+for _ in $(seq 1 300); do
+  if cmp -s "$work/dl/road.bin" "$work/www/road.bin" &&
+    grep -rqs "road.bin" "$work/history/logs"; then break; fi
+  kill -0 "$app" 2>/dev/null || fail "the program ended"
+  sleep 0.1
+done
+cmp -s "$work/dl/road.bin" "$work/www/road.bin" || fail "the file on disk is not the file served"
+line=$(grep -rhs "road.bin" "$work/history/logs" | head -1)
+[ -n "$line" ] || fail "no history line"
+case "$line" in *"	OK	"*"$url"*) ;; *) fail "the history line is not an OK line for the URL: $line" ;; esac
+quit
+echo "application road OK: $line"
