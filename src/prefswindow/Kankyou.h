@@ -7,6 +7,8 @@
 #include "app/EditCMenu.h"
 #include "app/KankyouBase.h"
 #include "app/allEditfield.h"
+#include "platform/core/Dictionary.h"
+#include "platform/core/Timer.h"
 #include "platform/ui/ControlRef.h"
 #include "platform/ui/Ui.h"
 #include "prefs/prefa.h"
@@ -15,6 +17,7 @@
 inline constexpr std::string_view kDownloadFolderListName = "DownloadFolderList";
 inline constexpr std::string_view kProxyListName = "ProxyList";
 inline constexpr std::string_view kRefererListName = "RefererList";
+inline constexpr std::string_view kScriptOptionFileName = "ScriptURLTranslation";
 
 // The preferences window: seven tabs over every global setting, loaded when it opens and
 // stored by its OK button "設 定". One instance at a time (KankyouBase::Shared()).
@@ -26,8 +29,10 @@ inline constexpr std::string_view kRefererListName = "RefererList";
 //   KankyouSystemPage.cpp     page 6 table      KankyouScriptPage.cpp   page 7 table
 //   KankyouOpen.cpp           loading every page        KankyouStore.cpp  the OK button
 //   KankyouHandlers.cpp       enable chains, labels     KankyouLists.cpp  list editors
+//   KankyouFilterSets.cpp     the filter-set manager    KankyouScriptOptions.cpp  script options
 class Kankyou : public KankyouBase {
  public:
+  Kankyou();
   // Puts this class behind KankyouBase::New()/Shared().
   static void Install();
 
@@ -231,7 +236,10 @@ class Kankyou : public KankyouBase {
   std::string p_DLFolder;
   std::string p_AppLaunchPath;
   std::string p_LogFolder;
-  std::vector<std::string> p_FilterSet;  // FilterSetRecord lines, in "FilterPref" order
+  std::vector<std::string> p_FilterSet;   // FilterSetRecord lines, in "FilterPref" order
+  pf::Dictionary p_URLTranslationOption;  // ScriptOptionKey -> value, until OK writes it
+  // Built switched off with its 500 ms period; nothing starts it or reads it.
+  pf::Timer OpenCheckTimer;
 
   // ---- Methods --------------------------------------------------------------------------
   void MP_ScriptRead();         // script choosers, folder-script rows, the translation list
@@ -250,6 +258,9 @@ class Kankyou : public KankyouBase {
   void MP_FilterPopupMenu();
   void MP_FilterSet(int index);
   bool MP_FilterListSave();
+  // Script options.
+  void MP_ScriptURLTranslationOptionSet();
+  bool MP_ScriptURLTranslationPrefWrite();
 
   // ---- Handlers: <Control>_<Event> ------------------------------------------------------
   void PushButton1_Action(pf::PushButton&);
@@ -308,6 +319,10 @@ class Kankyou : public KankyouBase {
   void PushButton15_Action(pf::PushButton&);
   bool ListBox2_CellBackgroundPaint(pf::ListBox&, pf::Graphics& g, int row, int column);
   bool ListBox2_CellClick(pf::ListBox&, int row, int column, int x, int y);
+  void PopupMenuOption_Change(pf::PopupMenu&);
+  void CheckBoxOption_Action(pf::CheckBox&);
+  void EditFieldOption_TextChange(pf::TextField&);
+  void OpenCheckTimer_Action() {}
 
  protected:
   void Layout() override;

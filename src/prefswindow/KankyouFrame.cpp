@@ -8,6 +8,12 @@ void Kankyou::Install() {
   KankyouBase::SetFactory([] { return pf::NewWindow<Kankyou>(); });
 }
 
+Kankyou::Kankyou() {
+  OpenCheckTimer.SetPeriod(500);
+  OpenCheckTimer.SetMode(0);
+  OpenCheckTimer.Action = [this] { OpenCheckTimer_Action(); };
+}
+
 void Kankyou::Layout() {
   ApplyFrame({.title = "Preference",
               .width = 607,

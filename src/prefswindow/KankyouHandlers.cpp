@@ -187,8 +187,3 @@ bool Kankyou::ListBox2_CellBackgroundPaint(pf::ListBox&, pf::Graphics& g, int ro
   }
   return false;
 }
-
-bool Kankyou::ListBox2_CellClick(pf::ListBox& list, int row, int, int, int) {
-  if (row >= 0 && row < list.ListCount()) StaticText25->SetText(list.Cell(row, 1));
-  return false;
-}

@@ -10,6 +10,7 @@
 #include "prefswindow/Kankyou.h"
 #include "prefswindow/ListFile.h"
 #include "scripts/ScriptHeader.h"
+#include "scripts/ScriptLoader.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void Kankyou::Event_Open() {
   LoadLinkPages(pref);
   LoadSpecialPage(pref);
   LoadSystemPage(pref);
+  p_URLTranslationOption = pf::Dictionary();
+  ScriptLoader::MP_ScriptURLTranslationPrefRead(p_URLTranslationOption);
   CheckBox33->SetValue(pref.ScriptDLtourokuCheck == 1 || CheckBox33->Value());
   CheckBox65->SetValue(pref.URLTranslation == 1);
   CheckBox65_Action(*CheckBox65);  // the five follow also when the box stays unticked
@@ -73,19 +76,6 @@ void Kankyou::MP_ScriptRead() {
   for (const std::string& text : pref.ScriptDLFolder)
     PopupMenu8->AddRow(ScriptHeader::ScriptName(text));
   MP_TranslationList();
-}
-
-// One row per URL-translation script: its name, its description, its file name.
-void Kankyou::MP_TranslationList() {
-  const prefa& pref = myglobal::Pref;
-  ListBox2->DeleteAllRows();
-  for (const std::vector<std::string>& row : pref.ScriptURLTranslation) {
-    const std::string text = row.size() > 1 ? row[1] : std::string();
-    std::string name = ScriptHeader::DisplayName(text);
-    if (name.empty() && !row.empty()) name = row[0];
-    ListBox2->AddRow(std::vector<std::string>{name, ScriptHeader::Description(text),
-                                              row.empty() ? "" : row[0], "", ""});
-  }
 }
 
 void Kankyou::MP_DLfolderRead() {

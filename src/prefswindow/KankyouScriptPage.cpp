@@ -114,14 +114,14 @@ void Kankyou::_CreateControls6() {
           "デバッグモードではログウインドウのフリーの部分に\r通信ログを出力します。")
       .font("Osaka", 10);
 
-  // The option rows stay parked and disabled: the option panel that moves them into place
-  // for a clicked script is not part of this window yet.
+  // The option rows wait right of the window until a clicked script's declaration places them.
   for (int i = 0; i < 5; ++i) {
     add<pf::PopupMenu>("PopupMenuOption", i, {kPopupOption[i].left, kPopupOption[i].top, 100, 20})
         .page("TabPanel1", kPage)
         .tab(tab++)
         .disabled()
-        .font("Osaka", 10);
+        .font("Osaka", 10)
+        .on(&pf::PopupMenu::Change, &W::PopupMenuOption_Change);
     add<pf::Label>("StaticTextOption", i, {kLabelOption[i].left, kLabelOption[i].top, 60, 20})
         .page("TabPanel1", kPage)
         .tab(tab++)
@@ -132,11 +132,13 @@ void Kankyou::_CreateControls6() {
         .tab(tab++)
         .caption("Option CheckBox")
         .disabled()
-        .font("Osaka", 10);
+        .font("Osaka", 10)
+        .on(&pf::CheckBox::Action, &W::CheckBoxOption_Action);
     add<pf::TextField>("EditFieldOption", i, {kFieldOption[i].left, kFieldOption[i].top, 80, 20})
         .page("TabPanel1", kPage)
         .tab(tab++)
         .disabled()
-        .font("Osaka", 10);
+        .font("Osaka", 10)
+        .on(&pf::TextField::TextChange, &W::EditFieldOption_TextChange);
   }
 }

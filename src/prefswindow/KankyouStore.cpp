@@ -55,6 +55,7 @@ void Kankyou::PushButton1_Action(pf::PushButton&) {
   if (!MP_RefererWrite()) failed.push_back(std::string(kRefererListName));
   if (!MP_AuthorizationListWrite())
     failed.push_back(std::string(prefs::kAuthorizationListFileName));
+  if (!MP_ScriptURLTranslationPrefWrite()) failed.push_back(std::string(kScriptOptionFileName));
 
   if (myglobal::g_ClipboardTimer)
     myglobal::g_ClipboardTimer->SetMode(pref.ClipboardURL == 1 ? 2 : 0);
