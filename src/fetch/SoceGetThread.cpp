@@ -47,7 +47,8 @@ SoceGetHTTPSocket* SoceGetThread::TakeSocket() {
       }
       pf::Thread::Yield();
     }
-    pf::Thread::Yield();
+    // Every socket is taken: wait a little before the next pass rather than spin.
+    pf::Thread::Sleep(10);
   }
 }
 

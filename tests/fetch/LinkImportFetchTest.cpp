@@ -94,6 +94,21 @@ TEST_F(LinkImportFetch, RequestBytes) {
                 "\r\nAccept-Language: ja,en-us\r\nAuthorization: Basic dTpw\r\n\r\n");
 }
 
+TEST_F(LinkImportFetch, ThroughAProxy) {
+  myglobal::Pref.URLEncodeCheck = 1;
+  ScriptedHttpServer proxy;
+  proxy.Add(Script::Answer(Ok("via")));
+  LinkImport f;
+  f.s.meso_HttpGet("http://origin.example:8080/a b", proxy.Port(), "127.0.0.1", "");
+  ASSERT_TRUE(test::RunUntil([&] { return f.out.done; }));
+  EXPECT_EQ(f.out.page, "via");
+  EXPECT_EQ(
+      proxy.Request(0).rfind(
+          "GET http://origin.example:8080/a%20b HTTP/1.0\r\nHost: origin.example:8080\r\n", 0),
+      0u)
+      << proxy.Request(0);
+}
+
 TEST_F(LinkImportFetch, PagesAndEnds) {
   const std::string head10 =
       "HTTP/1.0 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: "
