@@ -172,6 +172,7 @@ void DownloadWindow::MP_AddDownloadItem(const std::string& url, const std::strin
       p_BackgroundMode = false;
       ListBox1->DeleteAllRows();
       BackgroundTimer->SetMode(pf::Timer::kOff);
+      MP_Stop();
       Close();
     }
   });

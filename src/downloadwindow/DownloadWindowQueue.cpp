@@ -234,6 +234,7 @@ void DownloadWindow::BackgroundTimer_Action(pf::Timer& timer) {
   p_BackgroundMode = false;
   EditField1->SetText("");
   ListBox1->DeleteAllRows();
+  MP_Stop();  // nothing may report to a closed window
   Close();
 }
 

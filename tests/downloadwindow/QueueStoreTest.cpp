@@ -295,4 +295,13 @@ TEST_F(QueueStore, CancelledFolderQuestion) {
   EXPECT_EQ(cancelled, 2);
 }
 
+// At the end of the queue the window closes itself when asked to.
+TEST_F(QueueStore, WindowClosesAtTheEndOfTheQueue) {
+  myglobal::Pref.DLendWindowClose = 1;
+  w_->MP_ReadDownloadList("http://127.0.0.1:9/a", "", false);  // no folder: it fails at once
+  w_->MP_StartPush();
+  EXPECT_EQ(w_->StaticText4->Text(), "ダウンロードフォルダ不明");
+  ASSERT_TRUE(test::RunUntil([&] { return !w_->ListBox1.Exists(); }, 4000));
+}
+
 }  // namespace
