@@ -22,6 +22,7 @@ namespace {
 class QueueWindow : public DownloadWindow {
  public:
   using DownloadWindow::BevelButton1_Action;
+  using DownloadWindow::MP_MemURL;
   using DownloadWindow::MP_SameFileName;
   using DownloadWindow::MP_SelDelete;
   using DownloadWindow::MP_TotalCountInfo;
@@ -302,6 +303,40 @@ TEST_F(QueueStore, WindowClosesAtTheEndOfTheQueue) {
   w_->MP_StartPush();
   EXPECT_EQ(w_->StaticText4->Text(), "ダウンロードフォルダ不明");
   ASSERT_TRUE(test::RunUntil([&] { return !w_->ListBox1.Exists(); }, 4000));
+}
+
+// The URL history keeps twenty rows, newest last, a repeat once, and no password.
+TEST_F(QueueStore, UrlHistory) {
+  pf::PopupMenu& history = *w_->PopupMenu1;
+  for (int i = 0; i < 21; ++i) w_->MP_MemURL("http://h/" + std::to_string(i));
+  ASSERT_EQ(history.ListCount(), 20);
+  EXPECT_EQ(history.List(0), "http://h/1");
+  EXPECT_EQ(history.List(19), "http://h/20");
+  w_->MP_MemURL("HTTP://H/20");  // the oldest goes, nothing comes
+  EXPECT_EQ(history.ListCount(), 19);
+  w_->MP_MemURL("http://user:pw@h/x");
+  EXPECT_EQ(history.List(history.ListCount() - 1), "http://h/x");
+  EXPECT_TRUE(history.Enabled());
+}
+
+// While the queue runs the counter tells which item of how many is being fetched.
+TEST_F(QueueStore, ItemCounter) {
+  std::string batch;
+  for (int i = 0; i < 10; ++i) batch += "http://c/" + std::to_string(i) + "\r";
+  w_->MP_ReadDownloadList(batch, "", false);
+  EXPECT_EQ(w_->StaticText6->Text(), "10");
+  w_->p_DownloadStartCheck = true;
+  w_->MP_TotalCountInfo(true);
+  EXPECT_EQ(w_->StaticText6->Text(), "1/10");
+  for (int i = 0; i < 2; ++i) {
+    w_->EditField1->SetText("");
+    ASSERT_TRUE(w_->MP_URLhokan());
+  }
+  w_->MP_TotalCountInfo(false);
+  EXPECT_EQ(w_->StaticText6->Text(), "3/10");
+  w_->MP_ReadDownloadList("http://c/new", "", false);  // recounts: 8 rows and the current item
+  EXPECT_EQ(w_->StaticText6->Text(), "1/9");
+  w_->p_DownloadStartCheck = false;
 }
 
 }  // namespace
