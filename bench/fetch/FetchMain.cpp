@@ -1,7 +1,8 @@
-// quorvin-fetch [--split] [--lag] URL FOLDER [MD5]: one headless download window with the
+// quorvin-fetch [--curl] [--split] [--lag] URL FOLDER [MD5]: one headless download window with the
 // first-run settings saves URL into FOLDER, as a user's window would: the URL goes in through the
 // intake, the download button starts the queue, and the tool ends with the queue. Splitting is
-// allowed only with --split (the window then decides by the probe, as for a user); MD5 becomes the
+// allowed only with --split (the window then decides by the probe, as for a user); --curl ticks
+// the window's "cURL" box, so that the transfers run through the curl tool; MD5 becomes the
 // item's expected hash. Before its last line it prints result=<history result> and, for a
 // split download, the phases download_seconds (start to the last segment), join_seconds and
 // hash_seconds, and with --lag the gaps of a 10 ms timer (lag_p99_ms, lag_max_ms); the last
@@ -60,7 +61,7 @@ class FetchWindow : public DownloadWindow {
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  bool split = false, lag = false;
+  bool split = false, lag = false, curl = false;
   int first = 1;
   for (; first < argc && std::string(argv[first]).rfind("--", 0) == 0; ++first) {
     const std::string flag = argv[first];
@@ -68,12 +69,14 @@ int main(int argc, char** argv) {
       split = true;
     } else if (flag == "--lag") {
       lag = true;
+    } else if (flag == "--curl") {
+      curl = true;
     } else {
       first = argc;
     }
   }
   if (argc - first < 2 || argc - first > 3) {
-    std::fprintf(stderr, "usage: quorvin-fetch [--split] [--lag] URL FOLDER [MD5]\n");
+    std::fprintf(stderr, "usage: quorvin-fetch [--curl] [--split] [--lag] URL FOLDER [MD5]\n");
     return 2;
   }
   const std::string url = argv[first];
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
   auto window = pf::NewWindow<FetchWindow>();
   window->CheckBox1->SetValue(split);
   window->MP_BunkatuCheck(split);
+  window->CheckBox2->SetValue(curl);
   window->MP_ReadDownloadList(url, "", false);
   if (!md5.empty()) window->p_ListInfo->Value(ItemStore::Key(window->p_StageIndex, 17), md5);
 
