@@ -348,3 +348,51 @@ TEST(CurlShell, TheStandInCurlSeesOneArgumentPerValueAndTheSecretsOnItsInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CurlShellNginx, FolderLayoutAndTheServersDate) {
+  CurlRun r;
+  r.s.DirectorySave = 3;  // the host, with its port
+  r.s.ModifiedDateCheck = true;
+  const pf::FolderItem source(nginx_->DocRoot() + "/data.bin");
+  const pf::Date when(2001, 2, 3, 4, 5, 6);
+  ASSERT_TRUE(source.SetModificationDate(when));
+  ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+  EXPECT_EQ(r.events.back(), "Completed data.bin");
+  const pf::FolderItem made = r.folder.Child("127.0.0.1_" + std::to_string(nginx_->Port()));
+  const pf::FolderItem file = made.Child("data.bin");
+  EXPECT_EQ(ReadFile(file.NativePath()), test::RandomBytes(kSize));
+  ASSERT_TRUE(file.ModificationDate());
+  EXPECT_EQ(file.ModificationDate()->UnixSeconds(), when.UnixSeconds());
+}
+
+TEST(CurlShell, APostBodyGoesWithoutAProbeAndAResetStopsEverything) {
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  CurlRun r;
+  r.s.FormSendText = "@/etc/passwd&b=2";
+  ASSERT_TRUE(r.Go(server.Url("/form.cgi?x=1")));
+  EXPECT_EQ(r.events.back(), "Completed form.cgi?x=1");  // no guess unless switched on
+  ASSERT_EQ(server.Connections(), 1);
+  EXPECT_EQ(server.Request(0).rfind("POST /form.cgi?x=1 ", 0), 0u);
+  EXPECT_NE(server.Request(0).find("\r\n\r\n@/etc/passwd&b=2"), std::string::npos);
+
+  // A reset while curl waits for a silent server: no event follows, nothing runs on.
+  test::ScriptedHttpServer silent;
+  test::Reply none;
+  none.wait = test::Reply::Wait::Nothing;
+  test::Script script;
+  script.replies = {none};
+  script.end = test::End::KeepOpen;
+  silent.SetFallback(script);
+  CurlRun stopped;
+  stopped.s.MP_DownloadStart(silent.Url("/x.bin"), stopped.folder, "", 0, "");
+  ASSERT_TRUE(silent.WaitForConnections(1));
+  stopped.s.MP_Initialize();
+  test::RunFor(300);
+  EXPECT_TRUE(stopped.events.empty());
+  EXPECT_FALSE(stopped.s.IsRunning());
+}
+
+}  // namespace
