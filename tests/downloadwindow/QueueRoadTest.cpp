@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "downloadwindow/ItemStore.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/MD5.h"
+#include "support/LoopbackProxy.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
@@ -531,6 +533,37 @@ TEST_F(QueueRoad, FullDiskFailsTheItem) {
   ASSERT_TRUE(ran);
   EXPECT_EQ(Results(), (std::vector<std::string>{"Error ダウンロードファイル不明",
                                                  "Error ダウンロードファイル不明"}));
+}
+
+// The Range requests of the split threshold, seen through a loopback proxy: 512000 bytes are
+// probed and fetched whole, 512001 bytes in the five ranges of the plan after the range probe.
+TEST_F(QueueRoad, RangeRequestsAtTheSplitThreshold) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/a.bin", 512000, 18));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/b.bin", 512001, 19));
+  test::LoopbackProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+  myglobal::Pref.ProxyCheck = 1;
+  myglobal::Pref.Proxy = "127.0.0.1:" + std::to_string(proxy.Port());
+  auto ranges = [&](const std::string& path) {
+    std::set<std::string> found;
+    for (int c = 0; c < proxy.Connections(); ++c) {
+      const std::string head = proxy.Head(c);
+      if (head.find(path + " HTTP/") == std::string::npos) continue;
+      const size_t at = head.find("Range: bytes=");
+      found.insert(at == std::string::npos ? "whole"
+                                           : head.substr(at + 13, head.find("\r\n", at) - at - 13));
+    }
+    return found;
+  };
+  ASSERT_TRUE(Run({nginx.Url("/a.bin"), nginx.Url("/b.bin")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK 分割DL"}));
+  EXPECT_EQ(ranges("/a.bin"), (std::set<std::string>{"whole"}));  // no range probe either
+  EXPECT_EQ(ranges("/b.bin"), (std::set<std::string>{"whole", "10240-", "0-102400", "102401-204800",
+                                                     "204801-307200", "307201-409600", "409601-"}));
+  EXPECT_TRUE(File("b.bin") == test::RandomBytes(0, 512001, 19));
 }
 
 }  // namespace
