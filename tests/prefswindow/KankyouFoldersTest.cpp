@@ -49,3 +49,21 @@ TEST_F(KankyouFoldersTest, AChosenFolderIsAddedUnchosenAndControlChooseForgetsAR
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KankyouFixture, PresetPopupsFillTheirFieldsAndShowNoChoice) {
+  auto w = Open();
+  ASSERT_EQ(w->PopupMenu1->ListCount(), 5);
+  EXPECT_EQ(w->PopupMenu1->List(4), "Quorvin");
+  w->PopupMenu1->SetListIndex(4);
+  EXPECT_EQ(w->allEditfield7->Text(), "Quorvin");
+  EXPECT_EQ(w->PopupMenu1->ListIndex(), -1);
+  w->allEditfield12->SetText("kept");
+  w->PopupMenu21->SetListIndex(1);
+  EXPECT_EQ(w->allEditfield12->Text(), "html,htm,cgi,php");
+  w->PopupMenu21->SetListIndex(0);  // the title row changes nothing
+  EXPECT_EQ(w->allEditfield12->Text(), "html,htm,cgi,php");
+}
+
+}  // namespace
