@@ -2,6 +2,7 @@
 #include "app/AppLauncher.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/QueueHooks.h"
+#include "items/MItemInfoWindow.h"
 #include "links/FilterModule.h"
 #include "links/MakeRenbanList.h"
 #include "prefswindow/Kankyou.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   // the script loaders and the URL filter sets sit above the application shell, so they plug
   // in before start-up.
   DownloadWindow::Install();
+  MItemInfoWindow::Install();
   LogWindow::Install();
   applemenu::Install();
   InfoWindow::Install();

@@ -536,6 +536,9 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_SelectItemInfo();                        // item settings
   std::string MP_ItemChofukuCheck(const std::string& earlier, int32_t n,
                                   const std::string& key);  // item settings
+  // Opens a new item settings sheet over this window and has it fill itself.
+  void MP_ItemInfoOpen(const std::array<std::string, 25>& merged, bool currentItem,
+                       const std::string& key);  // item settings
   void MP_CRCListRead(const std::string& listText, const std::string& separator,
                       bool hashFirst);  // behaviour
 

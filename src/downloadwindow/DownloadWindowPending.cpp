@@ -123,10 +123,6 @@ void DownloadWindow::BevelButton6_Action(pf::BevelButton&) {}
 
 void DownloadWindow::PopupMenu1_Change(pf::PopupMenu&) {}
 
-void DownloadWindow::BevelButton2_Open(pf::BevelButton&) {}
-
-void DownloadWindow::BevelButton2_Action(pf::BevelButton&) {}
-
 void DownloadWindow::BevelButton7_Action(pf::BevelButton&) {}
 
 void DownloadWindow::BevelButton7_Open(pf::BevelButton&) {}
@@ -175,10 +171,6 @@ bool DownloadWindow::_menu_CRCListRead_Action() {
   return false;
 }
 
-bool DownloadWindow::_menu_ItemInfo_Action() {
-  return false;
-}
-
 bool DownloadWindow::_menu_ScriptWindow_Action() {
   return false;
 }
@@ -204,14 +196,6 @@ void DownloadWindow::MP_CookieCustomise() {}
 void DownloadWindow::MP_CookieReload() {}
 
 void DownloadWindow::MP_WindowCookieClear() {}
-
-// ---- Item settings ---------------------------------------------------------------------------
-
-void DownloadWindow::MP_SelectItemInfo() {}
-
-std::string DownloadWindow::MP_ItemChofukuCheck(const std::string&, int32_t, const std::string&) {
-  return {};
-}
 
 // ---- Script options --------------------------------------------------------------------------
 

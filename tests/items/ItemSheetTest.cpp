@@ -1,0 +1,288 @@
+// The item settings sheet on a real download window, headless: opening for the current
+// item and for selected rows, "設定" after no edits and after a few, the cases where the
+// items moved on, the choosers from a preference folder, the probe against loopback, and
+// the four tabs drawn.
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/WindowFixture.h"
+#include "items/MItemInfoWindow.h"
+#include "platform/core/MsgBox.h"
+#include "prefs/PreferenceFolder.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+
+namespace {
+
+class SheetWindow : public DownloadWindow {
+ public:
+  using DownloadWindow::MP_SelectItemInfo;
+  using DownloadWindow::p_ItemInfoWindow;
+};
+
+class Sheet : public MItemInfoWindow {
+ public:
+  using MItemInfoWindow::BevelButton1_Action;
+  using MItemInfoWindow::p_Authorization;
+  using MItemInfoWindow::PopupMenu7_Change;
+  using MItemInfoWindow::PushButton1_Action;
+  using MItemInfoWindow::PushButton9_Action;
+};
+
+class ItemSheetTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ItemInfoSheet::SetFactory([] { return pf::NewWindow<Sheet>(); });
+    myglobal::Pref.DLFolder = home_.path().toStdString() + "/dl";
+    myglobal::Pref.TimeOut = 30;
+    myglobal::Pref.DownloadBufferSize = 64;
+    myglobal::Pref.RefererCheck = 0;
+    myglobal::Pref.Referer = "Server";
+    window_ = pf::NewWindow<SheetWindow>();
+  }
+  void TearDown() override {
+    window_ = nullptr;
+    ItemInfoSheet::SetFactory(nullptr);
+    WindowFixture::TearDown();
+  }
+
+  pf::Ref<Sheet> OpenCurrent() {
+    responder_->Push(pf::DialogAnswer::Choose("Individual Preference..."));
+    window_->BevelButton2->Push();
+    return window_->p_ItemInfoWindow.As<Sheet>();
+  }
+  pf::Ref<Sheet> OpenSelected() {
+    window_->MP_SelectItemInfo();
+    return window_->p_ItemInfoWindow.As<Sheet>();
+  }
+  std::string Field(const std::string& key, int n) {
+    const std::string k = key + "#" + std::to_string(n);
+    return window_->p_ListInfo->HasKey(k) ? window_->p_ListInfo->Value(k) : "<absent>";
+  }
+  // Queues `urls`; the first becomes the current item, the rest wait in the list.
+  void Queue(std::initializer_list<const char*> urls) {
+    for (const char* url : urls) window_->MP_AddDownloadItem(url, "", "", "", "");
+  }
+  std::string RowKey(int row) { return window_->ListBox1->Cell(row, 1); }
+  void WriteListFile(const char* name, const std::string& text) {
+    pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
+    QFile f(QString::fromStdString(folder.Child(name).NativePath()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+  }
+
+  pf::Ref<SheetWindow> window_;
+};
+
+TEST_F(ItemSheetTest, TheCurrentItemRoundTripWithoutEditsStoresWhatTheSheetShowed) {
+  Queue({"http://h/a.zip"});
+  const std::string key = window_->p_StageIndex;
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->p_SwindowButtonCHeck);
+  EXPECT_EQ(sheet->EditField1->Text(), "http://h/a.zip");
+  EXPECT_EQ(sheet->EditField6->Text(), "Server");
+  EXPECT_EQ(sheet->allEditfield4->Text(), "30");
+  EXPECT_EQ(sheet->StaticText6->Text(), "場所：" + myglobal::Pref.DLFolder);
+  EXPECT_FALSE(sheet->allEditfield3->Enabled());
+  EXPECT_FALSE(sheet->EditField4->Enabled());
+  EXPECT_EQ(sheet->PopupMenu3->List(0), "ランダム");
+  EXPECT_EQ(sheet->PopupMenu5->ListCount(), 3);
+  EXPECT_EQ(window_->BevelButton2->ListCount(), 2);  // the menu is made again
+
+  sheet->PushButton1->Push();
+  EXPECT_FALSE(sheet->IsOpen());
+  EXPECT_EQ(Field(key, 0), "http://h/a.zip");
+  EXPECT_EQ(Field(key, 7), "Server");
+  EXPECT_EQ(Field(key, 13), "30");
+  EXPECT_EQ(Field(key, 11), myglobal::Pref.DLFolder);
+  EXPECT_EQ(Field(key, 16), "0");
+  EXPECT_EQ(Field(key, 19), "0");
+  EXPECT_EQ(Field(key, 22), "0");
+  EXPECT_EQ(Field(key, 24), "");
+  EXPECT_EQ(Field(key, 4), "0");
+  for (int n : {8, 9, 10, 17, 20, 23}) EXPECT_EQ(Field(key, n), "<absent>") << n;
+}
+
+TEST_F(ItemSheetTest, AnEmptyURLFieldOpensNothingAndAnEmptiedOneIsRefused) {
+  std::vector<std::string> messages;
+  pf::ScopedMsgBoxSink sink([&](const std::string& text) { messages.push_back(text); });
+  auto none = OpenCurrent();
+  EXPECT_FALSE(none);
+  Queue({"http://h/a.zip"});
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  sheet->EditField1->SetText("");
+  sheet->PushButton1->Push();
+  EXPECT_TRUE(sheet->IsOpen());
+  EXPECT_EQ(messages, std::vector<std::string>{"URLが入力されていません"});
+  EXPECT_EQ(Field(window_->p_StageIndex, 0), "http://h/a.zip");
+}
+
+TEST_F(ItemSheetTest, SelectedRowsShowTheMixedMarkAndKeepEachItemsOwnValues) {
+  Queue({"http://h/current", "http://h/1", "http://h/2", "http://h/3"});
+  ASSERT_EQ(window_->ListBox1->ListCount(), 3);
+  const std::string k1 = RowKey(0), k2 = RowKey(1), k3 = RowKey(2);
+  window_->p_ListInfo->Value(k1 + "#10", "p1:1");
+  window_->p_ListInfo->Value(k2 + "#10", "p2:2");
+  window_->p_ListInfo->Value(k1 + "#15", "a=1\x02");
+  window_->p_ListInfo->Value(k3 + "#4", "1");  // locked
+  for (int r = 0; r < 3; ++r) window_->ListBox1->SetSelected(r, true);
+  auto sheet = OpenSelected();
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(sheet->p_SwindowButtonCHeck);
+  EXPECT_EQ(sheet->EditField1->Text(), "---");
+  EXPECT_EQ(sheet->EditField2->Text(), "---");
+  ASSERT_EQ(sheet->ListBox2->ListCount(), 1);
+  EXPECT_EQ(sheet->ListBox2->Cell(0, 0), "---");
+
+  sheet->EditField1->SetText("*?q=1");
+  sheet->ListBox2->AddRow("b=2");  // fetched after the mark: the items keep theirs
+  sheet->PushButton1->Push();
+  EXPECT_FALSE(sheet->IsOpen());
+  EXPECT_TRUE(window_->ListBox1->Visible());
+  EXPECT_EQ(Field(k1, 0), "http://h/1?q=1");
+  EXPECT_EQ(Field(k2, 0), "http://h/2?q=1");
+  EXPECT_EQ(window_->ListBox1->Cell(1, 0), "http://h/2?q=1");
+  EXPECT_EQ(Field(k3, 0), "http://h/3");  // locked: untouched
+  EXPECT_EQ(window_->ListBox1->Cell(2, 0), "http://h/3");
+  EXPECT_EQ(Field(k1, 10), "p1:1");
+  EXPECT_EQ(Field(k2, 10), "p2:2");
+  EXPECT_EQ(Field(k1, 15), "a=1\x02");
+  EXPECT_EQ(Field(k2, 15), "<absent>");
+}
+
+TEST_F(ItemSheetTest, ASheetWhoseItemMovedOnOrWhoseWindowClosedWritesNothing) {
+  Queue({"http://h/a", "http://h/b"});
+  const std::string opened = window_->p_StageIndex;
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  sheet->EditField3->SetText("Agent");
+  window_->p_StageIndex = RowKey(0);  // the queue moved on
+  sheet->PushButton1->Push();
+  EXPECT_FALSE(sheet->IsOpen());
+  EXPECT_EQ(Field(opened, 8), "<absent>");
+  EXPECT_EQ(Field(RowKey(0), 8), "<absent>");
+
+  window_->p_StageIndex = opened;
+  auto second = OpenCurrent();
+  ASSERT_TRUE(second);
+  second->ListBox2->AddRow("c=1");
+  window_->Close();  // closes its sheet too; the sheet no longer reaches it
+  EXPECT_FALSE(second->IsOpen());
+  EXPECT_FALSE(second->p_Swindow());
+}
+
+TEST_F(ItemSheetTest, ChoosersReadThePreferenceListsAsTheyStand) {
+  WriteListFile("ProxyList", "p1:8080\r\rp1:8080\rp2\r");
+  WriteListFile("AuthorizationList",
+                "http://a/\tid1\tpw1\nno-tab-line\n\n\tlone\tpw\nHTTP://A/\tid2\tpw2\n");
+  WriteListFile("RefererList", "  \r\nServer\r\n");
+  myglobal::Pref.ScriptReferer = {"'Mine;x"};
+  myglobal::Pref.ScriptDLFolder = {"'F1", "'F2;y"};
+  Queue({"http://h/a"});
+  window_->p_ListInfo->Value(window_->p_StageIndex + "#19", "11");
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  std::vector<std::string> proxies, referers;
+  for (int i = 0; i < sheet->PopupMenu3->ListCount(); ++i)
+    proxies.push_back(sheet->PopupMenu3->List(i));
+  for (int i = 0; i < sheet->PopupMenu5->ListCount(); ++i)
+    referers.push_back(sheet->PopupMenu5->List(i));
+  EXPECT_EQ(proxies, (std::vector<std::string>{"ランダム", "p1:8080", "p1:8080", "p2"}));
+  EXPECT_EQ(referers,
+            (std::vector<std::string>{"Server", "index.html", "UserEdit", "  ", "Server", "Mine"}));
+  ASSERT_EQ(sheet->PopupMenu7->ListCount(), 4);
+  EXPECT_EQ(sheet->PopupMenu7->List(1), "no-tab-line");
+  EXPECT_EQ(sheet->PopupMenu6->ListCount(), 12);
+  EXPECT_EQ(sheet->PopupMenu6->ListIndex(), 11);
+  EXPECT_EQ(sheet->p_DirectoryDownload, "11");
+  sheet->PopupMenu7->SetListIndex(0);  // two entries of that site: the later one wins
+  EXPECT_EQ(sheet->allEditfield1->Text(), "id2");
+  EXPECT_EQ(sheet->allEditfield2->Text(), "pw2");
+  sheet->PopupMenu7->SetListIndex(1);  // a line without TAB empties both
+  EXPECT_EQ(sheet->allEditfield1->Text(), "");
+  EXPECT_EQ(sheet->allEditfield2->Text(), "");
+  sheet->PopupMenu1->SetListIndex(3);
+  EXPECT_EQ(sheet->p_SameFileName, "3");
+}
+
+TEST_F(ItemSheetTest, TheProbeLineShowsTheAnswerOrTheFailure) {
+  test::ScriptedHttpServer server;
+  ASSERT_TRUE(server.Ok());
+  server.Add(test::Script::Answer(
+      "HTTP/1.1 200 OK\r\nContent-Length: 1536000\r\nContent-Type: application/zip\r\n\r\n"));
+  server.Add(test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"));
+  server.Add(test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+  server.Add(test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Le"));  // cut short
+  Queue({"http://h/a"});
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  sheet->EditField1->SetText(server.Url("/f.zip"));
+  sheet->EditField2->SetText("");
+  sheet->EditField3->SetText("---");
+  sheet->ListBox2->AddRow("a=1");
+  sheet->ListBox2->AddRow("---");
+  sheet->allEditfield1->SetText("user");
+  sheet->allEditfield2->SetText("");
+  auto line = [&] { return sheet->StaticText3->Text(); };
+  auto probe = [&](const std::string& expected) {
+    sheet->BevelButton1_Action(*sheet->BevelButton1);
+    EXPECT_TRUE(sheet->ChasingArrows2->Visible());
+    EXPECT_TRUE(test::RunUntil([&] { return line() == expected; }, 15000)) << line();
+    EXPECT_FALSE(sheet->ChasingArrows2->Visible());
+  };
+  probe("ダウンロード可能  /  f.zip  /  1,500 KB");
+  const std::string request = server.Request(0);
+  EXPECT_NE(request.find("Cookie: a=1; \r\n"), std::string::npos) << request;
+  EXPECT_EQ(request.find("---"), std::string::npos) << request;
+  EXPECT_EQ(request.find("Authorization"), std::string::npos) << request;
+  EXPECT_EQ(request.find("Referer: " + server.Url("/")), request.find("Referer: "));
+  probe("ダウンロード可能  /  f.zip  /   サイズ不明");
+  probe("<404> Error  /  None  /  None");
+  probe("<17> 不明 Error  /  None  /  None");
+
+  // Refused starts: a beep and nothing else, no folder made from "---".
+  sheet->p_DownloadFolder = "---";
+  sheet->EditField1->SetText("FTP://h/x");
+  sheet->BevelButton1_Action(*sheet->BevelButton1);
+  sheet->EditField1->SetText("---");
+  sheet->BevelButton1_Action(*sheet->BevelButton1);
+  EXPECT_FALSE(sheet->ChasingArrows2->Visible());
+  EXPECT_FALSE(QDir("---").exists());
+  sheet->PushButton6->Push();
+  EXPECT_EQ(sheet->EditField1->Text(), server.Url("/f.zip"));
+}
+
+TEST_F(ItemSheetTest, TheFourTabsDrawWithoutCutCaptions) {
+  Queue({"http://example.org/dir/file.zip"});
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  sheet->StaticText3->SetText("ダウンロード可能  /  file.zip  /  1,500 KB");
+  const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
+  for (int page = 0; page < 4; ++page) {
+    sheet->TabPanel1->SetValue(page);
+    QImage img = sheet->TopWidget()->grab().toImage();
+    EXPECT_EQ(img.width(), sheet->Width());
+    if (!dir.isEmpty()) img.save(QDir(dir).filePath(QString("itemsheet-%1.png").arg(page + 1)));
+  }
+  for (pf::Control* c : sheet->Controls()) {
+    auto* label = dynamic_cast<pf::Label*>(c);
+    if (!label || label->Name() == "StaticText6" || label->Name() == "StaticText3") continue;
+    const QFontMetrics m(c->Widget()->font());
+    EXPECT_LE(m.horizontalAdvance(QString::fromStdString(label->Text())), c->Width() + 2)
+        << label->Name();
+  }
+}
+
+}  // namespace
