@@ -608,6 +608,9 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_SplitOverOneConnection() override;
   void MP_TickSplitBox() override;
   SoceGetHTTPSocket* MP_SourceSocket(int index) override;
+  bool MP_ClaimSourceSocket(std::function<void(SoceGetHTTPSocket&)> grant) override;
+  // The window closes: fetches waiting for a socket are dropped, running ones reset.
+  void MP_AbortFetches();
   std::vector<std::string>& MP_CookieJar() override { return p_Cookie; }
   void MP_ShowBusy(bool visible) override;
   void MP_SetTitle(const std::string& title) override;

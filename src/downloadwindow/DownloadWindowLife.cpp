@@ -3,9 +3,9 @@
 #include "app/S_WindowText.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
-#include "transfer/curlShell.h"
 #include "platform/text/Bytes.h"
 #include "platform/ui/Desktop.h"
+#include "transfer/curlShell.h"
 
 DownloadWindow::DownloadWindow() = default;
 DownloadWindow::~DownloadWindow() = default;
@@ -89,8 +89,9 @@ void DownloadWindow::Event_Moved() {
 bool DownloadWindow::Event_CancelClose(bool quitting) {
   if (p_ScriptWindow) p_ScriptWindow->Close();
   MP_Stop();
-  // Page fetches waiting for a slot are dropped; no event reaches the closed window.
-  p_SourcePool.AbortAll();
+  // Page fetches waiting for a slot are dropped, running ones reset; no event reaches the
+  // closed window.
+  MP_AbortFetches();
   myglobal::MG_DownloadWindowS_Nil(this);
   prefa& pref = myglobal::Pref;
   pref.DownloadWindowTop = Top();
@@ -109,6 +110,8 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
 }
 
 void DownloadWindow::Event_Close() {
+  // A window closed without the closing steps drops its fetches too.
+  MP_AbortFetches();
   if (myglobal::g_ActiveDWindowS.get() == this) myglobal::g_ActiveDWindowS.Reset();
   if (myglobal::g_ClipBoardDLwindow.get() == this) myglobal::g_ClipBoardDLwindow.Reset();
   pf::Window::Event_Close();

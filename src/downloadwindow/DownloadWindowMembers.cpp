@@ -201,6 +201,8 @@ void DownloadWindow::MakeSourcePool() {
         });
     s->Error = Guarded(
         this, [e](DownloadWindow& w, SoceGetHTTPSocket&) { w.SoceGetHTTPSocket1_Error(*e); });
+    // Not through Guarded: a socket reset while the window closes frees its slot all the same.
+    s->Released = [this, k](SoceGetHTTPSocket&) { p_SourcePool.Release(k); };
     SoceGetHTTPSocket1.items[static_cast<size_t>(k)] = std::move(s);
   }
 }

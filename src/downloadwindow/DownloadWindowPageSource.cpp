@@ -42,6 +42,20 @@ SoceGetHTTPSocket* DownloadWindow::MP_SourceSocket(int index) {
   return SoceGetHTTPSocket1.get(index);
 }
 
+bool DownloadWindow::MP_ClaimSourceSocket(std::function<void(SoceGetHTTPSocket&)> grant) {
+  p_SourcePool.Claim([this, grant = std::move(grant)](int slot) {
+    if (SoceGetHTTPSocket* s = SoceGetHTTPSocket1.get(slot)) grant(*s);
+  });
+  return true;
+}
+
+void DownloadWindow::MP_AbortFetches() {
+  p_SourcePool.AbortAll();
+  for (int k = 0; k < SoceGetHTTPSocket1.Count; ++k)
+    if (SoceGetHTTPSocket* s = SoceGetHTTPSocket1.get(k)) s->MP_Initialize();
+  if (!myHttpSocket1.IsNil()) myHttpSocket1->MP_Initialize();
+}
+
 void DownloadWindow::MP_ShowBusy(bool visible) {
   if (ChasingArrows1.Exists()) ChasingArrows1->SetVisible(visible);
 }

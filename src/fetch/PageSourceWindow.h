@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ class PageSourceWindow : public TranslationWindow {
 
   // Page-source socket `index` (0 to 9), null when the window has none.
   virtual SoceGetHTTPSocket* MP_SourceSocket(int index) = 0;
+  // Hands a free page-source socket to `grant`, at once or, when all are taken, once one is
+  // set free; false when the window keeps no line, and the fetch looks for one itself.
+  virtual bool MP_ClaimSourceSocket(std::function<void(SoceGetHTTPSocket&)> grant) {
+    (void)grant;
+    return false;
+  }
   virtual std::vector<std::string>& MP_CookieJar() = 0;
   virtual void MP_CookieAppend(const std::string& entry) = 0;
   virtual void MP_ShowBusy(bool visible) = 0;

@@ -9,6 +9,12 @@ SoceGetHTTPSocket::SoceGetHTTPSocket() {
   pf::TCPSocket::Error = [this](pf::TCPSocket&) { Event_BaseError(); };
 }
 
+void SoceGetHTTPSocket::MP_Initialize() {
+  const bool taken = p_ActiveCheck;
+  InfoDownloadSocket::MP_Initialize();
+  if (taken && Released) Released(*this);
+}
+
 void SoceGetHTTPSocket::Event_Soce(const std::string& page) {
   // The thread may start the next fetch on this very socket; it must not vanish meanwhile.
   const std::shared_ptr<SoceGetThread> thread = p_Thread;

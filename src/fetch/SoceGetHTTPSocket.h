@@ -21,6 +21,10 @@ class SoceGetHTTPSocket : public InfoDownloadSocket {
   // The connection ended (after the busy wheel of the thread's window is hidden). This is
   // the page-source socket's own event, in place of the plain socket's.
   std::function<void(SoceGetHTTPSocket&)> Error;
+  // The socket has been set free: the fetch that took it has ended.
+  std::function<void(SoceGetHTTPSocket&)> Released;
+
+  void MP_Initialize() override;
 
  protected:
   void Event_Soce(const std::string& page);

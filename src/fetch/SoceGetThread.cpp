@@ -38,13 +38,7 @@ SoceGetHTTPSocket* SoceGetThread::TakeSocket() {
       if (!WindowAlive()) return nullptr;
       SoceGetHTTPSocket* s = p_DownloadWindowS->MP_SourceSocket(k);
       // Test and claim with no turn between them: no other fetch can take it meanwhile.
-      if (s && !s->p_ActiveCheck) {
-        s->MP_Initialize();
-        s->p_ActiveCheck = true;
-        s->p_Thread = std::static_pointer_cast<SoceGetThread>(shared_from_this());
-        s->p_ContentsCheck = true;
-        return s;
-      }
+      if (s && !s->p_ActiveCheck) return s;
       pf::Thread::Yield();
     }
     // Every socket is taken: wait a little before the next pass rather than spin.
@@ -55,12 +49,23 @@ SoceGetHTTPSocket* SoceGetThread::TakeSocket() {
 void SoceGetThread::MP_SoceGet() {
   if (!WindowAlive()) return;
   p_DownloadWindowS->MP_ShowBusy(true);
-  SoceGetHTTPSocket* s = TakeSocket();
-  if (!s) return;
-  p_HTTPSocket = s;
+  const auto self = std::static_pointer_cast<SoceGetThread>(shared_from_this());
+  // The window's line hands out its sockets in turn; without one, the fetch looks itself.
+  if (p_DownloadWindowS->MP_ClaimSourceSocket([self](SoceGetHTTPSocket& s) { self->StartOn(s); }))
+    return;
+  if (SoceGetHTTPSocket* s = TakeSocket()) StartOn(*s);
+}
+
+void SoceGetThread::StartOn(SoceGetHTTPSocket& s) {
+  if (!WindowAlive()) return;
+  s.MP_Initialize();
+  s.p_ActiveCheck = true;
+  s.p_Thread = std::static_pointer_cast<SoceGetThread>(shared_from_this());
+  s.p_ContentsCheck = true;
+  p_HTTPSocket = &s;
   p_DownloadWindowS->MP_ShowBusy(true);
-  Configure(*s);
-  s->MP_DownloadStart(p_URL, pf::FolderItem(), p_Proxy, p_ProxyPort, p_Referer);
+  Configure(s);
+  s.MP_DownloadStart(p_URL, pf::FolderItem(), p_Proxy, p_ProxyPort, p_Referer);
 }
 
 void SoceGetThread::Configure(SoceGetHTTPSocket& s) {

@@ -44,6 +44,7 @@ class SoceGetThread : public pf::Thread {
   std::string MP_RefererSet(const std::string& url) const;
   bool WindowAlive() const;
   SoceGetHTTPSocket* TakeSocket();
+  void StartOn(SoceGetHTTPSocket& s);
   void Configure(SoceGetHTTPSocket& s);
   void MP_AddressLines(const std::string& result, const std::string& fileNames,
                        const std::string& referer, const std::string& cookie);

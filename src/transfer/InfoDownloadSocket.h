@@ -63,7 +63,7 @@ class InfoDownloadSocket : public transfer::HttpExchange,
   std::function<void(InfoDownloadSocket&, const std::string& request)> Get;
   std::function<void(InfoDownloadSocket&, const std::string& chunk)> GotData;
 
-  void MP_Initialize();
+  virtual void MP_Initialize();
   void MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,
                         const std::string& proxyHost, int proxyPort, const std::string& referer);
   void MP_Error(transfer::DownloadErrorCode code, int status) override;

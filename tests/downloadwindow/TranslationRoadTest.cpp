@@ -121,6 +121,28 @@ TEST_F(TranslationRoad, TwoStagesQueueTheFilesAPageNames) {
   EXPECT_EQ(myglobal::g_ErrorLog, "");
 }
 
+// Eleven page fetches of one window: ten take the sockets, the eleventh waits in line for
+// the first one set free; closing the window resets the running ones.
+TEST_F(TranslationRoad, AnEleventhFetchWaitsInLine) {
+  test::ScriptedHttpServer server;
+  const std::string answer = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nhi";
+  server.Add({.replies = {test::Reply{.writes = {answer}, .firstDelayMs = 100}}});
+  for (int k = 1; k < 10; ++k) server.Add({.replies = {}, .end = test::End::KeepOpen});
+  server.Add(test::Script::Answer(answer));
+  for (int k = 0; k < 11; ++k)
+    window_->MP_SourceGetThread(server.Url("/p" + std::to_string(k)), 2, "gallery.usc",
+                                "http://orig/", "", false, "", "");
+  ASSERT_TRUE(server.WaitForConnections(10));
+  ASSERT_TRUE(server.WaitForConnections(11, 3000));  // after the first answer
+  EXPECT_EQ(window_->p_SourcePool.Waiting(), 0);
+  window_->Close();
+  ASSERT_TRUE(test::RunUntil([&] {
+    for (int k = 1; k < 10; ++k)
+      if (!server.ClientClosed(k)) return false;
+    return true;
+  }));
+}
+
 // Not a check: the time from the press to the first file's request, against the page's own
 // transfer, for a page of 1 MB (the fetch delivers its first 100 KB).
 TEST_F(TranslationRoad, TimeFromPressToTheFirstFile) {
