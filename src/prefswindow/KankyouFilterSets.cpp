@@ -2,6 +2,8 @@
 // and the two of page 3), and the register, change-save and delete buttons, each of which
 // rewrites "FilterPref" at once.
 
+#include <iterator>
+
 #include "platform/core/MsgBox.h"
 #include "platform/text/Numbers.h"
 #include "prefswindow/FilterSetRecord.h"

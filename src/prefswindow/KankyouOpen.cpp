@@ -2,6 +2,8 @@
 // list files. It sets values only; the dependent controls follow through the handlers that
 // the values raise.
 
+#include <cctype>
+
 #include "platform/io/FolderItem.h"
 #include "platform/io/StandardFolder.h"
 #include "platform/text/Numbers.h"
