@@ -80,9 +80,10 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   std::string batchReferer = referer;
   const prefa& pref = myglobal::Pref;
   // Without translation scripts the lines keep the scheme filter of the untranslated path.
-  const bool translate = pref.URLTranslation == 1 &&
-                         (pref.URLTranslationTiming == 0 || translateNow) &&
-                         QueueHooks::CurrentTranslator() != nullptr;
+  const bool scripts =
+      QueueHooks::CurrentTranslator() != nullptr || !pref.ScriptURLTranslation.empty();
+  const bool translate =
+      pref.URLTranslation == 1 && (pref.URLTranslationTiming == 0 || translateNow) && scripts;
   // While a batch is read the background request waits for its URL.
   struct Reading {
     int32_t& depth;
