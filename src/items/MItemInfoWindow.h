@@ -8,6 +8,7 @@
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
 #include "downloadwindow/ItemInfoSheet.h"
+#include "fetch/CookieSocket.h"
 #include "items/SheetValues.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Ui.h"
@@ -114,6 +115,8 @@ class MItemInfoWindow : public ItemInfoSheet {
   // ---- Non-visual members ------------------------------------------------------------------
   // The information button's probe; its events reach only an open window.
   InfoDownloadSocket& InfoDownloadSocket2() const { return *probe_; }
+  CookieSocket& CookieSocket1() const { return *cookies_; }  // the cookie group's fetch
+  CookieSocket& CookieSocket2() const { return *forms_; }    // the form group's fetch
 
   // ---- Properties ----------------------------------------------------------------------------
   // The download window whose items this sheet edits; held weakly, so a closed or destroyed
@@ -135,6 +138,11 @@ class MItemInfoWindow : public ItemInfoSheet {
   void MP_RefererRead();
   void MP_AuthorizationListRead();
   void MP_ProxyRead();
+
+  // The two fetches of tab 設定3, set up from the controls as they stand; an empty url
+  // fetches the group's own URL field.
+  void MP_GetCookie(const std::string& url, const std::string& formText, bool getFlag);
+  void MP_GetForm(const std::string& url, const std::string& formText, bool getFlag);
 
   // What the controls hold now, as the apply reads them.
   SheetValues MP_SheetValues() const;
@@ -172,6 +180,8 @@ class MItemInfoWindow : public ItemInfoSheet {
   void ListBox1_Change(SelListBox& list);
   void allEditfield9_TextChange(pf::TextField& field);
   void PushButton8_Action(pf::PushButton& button);
+  void PushButton4_Action(pf::PushButton& button);
+  void PushButton7_Action(pf::PushButton& button);
   void PushButton1_Action(pf::PushButton& button);
   void PushButton2_Action(pf::PushButton& button);
 
@@ -181,6 +191,16 @@ class MItemInfoWindow : public ItemInfoSheet {
                                         const std::string& url, const std::string& headerText);
   void InfoDownloadSocket2_DownloadError(InfoDownloadSocket& socket, int code);
   void InfoDownloadSocket2_Error();  // the probe's connection ended
+
+  // ---- Fetch handlers ---------------------------------------------------------------------
+  void CookieSocket1_HTMLform(CookieSocket& socket, const std::string& forms);
+  void CookieSocket1_GetCookie(CookieSocket& socket, const std::string& cookies);
+  void CookieSocket1_DownloadError(CookieSocket& socket, int code, const std::string& name);
+  void CookieSocket1_Error(CookieSocket& socket);
+  void CookieSocket2_FormRedirect(CookieSocket& socket, const std::string& text, bool isRedirect);
+  void CookieSocket2_HTMLform(CookieSocket& socket, const std::string& forms);
+  void CookieSocket2_Error(CookieSocket& socket);
+  void CookieSocket2_DownloadError(CookieSocket& socket, int code, const std::string& name);
 
   // ---- Menu ----------------------------------------------------------------------------------
   bool _EditCopy_Action();
@@ -201,5 +221,16 @@ class MItemInfoWindow : public ItemInfoSheet {
   std::weak_ptr<DownloadWindow> swindow_;
   std::string openedKey_;  // the current item's key when the sheet opened for it
   std::shared_ptr<InfoDownloadSocket> probe_;
-  bool probeRunning_ = false;  // from a start until its answer, failure or end
+  bool probeRunning_ = false;
+  std::shared_ptr<CookieSocket> cookies_;
+  std::shared_ptr<CookieSocket> forms_;
+
+  // The proxy of EditField2 ("ランダム" drawn once); none for an empty or mixed field.
+  void ProxyFromField(std::string& host, int& port);
+  // Sets up `socket` from the controls (reset first) and starts it.
+  void StartFetch(CookieSocket& socket, pf::ProgressWheel& wheel, const std::string& url,
+                  const std::string& formText, bool getFlag, bool formGroup);
+  // Opens a form window for a usable forms text.
+  void HandOverForms(const std::string& forms, const std::string& page,
+                     bool formGroup);  // from a start until its answer, failure or end
 };

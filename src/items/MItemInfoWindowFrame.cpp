@@ -19,6 +19,14 @@ MItemInfoWindow::~MItemInfoWindow() {
     probe_->DownloadError = nullptr;
     probe_->Error = nullptr;
   }
+  for (auto* s : {cookies_.get(), forms_.get()}) {
+    if (!s) continue;
+    s->HTMLform = nullptr;
+    s->GetCookie = nullptr;
+    s->FormRedirect = nullptr;
+    s->DownloadError = nullptr;
+    s->Error = nullptr;
+  }
 }
 
 void MItemInfoWindow::Install() {
@@ -430,7 +438,8 @@ void MItemInfoWindow::_CreateControls2() {
       .page(kTabs, 3)
       .tab(0)
       .caption("取得")
-      .font("Osaka", 10);
+      .font("Osaka", 10)
+      .on(&pf::PushButton::Action, &W::PushButton4_Action);
   add<pf::PushButton>("PushButton5", {94, 66, 55, 20}, LT)
       .parent("GroupBox5")
       .page(kTabs, 3)
@@ -475,7 +484,8 @@ void MItemInfoWindow::_CreateControls2() {
       .page(kTabs, 3)
       .tab(0)
       .caption("取得")
-      .font("Osaka", 10);
+      .font("Osaka", 10)
+      .on(&pf::PushButton::Action, &W::PushButton7_Action);
   add<pf::ProgressWheel>("ChasingArrows3", {94, 240, 16, 16}, LT)
       .parent("GroupBox14")
       .page(kTabs, 3)
@@ -533,9 +543,24 @@ void MItemInfoWindow::_CreateControls2() {
 
 void MItemInfoWindow::MakeMembers() {
   using namespace pf::layout;
-  probe_ = std::make_shared<InfoDownloadSocket>();
   // Events reach the window only while it is open.
   std::weak_ptr<pf::Window> weak = weak_from_this();
+  auto guard = [weak](auto fn) {
+    return [weak, fn](auto&&... args) {
+      auto keep = weak.lock();
+      if (keep && keep->IsOpen()) fn(std::forward<decltype(args)>(args)...);
+    };
+  };
+  cookies_ = std::make_shared<CookieSocket>();
+  cookies_->HTMLform =
+      guard([this](CookieSocket& s, const std::string& f) { CookieSocket1_HTMLform(s, f); });
+  cookies_->GetCookie =
+      guard([this](CookieSocket& s, const std::string& c) { CookieSocket1_GetCookie(s, c); });
+  cookies_->DownloadError = guard([this](CookieSocket& s, int code, const std::string& name) {
+    CookieSocket1_DownloadError(s, code, name);
+  });
+  cookies_->Error = guard([this](CookieSocket& s) { CookieSocket1_Error(s); });
+  probe_ = std::make_shared<InfoDownloadSocket>();
   probe_->DownloadInfo = [weak, this](InfoDownloadSocket& s, double size, const std::string& name,
                                       int version, const std::string& url, const std::string& head,
                                       const std::optional<pf::Date>&) {
@@ -552,4 +577,14 @@ void MItemInfoWindow::MakeMembers() {
     if (keep && keep->IsOpen()) InfoDownloadSocket2_Error();
   };
   add<EditCMenu>("EditCMenu1", {0, 0, 0, 0});
+  forms_ = std::make_shared<CookieSocket>();
+  forms_->FormRedirect = guard([this](CookieSocket& s, const std::string& text, bool redirect) {
+    CookieSocket2_FormRedirect(s, text, redirect);
+  });
+  forms_->HTMLform =
+      guard([this](CookieSocket& s, const std::string& f) { CookieSocket2_HTMLform(s, f); });
+  forms_->Error = guard([this](CookieSocket& s) { CookieSocket2_Error(s); });
+  forms_->DownloadError = guard([this](CookieSocket& s, int code, const std::string& name) {
+    CookieSocket2_DownloadError(s, code, name);
+  });
 }

@@ -72,6 +72,21 @@ std::string MItemInfoWindow::MP_RefererSet(const std::string& url) {
   return rule.For(url);
 }
 
+void MItemInfoWindow::ProxyFromField(std::string& host, int& port) {
+  host.clear();
+  port = 0;
+  const std::string text = EditField2->Text();
+  if (text.empty() || Mixed(text)) return;
+  const std::string entry = myglobal::MG_RandomProxy(text);
+  const size_t colon = entry.find(':');
+  host = entry.substr(0, colon);
+  if (colon != std::string::npos) {
+    const double number = pf::Val(entry.substr(colon + 1));
+    port = number >= 0 && number <= 65535 ? static_cast<int>(number) : -1;
+  }
+  if (!host.empty() && port == 0) port = 80;
+}
+
 void MItemInfoWindow::BevelButton1_Action(pf::BevelButton&) {
   const std::string url = EditField1->Text();
   if (pf::StartsWithText(url, "ftp://") || url.empty() || Mixed(url)) {
@@ -88,17 +103,7 @@ void MItemInfoWindow::BevelButton1_Action(pf::BevelButton&) {
   // "---" (the items differ) is never sent as a proxy, agent, credential, cookie or body.
   std::string proxyHost;
   int proxyPort = 0;
-  const std::string proxyText = EditField2->Text();
-  if (!proxyText.empty() && !Mixed(proxyText)) {
-    const std::string entry = myglobal::MG_RandomProxy(proxyText);
-    const size_t colon = entry.find(':');
-    proxyHost = entry.substr(0, colon);
-    if (colon != std::string::npos) {
-      const double port = pf::Val(entry.substr(colon + 1));
-      proxyPort = port >= 0 && port <= 65535 ? static_cast<int>(port) : -1;
-    }
-    if (!proxyHost.empty() && proxyPort == 0) proxyPort = 80;
-  }
+  ProxyFromField(proxyHost, proxyPort);
 
   ChasingArrows2->SetVisible(true);
   InfoDownloadSocket& s = *probe_;

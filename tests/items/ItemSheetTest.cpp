@@ -15,6 +15,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/WindowFixture.h"
+#include "items/FormWindow.h"
 #include "items/MItemInfoWindow.h"
 #include "platform/core/MsgBox.h"
 #include "prefs/PreferenceFolder.h"
@@ -262,6 +263,107 @@ TEST_F(ItemSheetTest, TheProbeLineShowsTheAnswerOrTheFailure) {
   EXPECT_FALSE(QDir("---").exists());
   sheet->PushButton6->Push();
   EXPECT_EQ(sheet->EditField1->Text(), server.Url("/f.zip"));
+}
+
+pf::Ref<FormWindow> NewestFormWindow() {
+  for (auto& w : pf::Window::List())
+    if (auto f = w.As<FormWindow>()) return f;
+  return nullptr;
+}
+
+TEST_F(ItemSheetTest, CookieFetchFillsTheListAndItsFormsComeBackAsTheItemsPost) {
+  test::ScriptedHttpServer server;
+  ASSERT_TRUE(server.Ok());
+  const std::string page =
+      "<html><form action=\"post.cgi\" method=\"post\"><input type=\"text\" name=\"q\" "
+      "value=\"1\"><input type=\"submit\" name=\"go\" value=\"Send\"></form></html>";
+  server.Add(
+      test::Script::Answer("HTTP/1.1 200 OK\r\nSet-Cookie: s=1; path=/\r\nset-cookie: "
+                           "t=2\r\nContent-Length: " +
+                           std::to_string(page.size()) + "\r\n\r\n" + page));
+  Queue({"http://h/a"});
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  sheet->ListBox2->AddRow("old=1");
+  sheet->ListBox2->AddRow("---");
+  sheet->EditField3->SetText("---");
+  sheet->EditField5->SetText(server.Url("/dir/page.html"));
+  sheet->PushButton4->Push();
+  EXPECT_TRUE(sheet->ChasingArrows1->Visible());
+  ASSERT_TRUE(test::RunUntil(
+      [&] { return NewestFormWindow() && sheet->ListBox2->ListCount() == 4; }, 10000));
+  EXPECT_FALSE(sheet->ChasingArrows1->Visible());
+  EXPECT_EQ(sheet->ListBox2->Cell(2, 0), "s=1");
+  EXPECT_EQ(sheet->ListBox2->Cell(3, 0), "t=2");
+  const std::string request = server.Request(0);
+  EXPECT_NE(request.find("Cookie: old=1; \r\n"), std::string::npos) << request;
+  EXPECT_EQ(request.find("---"), std::string::npos) << request;
+
+  auto form = NewestFormWindow();
+  EXPECT_EQ(form->p_SendAddress, server.Url("/dir/page.html"));
+  EXPECT_FALSE(form->p_RedirectForm);
+  ASSERT_EQ(form->ListBox1->ListCount(), 2);
+  form->PushButton5->Push();
+  EXPECT_FALSE(form->IsOpen());
+  EXPECT_EQ(sheet->EditField1->Text(), server.Url("/dir/post.cgi"));
+  EXPECT_EQ(sheet->allEditfield9->Text(), "q=1&go=Send");
+  EXPECT_TRUE(sheet->CheckBox1->Value());
+
+  // The list handed to the download window as its jar, under the page's directory.
+  sheet->ListBox2->SetListIndex(1);
+  sheet->PushButton5->Push();  // "削除" the mixed row
+  sheet->PushButton9->Push();
+  EXPECT_EQ(window_->p_Cookie, (std::vector<std::string>{server.Url("/dir/") + "\x01old=1",
+                                                         server.Url("/dir/") + "\x01s=1",
+                                                         server.Url("/dir/") + "\x01t=2"}));
+  EXPECT_EQ(window_->Title(), "◆Downloader◆");
+
+  // A form window whose sheet closed hands nothing over and stays harmless.
+  auto late = pf::NewWindow<FormWindow>();
+  late->p_MItemInfoWindow = sheet.Shared();
+  late->MP_InSoce("<form action=x method=post><input name=a value=b>" + std::string("\0\x01", 2));
+  sheet->PushButton2->Push();
+  late->PushButton5->Push();
+  late = pf::NewWindow<FormWindow>();
+  late->p_MItemInfoWindow = sheet.Shared();
+  late->PushButton1->Push();
+  EXPECT_FALSE(late->IsOpen());
+}
+
+TEST_F(ItemSheetTest, AFormSentFromTheFormGroupListsTheAnswersURLs) {
+  test::ScriptedHttpServer server;
+  ASSERT_TRUE(server.Ok());
+  const std::string page =
+      "<form ACTION=\"/send\" METHOD=\"GET\"><Input Type=\"hidden\" Name=\"k\" "
+      "Value=\"v w\"><!-- <input name=\"gone\"> --></form>";
+  server.Add(test::Script::Answer(
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page));
+  const std::string answer = "see http://a/1.zip and (http://b/2.zip), \"http://c/\"";
+  server.Add(test::Script::Answer(
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" + answer));
+  Queue({"http://h/a"});
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  sheet->allEditfield8->SetText(server.Url("/f/index.html"));
+  sheet->PushButton7->Push();
+  EXPECT_FALSE(sheet->PushButton8->Enabled());
+  ASSERT_TRUE(test::RunUntil([&] { return NewestFormWindow() != nullptr; }, 10000));
+  auto form = NewestFormWindow();
+  EXPECT_TRUE(form->p_RedirectForm);
+  EXPECT_TRUE(form->p_GETCheck);
+  ASSERT_EQ(form->ListBox1->ListCount(), 1);  // the commented-out field is gone
+  form->PushButton1->Push();
+  ASSERT_TRUE(test::RunUntil([&] { return sheet->ListBox1->ListCount() == 3; }, 10000));
+  EXPECT_EQ(sheet->ListBox1->Cell(0, 0), "http://a/1.zip");
+  EXPECT_EQ(sheet->ListBox1->Cell(1, 0), "http://b/2.zip");
+  EXPECT_EQ(sheet->ListBox1->Cell(2, 0), "http://c/");
+  EXPECT_TRUE(sheet->BevelButton2->Enabled());
+  const std::string sent = server.Request(1);
+  EXPECT_EQ(sent.rfind("GET /send?k=v+w ", 0), 0u) << sent;
+  sheet->ListBox1->SetListIndex(1);
+  EXPECT_TRUE(sheet->PushButton8->Enabled());
+  sheet->PushButton8->Push();
+  EXPECT_EQ(sheet->EditField1->Text(), "http://b/2.zip");
 }
 
 TEST_F(ItemSheetTest, TheFourTabsDrawWithoutCutCaptions) {
