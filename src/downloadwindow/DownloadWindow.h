@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
 #include "downloadwindow/QueueHooks.h"
+#include "downloadwindow/ScriptOptionPanel.h"
 #include "downloadwindow/SourcePool.h"
 #include "fetch/PageSourceWindow.h"
 #include "fetch/SoceGetHTTPSocket.h"
@@ -259,6 +261,8 @@ class DownloadWindow : public DownloadWindowBase,
  private:
   std::shared_ptr<pf::DictionaryOf<std::string>> p_URLTranslationOption;
   bool p_ScriptProtect = false;
+  std::set<std::string> p_ScriptOptionEdits;  // folded keys this window changed since reading
+  std::string p_ScriptPanelFile;              // the script the option panel was built for
 
  public:
   std::string p_Comment;           // per-download; the item's history comment
@@ -313,6 +317,7 @@ class DownloadWindow : public DownloadWindowBase,
   void ScriptCheckBox1_Action(pf::CheckBox& box);
   bool ScriptListBox1_CellBackgroundPaint(pf::ListBox& list, pf::Graphics& g, int row, int column);
   bool ScriptListBox1_CellClick(pf::ListBox& list, int row, int column, int x, int y);
+  void ScriptListBox1_Change(pf::ListBox& list);
   void ScriptCheckBox2_Action(pf::CheckBox& box);
   void ScriptPushButton1_Action(pf::PushButton& button);
   void ScriptCheckBox3_Action(pf::CheckBox& box);
@@ -584,6 +589,9 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_ScriptURLTranslationOptionSet();  // script options
   void MP_ScriptURLTranslationPrefRead();   // script options
   void MP_ScriptURLTranslationPrefWrite();  // script options
+  void MP_ScriptPanelBuild(pf::ListBox& list, int row);
+  void MP_ScriptPageEnable();
+  ScriptOptionPanel::Members ScriptOptionMembers();
 
  public:
   void MP_ScriptPanelOpen();    // script options

@@ -107,7 +107,8 @@ void DownloadWindow::_CreateControls0() {
       .font("System", 11)
       .with([](pf::ListBox& l) { l.SetDefaultRowHeight(16); })
       .on(&pf::ListBox::CellBackgroundPaint, &W::ScriptListBox1_CellBackgroundPaint)
-      .on(&pf::ListBox::CellClick, &W::ScriptListBox1_CellClick);
+      .on(&pf::ListBox::CellClick, &W::ScriptListBox1_CellClick)
+      .on(&pf::ListBox::Change, &W::ScriptListBox1_Change);
   add<pf::CheckBox>("ScriptCheckBox2", {25, 196, 169, 20}, LT)
       .parent("GroupBox1")
       .page("PagePanel1", 2)

@@ -9,8 +9,6 @@
 
 // ---- Behaviour -------------------------------------------------------------------------------
 
-void DownloadWindow::PagePanel1_Change(pf::PagePanel&) {}
-
 void DownloadWindow::BevelButton3_Action(pf::BevelButton&) {}
 
 bool DownloadWindow::ListBox1_CellBackgroundPaint(SelListBox&, pf::Graphics&, int, int) {
@@ -52,28 +50,6 @@ bool DownloadWindow::EditField2_KeyDown(allEditfield&, const std::string&) {
 }
 
 void DownloadWindow::EditField2_Open(allEditfield&) {}
-
-void DownloadWindow::ScriptCheckBox1_Action(pf::CheckBox&) {}
-
-bool DownloadWindow::ScriptListBox1_CellBackgroundPaint(pf::ListBox&, pf::Graphics&, int, int) {
-  return false;
-}
-
-bool DownloadWindow::ScriptListBox1_CellClick(pf::ListBox&, int, int, int, int) {
-  return false;
-}
-
-void DownloadWindow::ScriptCheckBox2_Action(pf::CheckBox&) {}
-
-void DownloadWindow::ScriptPushButton1_Action(pf::PushButton&) {}
-
-void DownloadWindow::ScriptCheckBox3_Action(pf::CheckBox&) {}
-
-void DownloadWindow::PopupMenuOption_Change(pf::PopupMenu&) {}
-
-void DownloadWindow::EditFieldOption_TextChange(pf::TextField&) {}
-
-void DownloadWindow::CheckBoxOption_Action(pf::CheckBox&) {}
 
 bool DownloadWindow::CookieListBox_CellBackgroundPaint(SelListBox&, pf::Graphics&, int, int) {
   return false;
@@ -187,10 +163,6 @@ void DownloadWindow::MP_CookieAppend(const std::string&) {}
 
 void DownloadWindow::MP_BackgrowndMode(const std::string&) {}
 
-void DownloadWindow::MP_Settei1() {}
-
-void DownloadWindow::MP_Settei2() {}
-
 void DownloadWindow::MP_CookieCustomise() {}
 
 void DownloadWindow::MP_CookieReload() {}
@@ -198,13 +170,5 @@ void DownloadWindow::MP_CookieReload() {}
 void DownloadWindow::MP_WindowCookieClear() {}
 
 // ---- Script options --------------------------------------------------------------------------
-
-void DownloadWindow::MP_ScriptReadURLTranslation() {}
-
-void DownloadWindow::MP_ScriptURLTranslationOptionSet() {}
-
-void DownloadWindow::MP_ScriptURLTranslationPrefRead() {}
-
-void DownloadWindow::MP_ScriptURLTranslationPrefWrite() {}
 
 void DownloadWindow::MP_ScriptPanelOpen() {}

@@ -11,9 +11,9 @@
 #include "prefs/LineText.h"
 #include "prefs/PreferenceFolder.h"
 #include "prefswindow/Kankyou.h"
-#include "prefswindow/ScriptOptionSpec.h"
 #include "scripts/ScriptFolder.h"
 #include "scripts/ScriptHeader.h"
+#include "scripts/ScriptOptionSpec.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "KankyouFixture.h"
-#include "prefswindow/ScriptOptionSpec.h"
 #include "scripts/ScriptFolder.h"
+#include "scripts/ScriptOptionSpec.h"
 
 namespace {
 
