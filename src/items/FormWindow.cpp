@@ -77,6 +77,7 @@ void FormWindow::CreateControls() {
       .font("Osaka", 10)
       .on(&pf::ListBox::KeyDown, &W::ListBox1_KeyDown)
       .on(&pf::ListBox::CellBackgroundPaint, &W::ListBox1_CellBackgroundPaint)
+      .on(&pf::ListBox::CellTextPaint, &W::ListBox1_CellTextPaint)
       .on(&pf::ListBox::Change, &W::ListBox1_Change);
   add<pf::CheckBox>("CheckBox1", {20, 236, 162, 20}, LB)
       .tab(7)
@@ -278,12 +279,19 @@ void FormWindow::PopupMenu1_Change(pf::PopupMenu& menu) {
 }
 
 void FormWindow::PushButton4_Action(pf::PushButton&) {
-  if (ListBox1->ListIndex() >= 0) ListBox1->RemoveRow(ListBox1->ListIndex());
+  RemoveSelectedRow(*ListBox1);
+}
+
+void FormWindow::RemoveSelectedRow(pf::ListBox& list) {
+  if (list.ListIndex() < 0) return;
+  list.RemoveRow(list.ListIndex());
+  list.SetListIndex(-1);  // no row takes the removed one's place
+  ListBox1_Change(list);
 }
 
 bool FormWindow::ListBox1_KeyDown(pf::ListBox& list, const std::string& key) {
   if (key != "\x08") return false;
-  if (list.ListIndex() >= 0) list.RemoveRow(list.ListIndex());
+  RemoveSelectedRow(list);
   return true;
 }
 
@@ -302,6 +310,19 @@ bool FormWindow::ListBox1_CellBackgroundPaint(pf::ListBox& list, pf::Graphics& g
   g.SetForeColor(colour);
   g.FillRect(0, 0, g.Width(), g.Height());
   return false;
+}
+
+bool FormWindow::ListBox1_CellTextPaint(pf::ListBox& list, pf::Graphics& g, int row, int column,
+                                        int x, int y) {
+  // A password's value stays in its row as typed, but shows as bullets.
+  if (column != 2 || row >= list.ListCount() || !Is(list.Cell(row, 0), "password")) return false;
+  const std::string value = list.Cell(row, 2);
+  std::string bullets;
+  for (size_t i = 0; i < value.size(); ++i)
+    if ((static_cast<unsigned char>(value[i]) & 0xC0) != 0x80) bullets += "\u2022";
+  g.SetForeColor(0x000000);
+  g.DrawString(bullets, x, y);
+  return true;
 }
 
 void FormWindow::PushButton2_Action(pf::PushButton&) {

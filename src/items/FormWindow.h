@@ -62,6 +62,8 @@ class FormWindow : public win_window {
   void PopupMenu1_Change(pf::PopupMenu& menu);
   bool ListBox1_KeyDown(pf::ListBox& list, const std::string& key);
   bool ListBox1_CellBackgroundPaint(pf::ListBox& list, pf::Graphics& g, int row, int column);
+  bool ListBox1_CellTextPaint(pf::ListBox& list, pf::Graphics& g, int row, int column, int x,
+                              int y);
   void ListBox1_Change(pf::ListBox& list);
   void CheckBox1_Action(pf::CheckBox& box);
   void PushButton3_Action(pf::PushButton& button);
@@ -75,5 +77,6 @@ class FormWindow : public win_window {
  private:
   // The sheet, while it is open.
   std::shared_ptr<MItemInfoWindow> Sheet() const;
+  void RemoveSelectedRow(pf::ListBox& list);
   int p_OldSelectIndex = 0;
 };

@@ -388,3 +388,52 @@ TEST_F(ItemSheetTest, TheFourTabsDrawWithoutCutCaptions) {
 }
 
 }  // namespace
+
+namespace {
+
+class FormWindowTest : public ItemSheetTest {};
+
+TEST_F(FormWindowTest, TheEditorsFollowTheSelectedRowAndTheWindowDraws) {
+  auto form = pf::NewWindow<FormWindow>();
+  form->MP_InSoce(
+      "<form action=\"x\" method=\"post\"><input type=\"text\" name=\"t\" value=\"abc\">"
+      "<input type=\"password\" name=\"pw\" value=\"secret\">"
+      "<input type=\"checkbox\" name=\"c\" value=\"on\">"
+      "<input type=\"radio\" name=\"r\" value=\"1\"><input type=\"radio\" name=\"R\" value=\"2\">"
+      "<select name=\"s\"><option value=\"a\"><option value=\"b\"></select>" +
+      std::string("\0\x01", 2) + "<form action=y method=get>" + std::string("\0\x01", 2));
+  ASSERT_EQ(form->PopupMenu3->ListCount(), 2);
+  EXPECT_EQ(form->PopupMenu3->List(1), "Form 2");
+  ASSERT_EQ(form->ListBox1->ListCount(), 6);
+  auto& list = *form->ListBox1;
+  list.SetListIndex(0);
+  EXPECT_TRUE(form->EditField1->Enabled());
+  EXPECT_EQ(form->StaticText1->Text(), "t");
+  EXPECT_EQ(form->EditField1->Text(), "abc");
+  form->EditField1->SetText("typed");
+  list.SetListIndex(2);  // the pending text goes into row 0; the check box serves row 2
+  EXPECT_EQ(list.Cell(0, 2), "typed");
+  EXPECT_FALSE(form->EditField1->Enabled());
+  EXPECT_TRUE(form->CheckBox1->Enabled());
+  form->CheckBox1->SetValue(true);
+  EXPECT_EQ(list.Cell(2, 2), "on");
+  form->CheckBox1->SetValue(false);
+  EXPECT_EQ(list.Cell(2, 2), "");
+  list.SetListIndex(3);  // radio group "r"/"R": the first is chosen at once
+  EXPECT_EQ(form->PopupMenu2->ListCount(), 2);
+  EXPECT_EQ(list.Cell(3, 3), "checked");
+  form->PopupMenu2->SetListIndex(1);
+  EXPECT_EQ(list.Cell(3, 3), "");
+  EXPECT_EQ(list.Cell(4, 3), "checked");
+  list.SetListIndex(5);
+  EXPECT_EQ(list.Cell(5, 2), "a");
+  const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
+  QImage img = form->TopWidget()->grab().toImage();
+  if (!dir.isEmpty()) img.save(QDir(dir).filePath("formwindow.png"));
+  EXPECT_EQ(img.width(), form->Width());
+  form->PushButton4->Push();
+  EXPECT_EQ(list.ListCount(), 5);
+  EXPECT_FALSE(form->PushButton4->Enabled());
+}
+
+}  // namespace
