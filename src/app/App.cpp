@@ -119,7 +119,7 @@ void App::Event_Open() {
   MP_AuthorizationListRead();
   myglobal::g_QuorviApiSocket = pf::New<QuorviServerSocket>();
   MP_QuorviApiSocketStart();
-  myglobal::g_ClipboardTimer = ClipboardTimer::New();
+  myglobal::g_ClipboardTimer = pf::New<ClipboardTimer>();
   myglobal::g_ClipboardTimer->SetPeriod(1000);
   myglobal::g_ClipboardTimer->SetMode(myglobal::Pref.ClipboardURL == 1 ? pf::Timer::kMultiple
                                                                        : pf::Timer::kOff);

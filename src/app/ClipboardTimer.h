@@ -1,24 +1,31 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
-#include "platform/core/Ref.h"
 #include "platform/core/Timer.h"
 
-// The clipboard watcher (myglobal::g_ClipboardTimer): a timer whose mode the preferences
-// switch between 0 (off) and 2 (every Period ms).
-//
-// Minimal form until the URL intake subsystem replaces it (through SetFactory): it only
-// counts its ticks.
+// The clipboard watcher (myglobal::g_ClipboardTimer): while Pref.ClipboardURL is 1, each tick
+// takes a new clipboard text that starts like a URL, cuts it to its first line, passes it
+// through the clipboard's filter set and queues it in App.Downloader while that window is
+// open, else in a download window of the watcher's own (myglobal::g_ClipBoardDLwindow).
+// The preferences switch its mode between 0 (off) and 2 (every Period ms).
 class ClipboardTimer : public pf::Timer {
  public:
-  using Factory = std::function<pf::Ref<ClipboardTimer>()>;
-  static pf::Ref<ClipboardTimer> New();
-  static Factory SetFactory(Factory factory);
+  // Texts of this many bytes or more are not looked at.
+  static constexpr std::size_t kMaxText = 1024;
 
-  int ticks = 0;
+  // One tick; a failure is shown ("ClipboardURL登録エラー") and the watcher ticks on.
+  void Event_Action() override;
+
+  // The text a tick examines: line ends of any kind become CR (LF and CR LF text is split
+  // into lines as CR text is), white space at both ends removed.
+  static std::string Normalized(std::string_view clipboardText);
+  // Whether one of the first eight characters starts "p://" (letter case ignored).
+  static bool LooksLikeUrl(std::string_view text);
 
  protected:
-  void Event_Action() override;
+  // Hands one URL over; a failure is shown ("登録エラー").
+  void MP_DLURLTouroku(const std::string& url);
 };

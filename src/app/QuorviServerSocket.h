@@ -1,21 +1,18 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "platform/net/ServerSocket.h"
 
-// The local API server (myglobal::g_QuorviApiSocket): the platform's server socket, which
-// listens on 127.0.0.1 only, with a hook for the connection sockets.
-//
-// Minimal form until the URL intake subsystem installs its connection maker: without one a
-// connection is accepted and left unanswered.
+// The local API server (myglobal::g_QuorviApiSocket): listens on 127.0.0.1 only and serves each
+// connection with a QuorviApiSocket. Past MaximumSocketsConnected it stops accepting until a
+// connection ends, so a burst waits instead of being refused. A failure to listen is written
+// to the error log; the application runs on without the local API.
 class QuorviServerSocket : public pf::ServerSocket {
  public:
-  using ConnectionMaker = std::function<std::unique_ptr<pf::TCPSocket>()>;
-  // Installs the maker of connection sockets and returns the one it replaces.
-  static ConnectionMaker SetConnectionMaker(ConnectionMaker maker);
+  QuorviServerSocket();
 
  protected:
   std::unique_ptr<pf::TCPSocket> Event_AddSocket() override;
+  void Event_Error(int code) override;
 };

@@ -40,6 +40,7 @@ struct ServerSocket::Impl {
   std::unique_ptr<DescriptorServer> server;
   std::vector<std::unique_ptr<TCPSocket>> pool;
   std::vector<std::unique_ptr<TCPSocket>> active;
+  std::vector<qintptr> held;  // accepted past the maximum, oldest first (PauseAtMaximum)
   int code = 0;
   bool upkeepQueued = false;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -55,7 +56,24 @@ struct ServerSocket::Impl {
   void Upkeep() {
     upkeepQueued = false;
     std::erase_if(active, [](const std::unique_ptr<TCPSocket>& s) { return !Busy(s); });
-    Refill();
+    if (!Refill()) return;
+    const auto token = alive;
+    while (!held.empty() && server && !AtMaximum()) {
+      const qintptr fd = held.front();
+      held.erase(held.begin());
+      Serve(fd);
+      if (!*token) return;  // a pool handler destroyed the server
+    }
+    if (server && held.empty() && !AtMaximum()) server->resumeAccepting();
+  }
+
+  bool AtMaximum() const {
+    return std::count_if(active.begin(), active.end(), Busy) >= owner.MaximumSocketsConnected;
+  }
+
+  void CloseHeld() {
+    for (qintptr fd : held) ::close(static_cast<int>(fd));
+    held.clear();
   }
 
   bool Refill() {
@@ -73,10 +91,20 @@ struct ServerSocket::Impl {
   }
 
   void Accept(qintptr descriptor) {
-    if (std::count_if(active.begin(), active.end(), Busy) >= owner.MaximumSocketsConnected) {
-      ::close(static_cast<int>(descriptor));
+    if (AtMaximum() || !held.empty()) {
+      if (!owner.PauseAtMaximum) {
+        ::close(static_cast<int>(descriptor));
+        return;
+      }
+      // Qt goes on accepting within this notification; pausing stops the next ones.
+      held.push_back(descriptor);
+      server->pauseAccepting();
       return;
     }
+    Serve(descriptor);
+  }
+
+  void Serve(qintptr descriptor) {
     if (pool.empty() && (!Refill() || pool.empty())) {
       ::close(static_cast<int>(descriptor));
       return;
@@ -108,6 +136,7 @@ ServerSocket::ServerSocket() : d_(std::make_unique<Impl>(*this)) {}
 
 ServerSocket::~ServerSocket() {
   *d_->alive = false;
+  d_->CloseHeld();
   d_->server.reset();
 }
 
@@ -129,6 +158,7 @@ void ServerSocket::Listen() {
 }
 
 void ServerSocket::StopListening() {
+  d_->CloseHeld();
   d_->server.reset();
   d_->pool.clear();
 }

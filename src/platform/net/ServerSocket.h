@@ -14,8 +14,10 @@ namespace pf {
 // member, else a plain TCPSocket). Each accepted connection goes to a pool socket, which then
 // raises Connected, DataAvailable and Error as a client socket does. At most
 // MaximumSocketsConnected connections are served at once; one more is closed as soon as it is
-// accepted. The server owns its sockets: a connection socket is discarded on a later loop turn
-// once its connection has ended (Close, Disconnect, or the Error event has been handled).
+// accepted, or, with PauseAtMaximum, held unserved (and accepting paused, so that the rest wait
+// in the kernel's queue) until a connection ends. The server owns its sockets: a connection socket
+// is discarded on a later loop turn once its connection has ended (Close, Disconnect, or the Error
+// event has been handled).
 //
 // Listens on 127.0.0.1 unless Address says otherwise. Port 0 picks a free port, written back to
 // Port by Listen.
@@ -30,6 +32,7 @@ class ServerSocket {
   int Port = 0;
   int MinimumSocketsAvailable = 2;
   int MaximumSocketsConnected = 10;
+  bool PauseAtMaximum = false;
 
   void Listen();         // a failure is raised as Error on the next loop turn
   void StopListening();  // established connections go on

@@ -1,0 +1,94 @@
+#include "app/QuorviApiSocket.h"
+
+#include <exception>
+
+#include "app/myglobal.h"
+#include "platform/core/MsgBox.h"
+#include "platform/text/Bytes.h"
+#include "platform/text/Fields.h"
+
+namespace {
+constexpr std::string_view kUrlKey = "$URL";
+constexpr std::string_view kRefererKey = "$REFERER";
+
+// The value of the first `key`: the bytes after it up to the next "$", trimmed.
+std::string Value(std::string_view message, std::string_view key) {
+  return pf::Trim(pf::NthFieldB(pf::NthFieldB(message, key, 2), "$", 1));
+}
+
+// A referer goes into request headers: no line end or NUL may reach them.
+std::string HeaderSafe(std::string text) {
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  return text;
+}
+}  // namespace
+
+QuorviApiSocket::QuorviApiSocket() {
+  idle_.SetPeriod(kIdleMs);
+  idle_.Action = [this] { Finish(true); };
+  deadline_.Action = [this] { Finish(false); };
+}
+
+void QuorviApiSocket::MP_Initialize() {
+  try {
+    Close();
+    message_.clear();
+    finished_ = false;
+    idle_.SetMode(pf::Timer::kOff);
+    deadline_.SetMode(pf::Timer::kOff);
+  } catch (const std::exception&) {
+    pf::MsgBox("QuorviApiSocket Error<MP_Initialize>");
+  }
+}
+
+QuorviApiSocket::Message QuorviApiSocket::Parse(std::string_view message) {
+  Message m;
+  if (message.empty() || message.front() != '$') return m;
+  if (pf::InStrB(message, kUrlKey) == 0) return m;
+  m.urls = pf::ReplaceAllB(Value(message, kUrlKey), ",", myglobal::CL);
+  if (pf::InStrB(message, kRefererKey) > 0) m.referer = HeaderSafe(Value(message, kRefererKey));
+  m.ok = !m.urls.empty();
+  return m;
+}
+
+void QuorviApiSocket::MP_API(std::string_view message) {
+  const Message m = Parse(message);
+  if (m.ok) myglobal::MG_DownloadWindowItemToroku(m.urls, m.referer);
+}
+
+void QuorviApiSocket::Event_Connected() {
+  deadline_.SetPeriod(DeadlineMs);
+  deadline_.SetMode(pf::Timer::kSingle);
+}
+
+void QuorviApiSocket::Event_DataAvailable() {
+  if (finished_) return;
+  message_ += ReadAll();
+  if (message_.empty()) return;
+  // Over the cap, or not a message at all: nothing of it is queued.
+  if (message_.size() > kMaxMessage || message_.front() != '$') return Finish(false);
+  idle_.SetMode(pf::Timer::kSingle);  // restarts the idle wait
+}
+
+// The peer's orderly close ends the message; a reset or any other failure loses it.
+void QuorviApiSocket::Event_Error() {
+  if (finished_) return;
+  Finish(LastErrorCode() == pf::kSocketLostConnection);
+}
+
+void QuorviApiSocket::Finish(bool deliver) {
+  if (finished_) return;
+  finished_ = true;
+  idle_.SetMode(pf::Timer::kOff);
+  deadline_.SetMode(pf::Timer::kOff);
+  const std::string message = std::move(message_);
+  message_.clear();
+  // The connection is closed before the hand-over, so a failure in the download window's
+  // intake (dropped silently) can never leave it open.
+  Close();
+  if (!deliver) return;
+  try {
+    MP_API(message);
+  } catch (const std::exception&) {
+  }
+}

@@ -1,0 +1,333 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppFixture.h"
+#include "RecordingDownloadWindow.h"
+#include "app/DownloadWindowBase.h"
+#include "app/QuorviApiSocket.h"
+#include "app/QuorviServerSocket.h"
+#include "app/myglobal.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A blocking loopback client of the local API.
+class Client {
+ public:
+  explicit Client(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    timeval tv{15, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  }
+  ~Client() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Connected() const { return connected_; }
+  // False once the server has closed (the write fails).
+  bool Send(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  void EndWriting() { ::shutdown(fd_, SHUT_WR); }
+  // Waits for the server's close; the bytes it wrote before (none expected), or "timeout".
+  std::string WaitForClose() {
+    std::string got;
+    char buf[256];
+    for (;;) {
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n == 0) return got;
+      if (n < 0) return errno == ECONNRESET ? got : "timeout";
+      got.append(buf, static_cast<size_t>(n));
+    }
+  }
+  // Ends with a reset instead of an orderly close.
+  void Reset() {
+    linger l{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+// One message, sent whole, the writing side closed, answered by the server's close.
+std::string SendMessage(int port, const std::string& message) {
+  Client c(port);
+  if (!c.Connected() || !c.Send(message)) return "not sent";
+  c.EndWriting();
+  return c.WaitForClose();
+}
+
+class LocalApi : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    myglobal::CL = "\r";
+    myglobal::Pref.ErrorLogCheck = 1;
+    window_ = DownloadWindowBase::New();
+    server_ = pf::New<QuorviServerSocket>();
+    server_->Port = 0;
+    server_->MinimumSocketsAvailable = 1;
+    server_->MaximumSocketsConnected = 99;
+    server_->Listen();
+    ASSERT_TRUE(server_->IsListening());
+    port_ = server_->Port;
+  }
+  void TearDown() override {
+    server_->StopListening();
+    server_ = nullptr;
+    window_ = nullptr;
+    QuorviApiSocket::DeadlineMs = QuorviApiSocket::kDeadlineMs;
+    AppFixture::TearDown();
+  }
+  const std::vector<RecordingDownloadWindow::Batch>& Batches() const {
+    return Recording(window_).ReceivedBatches();
+  }
+  // Runs the loop while `client` works in its own thread.
+  void RunWith(const std::function<void()>& client, const std::function<bool()>& done,
+               int timeoutMs = 8000) {
+    std::atomic<bool> finished{false};
+    std::thread t([&] {
+      client();
+      finished = true;
+    });
+    EXPECT_TRUE(test::RunUntil([&] { return finished && done(); }, timeoutMs));
+    if (!finished) test::RunUntil([&] { return finished.load(); }, 20000);
+    t.join();
+  }
+
+  pf::Ref<DownloadWindowBase> window_;
+  pf::Ref<QuorviServerSocket> server_;
+  int port_ = 0;
+};
+
+TEST(LocalApiMessage, ParseTable) {
+  myglobal::CL = "\r";
+  struct Case {
+    std::string message;
+    bool ok;
+    std::string urls;
+    std::string referer;
+  };
+  using namespace std::string_literals;
+  const std::string nulHigh = "$URL http://a/\0\xE3\x81\x82"s;
+  const Case cases[] = {
+      {"$URL http://a/1", true, "http://a/1", ""},
+      {"$URL http://a/1, http://a/2 ,http://a/3", true, "http://a/1\r http://a/2 \rhttp://a/3", ""},
+      {"$URL http://a/1,http://a/2 $REFERER http://r/p", true, "http://a/1\rhttp://a/2",
+       "http://r/p"},
+      {"$REFERER http://r/p $URL http://a/1", true, "http://a/1", "http://r/p"},
+      {"$REFERER http://r/p", false, "", "http://r/p"},
+      {"$URL    ", false, "", ""},
+      {"$URL$FILENAME x", false, "", ""},
+      {"$url http://a/1", false, "", ""},
+      {" $URL http://a/1", false, "", ""},
+      {"\r\n$URL http://a/1", false, "", ""},
+      {"$URL http://a/1 $URL http://b/2", true, "http://a/1", ""},
+      {"$URL http://a/1 $FILENAME f.zip $REFERER http://r/", true, "http://a/1", "http://r/"},
+      {"$URL http://a/x$y", true, "http://a/x", ""},
+      {"$URL=http://a/1", true, "=http://a/1", ""},
+      {"$URL http://a/1\r\n", true, "http://a/1", ""},
+      {"$URL ,,", true, "\r\r", ""},
+      {"$URLX a", true, "X a", ""},
+      {"$$URL http://a/1", true, "http://a/1", ""},
+      {nulHigh, true, nulHigh.substr(5), ""},
+      {"$URL http://a/1 $REFERER http://r/\r\nX-Evil:\0 1"s, true, "http://a/1",
+       "http://r/X-Evil: 1"},
+      {"$URL http://a/1 $REFERER", true, "http://a/1", ""},
+      {"$URL http://a/1 $REFERER $", true, "http://a/1", ""},
+      {"$", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const QuorviApiSocket::Message m = QuorviApiSocket::Parse(c.message);
+    EXPECT_EQ(m.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(m.urls, c.urls);
+      EXPECT_EQ(m.referer, c.referer);
+    }
+  }
+}
+
+TEST_F(LocalApi, MessagesReachTheNewestWindowAndNothingIsWrittenBack) {
+  pf::Ref<DownloadWindowBase> older = window_;
+  window_ = DownloadWindowBase::New();
+  std::string answer;
+  RunWith([&] { answer = SendMessage(port_, "$URL http://a/1,http://a/2 $REFERER http://r/"); },
+          [&] { return !Batches().empty(); });
+  EXPECT_EQ(answer, "");
+  ASSERT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(Batches()[0].text, "http://a/1\rhttp://a/2");
+  EXPECT_EQ(Batches()[0].referer, "http://r/");
+  EXPECT_FALSE(Batches()[0].translateNow);
+  EXPECT_TRUE(Recording(older).ReceivedBatches().empty());
+
+  // A client that waits for an answer is closed without one once it falls silent.
+  RunWith(
+      [&] {
+        Client c(port_);
+        c.Send("$URL http://a/3");
+        answer = c.WaitForClose();
+      },
+      [&] { return Batches().size() == 2; });
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(Batches()[1].text, "http://a/3");
+}
+
+TEST_F(LocalApi, SerialAndParallelClientsAreAllServedInTheirOrder) {
+  RunWith(
+      [&] {
+        for (int i = 0; i < 200; ++i) SendMessage(port_, "$URL http://s/" + std::to_string(i));
+      },
+      [&] { return Batches().size() == 200; }, 20000);
+  ASSERT_EQ(Batches().size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(Batches()[i].text, "http://s/" + std::to_string(i));
+
+  RunWith(
+      [&] {
+        std::vector<std::thread> clients;
+        for (int i = 0; i < 50; ++i)
+          clients.emplace_back(
+              [&, i] { SendMessage(port_, "$URL http://p/" + std::to_string(i)); });
+        for (auto& t : clients) t.join();
+      },
+      [&] { return Batches().size() == 250; }, 20000);
+  std::set<std::string> parallel;
+  for (size_t i = 200; i < Batches().size(); ++i) parallel.insert(Batches()[i].text);
+  EXPECT_EQ(parallel.size(), 50u);
+}
+
+TEST_F(LocalApi, SlowPeersAreReadUntilSilentOrClosedAtTheDeadline) {
+  QuorviApiSocket::DeadlineMs = 1500;
+  // Three pieces 50 ms apart make one message.
+  std::string answer;
+  RunWith(
+      [&] {
+        Client c(port_);
+        for (const char* piece : {"$URL ht", "tp://a/", "x"}) {
+          c.Send(piece);
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        answer = c.WaitForClose();
+      },
+      [&] { return Batches().size() == 1; });
+  EXPECT_EQ(answer, "");
+  ASSERT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(Batches()[0].text, "http://a/x");
+
+  // One byte every 100 ms never falls silent: closed at the deadline, nothing queued.
+  const std::string message = "$URL http://slow/abcdefghijklmnopqrstuvwxyz";
+  bool closedEarly = false;
+  Clock::time_point start, closed;
+  RunWith(
+      [&] {
+        Client c(port_);
+        start = Clock::now();
+        for (char ch : message) {
+          if (!c.Send(std::string(1, ch))) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        closed = Clock::now();
+        closedEarly = c.WaitForClose() == "";
+      },
+      [] { return true; }, 10000);
+  EXPECT_TRUE(closedEarly);
+  EXPECT_LT(closed - start, std::chrono::milliseconds(1500 + 1000));
+  test::RunFor(300);
+  EXPECT_EQ(Batches().size(), 1u);
+}
+
+TEST_F(LocalApi, OversizedAndResetMessagesQueueNothingAndTheNextClientIsServed) {
+  std::string big = "$URL http://big/" + std::string(2 * 1024 * 1024, 'a');
+  std::string answer = "none";
+  RunWith(
+      [&] {
+        Client c(port_);
+        c.Send(big);
+        answer = c.WaitForClose();
+        Client r(port_);
+        r.Send("$URL http://reset/");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        r.Reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        SendMessage(port_, "$URL http://next/");
+      },
+      [&] { return !Batches().empty(); });
+  EXPECT_EQ(answer, "");  // closed by the server (a reset, with the rest unread)
+  test::RunFor(300);
+  ASSERT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(Batches()[0].text, "http://next/");
+}
+
+TEST_F(LocalApi, NinetyNineSilentPeersHoldTheNextClientOnlyUntilTheDeadline) {
+  QuorviApiSocket::DeadlineMs = 3000;
+  std::vector<std::unique_ptr<Client>> idle;
+  const Clock::time_point start = Clock::now();
+  // Connects wait in the listen queue until the loop accepts them.
+  RunWith(
+      [&] {
+        for (int i = 0; i < 99; ++i) idle.push_back(std::make_unique<Client>(port_));
+      },
+      [] { return true; });
+  EXPECT_TRUE(test::RunUntil([&] { return server_->ActiveConnections() == 99; }, 2500));
+  // The listen queue is first in, first out: this client comes after the 99.
+  std::string answer = "none";
+  RunWith([&] { answer = SendMessage(port_, "$URL http://held/"); },
+          [&] { return !Batches().empty(); });
+  EXPECT_EQ(answer, "");
+  ASSERT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(Batches()[0].text, "http://held/");
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(2900));
+  // Every idle peer was closed by the server.
+  int closed = 0;
+  RunWith(
+      [&] {
+        for (auto& c : idle) closed += c->WaitForClose() == "" ? 1 : 0;
+      },
+      [] { return true; });
+  EXPECT_EQ(closed, 99);
+}
+
+TEST_F(LocalApi, ATakenPortIsLoggedAndStartUpRunsOn) {
+  pf::ServerSocket holder;
+  holder.Listen();
+  ASSERT_TRUE(holder.IsListening());
+  App::ApiPort = holder.Port;
+  App& app = Start();
+  EXPECT_TRUE(test::RunUntil([&] {
+    return myglobal::g_ErrorLog.find("System Error - QuorviServerSocket<Listen> 127.0.0.1:" +
+                                     std::to_string(holder.Port)) != std::string::npos;
+  }));
+  EXPECT_FALSE(myglobal::g_QuorviApiSocket->IsListening());
+  EXPECT_FALSE(app.QuitRequested());
+  EXPECT_TRUE(myglobal::g_ClipboardTimer);
+  App::ApiPort = 0;
+}
+
+}  // namespace
