@@ -437,3 +437,67 @@ TEST_F(FormWindowTest, TheEditorsFollowTheSelectedRowAndTheWindowDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemSheetTest, TheProbeRequestFollowsTheControls) {
+  test::ScriptedHttpServer server;
+  ASSERT_TRUE(server.Ok());
+  server.SetFallback(test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 2048\r\n\r\n"));
+  WriteListFile("ProxyList", "\r\n127.0.0.1:" + std::to_string(server.Port()) + "\r\n");
+  Queue({"http://h/a"});
+  auto sheet = OpenCurrent();
+  ASSERT_TRUE(sheet);
+  struct Row {
+    const char* name;
+    void (*edit)(Sheet&);
+    const char* line;   // the expected information line's status
+    const char* sent;   // bytes the request holds ("" for no request)
+    const char* never;  // bytes it must not hold
+  } rows[] = {
+      {"random proxy: the whole URL to the list's entry",
+       [](Sheet& s) { s.EditField2->SetText("ランダム"); }, "ダウンロード可能",
+       "GET http://example.invalid/f.bin ", "Authorization"},
+      {"a port without host is refused", [](Sheet& s) { s.EditField2->SetText(":8080"); },
+       "プロキシ不正 Error", "", ""},
+      {"ID without PASS sends no credentials",
+       [](Sheet& s) {
+         s.EditField2->SetText("ランダム");
+         s.allEditfield1->SetText("me");
+       },
+       "ダウンロード可能", "GET ", "Authorization"},
+      {"PASS with every-request mode",
+       [](Sheet& s) {
+         s.allEditfield2->SetText("pw");
+         s.PopupMenu13->SetListIndex(1);
+       },
+       "ダウンロード可能", "Authorization: Basic bWU6cHc=\r\n", ""},
+      {"POST ticked sends the body",
+       [](Sheet& s) {
+         s.allEditfield9->SetText("a=1");
+         s.allEditfield2->SetText("");
+       },
+       "ダウンロード可能", "POST http://example.invalid/f.bin ", "Authorization"},
+      {"POST unticked sends none", [](Sheet& s) { s.CheckBox1->SetValue(false); },
+       "ダウンロード可能", "GET ", "a=1"},
+  };
+  int requests = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    sheet->EditField1->SetText("http://example.invalid/f.bin");
+    sheet->StaticText3->SetText("");
+    r.edit(*sheet);
+    sheet->BevelButton1_Action(*sheet->BevelButton1);
+    ASSERT_TRUE(test::RunUntil([&] { return !sheet->StaticText3->Text().empty(); }, 10000));
+    EXPECT_EQ(sheet->StaticText3->Text().rfind(r.line, 0), 0u) << sheet->StaticText3->Text();
+    if (*r.sent == 0) continue;
+    ASSERT_TRUE(server.WaitForRequest(requests));
+    const std::string request = server.Request(requests++);
+    EXPECT_NE(request.find(r.sent), std::string::npos) << request;
+    if (*r.never) {
+      EXPECT_EQ(request.find(r.never), std::string::npos) << request;
+    }
+  }
+}
+
+}  // namespace
