@@ -87,7 +87,7 @@ void DownloadWindow::Event_Moved() {
 }
 
 bool DownloadWindow::Event_CancelClose(bool quitting) {
-  if (p_ScriptWindow) p_ScriptWindow->Close();
+  if (p_ScriptWindow) p_ScriptWindow->TryClose(false);  // it keeps its place
   MP_Stop();
   // Page fetches waiting for a slot are dropped, running ones reset; no event reaches the
   // closed window.

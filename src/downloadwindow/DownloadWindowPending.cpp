@@ -147,10 +147,6 @@ bool DownloadWindow::_menu_CRCListRead_Action() {
   return false;
 }
 
-bool DownloadWindow::_menu_ScriptWindow_Action() {
-  return false;
-}
-
 void DownloadWindow::MP_CRCListRead(const std::string&, const std::string&, bool) {}
 
 void DownloadWindow::MP_ListSave() {}
@@ -168,7 +164,3 @@ void DownloadWindow::MP_CookieCustomise() {}
 void DownloadWindow::MP_CookieReload() {}
 
 void DownloadWindow::MP_WindowCookieClear() {}
-
-// ---- Script options --------------------------------------------------------------------------
-
-void DownloadWindow::MP_ScriptPanelOpen() {}

@@ -8,6 +8,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ScriptOptionPanel.h"
+#include "downloadwindow/ScriptWindow.h"
 #include "scripts/ScriptList.h"
 #include "scripts/ScriptLoader.h"
 
@@ -155,4 +156,29 @@ void DownloadWindow::MP_ScriptURLTranslationPrefRead() {
 void DownloadWindow::MP_ScriptURLTranslationPrefWrite() {
   if (!p_URLTranslationOption) return;
   ScriptOptionFile::WriteOver(*p_URLTranslationOption, p_ScriptOptionEdits);
+}
+
+// A toggle: the second call closes the window the first opened. A window its user closed is
+// only forgotten by the next call (closing it again does nothing).
+void DownloadWindow::MP_ScriptPanelOpen() {
+  if (p_ScriptWindow) {
+    p_ScriptWindow->TryClose(false);  // its close request keeps its place; never refused
+    p_ScriptWindow = pf::Ref<pf::Window>();
+    return;
+  }
+  pf::Ref<ScriptWindow> w = pf::NewWindow<ScriptWindow>();
+  const prefa& pref = myglobal::Pref;
+  if (pref.ScriptWindowWidth > 0) {
+    w->SetWidth(pref.ScriptWindowWidth);
+    w->SetHeight(pref.ScriptWindowHeight);
+    w->SetLeft(pref.ScriptWindowLeft);
+    w->SetTop(pref.ScriptWindowTop);
+  }
+  w->Show();  // in front of this window
+  p_ScriptWindow = w;
+}
+
+bool DownloadWindow::_menu_ScriptWindow_Action() {
+  MP_ScriptPanelOpen();
+  return true;
 }
