@@ -47,8 +47,11 @@ void MItemInfoWindow::PushButton9_Action(pf::PushButton&) {
   if (ListBox2->ListCount() == 0 || !w) return;
   const std::string origin = Directory(EditField5->Text());
   w->p_Cookie.clear();
-  for (int r = 0; r < ListBox2->ListCount(); ++r)
-    w->p_Cookie.push_back(origin + "\x01" + ListBox2->Cell(r, 0));
+  // The mixed mark is no cookie: the jar never sends it.
+  for (int r = 0; r < ListBox2->ListCount(); ++r) {
+    const std::string cookie = ListBox2->Cell(r, 0);
+    if (!pf::TextEq(cookie, "---")) w->p_Cookie.push_back(origin + "\x01" + cookie);
+  }
   w->SetTitle("◆Downloader◆");
   pf::MsgBox("ウインドウのダウンロードアイテム全てににクッキーを設定しました");
 }

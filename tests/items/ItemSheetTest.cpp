@@ -310,13 +310,15 @@ TEST_F(ItemSheetTest, CookieFetchFillsTheListAndItsFormsComeBackAsTheItemsPost) 
   EXPECT_TRUE(sheet->CheckBox1->Value());
 
   // The list handed to the download window as its jar, under the page's directory.
-  sheet->ListBox2->SetListIndex(1);
-  sheet->PushButton5->Push();  // "削除" the mixed row
-  sheet->PushButton9->Push();
+  sheet->PushButton9->Push();  // the mixed row stays out of the jar
   EXPECT_EQ(window_->p_Cookie, (std::vector<std::string>{server.Url("/dir/") + "\x01old=1",
                                                          server.Url("/dir/") + "\x01s=1",
                                                          server.Url("/dir/") + "\x01t=2"}));
   EXPECT_EQ(window_->Title(), "◆Downloader◆");
+  sheet->ListBox2->SetListIndex(1);
+  sheet->PushButton5->Push();  // "削除"
+  EXPECT_EQ(sheet->ListBox2->ListCount(), 3);
+  EXPECT_EQ(sheet->ListBox2->Cell(1, 0), "s=1");
 
   // A form window whose sheet closed hands nothing over and stays harmless.
   auto late = pf::NewWindow<FormWindow>();
