@@ -237,7 +237,7 @@ void App::MP_AuthorizationListWrite() {
   prefs::MP_AuthorizationListWrite(myglobal::Pref);
 }
 
-bool App::MP_OpenSaveDLWindowS(bool atStartup) {
+bool App::MP_OpenSaveDLWindowS(bool /*atStartup*/) {
   pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   if (!folder) return false;
   // Only the numbers that are there, ascending: a huge number in a name costs nothing and
@@ -250,16 +250,16 @@ bool App::MP_OpenSaveDLWindowS(bool atStartup) {
     const double v = pf::Val(name.substr(kSavedListPrefix.size()));
     if (v >= 0 && v < 9.0e18) numbers.insert(static_cast<long long>(v));
   }
+  // The list of a window that is open already is its own, not one to reopen (a second
+  // window would fetch the same items); windows made here take numbers of their own.
+  std::set<long long> openNumbers;
+  for (const auto& w : myglobal::g_DownloaderS)
+    if (w) openNumbers.insert(w->p_SDLwindowCount);
   bool opened = false;
   for (long long j : numbers) {
     const std::string number = std::to_string(j);
     if (!folder.Child(std::string(kSavedListPrefix) + number).Exists()) continue;
-    if (!atStartup) {
-      bool open = false;
-      for (const auto& w : myglobal::g_DownloaderS)
-        if (w && w->p_SDLwindowCount == j) open = true;
-      if (open) continue;
-    }
+    if (openNumbers.count(j)) continue;
     pf::Ref<DownloadWindowBase> w = DownloadWindowBase::New();
     w->Hide();
     w->MP_ListRead(number);

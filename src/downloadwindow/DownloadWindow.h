@@ -41,6 +41,7 @@
 class curlShell;
 
 class TransferSetup;  // the set-ups' field rule (TransferSetup.h)
+struct SavedWindowList;
 
 // A download window: one independent downloader with one queue (the current item in
 // EditField1, the waiting ones in ListBox1, every item's settings in p_ListInfo) and a fixed
@@ -662,6 +663,20 @@ class DownloadWindow : public DownloadWindowBase,
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   double p_ProgressShownTicks = 0;               // when the segment progress was last shown
   Item p_JointItem;                              // what the join works on, copied for it
+
+  // ---- Behaviour: state and steps of its own ------------------------------------------------
+
+  // Saves the list again once the queue has moved on, at most once a second, so that an item
+  // finished before a crash is not fetched again.
+  void MP_ListResaveSoon();
+  void MP_ListRestore(const std::string& number);
+  void MP_ListApply(const SavedWindowList& list);
+  // Stores the non-empty fields of one item line; answers its key.
+  std::string MP_ListStoreLine(const std::string& line);
+
+  pf::Lifetime p_ListResave;         // a planned re-save; renewed by every save and delete
+  bool p_ListResavePending = false;  // a re-save is planned
+  double p_ListSavedAt = 0;          // microseconds at the last save
 
  private:
   pf::Ref<DownloadWindow> Self();

@@ -149,12 +149,6 @@ bool DownloadWindow::_menu_CRCListRead_Action() {
 
 void DownloadWindow::MP_CRCListRead(const std::string&, const std::string&, bool) {}
 
-void DownloadWindow::MP_ListSave() {}
-
-void DownloadWindow::MP_ListRead(const std::string&) {}
-
-void DownloadWindow::MP_SaveListDelete() {}
-
 void DownloadWindow::MP_CookieAppend(const std::string&) {}
 
 void DownloadWindow::MP_BackgrowndMode(const std::string&) {}

@@ -115,6 +115,8 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
     MP_DownloadSelect2(true);
     return;
   }
+  // The item that ended leaves the saved list too.
+  MP_ListResaveSoon();
   StaticText4->SetText("次のダウンロード待ち");
   Timer_Interval->FirstCheck = false;
   Timer_Interval->SetMode(pf::Timer::kOff);

@@ -1,0 +1,184 @@
+// The window's saved list: written when the queue starts, moves on and when the window closes,
+// read back (once) at the next start, deleted when the queue has finished.
+
+#include <string>
+
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/ItemStore.h"
+#include "downloadwindow/SavedWindowList.h"
+#include "http/Url.h"
+#include "platform/core/Clock.h"
+#include "platform/io/SaveFile.h"
+#include "platform/io/TextInputStream.h"
+#include "platform/text/Numbers.h"
+#include "prefs/PreferenceFolder.h"
+
+namespace {
+
+constexpr int kCollapsedHeight = 130;
+// A queue that moves on quickly (many small files) rewrites its list at most this often.
+constexpr int kResaveSpacingMs = 1000;
+
+bool ListsKept() {
+  return myglobal::Pref.SDLwindowListSave == 1;
+}
+
+pf::FolderItem ListFile(const pf::FolderItem& folder, const std::string& number) {
+  return folder.Child(std::string(SavedWindowList::kFileNamePrefix) + number);
+}
+
+}  // namespace
+
+void DownloadWindow::MP_ListSave() {
+  if (!ListsKept()) return;
+  // Registering the URL field's text may reach a handler that closes the window.
+  pf::Ref<DownloadWindow> keep = Self();
+  p_ListResave.Renew();
+  p_ListResavePending = false;
+  p_ListSavedAt = pf::Microseconds();
+  const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
+  if (!folder) {
+    ErrorLogPrint("SDLlist Error - the preference folder cannot be made");
+    return;
+  }
+  const pf::FolderItem file = ListFile(folder, std::to_string(p_SDLwindowCount));
+  if (ListBox1->ListCount() == 0 && EditField1->Text().empty()) {
+    if (file.Exists() && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    return;
+  }
+  if (!p_ListInfo->HasKey(ItemStore::Key(p_StageIndex, 0))) {
+    const std::string typed = EditField1->Text();
+    EditField1->SetText("");
+    // Here the text only becomes the current item: a background request neither hands it
+    // to the browser nor closes the window in the middle of its own close.
+    const bool background = p_BackgroundMode;
+    p_BackgroundMode = false;
+    MP_AddDownloadItem(typed, "", "", "", "");
+    p_BackgroundMode = background;
+  }
+  SavedWindowList list;
+  list.top = Top();
+  list.left = Left();
+  list.width = Width();
+  list.height = Height();
+  list.splitBox = CheckBox1->Value() ? 1 : 0;
+  list.curlBox = CheckBox2->Value() ? 1 : 0;
+  list.current = SavedWindowList::ItemLine(*p_ListInfo, p_StageIndex);
+  const int rows = ListBox1->ListCount();
+  list.queue.reserve(static_cast<size_t>(rows));
+  for (int r = 0; r < rows; ++r)
+    list.queue.push_back(SavedWindowList::ItemLine(*p_ListInfo, ListBox1->Cell(r, 1)));
+  // It holds passwords and cookies: owner-only, and the old list stays whole until the new
+  // one is complete on disk.
+  pf::SaveFile out(file, true);
+  if (!out.Open() || !out.Write(list.Text()) || !out.Commit())
+    ErrorLogPrint("SDLlist Error - " + file.NativePath() + " (" +
+                  std::to_string(out.LastErrorCode()) + ")");
+}
+
+void DownloadWindow::MP_ListResaveSoon() {
+  if (!ListsKept() || p_ListResavePending) return;
+  const double sinceMs = (pf::Microseconds() - p_ListSavedAt) / 1000.0;
+  if (sinceMs >= kResaveSpacingMs) {
+    MP_ListSave();
+    return;
+  }
+  p_ListResavePending = true;
+  pf::PostDelayed(
+      p_ListResave, kResaveSpacingMs - static_cast<int>(sinceMs),
+      [this] {
+        p_ListResavePending = false;
+        if (IsOpen()) MP_ListSave();
+      },
+      "MP_ListSave");
+}
+
+void DownloadWindow::MP_SaveListDelete() {
+  if (!ListsKept()) return;
+  p_ListResave.Renew();
+  p_ListResavePending = false;
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  if (!folder || !folder.Exists()) return;
+  const pf::FolderItem file = ListFile(folder, std::to_string(p_SDLwindowCount));
+  if (file.Exists() && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
+}
+
+void DownloadWindow::MP_ListRead(const std::string& number) {
+  if (ListsKept()) MP_ListRestore(number);
+  MP_TotalCountInfo(true);
+}
+
+void DownloadWindow::MP_ListRestore(const std::string& number) {
+  ListBox1->SetVisible(false);
+  const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
+  const pf::FolderItem file = folder ? ListFile(folder, number) : pf::FolderItem();
+  if (file && file.Exists()) {
+    std::string text;
+    if (auto in = pf::TextInputStream::Open(file)) {
+      text = in->ReadAll();
+      in->Close();
+    }
+    // Read once: a list that stayed behind would be reopened into a second window.
+    if (!file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    MP_ListApply(SavedWindowList::Parse(text));
+  }
+  ListBox1->SetVisible(DisclosureTriangle1->Value());
+}
+
+void DownloadWindow::MP_ListApply(const SavedWindowList& list) {
+  SetTop(list.top);
+  SetLeft(list.left);
+  SetWidth(list.width);
+  if (list.height > kCollapsedHeight) {
+    DisclosureTriangle1->SetValue(true);
+    SetHeight(list.height);
+    const int h = Height();
+    PagePanel1->SetHeight(h + 300);
+    ListBox1->SetHeight(h - 222);
+    EditField2->SetTop(h - 37);
+    BevelButton3->SetTop(h - 37);
+    CookieListBox->SetHeight(h - 222);
+    for (pf::Control* b : {static_cast<pf::Control*>(CookiePushButton1.get()),
+                           static_cast<pf::Control*>(CookiePushButton2.get()),
+                           static_cast<pf::Control*>(CookiePushButton3.get()),
+                           static_cast<pf::Control*>(CookiePushButton4.get())})
+      b->SetTop(h - 34);
+  } else {
+    SetHeight(list.height);
+  }
+  for (auto [box, value] :
+       {std::pair{CheckBox1.get(), list.splitBox}, std::pair{CheckBox2.get(), list.curlBox}}) {
+    if (value == 0 || value == 1) box->SetValue(value == 1);
+  }
+  MP_BunkatuCheck(CheckBox1->Value());
+  if (!list.current.empty()) {
+    const std::string key = MP_ListStoreLine(list.current);
+    const std::string url = p_ListInfo->Lookup(ItemStore::Key(key, 0), std::string());
+    if (p_ListInfo->HasKey(ItemStore::Key(key, 0))) EditField1->SetText(url);
+    p_StageIndex = key;
+  }
+  ListBox1->DeleteAllRows();
+  for (const std::string& line : list.queue) {
+    const std::string key = MP_ListStoreLine(line);
+    const std::string k0 = ItemStore::Key(key, 0), k3 = ItemStore::Key(key, 3);
+    if (p_ListInfo->HasKey(k0) && p_ListInfo->HasKey(k3))
+      ListBox1->AddRow(std::vector<std::string>{http::RemoveUserInfo(p_ListInfo->Value(k0)),
+                                                p_ListInfo->Value(k3)});
+  }
+}
+
+std::string DownloadWindow::MP_ListStoreLine(const std::string& line) {
+  const auto fields = SavedWindowList::Fields(line);
+  const std::string& key = fields[3];
+  for (int n = 0; n < SavedWindowList::kFieldCount; ++n) {
+    const std::string& value = fields[static_cast<size_t>(n)];
+    if (!value.empty()) p_ListInfo->Value(ItemStore::Key(key, n), value);
+  }
+  // New keys continue above the restored ones.
+  if (!key.empty()) {
+    const double n = pf::Val(key);
+    if (n > LabelCount) LabelCount = n;
+  }
+  return key;
+}

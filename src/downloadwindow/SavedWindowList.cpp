@@ -1,0 +1,134 @@
+#include "downloadwindow/SavedWindowList.h"
+
+#include <limits>
+
+#include "downloadwindow/ItemStore.h"
+
+namespace {
+
+constexpr std::string_view kFieldEnd{"\0\1", 2};
+
+void AddLine(std::string& out, std::string_view line) {
+  out.append(line);
+  out.push_back('\n');
+}
+
+}  // namespace
+
+std::string SavedWindowList::Escape(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    switch (c) {
+      case '\r':
+        out.append("\0\3", 2);
+        break;
+      case '\n':
+        out.append("\0\4", 2);
+        break;
+      case '\0':
+        out.append("\0\5", 2);
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string SavedWindowList::Unescape(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\0' && i + 1 < value.size()) {
+      const char next = value[i + 1];
+      if (next == '\3' || next == '\4' || next == '\5') {
+        out.push_back(next == '\3' ? '\r' : next == '\4' ? '\n' : '\0');
+        ++i;
+        continue;
+      }
+    }
+    out.push_back(value[i]);
+  }
+  return out;
+}
+
+int32_t SavedWindowList::Number(std::string_view line) {
+  size_t i = 0;
+  const bool negative = i < line.size() && line[i] == '-';
+  if (negative) ++i;
+  int64_t value = 0;
+  bool any = false;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    any = true;
+    if (value < std::numeric_limits<int32_t>::max()) value = value * 10 + (line[i] - '0');
+  }
+  if (!any) return 0;
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+std::string SavedWindowList::ItemLine(const pf::DictionaryOf<std::string>& store,
+                                      std::string_view key) {
+  std::string line;
+  for (int n = 0; n < kFieldCount; ++n) {
+    const std::string k = ItemStore::Key(key, n);
+    if (store.HasKey(k)) line += Escape(store.Value(k));
+    line.append(kFieldEnd);
+  }
+  return line;
+}
+
+std::array<std::string, SavedWindowList::kFieldCount> SavedWindowList::Fields(
+    std::string_view line) {
+  std::array<std::string, kFieldCount> fields;
+  size_t from = 0;
+  for (int n = 0; n < kFieldCount && from <= line.size(); ++n) {
+    const size_t at = line.find(kFieldEnd, from);
+    if (at == std::string_view::npos) {
+      fields[static_cast<size_t>(n)] = Unescape(line.substr(from));
+      break;
+    }
+    fields[static_cast<size_t>(n)] = Unescape(line.substr(from, at - from));
+    from = at + kFieldEnd.size();
+  }
+  return fields;
+}
+
+std::string SavedWindowList::Text() const {
+  std::string out;
+  for (int32_t v : {top, left, width, height, splitBox, curlBox}) AddLine(out, std::to_string(v));
+  for (int i = 0; i < kReservedLines; ++i) AddLine(out, "");
+  AddLine(out, current);
+  for (const std::string& row : queue) AddLine(out, row);
+  return out;
+}
+
+SavedWindowList SavedWindowList::Parse(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t at = text.find_first_of("\r\n", from);
+    if (at == std::string_view::npos) {
+      lines.push_back(text.substr(from));
+      break;
+    }
+    lines.push_back(text.substr(from, at - from));
+    from = at + 1;
+    if (text[at] == '\r' && from < text.size() && text[from] == '\n') ++from;
+  }
+  auto line = [&](size_t i) { return i < lines.size() ? lines[i] : std::string_view(); };
+  SavedWindowList list;
+  list.top = Number(line(0));
+  list.left = Number(line(1));
+  list.width = Number(line(2));
+  list.height = Number(line(3));
+  list.splitBox = Number(line(4));
+  list.curlBox = Number(line(5));
+  constexpr size_t kCurrent = 6 + kReservedLines;
+  list.current = std::string(line(kCurrent));
+  for (size_t i = kCurrent + 1; i < lines.size(); ++i) list.queue.emplace_back(lines[i]);
+  return list;
+}

@@ -1,0 +1,232 @@
+// The saved window list through real headless windows: save, restore, delete, and the saves
+// of the queue's start, its progress and the window's close.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "WindowFixture.h"
+#include "app/myglobal.h"
+#include "downloadwindow/ItemStore.h"
+#include "platform/ui/Desktop.h"
+#include "prefs/PreferenceFolder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class ListWindow : public DownloadWindow {
+ public:
+  using DownloadWindow::LabelCount;
+  using DownloadWindow::MP_SaveListDelete;
+};
+
+class SavedList : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    myglobal::Pref.SDLwindowListSave = 1;
+  }
+  pf::Ref<ListWindow> NewWindow() { return pf::NewWindow<ListWindow>(); }
+  static pf::FolderItem ListFile(int number) {
+    return prefs::PreferenceFolder::Find().Child("SDLlist_" + std::to_string(number));
+  }
+  static std::string Read(const pf::FolderItem& f) {
+    std::ifstream in(f.NativePath(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void Write(const pf::FolderItem& f, const std::string& bytes) {
+    ASSERT_TRUE(prefs::PreferenceFolder::Ensure());
+    std::ofstream(f.NativePath(), std::ios::binary) << bytes;
+  }
+  static std::string Field(ListWindow& w, const std::string& key, int n) {
+    return w.p_ListInfo->Lookup(ItemStore::Key(key, n), "<absent>"s);
+  }
+  static std::string Line(std::initializer_list<std::pair<int, std::string>> fields) {
+    std::string values[25];
+    for (const auto& [n, v] : fields) values[n] = v;
+    std::string line;
+    for (const std::string& v : values) line += v + "\0\1"s;
+    return line;
+  }
+  static std::string Header(int height, const std::string& split = "1",
+                            const std::string& curl = "0", const std::string& end = "\n") {
+    std::string h = "30" + end + "40" + end + "500" + end + std::to_string(height) + end + split +
+                    end + curl + end;
+    for (int i = 0; i < 20; ++i) h += end;
+    return h;
+  }
+};
+
+TEST_F(SavedList, AWindowComesBackWholeInAnotherWindow) {
+  auto a = NewWindow();
+  a->MP_ReadDownloadList("http://user:pw@h/1.zip\rhttp://h/2.zip\rhttp://h/3.zip", "", false);
+  a->p_ListInfo->Value(ItemStore::Key("2", 24), "line one\r\nline two \0\1 end"s);
+  a->p_ListInfo->Value(ItemStore::Key("2", 15),
+                       "a=1\x02"
+                       "b=2"s);
+  a->p_ListInfo->Value(ItemStore::Key("3", 17), ""s);  // empty comes back absent
+  a->CheckBox1->SetValue(false);
+  a->CheckBox2->SetValue(true);
+  a->SetTop(120);
+  a->SetLeft(33);
+  a->SetWidth(610);
+  a->MP_ListSave();
+
+  const pf::FolderItem file = ListFile(a->p_SDLwindowCount);
+  ASSERT_TRUE(file.Exists());
+  struct stat st {};
+  ASSERT_EQ(stat(file.NativePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string bytes = Read(file);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 26 + 1 + 2);
+  EXPECT_EQ(bytes.find('\r'), std::string::npos);
+
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(a->p_SDLwindowCount));
+  EXPECT_FALSE(file.Exists());  // read once
+  EXPECT_EQ(b->Top(), 120);
+  EXPECT_EQ(b->Left(), 33);
+  EXPECT_EQ(b->Width(), 610);
+  EXPECT_FALSE(b->CheckBox1->Value());
+  EXPECT_TRUE(b->CheckBox2->Value());
+  EXPECT_EQ(b->EditField1->Text(), "http://user:pw@h/1.zip");
+  EXPECT_EQ(b->p_StageIndex, "1");
+  ASSERT_EQ(b->ListBox1->ListCount(), 2);
+  EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/2.zip");
+  EXPECT_EQ(b->ListBox1->Cell(1, 1), "3");
+  EXPECT_EQ(Field(*b, "2", 24), "line one\r\nline two \0\1 end"s);
+  EXPECT_EQ(Field(*b, "2", 15),
+            "a=1\x02"
+            "b=2");
+  EXPECT_EQ(Field(*b, "3", 17), "<absent>");
+  EXPECT_EQ(b->StaticText6->Text(), "3");
+}
+
+TEST_F(SavedList, RestoredKeysAndOldFiles) {
+  // A file of an earlier version: CR line ends; keys 3, 4 and 7.
+  Write(ListFile(9), Header(130, "2", "-1", "\r") + Line({{0, "http://h/a"}, {3, "3"}, {4, "0"}}) +
+                         "\r" + Line({{0, "http://h/b"}, {3, "4"}}) + "\r" +
+                         Line({{3, "5"}, {7, "http://ref/"}}) + "\r" + Line({{0, "http://h/c"}}) +
+                         "\r" + Line({{0, "http://h/d"}, {3, "7"}}) + "\r");
+  auto w = NewWindow();
+  const bool split = w->CheckBox1->Value(), curl = w->CheckBox2->Value();
+  w->MP_ListRead("9");
+  EXPECT_EQ(w->EditField1->Text(), "http://h/a");
+  ASSERT_EQ(w->ListBox1->ListCount(), 2);  // a key without URL and a URL without key add no row
+  EXPECT_EQ(w->ListBox1->Cell(1, 1), "7");
+  EXPECT_EQ(Field(*w, "5", 7), "http://ref/");  // stored all the same
+  EXPECT_EQ(w->CheckBox1->Value(), split);      // "2" and "-1" leave the boxes
+  EXPECT_EQ(w->CheckBox2->Value(), curl);
+  EXPECT_EQ(w->Height(), 130);
+  EXPECT_FALSE(w->DisclosureTriangle1->Value());
+  w->MP_ReadDownloadList("http://h/new", "", false);
+  EXPECT_EQ(w->ListBox1->Cell(2, 1), "8");
+}
+
+TEST_F(SavedList, HeightsEmptyFilesAndAMissingFile) {
+  Write(ListFile(4), Header(431) + Line({}) + "\n");
+  auto tall = NewWindow();
+  tall->MP_ListRead("4");
+  EXPECT_TRUE(tall->DisclosureTriangle1->Value());
+  EXPECT_EQ(tall->Height(), 431);
+  EXPECT_EQ(tall->ListBox1->Height(), 431 - 222);
+  EXPECT_EQ(tall->CookiePushButton3->Top(), 431 - 34);
+  EXPECT_TRUE(tall->ListBox1->Visible());
+  EXPECT_TRUE(tall->EditField1->Text().empty());  // 25 empty fields: no current URL
+
+  Write(ListFile(5), "");
+  auto empty = NewWindow();
+  empty->CheckBox1->SetValue(true);
+  empty->MP_ListRead("5");
+  EXPECT_FALSE(ListFile(5).Exists());
+  EXPECT_FALSE(empty->CheckBox1->Value());  // a missing option line unticks
+  EXPECT_FALSE(empty->CheckBox2->Value());
+  EXPECT_TRUE(empty->EditField1->Text().empty());
+
+  auto none = NewWindow();
+  const int width = none->Width();
+  none->MP_ListRead("77");
+  EXPECT_EQ(none->Width(), width);
+  EXPECT_EQ(none->StaticText6->Text(), "0");
+}
+
+TEST_F(SavedList, ATypedURLIsSavedAsTheCurrentItemAndAnEmptyWindowLeavesNoFile) {
+  auto w = NewWindow();
+  w->EditField1->SetText("http://h/typed");
+  w->MP_ListSave();
+  const std::string bytes = Read(ListFile(w->p_SDLwindowCount));
+  const std::string key = w->p_StageIndex;
+  EXPECT_FALSE(key.empty());
+  EXPECT_NE(bytes.find("\n" + Line({{0, "http://h/typed"}, {3, key}, {4, "0"}}) + "\n"),
+            std::string::npos);
+
+  w->EditField1->SetText("");
+  w->MP_ListSave();
+  EXPECT_FALSE(ListFile(w->p_SDLwindowCount).Exists());
+
+  myglobal::Pref.SDLwindowListSave = 0;
+  Write(ListFile(w->p_SDLwindowCount), "kept");
+  w->EditField1->SetText("http://h/x");
+  w->MP_ListSave();
+  w->MP_SaveListDelete();
+  EXPECT_EQ(Read(ListFile(w->p_SDLwindowCount)), "kept");
+  w->MP_ListRead(std::to_string(w->p_SDLwindowCount));
+  EXPECT_EQ(Read(ListFile(w->p_SDLwindowCount)), "kept");
+}
+
+TEST_F(SavedList, AFailedWriteKeepsTheOldListWhole) {
+  auto w = NewWindow();
+  w->MP_ReadDownloadList("http://h/0", "", false);
+  w->MP_ListSave();
+  const pf::FolderItem file = ListFile(w->p_SDLwindowCount);
+  const std::string before = Read(file);
+  std::string batch;
+  for (int i = 1; i < 400; ++i) batch += "http://h/" + std::to_string(i) + "\r";
+  w->MP_ReadDownloadList(batch, "", false);
+  {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit low = old;
+    low.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &low);
+    w->MP_ListSave();
+    setrlimit(RLIMIT_FSIZE, &old);
+  }
+  EXPECT_EQ(Read(file), before);
+  // Nothing but the list is left in the folder.
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  for (int i = 1; i <= folder.Count(); ++i)
+    EXPECT_EQ(folder.Item(i).Name().rfind("SDLlist_", 0), 0u) << folder.Item(i).Name();
+}
+
+TEST_F(SavedList, ClosingSavesAndABackgroundWindowClosesWhole) {
+  std::vector<std::string> opened;
+  auto previous = pf::SetUrlOpener([&](const std::string& u) {
+    opened.push_back(u);
+    return true;
+  });
+  auto w = NewWindow();
+  const int number = w->p_SDLwindowCount;
+  w->p_BackgroundMode = true;
+  w->EditField1->SetText("http://h/typed");
+  ASSERT_TRUE(w->TryClose(false));
+  pf::SetUrlOpener(previous);
+  EXPECT_FALSE(w->IsOpen());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_NE(Read(ListFile(number)).find("http://h/typed"), std::string::npos);
+
+  auto empty = NewWindow();
+  Write(ListFile(empty->p_SDLwindowCount), "old");
+  ASSERT_TRUE(empty->TryClose(false));
+  EXPECT_FALSE(ListFile(empty->p_SDLwindowCount).Exists());
+}
+
+}  // namespace
