@@ -678,6 +678,14 @@ class DownloadWindow : public DownloadWindowBase,
   bool p_ListResavePending = false;  // a re-save is planned
   double p_ListSavedAt = 0;          // microseconds at the last save
 
+  // Text dropped on the queue or cookie list goes to the queue unless it is our own rows.
+  void MP_ListDrop(pf::DragItem& item);
+  // Clears p_DragCheck when a drag of the list's rows ends, wherever it ended.
+  void MP_WatchRowDrag(SelListBox& list);
+  std::vector<std::string> MP_AllQueueKeys() const;
+  // Drops the records of removed queue rows.
+  void MP_DropQueueRows(const std::vector<std::string>& keys);
+
  private:
   pf::Ref<DownloadWindow> Self();
 

@@ -6,82 +6,7 @@
 
 // ---- Queue & transfer control ----------------------------------------------------------------
 
-
 // ---- Behaviour -------------------------------------------------------------------------------
-
-void DownloadWindow::BevelButton3_Action(pf::BevelButton&) {}
-
-bool DownloadWindow::ListBox1_CellBackgroundPaint(SelListBox&, pf::Graphics&, int, int) {
-  return false;
-}
-
-void DownloadWindow::ListBox1_DoubleClick(SelListBox&) {}
-
-bool DownloadWindow::ListBox1_MouseDown(SelListBox&, int, int) {
-  return false;
-}
-
-bool DownloadWindow::ListBox1_KeyDown(SelListBox&, const std::string&) {
-  return false;
-}
-
-void DownloadWindow::ListBox1_DropObject(SelListBox&, pf::DragItem&, int) {}
-
-void DownloadWindow::ListBox1_Open(SelListBox&) {}
-
-bool DownloadWindow::ListBox1_DragRow(SelListBox&, pf::DragItem&, int) {
-  return false;
-}
-
-bool DownloadWindow::ListBox1_ConstructContextualMenu(SelListBox&, pf::MenuItem&, int, int) {
-  return false;
-}
-
-bool DownloadWindow::ListBox1_ContextualMenuAction(SelListBox&, pf::MenuItem&) {
-  return false;
-}
-
-bool DownloadWindow::EditField2_MouseDown(allEditfield&, int, int) {
-  return false;
-}
-
-bool DownloadWindow::EditField2_KeyDown(allEditfield&, const std::string&) {
-  return false;
-}
-
-void DownloadWindow::EditField2_Open(allEditfield&) {}
-
-bool DownloadWindow::CookieListBox_CellBackgroundPaint(SelListBox&, pf::Graphics&, int, int) {
-  return false;
-}
-
-bool DownloadWindow::CookieListBox_KeyDown(SelListBox&, const std::string&) {
-  return false;
-}
-
-void DownloadWindow::CookieListBox_DropObject(SelListBox&, pf::DragItem&, int) {}
-
-void DownloadWindow::CookieListBox_Open(SelListBox&) {}
-
-bool DownloadWindow::CookieListBox_DragRow(SelListBox&, pf::DragItem&, int) {
-  return false;
-}
-
-bool DownloadWindow::CookieListBox_ConstructContextualMenu(SelListBox&, pf::MenuItem&, int, int) {
-  return false;
-}
-
-bool DownloadWindow::CookieListBox_ContextualMenuAction(SelListBox&, pf::MenuItem&) {
-  return false;
-}
-
-void DownloadWindow::CookiePushButton1_Action(pf::PushButton&) {}
-
-void DownloadWindow::CookiePushButton2_Action(pf::PushButton&) {}
-
-void DownloadWindow::CookiePushButton3_Action(pf::PushButton&) {}
-
-void DownloadWindow::CookiePushButton4_Action(pf::PushButton&) {}
 
 bool DownloadWindow::EditField1_MouseDown(allEditfield&, int, int) {
   return false;
@@ -149,12 +74,5 @@ bool DownloadWindow::_menu_CRCListRead_Action() {
 
 void DownloadWindow::MP_CRCListRead(const std::string&, const std::string&, bool) {}
 
-void DownloadWindow::MP_CookieAppend(const std::string&) {}
-
 void DownloadWindow::MP_BackgrowndMode(const std::string&) {}
 
-void DownloadWindow::MP_CookieCustomise() {}
-
-void DownloadWindow::MP_CookieReload() {}
-
-void DownloadWindow::MP_WindowCookieClear() {}

@@ -270,6 +270,9 @@ bool ListBox::DragRowOut(int row) {
   DragItem drag;
   if (!Raise("DragRow", [&] { return Event_DragRow(drag, row); })) return false;
   drag.Drag(v_);
+  Raise("DragEnded", [&] {
+    if (DragEnded) DragEnded();
+  });
   return true;
 }
 

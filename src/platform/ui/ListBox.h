@@ -81,6 +81,8 @@ class ListBox : public Control {
   std::function<bool(Graphics& g, int row, int column, int x, int y)> CellTextPaint;
   std::function<void(int row, int column)> CellAction;
   std::function<bool(DragItem& drag, int row)> DragRow;
+  // A drag of rows that DragRow started has ended, dropped anywhere or nowhere.
+  std::function<void()> DragEnded;
   virtual void Event_Change();
   virtual bool Event_CellClick(int row, int column, int x, int y);
   virtual void Event_DoubleClick();
