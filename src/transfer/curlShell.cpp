@@ -1,5 +1,6 @@
 #include "transfer/curlShell.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +22,8 @@ using transfer::DownloadErrorCode;
 
 // As many redirect answers as the sockets follow; the next one fails with 16.
 constexpr int kMaxRedirects = 6;
+// At most one curl start a loop turn in this many milliseconds.
+constexpr int kStartSpacingMs = 5;
 
 // lstat: a link counts as an existing entry and is never followed.
 bool EntryExists(const pf::FolderItem& item) {
@@ -88,6 +91,7 @@ void curlShell::MP_Initialize() {
   Close();
   ++run_;
   pending_.Renew();
+  startPending_ = false;
   StartOK = false;
   DirectorySave = 0;
   Proxy.clear();
@@ -249,17 +253,33 @@ transfer::CurlCommandInput curlShell::CommandInput() const {
 
 bool curlShell::RunCurl(const transfer::CurlCommand& command) {
   lastCommand_ = command;
+  // Starting a program holds the loop for a few milliseconds: when another shell has just
+  // started one (the five segments start together), this one starts on a later turn.
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point lastStart;
+  if (Clock::now() - lastStart < std::chrono::milliseconds(kStartSpacingMs)) {
+    startPending_ = true;
+    pf::PostDelayed(
+        pending_, kStartSpacingMs,
+        [this, command] {
+          startPending_ = false;
+          RunCurl(command);
+        },
+        "curlShell.Start");
+    return true;
+  }
   std::vector<std::string> argv = command.argv;
   argv[0] = Program();
   SetWorkingFolder(DownloadFolder.NativePath());
   if (!Execute(argv)) return false;
   if (!command.input.empty()) Write(command.input);
   CloseInput();
+  lastStart = Clock::now();
   return true;
 }
 
 void curlShell::MP_cURLstart(const std::string& /*url*/) {
-  if (IsRunning()) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
+  if (IsRunning() || startPending_) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
   if (pf::StartsWithText(GetURL, "ftp://")) {
     if (DirectorySave >= 1) return MP_DirectoryCreate(DownloadFolder, GetURL);
     return MP_DownloadStart2();
@@ -327,7 +347,7 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
     }
   }
   StartOK = true;
-  if (IsRunning()) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
+  if (IsRunning() || startPending_) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
 
   transfer::CurlCommandInput in = CommandInput();
   if (!p_RedirectURL.empty()) in.url = p_RedirectURL;

@@ -141,7 +141,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   uint64_t run_ = 0;      // renewed by every reset
   std::string firstURL_;  // the URL the owner started with: credentials stay with it
   int redirects_ = 0;
-  int depth_ = 0;  // > 0 while the owner's start call runs
+  int depth_ = 0;              // > 0 while the owner's start call runs
+  bool startPending_ = false;  // curl starts on a later turn (counts as running)
   transfer::CurlCommand lastCommand_;
   std::unique_ptr<CheckAnswer> checkAnswer_;
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
