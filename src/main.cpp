@@ -2,6 +2,7 @@
 #include "app/AppLauncher.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/QueueHooks.h"
+#include "intake/DropWindow.h"
 #include "items/MItemInfoWindow.h"
 #include "links/FilterModule.h"
 #include "links/MakeRenbanList.h"
@@ -13,14 +14,15 @@
 #include "windows/log/LogWindow.h"
 
 int main(int argc, char** argv) {
-  // The download window, the log, information and about windows, the preferences window,
-  // the script loaders and the URL filter sets sit above the application shell, so they plug
-  // in before start-up.
+  // The download window, the drop window, the log, information and about windows, the preferences
+  // window, the script loaders and the URL filter sets sit above the application shell, so they
+  // plug in before start-up.
   DownloadWindow::Install();
   MItemInfoWindow::Install();
   LogWindow::Install();
   applemenu::Install();
   InfoWindow::Install();
+  DropWindow::Install();
   DownloadWindow::Hooks().refererScript = myglobal::MG_ScriptReferer;
   ScriptLoader::Install();
   Kankyou::Install();

@@ -8,7 +8,7 @@
 #include "app/AboutWindowBase.h"
 #include "app/ClipboardTimer.h"
 #include "app/DownloadWindowBase.h"
-#include "app/DropWindow.h"
+#include "app/DropWindowBase.h"
 #include "app/FileTypes.h"
 #include "app/KankyouBase.h"
 #include "app/LogModule.h"

@@ -1,7 +1,7 @@
 #include "app/WindowOpeners.h"
 
 #include "app/DownloadWindowBase.h"
-#include "app/DropWindow.h"
+#include "app/DropWindowBase.h"
 #include "app/myglobal.h"
 
 namespace myglobal {
@@ -21,10 +21,11 @@ void MG_OpenSingleDownloadWindow(const std::string& text, const std::string& ref
 
 void MG_OpenDoropWindow() {
   if (g_DropWindowCheck[0]) {
-    DropWindow::Shared()->TryClose(false);
+    if (auto open = DropWindowBase::Open()) open->TryClose(false);
     return;
   }
-  pf::Ref<DropWindow> w = DropWindow::Shared();
+  pf::Ref<DropWindowBase> w = DropWindowBase::Shared();
+  if (!w) return;  // no drop window installed
   w->Hide();
   const prefa& p = Pref;
   if (p.DropWindowWidth > 0) {

@@ -11,6 +11,7 @@ double g_GMTseconds = 0;
 bool g_OScheck = false;
 bool g_LogwindowCheck = false;
 int32_t g_SDLwindowCount = 0;
+bool g_FirstOpenCheckS = false;
 std::array<bool, 2> g_DropWindowCheck{false, false};
 pf::Ref<DownloadWindowBase> g_ActiveDWindowS;
 pf::Ref<DownloadWindowBase> g_ClipBoardDLwindow;
@@ -57,6 +58,7 @@ void MG_ResetModuleState() {
   g_OScheck = false;
   g_LogwindowCheck = false;
   g_SDLwindowCount = 0;
+  g_FirstOpenCheckS = false;
   g_DropWindowCheck = {false, false};
   g_ActiveDWindowS.Reset();
   g_ClipBoardDLwindow.Reset();

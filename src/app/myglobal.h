@@ -26,6 +26,8 @@ extern double g_GMTseconds;                 // local offset from GMT, seconds
 extern bool g_OScheck;                      // the system passed the version check
 extern bool g_LogwindowCheck;               // the log window is open
 extern int32_t g_SDLwindowCount;            // download windows opened in this run
+// The first download window opener that uses it has run (it marked that window's first set-up).
+extern bool g_FirstOpenCheckS;
 
 // Element 0: the drop window is open. Element 1 is kept for the file's layout only.
 extern std::array<bool, 2> g_DropWindowCheck;

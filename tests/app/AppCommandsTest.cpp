@@ -16,7 +16,7 @@
 #include "RecordingDownloadWindow.h"
 #include "StandInWindows.h"
 #include "app/AppLauncher.h"
-#include "app/DropWindow.h"
+#include "app/DropWindowBase.h"
 #include "app/KankyouBase.h"
 #include "app/Menu.h"
 #include "app/ScrapWindow.h"
@@ -116,10 +116,10 @@ TEST_F(AppCommands, DropWindowCommandToggles) {
   myglobal::Pref.DropWindowWidth = 50;
   myglobal::Pref.DropWindowLeft = 333;
   app_->_menu_DropWindow_Action();
-  ASSERT_TRUE(DropWindow::Open());
-  EXPECT_EQ(DropWindow::Open()->Left(), 333);
+  ASSERT_TRUE(DropWindowBase::Open());
+  EXPECT_EQ(DropWindowBase::Open()->Left(), 333);
   app_->_menu_DropWindow_Action();
-  EXPECT_FALSE(DropWindow::Open());
+  EXPECT_FALSE(DropWindowBase::Open());
   EXPECT_FALSE(myglobal::g_DropWindowCheck[0]);
 }
 

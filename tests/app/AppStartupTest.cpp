@@ -15,7 +15,7 @@
 #include "app/AboutWindowBase.h"
 #include "app/AppLauncher.h"
 #include "app/ClipboardTimer.h"
-#include "app/DropWindow.h"
+#include "app/DropWindowBase.h"
 #include "app/Menu.h"
 #include "app/QuorviServerSocket.h"
 #include "app/S_ErrorText.h"

@@ -59,10 +59,35 @@ void BareAboutWindow::Layout() {
   ApplyFrame(frame);
 }
 
+void StandInDropWindow::Layout() {
+  pf::WindowFrame frame;
+  frame.width = 40;
+  frame.height = 40;
+  frame.kind = pf::FrameKind::GlobalFloating;
+  frame.resizable = false;
+  frame.menuBar = false;
+  ApplyFrame(frame);
+}
+
+void StandInDropWindow::Event_Open() {
+  myglobal::g_DropWindowCheck[0] = true;
+}
+
+bool StandInDropWindow::Event_CancelClose(bool) {
+  myglobal::g_DropWindowCheck[0] = false;
+  prefa& p = myglobal::Pref;
+  p.DropWindowLeft = Left();
+  p.DropWindowTop = Top();
+  p.DropWindowWidth = Width();
+  p.DropWindowHeight = Height();
+  return false;
+}
+
 namespace {
 const bool installed = [] {
   LogWindowBase::SetFactory([] { return pf::NewWindow<RecordingLogWindow>(); });
   AboutWindowBase::SetFactory([] { return pf::NewWindow<BareAboutWindow>(); });
+  DropWindowBase::SetFactory([] { return pf::NewWindow<StandInDropWindow>(); });
   return true;
 }();
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/AboutWindowBase.h"
+#include "app/DropWindowBase.h"
 #include "app/LogWindowBase.h"
 
 // The log window of the shell's tests: the three pages with the history list and the
@@ -36,4 +37,12 @@ class RecordingLogWindow : public LogWindowBase {
 class BareAboutWindow : public AboutWindowBase {
  protected:
   void Layout() override;
+};
+
+// A drop window that keeps the open flag and stores its geometry as the real one does.
+class StandInDropWindow : public DropWindowBase {
+ protected:
+  void Layout() override;
+  void Event_Open() override;
+  bool Event_CancelClose(bool quitting) override;
 };
