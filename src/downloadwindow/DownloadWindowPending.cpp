@@ -14,8 +14,6 @@ bool DownloadWindow::EditField1_MouseDown(allEditfield&, int, int) {
 
 void DownloadWindow::EditField1_Open(allEditfield&) {}
 
-void DownloadWindow::PushButton1_Action(pf::PushButton&) {}
-
 bool DownloadWindow::StopCanvas_MouseDown(pf::Canvas&, int, int) {
   return false;
 }

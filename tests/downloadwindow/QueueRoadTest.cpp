@@ -76,12 +76,12 @@ class QueueRoad : public WindowFixture {
     return QFile::exists(QString::fromStdString(Folder() + "/" + name));
   }
 
-  // Queues the URLs, presses the button and waits for the queue to end.
+  // Queues the URLs, presses the download button and waits for the queue to end.
   bool Run(const std::vector<std::string>& urls, int timeoutMs = 20000) {
     std::string batch;
     for (const std::string& u : urls) batch += u + "\r";
     window_->MP_ReadDownloadList(batch, "", false);
-    window_->MP_StartPush();
+    window_->PushButton1->Push();  // the user's road: the download button
     return Idle(timeoutMs);
   }
   bool Idle(int timeoutMs = 20000) {
