@@ -61,7 +61,10 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   const pf::FolderItem existing = name.empty() ? pf::FolderItem() : target.Child(name);
   const bool taken = !existing.IsNil() && existing.Exists();
   bool single = name.empty();
-  switch (MP_SameNamePolicy()) {
+  // A retry after a short body goes on with the item's own partial file, over one connection.
+  const bool ownPartial = !p_ResumePartialName.empty();
+  if (ownPartial) single = true;
+  switch (ownPartial ? 0 : MP_SameNamePolicy()) {
     case 1:
       if (taken) {
         MP_SegmentJointAllComplete();

@@ -5,11 +5,11 @@
 #include "app/FileActions.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
-#include "transfer/curlShell.h"
 #include "downloadwindow/ItemStore.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "platform/text/Numbers.h"
+#include "transfer/curlShell.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ void DownloadWindow::MP_StartPush() {
   RetryTimer->SetMode(pf::Timer::kOff);
   Timer_Interval->SetMode(pf::Timer::kOff);
   p_RetryCount = 0;
+  p_ResumePartialName.clear();
   MP_TotalCountInfo(false);
   if (p_DownloadStartCheck || PushButton1->Caption() == "中止") {
     StaticText4->SetText("中止");
@@ -84,6 +85,7 @@ void DownloadWindow::MP_Stop() {
 void DownloadWindow::MP_DownloadSelect(bool immediate) {
   MP_Stop();
   if (!immediate) {
+    p_ResumePartialName.clear();
     if (ListBox1->ListCount() == 0) {
       p_itijiBunkatsuDLStop = false;
       // A failed last item keeps its error text in view.

@@ -113,6 +113,10 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   d.FileBufferSize = item.BufferBytes();
   d.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
   d.SaveFilename = item.Text(TransferSetup::kSaveFileName);
+  if (!p_ResumePartialName.empty()) {  // a retry resumes the partial file of its short body
+    d.SameFileName = 0;
+    d.SaveFilename = p_ResumePartialName;
+  }
   if (pref.KakuchoshiSuisoku == 1) d.KakuchoshiCheck = true;
   if (pref.KakuchoshiHogo == 1) d.KakuchoshiHogo = true;
   if (pref.ModifiedDate == 1) d.ModifiedDateCheck = true;

@@ -82,6 +82,7 @@ void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
   // from the partial file.
   const std::string text = DownloadErrorText(17, "");
   if (MP_RetryLater(text)) {
+    p_ResumePartialName = p_SingleHistoryName;
     MP_Stop();
     return;
   }

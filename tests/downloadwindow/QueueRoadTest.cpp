@@ -273,6 +273,40 @@ TEST_F(QueueRoad, ShortBodyIsRetriedAndResumed) {
   EXPECT_NE(server.Request(4).find("Range: bytes=50000-"), std::string::npos);
 }
 
+// The retry resumes the item's own partial file also where the same-name policy would refuse
+// an existing file (1) or number a new one (3); another file of the name is left alone.
+TEST_F(QueueRoad, ShortBodyResumesItsOwnPartialUnderEveryPolicy) {
+  const std::string body = test::RandomBytes(0, 100000, 20);
+  myglobal::Pref.BunkatsuMaeCheck = 0;
+  for (int policy : {1, 3}) {
+    SCOPED_TRACE(policy);
+    myglobal::Pref.SameFileName = policy;
+    QFile::remove(QString::fromStdString(Folder() + "/own.bin"));
+    QFile::remove(QString::fromStdString(Folder() + "/own1.bin"));
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    if (policy == 3) {
+      ASSERT_TRUE(WriteAll(Folder() + "/own.bin", "old"));
+    }
+    test::ScriptedHttpServer server;
+    server.Add(test::Script::Answer(Ok(body)));
+    server.Add(test::Script::Answer(Ok(body).substr(0, Ok(body).size() - 50000)));
+    server.Add(test::Script::Answer(Ok(body)));
+    server.Add(test::Script::Answer(Ok(body)));
+    server.Add(test::Script::Answer(
+        "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 50000-99999/100000\r\n"
+        "Content-Length: 50000\r\n\r\n" +
+        body.substr(50000)));
+    ASSERT_TRUE(Run({server.Url("/own.bin")}));
+    EXPECT_EQ(Results(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
+    EXPECT_TRUE(File(policy == 3 ? "own1.bin" : "own.bin") == body);
+    if (policy == 3) {
+      EXPECT_EQ(File("own.bin"), "old");
+    }
+    EXPECT_NE(server.Request(4).find("Range: bytes=50000-"), std::string::npos);
+  }
+}
+
 // Same-name policies with the file already there: 1 skips without a trace, 2 replaces it only
 // with new data, 3 saves beside it under a numbered name.
 TEST_F(QueueRoad, SameNamePolicies) {
