@@ -396,3 +396,24 @@ TEST(CurlShell, APostBodyGoesWithoutAProbeAndAResetStopsEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reset while the finished file is being hashed: the late answer reaches nobody, and the
+// shell's next run hears only its own events.
+TEST_F(CurlShellNginx, AnAnswerOfTheVerifierAfterAResetIsDropped) {
+  test::WriteRandomFile(nginx_->DocRoot() + "/hashed.bin", 24 << 20, 7);
+  CurlRun r;
+  r.s.CRCHash = "00000000";
+  r.s.MP_DownloadStart(nginx_->Url("/hashed.bin"), r.folder, "", 0, "");
+  ASSERT_TRUE(test::RunUntil([&] { return r.s.CRCHashFileCheck != nullptr || r.ended; }, 20000));
+  ASSERT_FALSE(r.ended);
+  r.s.MP_Initialize();
+  test::RunFor(500);
+  EXPECT_EQ(r.events, (std::vector<std::string>{"Start hashed.bin"}));
+  EXPECT_TRUE(r.folder.Child("hashed.bin").Exists());  // the stale mismatch deleted nothing
+  ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
+  EXPECT_EQ(r.events.back(), "Completed data.bin");
+}
+
+}  // namespace
