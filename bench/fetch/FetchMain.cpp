@@ -19,6 +19,7 @@
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
 #include "platform/core/Timer.h"
+#include "platform/io/FolderItem.h"
 #include "prefs/PrefRead.h"
 
 namespace {
@@ -72,16 +73,24 @@ int main(int argc, char** argv) {
     } else if (flag == "--curl") {
       curl = true;
     } else {
+      std::fprintf(stderr, "quorvin-fetch: unknown option %s\n", flag.c_str());
       first = argc;
     }
   }
   if (argc - first < 2 || argc - first > 3) {
-    std::fprintf(stderr, "usage: quorvin-fetch [--curl] [--split] [--lag] URL FOLDER [MD5]\n");
+    std::fprintf(stderr,
+                 "usage: quorvin-fetch [--curl] [--split] [--lag] URL FOLDER [MD5]\n"
+                 "  saves URL into the existing FOLDER through a headless download window;\n"
+                 "  MD5 is the expected hash; exit 0 only when the item ended OK\n");
     return 2;
   }
   const std::string url = argv[first];
   const std::string folder = argv[first + 1];
   const std::string md5 = argc - first == 3 ? argv[first + 2] : "";
+  if (!pf::FolderItem(folder).Directory()) {
+    std::fprintf(stderr, "quorvin-fetch: %s is not an existing folder\n", folder.c_str());
+    return 2;
+  }
   QApplication app(argc, argv);
 
   myglobal::CL = "\r";
@@ -100,6 +109,12 @@ int main(int argc, char** argv) {
   window->MP_BunkatuCheck(split);
   window->CheckBox2->SetValue(curl);
   window->MP_ReadDownloadList(url, "", false);
+  if (window->EditField1->Text().empty()) {
+    std::fprintf(stderr,
+                 "quorvin-fetch: the window did not queue %s (it takes http and https URLs)\n",
+                 url.c_str());
+    return 2;
+  }
   if (!md5.empty()) window->p_ListInfo->Value(ItemStore::Key(window->p_StageIndex, 17), md5);
 
   // The phases of a split download, sampled from the window's state.
@@ -141,6 +156,10 @@ int main(int argc, char** argv) {
   const bool ok = window->result.rfind("OK", 0) == 0;
   const pf::FolderItem saved = pf::FolderItem(folder).Child(window->fileName);
   const double bytes = ok && !saved.IsNil() ? static_cast<double>(saved.Length()) : 0;
+  // An item that never reached the history failed before its transfer: its reason is on the
+  // status line.
+  if (window->result.empty())
+    std::fprintf(stderr, "quorvin-fetch: failed: %s\n", window->StaticText4->Text().c_str());
   std::printf("result=%s\nfile=%s\n", window->result.c_str(), window->fileName.c_str());
   if (allDone != Clock::time_point{}) {
     const auto hashEnd = window->verified;
