@@ -688,6 +688,16 @@ class DownloadWindow : public DownloadWindowBase,
   std::vector<std::string> MP_AllQueueKeys() const;
   // Drops the records of removed queue rows.
   void MP_DropQueueRows(const std::vector<std::string>& keys);
+  // The window menu commands go to: the first window, or the one behind the drop window.
+  bool MP_IsFrontWindow() const;
+  // A dropped URL list: each line to the intake.
+  void MP_URLListFileRead(const std::string& text);
+  // Applies a file's text as a hash list; false when it is none.
+  bool MP_HashListApply(const std::string& fileText);
+  void MP_QuickMenuRows(pf::BevelButton& button);
+  // Performs quick-menu row `row` (-1: none).
+  void MP_QuickMenu(int row);
+  bool p_HistoryChanging = false;  // the history handler is changing the popup itself
 
  private:
   pf::Ref<DownloadWindow> Self();
