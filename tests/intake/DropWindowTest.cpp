@@ -153,15 +153,13 @@ TEST_F(DropWindowTest, TwoItemsGoWhereTheRulesSay) {
   myglobal::Pref.DropNewOpenWindow = 1;
   const size_t count = DownloadWindows().size();
   DropTwo("http://br/1", "http://br/2");
-  ASSERT_EQ(DownloadWindows().size(), count + 1);
-  bool hiddenOne = false;
-  for (auto& w : DownloadWindows()) hiddenOne |= !w->Visible();
-  EXPECT_TRUE(hiddenOne);
+  // The hidden window hands its first URL to the browser and closes itself.
+  ASSERT_EQ(DownloadWindows().size(), count);
   // Outside the zone nothing is taken.
   pf::DragItem outside;
   outside.SetText("http://o/1");
   drop->Event_DropObject(outside, 0);
-  EXPECT_EQ(DownloadWindows().size(), count + 1);
+  EXPECT_EQ(DownloadWindows().size(), count);
   EXPECT_TRUE(responder->Messages().empty());
 }
 
