@@ -15,16 +15,6 @@ bool DownloadWindow::EditField1_MouseDown(allEditfield& field, int, int) {
 
 void DownloadWindow::EditField1_Open(allEditfield&) {}
 
-void DownloadWindow::PushButton1_Action(pf::PushButton&) {
-  // With Option the URL goes to the web browser (http, https and ftp only) and nothing else
-  // happens.
-  if (pf::OptionKey()) {
-    pf::ShowURL(EditField1->Text());
-    return;
-  }
-  MP_StartPush();
-}
-
 bool DownloadWindow::StopCanvas_MouseDown(pf::Canvas&, int, int) {
   InfoDownloadSocket2->MP_Initialize();
   ChasingArrows1->SetVisible(false);
