@@ -53,9 +53,8 @@ struct SavedWindowList;
 //   DownloadWindowLife.cpp      open, captions, activate, move, close
 //   DownloadWindowLayout.cpp    collapse and expand, resize rules, page switch
 //   DownloadWindowSetup.cpp     referer, probe, single and segment set-ups (TransferSetup)
-//   DownloadWindowQueue.cpp ... the queue and transfer control (their own files)
+//   DownloadWindowQueue.cpp ... the queue, transfer control and behaviour (their own files)
 //   DownloadWindowPageSource.cpp  URL translation and the page-source fetches
-//   DownloadWindowPending.cpp   operations whose behaviour is not built yet (neutral stubs)
 class DownloadWindow : public DownloadWindowBase,
                        public transfer::SegmentJointWindow,
                        public PageSourceWindow {

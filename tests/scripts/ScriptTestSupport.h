@@ -25,6 +25,7 @@ class ScriptFixture : public ::testing::Test {
     root = templ;
     app = root + "/app";
     std::filesystem::create_directories(app + "/Script");
+    std::filesystem::create_directories(app + "/pref");  // never the real home's settings
     ScriptFolder::SetApplicationFolder(pf::FolderItem(app));
     prefs::PreferenceFolder::SetApplicationFolder(pf::FolderItem(app));
     myglobal::MG_ResetModuleState();
