@@ -45,6 +45,8 @@ echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $rounds r
 val() { grep "^$1=" "$2" | tail -1 | sed 's/.*=//'; }
 secs() { tail -1 "$1" | sed 's/.*seconds=//'; }
 now() { date +%s.%N; }
+# Seconds as "0.523", whatever bc or the tools printed (".523", "1.2").
+fmt() { for v in "$@"; do printf ' %.3f' "$v"; done; }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {
   print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 same() { cmp -s "$1" "$2" || { echo "$3: file differs" >&2; exit 1; }; }
@@ -71,7 +73,7 @@ for _ in $(seq "$rounds"); do
   ss="$ss $(secs "$work/single.txt")"
   out=$(aria_run "$base/slow/t.bin" "$work/a" "$work/root/slow/t.bin"); as="$as $out"
 done
-echo "throttled rounds (s): split download$qd; split total$qt; single$ss; aria2c$as"
+echo "throttled rounds (s): split download$(fmt $qd); split total$(fmt $qt); single$(fmt $ss); aria2c$(fmt $as)"
 qd=$(echo "$qd" | median); qt=$(echo "$qt" | median)
 ss=$(echo "$ss" | median); as=$(echo "$as" | median)
 awk -v m="$tmib" -v r="$rate" -v qd="$qd" -v qt="$qt" -v s="$ss" -v a="$as" 'BEGIN {
@@ -83,9 +85,9 @@ awk -v m="$tmib" -v r="$rate" -v qd="$qd" -v qt="$qt" -v s="$ss" -v a="$as" 'BEG
 md5t="$(md5sum "$work/root/slow/t.bin" | cut -d' ' -f1)"
 "$fetch" --split "$base/slow/t.bin" "$work/q" "$md5t" >"$work/split.txt"
 [ "$(val result "$work/split.txt")" = "OK 分割DL検証済" ] || { echo "split MD5 not verified"; exit 1; }
-echo "  with MD5: download $(val download_seconds "$work/split.txt")s, join" \
-  "$(val join_seconds "$work/split.txt")s, MD5 $(val hash_seconds "$work/split.txt")s," \
-  "whole run $(secs "$work/split.txt")s"
+printf '  with MD5: download %.3fs, join %.3fs, MD5 %.3fs, whole run %.3fs\n' \
+  "$(val download_seconds "$work/split.txt")" "$(val join_seconds "$work/split.txt")" \
+  "$(val hash_seconds "$work/split.txt")" "$(secs "$work/split.txt")"
 rm -f "$work/q/t.bin"
 
 # (b) unthrottled
@@ -130,7 +132,7 @@ for r in $(seq "$rounds"); do
   cs="$cs $(echo "$c" | head -1)"; rs="$rs $(echo "$c" | tail -1)"; js="$js $j"
   rm -rf "$work/c" "$work/j"
 done
-echo "join rounds (s):$js; cat rounds (s):$cs; rm of four parts (s):$rs"
+echo "join rounds (s):$(fmt $js); cat rounds (s):$(fmt $cs); rm of four parts (s):$(fmt $rs)"
 cs=$(echo "$cs" | median); rs=$(echo "$rs" | median); js=$(echo "$js" | median)
 awk -v m="$umib" -v j="$js" -v c="$cs" -v r="$rs" 'BEGIN {
   printf "join alone of %d MiB (four parts appended, each deleted): %.3fs; cat of the five segments: %.3fs; join/cat %.2f (rm of the four parts after cat: %.3fs)\n",
