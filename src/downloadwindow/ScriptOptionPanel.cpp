@@ -4,7 +4,7 @@
 
 #include "platform/core/Dictionary.h"
 #include "prefs/LineText.h"
-#include "scripts/ScriptOptionSpec.h"
+#include "scripts/ScriptOptionDeclaration.h"
 
 namespace ScriptOptionPanel {
 

@@ -25,7 +25,7 @@ inline constexpr std::string_view kScriptOptionFileName = "ScriptURLTranslation"
 // One class over several files, by concern:
 //   KankyouFrame.cpp          frame, window-level controls, the hidden groups, Install()
 //   KankyouDownloadPage.cpp   page 1 table      KankyouFilterPage.cpp   page 2 table
-//   KankyouLinkPages.cpp      pages 3 and 4     KankyouSpecialPage.cpp  page 5 table
+//   KankyouLinkPages.cpp      pages 3 and 4     KankyouTokushuPage.cpp  page 5 table
 //   KankyouSystemPage.cpp     page 6 table      KankyouScriptPage.cpp   page 7 table
 //   KankyouOpen.cpp           loading every page        KankyouStore.cpp  the OK button
 //   KankyouHandlers.cpp       enable chains, labels     KankyouLists.cpp  list editors

@@ -13,7 +13,7 @@
 #include "prefswindow/Kankyou.h"
 #include "scripts/ScriptFolder.h"
 #include "scripts/ScriptHeader.h"
-#include "scripts/ScriptOptionSpec.h"
+#include "scripts/ScriptOptionDeclaration.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/io/FolderItem.h"
 #include "scripts/ScriptFolder.h"
 #include "scripts/ScriptHeader.h"
-#include "scripts/ScriptOptionSpec.h"
+#include "scripts/ScriptOptionDeclaration.h"
 
 std::vector<ScriptListRow> ListURLTranslationScripts() {
   std::vector<ScriptListRow> rows;

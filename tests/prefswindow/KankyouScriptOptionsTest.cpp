@@ -9,7 +9,7 @@
 
 #include "KankyouFixture.h"
 #include "scripts/ScriptFolder.h"
-#include "scripts/ScriptOptionSpec.h"
+#include "scripts/ScriptOptionDeclaration.h"
 
 namespace {
 

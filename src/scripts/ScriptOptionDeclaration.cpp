@@ -1,4 +1,4 @@
-#include "scripts/ScriptOptionSpec.h"
+#include "scripts/ScriptOptionDeclaration.h"
 
 #include "prefs/LineText.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scripts/ScriptOptionSpec.h"
+#include "scripts/ScriptOptionDeclaration.h"
 
 namespace {
 
