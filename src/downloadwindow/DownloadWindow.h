@@ -646,6 +646,7 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_ItemError(const std::string& text, const std::string& fileName, bool logged,
                     const std::string& logPrefix = "Download Error - ");
   void MP_SegmentRestart(int k, const std::string& text);
+  void MP_SegmentFailed(int k, int code, const std::string& url, const std::string& reason);
   // One look at the segment files' lengths: the join starts once they are right.
   void MP_SegmentCheck();
   void MP_SegmentCheckFailed(const std::string& text, const std::string& result);

@@ -110,22 +110,5 @@ void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>& shell, const st
 void DownloadWindow::SpeedcurlShell_DownloadError(Member<curlShell>& shell, int code,
                                                   const std::string&, const std::string& url,
                                                   const std::string& reason) {
-  const int k = shell.Index;
-  const std::string text = DownloadErrorText(code, reason);
-  StaticText4->SetText(text);
-  if (code < 12) {
-    ErrorLogPrint("Download Error - Segment(" + pf::Str(k) + ")    " + url + "    " + text);
-  }
-  ProgressBar2(k).SetVisible(false);
-  if (p_SegmentDLcomplete[k]) {
-    EditField1->SetText("");
-    MP_DownloadSelect(false);
-    return;
-  }
-  // A URL, folder, file or proxy that cannot be used fails the same way every time.
-  if (code == 2 || code == 3 || code == 4 || code == 10) {
-    MP_ItemError(text, p_FileName, true);
-    return;
-  }
-  MP_SegmentRestart(k, text);
+  MP_SegmentFailed(shell.Index, code, url, reason);
 }

@@ -55,7 +55,12 @@ void DownloadWindow::SpeedDownloadSocket1_DownloadError(Member<SpeedDownloadSock
                                                         int code, const std::string&,
                                                         const std::string& url,
                                                         const std::string& reason) {
-  const int k = socket.Index;
+  MP_SegmentFailed(socket.Index, code, url, reason);
+}
+
+// A segment's failure, from its socket or its curl shell alike.
+void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
+                                      const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
   StaticText4->SetText(text);
   if (code < 12) {
