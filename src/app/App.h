@@ -47,7 +47,9 @@ class App : public pf::Application {
   // The settings record was read from the file or given its first-run values in full. Until
   // then it holds creation values (zeros), and saving it would wipe the user's settings.
   bool SettingsComplete() const { return settingsComplete_; }
-  pf::Dictionary p_URLTranslationOption;
+  // The stored script option values the loaded URL-translation scripts were built with
+  // (ScriptOptionKey -> value).
+  pf::DictionaryOf<std::string> p_URLTranslationOption;
 
   const std::string& CommandLine() const { return commandLine_; }
   void SetCommandLine(std::string text) { commandLine_ = std::move(text); }

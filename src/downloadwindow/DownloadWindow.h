@@ -261,7 +261,7 @@ class DownloadWindow : public DownloadWindowBase,
  private:
   std::shared_ptr<pf::DictionaryOf<std::string>> p_URLTranslationOption;
   bool p_ScriptProtect = false;
-  std::set<std::string> p_ScriptOptionEdits;  // folded keys this window changed since reading
+  ScriptOptionFile::Edits p_ScriptOptionEdits;  // stored since this window last saved
   std::string p_ScriptPanelFile;              // the script the option panel was built for
 
  public:
@@ -586,7 +586,7 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_Settei1();                        // behaviour
   void MP_Settei2();                        // behaviour
   void MP_ScriptReadURLTranslation();       // script options
-  void MP_ScriptURLTranslationOptionSet();  // script options
+  void MP_ScriptURLTranslationOptionSet(const pf::Control& changed);  // script options
   void MP_ScriptURLTranslationPrefRead();   // script options
   void MP_ScriptURLTranslationPrefWrite();  // script options
   void MP_ScriptPanelBuild(pf::ListBox& list, int row);

@@ -24,7 +24,7 @@ void DownloadWindow::PagePanel1_Change(pf::PagePanel& panel) {
   const prefa& pref = myglobal::Pref;
   p_ScriptProtect = true;
   p_URLTranslationOption = std::make_shared<pf::DictionaryOf<std::string>>();
-  p_ScriptOptionEdits.clear();
+  p_ScriptOptionEdits = ScriptOptionFile::Edits();
   MP_ScriptURLTranslationPrefRead();
   MP_ScriptReadURLTranslation();
   ScriptCheckBox2->SetValue(pref.URLTranslation == 1);
@@ -96,19 +96,19 @@ void DownloadWindow::MP_ScriptPanelBuild(pf::ListBox& list, int row) {
 
 void DownloadWindow::PopupMenuOption_Change(pf::PopupMenu& popup) {
   if (!popup.Enabled()) return;
-  MP_ScriptURLTranslationOptionSet();
+  MP_ScriptURLTranslationOptionSet(popup);
   MP_Settei2();
 }
 
 void DownloadWindow::EditFieldOption_TextChange(pf::TextField& field) {
   if (!field.Enabled()) return;
-  MP_ScriptURLTranslationOptionSet();
+  MP_ScriptURLTranslationOptionSet(field);
   MP_Settei2();
 }
 
 void DownloadWindow::CheckBoxOption_Action(pf::CheckBox& box) {
   if (!box.Enabled()) return;
-  MP_ScriptURLTranslationOptionSet();
+  MP_ScriptURLTranslationOptionSet(box);
   MP_Settei2();
 }
 
@@ -122,10 +122,7 @@ void DownloadWindow::MP_Settei1() {
 
 void DownloadWindow::MP_Settei2() {
   MP_ScriptURLTranslationPrefWrite();
-  if (App* app = App::Get()) {
-    ScriptLoader::MP_ScriptURLTranslationPrefRead(app->p_URLTranslationOption);
-    ScriptLoader::MP_ScriptReadURLTranslation(app->p_URLTranslationOption, myglobal::Pref);
-  }
+  ScriptLoader::ReloadURLTranslation();
 }
 
 void DownloadWindow::MP_ScriptReadURLTranslation() {
@@ -136,12 +133,12 @@ void DownloadWindow::MP_ScriptReadURLTranslation() {
   ScriptListBox1->SetListIndex(-1);
 }
 
-void DownloadWindow::MP_ScriptURLTranslationOptionSet() {
+void DownloadWindow::MP_ScriptURLTranslationOptionSet(const pf::Control& changed) {
   const int row = ScriptListBox1->ListIndex();
   if (row < 0 || !p_URLTranslationOption) return;
   const std::string file = ScriptListBox1->Cell(row, 3);
   if (file != p_ScriptPanelFile) return;  // the panel shows another script
-  ScriptOptionPanel::Store(ScriptOptionMembers(), file, *p_URLTranslationOption,
+  ScriptOptionPanel::Store(ScriptOptionMembers(), file, changed, *p_URLTranslationOption,
                            p_ScriptOptionEdits);
 }
 

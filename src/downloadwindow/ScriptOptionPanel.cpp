@@ -88,20 +88,25 @@ void Build(const Members& m, int left, int top, std::string_view file, std::stri
   }
 }
 
-void Store(const Members& m, std::string_view file, ScriptOptionFile::Options& options,
-           std::set<std::string>& changed) {
-  auto put = [&](char kind, int n, std::string value) {
+void Store(const Members& m, std::string_view file, const pf::Control& changed,
+           ScriptOptionFile::Options& options, ScriptOptionFile::Edits& edits) {
+  auto put = [&](char kind, int n, const pf::Control& member, const std::string& value) {
     const std::string key = ScriptOptionFile::Key(file, kind, n);
-    changed.insert(pf::FoldAsciiCase(key));
+    const std::string folded = pf::FoldAsciiCase(key);
+    if (&member == &changed) {
+      edits.edited.insert(folded);
+    } else if (edits.edited.count(folded) == 0) {
+      edits.shown.insert(folded);
+    }
     options.Value(key, ScriptOptionFile::StoredValue(value));
   };
   for (int n = 0; n < 5; ++n) {
-    pf::PopupMenu& popup = m.popup(n);
-    if (popup.ListCount() > 0) put('P', n, std::to_string(popup.ListIndex()));
-    pf::CheckBox& box = m.box(n);
-    if (!box.Caption().empty()) put('C', n, box.Value() ? "1" : "0");
-    pf::TextField& field = m.field(n);
-    if (field.Enabled()) put('T', n, field.Text());
+    const pf::PopupMenu& popup = m.popup(n);
+    if (popup.ListCount() > 0) put('P', n, popup, std::to_string(popup.ListIndex()));
+    const pf::CheckBox& box = m.box(n);
+    if (!box.Caption().empty()) put('C', n, box, box.Value() ? "1" : "0");
+    const pf::TextField& field = m.field(n);
+    if (field.Enabled()) put('T', n, field, field.Text());
   }
 }
 

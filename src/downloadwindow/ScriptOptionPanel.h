@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,8 +31,9 @@ void Build(const Members& m, int left, int top, std::string_view file, std::stri
            const ScriptOptionFile::Options& options);
 
 // Stores the members in use (popups with rows, boxes with a caption, enabled fields) under
-// `file`'s keys and adds each key, folded, to `changed`.
-void Store(const Members& m, std::string_view file, ScriptOptionFile::Options& options,
-           std::set<std::string>& changed);
+// `file`'s keys. The key of `changed`, the member the user edited, goes to edits.edited; the
+// others go to edits.shown unless the window edited them before.
+void Store(const Members& m, std::string_view file, const pf::Control& changed,
+           ScriptOptionFile::Options& options, ScriptOptionFile::Edits& edits);
 
 }  // namespace ScriptOptionPanel

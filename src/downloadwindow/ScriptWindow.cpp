@@ -127,7 +127,7 @@ ScriptOptionPanel::Members ScriptWindow::Members() {
 void ScriptWindow::Event_Open() {
   const prefa& pref = myglobal::Pref;
   p_URLTranslationOption.Clear();
-  edits_.clear();
+  edits_ = ScriptOptionFile::Edits();
   MP_ScriptURLTranslationPrefRead();
   MP_ScriptReadURLTranslation();
   CheckBox2->SetValue(pref.URLTranslation == 1);
@@ -201,19 +201,19 @@ void ScriptWindow::BuildPanel(pf::ListBox& list, int row) {
 
 void ScriptWindow::PopupMenuOption_Change(pf::PopupMenu& popup) {
   if (!popup.Enabled()) return;
-  MP_ScriptURLTranslationOptionSet();
+  MP_ScriptURLTranslationOptionSet(popup);
   MP_Settei2();
 }
 
 void ScriptWindow::EditFieldOption_TextChange(pf::TextField& field) {
   if (!field.Enabled()) return;
-  MP_ScriptURLTranslationOptionSet();
+  MP_ScriptURLTranslationOptionSet(field);
   MP_Settei2();
 }
 
 void ScriptWindow::CheckBoxOption_Action(pf::CheckBox& box) {
   if (!box.Enabled()) return;
-  MP_ScriptURLTranslationOptionSet();
+  MP_ScriptURLTranslationOptionSet(box);
   MP_Settei2();
 }
 
@@ -225,12 +225,12 @@ void ScriptWindow::MP_ScriptReadURLTranslation() {
   ListBox1->SetListIndex(-1);
 }
 
-void ScriptWindow::MP_ScriptURLTranslationOptionSet() {
+void ScriptWindow::MP_ScriptURLTranslationOptionSet(const pf::Control& changed) {
   const int row = ListBox1->ListIndex();
   if (row < 0) return;
   const std::string file = ListBox1->Cell(row, 3);
   if (file != panelFile_) return;  // the panel shows another script
-  ScriptOptionPanel::Store(Members(), file, p_URLTranslationOption, edits_);
+  ScriptOptionPanel::Store(Members(), file, changed, p_URLTranslationOption, edits_);
 }
 
 void ScriptWindow::MP_ScriptURLTranslationPrefRead() {
@@ -251,8 +251,5 @@ void ScriptWindow::MP_Settei1() {
 
 void ScriptWindow::MP_Settei2() {
   MP_ScriptURLTranslationPrefWrite();
-  if (App* app = App::Get()) {
-    ScriptLoader::MP_ScriptURLTranslationPrefRead(app->p_URLTranslationOption);
-    ScriptLoader::MP_ScriptReadURLTranslation(app->p_URLTranslationOption, myglobal::Pref);
-  }
+  ScriptLoader::ReloadURLTranslation();
 }

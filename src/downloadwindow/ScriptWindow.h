@@ -1,6 +1,5 @@
 #pragma once
 
-#include <set>
 #include <string>
 
 #include "downloadwindow/ScriptOptionPanel.h"
@@ -44,7 +43,7 @@ class ScriptWindow : public pf::Window {
   bool Event_CancelClose(bool quitting) override;
 
   void MP_ScriptReadURLTranslation();
-  void MP_ScriptURLTranslationOptionSet();
+  void MP_ScriptURLTranslationOptionSet(const pf::Control& changed);
   void MP_ScriptURLTranslationPrefRead();
   void MP_ScriptURLTranslationPrefWrite();
   void MP_Settei1();
@@ -57,6 +56,6 @@ class ScriptWindow : public pf::Window {
   void BuildPanel(pf::ListBox& list, int row);
 
   ScriptOptionFile::Options p_URLTranslationOption;
-  std::set<std::string> edits_;  // folded keys changed since the file was read
+  ScriptOptionFile::Edits edits_;  // stored since this window last saved
   std::string panelFile_;        // the script the panel was built for
 };

@@ -7,6 +7,7 @@
 #include "app/EditCMenu.h"
 #include "app/KankyouBase.h"
 #include "app/allEditfield.h"
+#include "downloadwindow/ScriptOptionPanel.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ControlRef.h"
@@ -17,7 +18,6 @@
 inline constexpr std::string_view kDownloadFolderListName = "DownloadFolderList";
 inline constexpr std::string_view kProxyListName = "ProxyList";
 inline constexpr std::string_view kRefererListName = "RefererList";
-inline constexpr std::string_view kScriptOptionFileName = "ScriptURLTranslation";
 
 // The preferences window: seven tabs over every global setting, loaded when it opens and
 // stored by its OK button "設 定". One instance at a time (KankyouBase::Shared()).
@@ -237,7 +237,9 @@ class Kankyou : public KankyouBase {
   std::string p_AppLaunchPath;
   std::string p_LogFolder;
   std::vector<std::string> p_FilterSet;   // FilterSetRecord lines, in "FilterPref" order
-  pf::Dictionary p_URLTranslationOption;  // ScriptOptionKey -> value, until OK writes it
+  ScriptOptionFile::Options p_URLTranslationOption;  // ScriptOptionKey -> value, until OK
+  ScriptOptionFile::Edits p_ScriptOptionEdits;       // stored since the window opened
+  std::string p_ScriptPanelFile;                     // the script the option panel shows
   // Built switched off with its 500 ms period; nothing starts it or reads it.
   pf::Timer OpenCheckTimer;
 
@@ -258,8 +260,10 @@ class Kankyou : public KankyouBase {
   void MP_FilterPopupMenu();
   void MP_FilterSet(int index);
   bool MP_FilterListSave();
-  // Script options.
-  void MP_ScriptURLTranslationOptionSet();
+  // Script options; the write is false when the file could not be written.
+  void MP_ScriptPanelBuild(pf::ListBox& list, int row);
+  void MP_ScriptURLTranslationOptionSet(const pf::Control& changed);
+  void MP_ScriptURLTranslationPrefRead();
   bool MP_ScriptURLTranslationPrefWrite();
 
   // ---- Handlers: <Control>_<Event> ------------------------------------------------------
@@ -319,6 +323,7 @@ class Kankyou : public KankyouBase {
   void PushButton15_Action(pf::PushButton&);
   bool ListBox2_CellBackgroundPaint(pf::ListBox&, pf::Graphics& g, int row, int column);
   bool ListBox2_CellClick(pf::ListBox&, int row, int column, int x, int y);
+  void ListBox2_Change(pf::ListBox& list);
   void PopupMenuOption_Change(pf::PopupMenu&);
   void CheckBoxOption_Action(pf::CheckBox&);
   void EditFieldOption_TextChange(pf::TextField&);
@@ -331,6 +336,7 @@ class Kankyou : public KankyouBase {
   bool Event_CancelClose(bool quitting) override;
 
  private:
+  ScriptOptionPanel::Members ScriptOptionMembers();
   void AddWindowControls();
   void AddHiddenGroups();
   void _CreateControls0();  // page 1

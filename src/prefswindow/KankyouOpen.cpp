@@ -12,7 +12,6 @@
 #include "prefswindow/Kankyou.h"
 #include "prefswindow/ListFile.h"
 #include "scripts/ScriptHeader.h"
-#include "scripts/ScriptLoader.h"
 
 namespace {
 
@@ -50,8 +49,9 @@ void Kankyou::Event_Open() {
   LoadLinkPages(pref);
   LoadSpecialPage(pref);
   LoadSystemPage(pref);
-  p_URLTranslationOption = pf::Dictionary();
-  ScriptLoader::MP_ScriptURLTranslationPrefRead(p_URLTranslationOption);
+  p_URLTranslationOption.Clear();
+  p_ScriptOptionEdits = ScriptOptionFile::Edits();
+  MP_ScriptURLTranslationPrefRead();
   CheckBox33->SetValue(pref.ScriptDLtourokuCheck == 1 || CheckBox33->Value());
   CheckBox65->SetValue(pref.URLTranslation == 1);
   CheckBox65_Action(*CheckBox65);  // the five follow also when the box stays unticked

@@ -92,7 +92,8 @@ void Kankyou::_CreateControls6() {
       .help("登録スクリプト一覧")
       .font("System", 11)
       .on(&pf::ListBox::CellBackgroundPaint, &W::ListBox2_CellBackgroundPaint)
-      .on(&pf::ListBox::CellClick, &W::ListBox2_CellClick);
+      .on(&pf::ListBox::CellClick, &W::ListBox2_CellClick)
+      .on(&pf::ListBox::Change, &W::ListBox2_Change);
   add<pf::Label>("StaticText25", {295, 217, 273, 36}, LT)
       .parent("GroupBox42")
       .page("TabPanel1", kPage)

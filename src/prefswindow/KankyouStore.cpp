@@ -55,15 +55,15 @@ void Kankyou::PushButton1_Action(pf::PushButton&) {
   if (!MP_RefererWrite()) failed.push_back(std::string(kRefererListName));
   if (!MP_AuthorizationListWrite())
     failed.push_back(std::string(prefs::kAuthorizationListFileName));
-  if (!MP_ScriptURLTranslationPrefWrite()) failed.push_back(std::string(kScriptOptionFileName));
+  if (!MP_ScriptURLTranslationPrefWrite())
+    failed.push_back(std::string(ScriptOptionFile::kFileName));
 
   if (myglobal::g_ClipboardTimer)
     myglobal::g_ClipboardTimer->SetMode(pref.ClipboardURL == 1 ? 2 : 0);
   FilterModule::MG_FilterSet();
   myglobal::MG_CustomHeaderSet();
+  ScriptLoader::ReloadURLTranslation();
   if (App* app = App::Get()) {
-    ScriptLoader::MP_ScriptURLTranslationPrefRead(app->p_URLTranslationOption);
-    ScriptLoader::MP_ScriptReadURLTranslation(app->p_URLTranslationOption, pref);
     if (!app->MP_AppClose(false)) return;  // App has told the user; the window stays open
   } else if (prefs::MP_AppClose(true, pref) == prefs::PrefWriteResult::Failed) {
     failed.push_back(std::string(prefs::kPrefFileName));

@@ -6,9 +6,7 @@
 #include "app/App.h"
 #include "app/LogModule.h"
 #include "platform/io/BinaryStream.h"
-#include "platform/io/TextInputStream.h"
 #include "prefs/Pref.h"
-#include "prefs/PreferenceFolder.h"
 #include "scripts/FolderScriptLookup.h"
 #include "scripts/ScriptFolder.h"
 #include "scripts/ScriptHeader.h"
@@ -16,8 +14,6 @@
 #include "scripts/ScriptStage.h"
 
 namespace {
-
-constexpr std::string_view kOptionFileName = "ScriptURLTranslation";
 
 // The whole file as stored, its byte-order mark dropped; nullopt when it cannot be read.
 std::optional<std::string> ReadScript(const pf::FolderItem& file) {
@@ -54,7 +50,7 @@ void ReadKind(std::string_view kind, std::vector<std::string>& scripts) {
 
 namespace ScriptLoader {
 
-void MP_ScriptRead(pf::Dictionary& options, prefa& pref) {
+void MP_ScriptRead(ScriptOptionFile::Options& options, prefa& pref) {
   MP_ScriptReadDLtouroku(pref);
   MP_ScriptReadDLFolder(pref);
   MP_ScriptReadReferer(pref);
@@ -74,34 +70,12 @@ void MP_ScriptReadReferer(prefa& pref) {
   ReadKind(ScriptFolder::kReferer, pref.ScriptReferer);
 }
 
-void MP_ScriptURLTranslationPrefRead(pf::Dictionary& options) {
-  options = pf::Dictionary();
-  const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
-  if (folder.IsNil()) return;
-  const pf::FolderItem file = folder.Child(kOptionFileName);
-  if (!file.Exists()) return;
-  std::unique_ptr<pf::TextInputStream> stream = pf::TextInputStream::Open(file);
-  if (!stream) return;  // an unreadable file counts as an empty one
-  std::string key;
-  std::string value;
-  int counter = 0;
-  while (!stream->Eof()) {
-    std::string line = stream->ReadLine();
-    if (stream->LastErrorCode() != 0) break;
-    ++counter;
-    if (counter == 1) {
-      key = std::move(line);
-    } else if (counter == 2) {
-      value = std::move(line);
-    } else {
-      options.Value(key, value);
-      key.clear();
-      counter = 0;
-    }
-  }
+void MP_ScriptURLTranslationPrefRead(ScriptOptionFile::Options& options) {
+  options.Clear();
+  ScriptOptionFile::ReadInto(options);
 }
 
-void MP_ScriptReadURLTranslation(const pf::Dictionary& options, prefa& pref) {
+void MP_ScriptReadURLTranslation(const ScriptOptionFile::Options& options, prefa& pref) {
   pref.ScriptURLTranslation.clear();
   for (const pf::FolderItem& file : ScriptFiles(ScriptFolder::kURLTranslation)) {
     std::optional<std::string> text = ReadScript(file);
@@ -123,6 +97,13 @@ void MP_ScriptReadURLTranslation(const pf::Dictionary& options, prefa& pref) {
       LogModule::MG_ErrorLogPrint(kURLTranslationLoadError);
     }
   }
+}
+
+void ReloadURLTranslation() {
+  App* app = App::Get();
+  if (!app) return;
+  MP_ScriptURLTranslationPrefRead(app->p_URLTranslationOption);
+  MP_ScriptReadURLTranslation(app->p_URLTranslationOption, myglobal::Pref);
 }
 
 void Install() {

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Dictionary.h"
 #include "prefs/prefa.h"
+#include "scripts/ScriptOptionFile.h"
 
 // Reading the user scripts of the script folder into the settings record. These are the
 // application's script loaders; App reaches them through Install(), which makes them its
@@ -15,7 +15,7 @@ namespace ScriptLoader {
 
 // Start-up: the registration, download-folder and referer scripts, then the stored options
 // into `options`, then the URL-translation scripts with those options.
-void MP_ScriptRead(pf::Dictionary& options, prefa& pref);
+void MP_ScriptRead(ScriptOptionFile::Options& options, prefa& pref);
 
 // One kind each: appends the text of every ".usc" file of the kind's sub-folder, in listing
 // order, byte-order mark removed, to its array. The folders are made when missing.
@@ -23,16 +23,19 @@ void MP_ScriptReadDLtouroku(prefa& pref);
 void MP_ScriptReadDLFolder(prefa& pref);
 void MP_ScriptReadReferer(prefa& pref);
 
-// Replaces `options` with the key/value records of "ScriptURLTranslation" in the
-// preference folder (key line, value line, one ignored line each). A missing or unreadable
-// file gives no options.
-void MP_ScriptURLTranslationPrefRead(pf::Dictionary& options);
+// Replaces `options` with the stored option values (ScriptOptionFile::ReadInto). A missing
+// or unreadable file gives no options.
+void MP_ScriptURLTranslationPrefRead(ScriptOptionFile::Options& options);
 
 // Rebuilds pref.ScriptURLTranslation: one row per ".usc" file of "URLTranslation", column 0
 // its name and columns 1 to 10 its stages with the option markers applied. A file with more
 // than ten stages keeps the first ten; it and an unreadable file are logged
 // ("System Error - Script読込エラー<URLTranslation>") and loading goes on.
-void MP_ScriptReadURLTranslation(const pf::Dictionary& options, prefa& pref);
+void MP_ScriptReadURLTranslation(const ScriptOptionFile::Options& options, prefa& pref);
+
+// After a window has saved the option file: the running App re-reads it into its own
+// dictionary and reloads its URL-translation scripts with it. Nothing without an App.
+void ReloadURLTranslation();
 
 // The log line of a failed URL-translation load.
 inline constexpr std::string_view kURLTranslationLoadError =

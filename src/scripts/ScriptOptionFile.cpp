@@ -63,17 +63,21 @@ bool Write(const Options& options) {
   return out.Commit();
 }
 
-bool WriteOver(Options& options, const std::set<std::string>& changed) {
+bool WriteOver(Options& options, Edits& edits) {
   Options merged;
   ReadInto(merged);
   for (int i = 0; i < static_cast<int>(options.Count()); ++i) {
-    if (changed.count(pf::FoldAsciiCase(options.Key(i))) != 0) {
-      merged.Value(options.Key(i), options.Value(i));
+    const std::string& key = options.Key(i);
+    const std::string folded = pf::FoldAsciiCase(key);
+    if (edits.edited.count(folded) != 0 ||
+        (edits.shown.count(folded) != 0 && !merged.HasKey(key))) {
+      merged.Value(key, options.Value(i));
     }
   }
-  const bool written = Write(merged);
-  if (written) options = std::move(merged);
-  return written;
+  if (!Write(merged)) return false;
+  options = std::move(merged);
+  edits = Edits();
+  return true;
 }
 
 }  // namespace ScriptOptionFile

@@ -28,11 +28,20 @@ void ReadInto(Options& options);
 // after it. False when the file could not be written; the old file then stays.
 bool Write(const Options& options);
 
+// What a window has put in its dictionary since it last saved, by folded key
+// (pf::FoldAsciiCase): the values its user edited, and the values it stored only because its
+// panel showed them (a script's defaults, or what the window read earlier) beside an edit.
+struct Edits {
+  std::set<std::string> edited;
+  std::set<std::string> shown;
+};
+
 // The save of a window that edits options beside other windows: re-reads the file, lays over
-// it only the entries of `options` whose keys (folded by pf::FoldAsciiCase) are in `changed`,
+// it the window's edited entries, and its shown entries only where the file holds no value,
 // writes the result and makes it the window's dictionary, so no window drops what another
-// wrote in between. False when the file could not be written.
-bool WriteOver(Options& options, const std::set<std::string>& changed);
+// wrote in between. On success `edits` is emptied (the file holds them now); false when the
+// file could not be written, and then the dictionary and `edits` stay as they were.
+bool WriteOver(Options& options, Edits& edits);
 
 // The text a value is stored as: without CR and LF.
 std::string StoredValue(std::string_view value);

@@ -4,14 +4,16 @@
 
 namespace {
 
-std::optional<std::string> Stored(const pf::Dictionary& options, const std::string& key) {
+std::optional<std::string> Stored(const ScriptOptionFile::Options& options,
+                                  const std::string& key) {
   if (!options.HasKey(key)) return std::nullopt;
-  return options.Value(key).StringValue();
+  return options.Value(key);
 }
 
 }  // namespace
 
-ScriptOptionGuard::ScriptOptionGuard(std::string_view fileName, const pf::Dictionary& options) {
+ScriptOptionGuard::ScriptOptionGuard(std::string_view fileName,
+                                     const ScriptOptionFile::Options& options) {
   const std::string name(fileName);
   for (int n = 0; n < kSlots; ++n) {
     const std::string digit = std::to_string(n);

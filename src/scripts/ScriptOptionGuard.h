@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Dictionary.h"
+#include "scripts/ScriptOptionFile.h"
 
 // The option markers of one URL-translation script, made from the stored option values.
 // A popup or check-box value v of slot n removes "//OPTION:Pn,v//" (or C), which switches
@@ -16,7 +16,7 @@ class ScriptOptionGuard {
   static constexpr int kSlots = 5;
 
   // `fileName` is the script's file name with ".usc"; the keys are it + kind + slot digit.
-  ScriptOptionGuard(std::string_view fileName, const pf::Dictionary& options);
+  ScriptOptionGuard(std::string_view fileName, const ScriptOptionFile::Options& options);
 
   // The stage with every marker that exists replaced, slot by slot, P, C then T.
   std::string Apply(std::string stage) const;

@@ -16,6 +16,7 @@
 #include "downloadwindow/DownloadWindow.h"
 #include "platform/ui/Desktop.h"
 #include "scripts/ScriptFolder.h"
+#include "scripts/ScriptLoader.h"
 
 namespace {
 
@@ -129,11 +130,18 @@ TEST_F(DownloadWindowScriptPageTest, AClickBuildsThePanelWithoutStoringAndAChang
   pf::ResetGestalt();
   auto app = std::make_unique<App>();
   myglobal::Pref.ScriptURLTranslation.clear();
+  // An unreadable script: each reload of the application's scripts logs it once.
+  std::filesystem::create_directories(app_ + "/Script/URLTranslation/broken.usc");
+  myglobal::Pref.ErrorLogCheck = 1;
   popup.SetListIndex(2);
   EXPECT_EQ(Options(), "sample.uscP0\r2\r\rsample.uscT2\rkept\r\rsample.uscC1\r0\r\r");
-  // The application re-read the values and reloaded its scripts from the folder.
+  // The application re-read the values and reloaded its scripts from the folder, once.
   EXPECT_EQ(myglobal::Pref.ScriptURLTranslation.size(), 2u);
-  EXPECT_EQ(app->p_URLTranslationOption.Value("sample.uscP0").StringValue(), "2");
+  EXPECT_EQ(app->p_URLTranslationOption.Value("sample.uscP0"), "2");
+  const std::string error(ScriptLoader::kURLTranslationLoadError);
+  const size_t logged = myglobal::g_ErrorLog.find(error);
+  ASSERT_NE(logged, std::string::npos);
+  EXPECT_EQ(myglobal::g_ErrorLog.find(error, logged + 1), std::string::npos);
   struct stat st {};
   ASSERT_EQ(stat(optionPath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

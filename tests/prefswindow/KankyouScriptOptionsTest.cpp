@@ -8,7 +8,12 @@
 #include <string>
 
 #include "KankyouFixture.h"
+#include "app/App.h"
+#include "app/myglobal.h"
+#include "downloadwindow/ScriptWindow.h"
+#include "platform/ui/Desktop.h"
 #include "scripts/ScriptFolder.h"
+#include "scripts/ScriptLoader.h"
 #include "scripts/ScriptOptionDeclaration.h"
 
 namespace {
@@ -25,10 +30,19 @@ class KankyouScriptOptionsTest : public KankyouFixture {
     const QString bin = home_.path() + "/bin";
     ScriptFolder::SetApplicationFolder(pf::FolderItem(bin.toStdString()));
     ASSERT_TRUE(QDir().mkpath(bin + "/Script/URLTranslation"));
-    QFile f(bin + "/Script/URLTranslation/sample.usc");
+    WriteScript("sample.usc", kSample);
+  }
+  void WriteScript(const std::string& name, const std::string& text) {
+    QFile f(home_.path() + "/bin/Script/URLTranslation/" + QString::fromStdString(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(kSample.data(), static_cast<qint64>(kSample.size())),
-              static_cast<qint64>(kSample.size()));
+    ASSERT_EQ(f.write(text.data(), static_cast<qint64>(text.size())),
+              static_cast<qint64>(text.size()));
+  }
+  static int Row(Kankyou& w, const std::string& file) {
+    for (int r = 0; r < w.ListBox2->ListCount(); ++r) {
+      if (w.ListBox2->Cell(r, 3) == file) return r;
+    }
+    return -1;
   }
   void TearDown() override {
     ScriptFolder::SetApplicationFolder(pf::FolderItem());
@@ -84,9 +98,9 @@ TEST_F(KankyouScriptOptionsTest, AClickLaysOutTheDeclaredOptionsAndEditsStoreThe
 
   w->CheckBoxOption(1).SetValue(true);
   w->EditFieldOption(2).SetText("secret");
-  EXPECT_EQ(w->p_URLTranslationOption.Value("sample.uscP0").StringValue(), "0");
-  EXPECT_EQ(w->p_URLTranslationOption.Value("sample.uscC1").StringValue(), "1");
-  EXPECT_EQ(w->p_URLTranslationOption.Value("sample.uscT2").StringValue(), "secret");
+  EXPECT_EQ(w->p_URLTranslationOption.Value("sample.uscP0"), "0");
+  EXPECT_EQ(w->p_URLTranslationOption.Value("sample.uscC1"), "1");
+  EXPECT_EQ(w->p_URLTranslationOption.Value("sample.uscT2"), "secret");
   w->PushButton1->Action();
   EXPECT_EQ(ReadList("ScriptURLTranslation"),
             "sample.uscP0\r0\r\rsample.uscC1\r1\r\rsample.uscT2\rsecret\r\r");
@@ -98,6 +112,73 @@ TEST_F(KankyouScriptOptionsTest, AClickLaysOutTheDeclaredOptionsAndEditsStoreThe
   again->ListBox2_CellClick(*again->ListBox2, 0, 0, 1, 1);
   EXPECT_TRUE(again->CheckBoxOption(1).Value());
   EXPECT_EQ(again->EditFieldOption(2).Text(), "secret");
+}
+
+TEST_F(KankyouScriptOptionsTest, KeysRebuildThePanelSoValuesStayWithTheSelectedScript) {
+  WriteScript("other.usc", "'TR;Other\r'Another one.\r'//'P0:0,0:90,20:on,off;\r");
+  WriteList("ScriptURLTranslation", "sample.uscP0\r7\r\r");  // no row 7 any more
+  auto w = Open();
+  const int sample = Row(*w, "sample.usc"), other = Row(*w, "other.usc");
+  ASSERT_GE(sample, 0);
+  ASSERT_GE(other, 0);
+  w->ListBox2->SetListIndex(other);
+  w->ListBox2_CellClick(*w->ListBox2, other, 0, 1, 1);
+  EXPECT_EQ(w->PopupMenuOption(0).ListCount(), 2);
+
+  w->ListBox2->SetListIndex(sample);  // by the keys: no click
+  EXPECT_EQ(w->StaticText25->Text(), "Rewrites the links of the sample site.");
+  EXPECT_EQ(w->PopupMenuOption(0).ListCount(), 3);
+  EXPECT_EQ(w->PopupMenuOption(0).ListIndex(), 0);
+  EXPECT_EQ(w->CheckBoxOption(1).Caption(), "Keep source names");
+  w->CheckBoxOption(1).SetValue(true);
+  EXPECT_EQ(w->p_URLTranslationOption.Value("sample.uscC1"), "1");
+  EXPECT_FALSE(w->p_URLTranslationOption.HasKey("other.uscC1"));
+  EXPECT_FALSE(w->p_URLTranslationOption.HasKey("other.uscP0"));
+}
+
+// The preferences window keeps its edits until OK; a script window saves at every change.
+// Both edit the same script, each a different option, and neither loses the other's.
+TEST_F(KankyouScriptOptionsTest, OkKeepsWhatAScriptWindowSavedMeanwhile) {
+  auto prefs = Open();
+  pf::Ref<ScriptWindow> script = pf::NewWindow<ScriptWindow>();
+  script->Show();
+  script->ListBox1->SetListIndex(0);
+  script->CheckBoxOption(1).SetValue(true);
+  EXPECT_EQ(ReadList("ScriptURLTranslation"),
+            "sample.uscP0\r0\r\rsample.uscC1\r1\r\rsample.uscT2\r\r\r");
+
+  prefs->ListBox2->SetListIndex(0);
+  EXPECT_FALSE(prefs->CheckBoxOption(1).Value());  // read before the script window saved
+  prefs->PopupMenuOption(0).SetListIndex(2);
+  prefs->PushButton1->Action();
+  EXPECT_FALSE(prefs->IsOpen());
+  EXPECT_EQ(ReadList("ScriptURLTranslation"),
+            "sample.uscP0\r2\r\rsample.uscC1\r1\r\rsample.uscT2\r\r\r");
+}
+
+// OK writes the options once and has the running application reload its scripts once: the
+// folder holds one unreadable script, which each reload logs.
+TEST_F(KankyouScriptOptionsTest, OkSavesTheOptionsAndTheApplicationReloadsOnce) {
+  ASSERT_TRUE(QDir().mkpath(home_.path() + "/bin/Script/URLTranslation/broken.usc"));
+  myglobal::Pref.ErrorLogCheck = 1;
+  App::ApiPort = 0;
+  pf::ResetGestalt();
+  auto app = std::make_unique<App>();
+  auto w = Open();
+  w->ListBox2->SetListIndex(0);
+  w->EditFieldOption(2).SetText("pw");
+  w->PushButton1->Action();
+  EXPECT_EQ(app->p_URLTranslationOption.Value("sample.uscT2"), "pw");
+  ASSERT_EQ(myglobal::Pref.ScriptURLTranslation.size(), 1u);
+  EXPECT_EQ(myglobal::Pref.ScriptURLTranslation[0][0], "sample.usc");
+  const std::string& log = myglobal::g_ErrorLog;
+  const std::string error(ScriptLoader::kURLTranslationLoadError);
+  const size_t first = log.find(error);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find(error, first + 1), std::string::npos) << log;
+  for (auto& win : pf::Window::List()) win->Close();
+  app.reset();
+  pf::ResetGestalt();
 }
 
 }  // namespace

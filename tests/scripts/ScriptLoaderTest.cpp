@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Dictionary.h"
 #include "scripts/ScriptHeader.h"
 #include "scripts/ScriptLoader.h"
+#include "scripts/ScriptOptionFile.h"
 #include "scripts/ScriptOptionGuard.h"
 #include "scripts/ScriptStage.h"
 #include "scripts/ScriptTestSupport.h"
@@ -23,7 +23,7 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 class ScriptLoaderTest : public ScriptFixture {
  protected:
-  pf::Dictionary options;
+  ScriptOptionFile::Options options;
 };
 
 TEST_F(ScriptLoaderTest, FirstStartCreatesTheFoldersAndLoadsNothing) {
@@ -111,7 +111,7 @@ TEST(ScriptStageTest, ColumnNeverGivesTheFileNameAsAStage) {
 }
 
 TEST(ScriptOptionGuardTest, MarkersForStoredValuesOnly) {
-  pf::Dictionary options;
+  ScriptOptionFile::Options options;
   options.Value(
       "s.usc"
       "P0",
@@ -153,7 +153,7 @@ TEST(ScriptOptionGuardTest, MarkersForStoredValuesOnly) {
 }
 
 TEST(ScriptOptionGuardTest, StoredTextIsNotRescannedButLaterSlotsSeeIt) {
-  pf::Dictionary options;
+  ScriptOptionFile::Options options;
   options.Value("s.uscT0", "//OPTION:T0//TEXT//|//OPTION:T1//TEXT//");
   options.Value("s.uscT1", "one");
   const ScriptOptionGuard guard("s.usc", options);
@@ -168,9 +168,9 @@ TEST_F(ScriptLoaderTest, OptionFileRecordsOfThreeLines) {
   options.Value("stale", "1");
   ScriptLoader::MP_ScriptURLTranslationPrefRead(options);
   ASSERT_EQ(options.Count(), 3u);  // the unfinished last record is not stored
-  EXPECT_EQ(options.Value("a.uscp0").StringValue(), "1");
-  EXPECT_EQ(options.Value("a.uscC1").StringValue(), "1");
-  EXPECT_EQ(options.Value("b.uscT0").StringValue(), "hello world");
+  EXPECT_EQ(options.Value("a.uscp0"), "1");
+  EXPECT_EQ(options.Value("a.uscC1"), "1");
+  EXPECT_EQ(options.Value("b.uscT0"), "hello world");
   EXPECT_FALSE(options.HasKey("stale"));
 }
 

@@ -104,11 +104,22 @@ TEST_F(ScriptOptionFileTest, TwoWindowsKeepEachOthersChanges) {
   Options first = Read();
   Options second = Read();
   first.Value("a.uscP0", "2");
-  ASSERT_TRUE(ScriptOptionFile::WriteOver(first, {pf::FoldAsciiCase("a.uscP0")}));
+  first.Value("a.uscT1", "default");  // shown beside the edit; the file has no value yet
+  ScriptOptionFile::Edits firstEdits{{pf::FoldAsciiCase("a.uscP0")},
+                                     {pf::FoldAsciiCase("a.uscT1")}};
+  ASSERT_TRUE(ScriptOptionFile::WriteOver(first, firstEdits));
+  EXPECT_TRUE(firstEdits.edited.empty());  // saved: the next save lays over only newer edits
+  EXPECT_TRUE(firstEdits.shown.empty());
+
+  // The second window still shows the values it read: they never beat the first's save.
   second.Value("B.USCC0", "1");
-  ASSERT_TRUE(ScriptOptionFile::WriteOver(second, {pf::FoldAsciiCase("B.USCC0")}));
-  EXPECT_EQ(Dump(Read()), "a.uscP0=2;b.uscC0=1;");
-  EXPECT_EQ(Dump(second), "a.uscP0=2;b.uscC0=1;");  // the window now sees the first's change
+  second.Value("a.uscP0", "0");
+  second.Value("a.uscT1", "stale");
+  ScriptOptionFile::Edits secondEdits{{pf::FoldAsciiCase("B.USCC0")},
+                                      {pf::FoldAsciiCase("a.uscP0"), pf::FoldAsciiCase("a.uscT1")}};
+  ASSERT_TRUE(ScriptOptionFile::WriteOver(second, secondEdits));
+  EXPECT_EQ(Dump(Read()), "a.uscP0=2;b.uscC0=1;a.uscT1=default;");
+  EXPECT_EQ(Dump(second), Dump(Read()));  // the window now sees the first's change
 }
 
 TEST_F(ScriptOptionFileTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone) {
@@ -116,7 +127,9 @@ TEST_F(ScriptOptionFileTest, AFileThatCannotBeReplacedIsReportedAndLeftAlone) {
   Options o;
   o.Value("k", "new");
   EXPECT_FALSE(ScriptOptionFile::Write(o));
-  EXPECT_FALSE(ScriptOptionFile::WriteOver(o, {"k"}));
+  ScriptOptionFile::Edits edits{{"k"}, {}};
+  EXPECT_FALSE(ScriptOptionFile::WriteOver(o, edits));
+  EXPECT_EQ(edits.edited.size(), 1u);  // kept for the next save
   EXPECT_TRUE(std::filesystem::is_directory(path() + "/held"));
   EXPECT_EQ(o.Value("k"), "new");  // the window keeps its edit
 }
