@@ -12,17 +12,19 @@
 #include "windows/about/applemenu.h"
 #include "windows/info/InfoWindow.h"
 #include "windows/log/LogWindow.h"
+#include "windows/scrap/ScrapWindow.h"
 
 int main(int argc, char** argv) {
-  // The download window, the drop window, the log, information and about windows, the preferences
-  // window, the script loaders and the URL filter sets sit above the application shell, so they
-  // plug in before start-up.
+  // The download window, the drop and scrap windows, the log, information and about windows, the
+  // preferences window, the script loaders and the URL filter sets sit above the application shell,
+  // so they plug in before start-up.
   DownloadWindow::Install();
   MItemInfoWindow::Install();
   LogWindow::Install();
   applemenu::Install();
   InfoWindow::Install();
   DropWindow::Install();
+  ScrapWindow::Install();
   DownloadWindow::Hooks().refererScript = myglobal::MG_ScriptReferer;
   ScriptLoader::Install();
   Kankyou::Install();

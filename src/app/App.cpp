@@ -17,7 +17,6 @@
 #include "app/QuorviServerSocket.h"
 #include "app/S_ErrorText.h"
 #include "app/S_Menu.h"
-#include "app/ScrapWindow.h"
 #include "app/StartupTimer.h"
 #include "app/WindowOpeners.h"
 #include "app/myglobal.h"
@@ -400,14 +399,7 @@ bool App::_menu_DropWindow_Action() {
 }
 
 bool App::_menu_Scrap_Action() {
-  pf::Ref<ScrapWindow> w = ScrapWindow::New();
-  const prefa& p = myglobal::Pref;
-  if (p.ScrapWindowHeight > 0) {
-    w->SetTop(p.ScrapWindowTop);
-    w->SetLeft(p.ScrapWindowLeft);
-    w->SetWidth(p.ScrapWindowWidth);
-    w->SetHeight(p.ScrapWindowHeight);
-  }
+  myglobal::MG_NewScrapWindow();
   return false;
 }
 

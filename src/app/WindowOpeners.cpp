@@ -2,6 +2,7 @@
 
 #include "app/DownloadWindowBase.h"
 #include "app/DropWindowBase.h"
+#include "app/ScrapWindowBase.h"
 #include "app/myglobal.h"
 
 namespace myglobal {
@@ -33,6 +34,19 @@ void MG_OpenDoropWindow() {
     w->SetTop(p.DropWindowTop);
   }
   w->Show();
+}
+
+pf::Ref<ScrapWindowBase> MG_NewScrapWindow() {
+  pf::Ref<ScrapWindowBase> w = ScrapWindowBase::New();
+  const prefa& p = Pref;
+  // All four values or none: a stored height marks them as stored.
+  if (w && p.ScrapWindowHeight > 0) {
+    w->SetTop(p.ScrapWindowTop);
+    w->SetLeft(p.ScrapWindowLeft);
+    w->SetWidth(p.ScrapWindowWidth);
+    w->SetHeight(p.ScrapWindowHeight);
+  }
+  return w;
 }
 
 }  // namespace myglobal

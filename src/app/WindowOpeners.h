@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "platform/core/Ref.h"
+
+class ScrapWindowBase;
+
 namespace myglobal {
 
 // Opens a new download window (at the stored top, left and width when a width is stored)
@@ -10,5 +14,9 @@ void MG_OpenSingleDownloadWindow(const std::string& text, const std::string& ref
 
 // Opens the drop window (at its stored left and top) when it is closed, closes it when open.
 void MG_OpenDoropWindow();
+
+// A new scrap window, given the stored top, left, width and height when a height is stored;
+// nil when no scrap window is installed.
+pf::Ref<ScrapWindowBase> MG_NewScrapWindow();
 
 }  // namespace myglobal

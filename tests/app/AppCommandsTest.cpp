@@ -19,7 +19,7 @@
 #include "app/DropWindowBase.h"
 #include "app/KankyouBase.h"
 #include "app/Menu.h"
-#include "app/ScrapWindow.h"
+#include "app/ScrapWindowBase.h"
 #include "app/SingleInstance.h"
 #include "app/WindowOpeners.h"
 #include "app/myglobal.h"
@@ -138,7 +138,7 @@ TEST_F(AppCommands, ScrapWindowsOpenWhereTheLastOneClosed) {
   app_->_menu_Scrap_Action();
   app_->_menu_Scrap_Action();
   EXPECT_EQ(pf::Window::Count(), 2);
-  auto first = ScrapWindow::Open();
+  auto first = ScrapWindowBase::Open();
   first->SetWidth(450);
   first->SetHeight(360);
   ASSERT_TRUE(first->TryClose(false));

@@ -83,11 +83,30 @@ bool StandInDropWindow::Event_CancelClose(bool) {
   return false;
 }
 
+void StandInScrapWindow::Layout() {
+  pf::WindowFrame frame;
+  frame.width = 519;
+  frame.height = 369;
+  frame.minWidth = 400;
+  frame.minHeight = 350;
+  ApplyFrame(frame);
+}
+
+bool StandInScrapWindow::Event_CancelClose(bool) {
+  prefa& p = myglobal::Pref;
+  p.ScrapWindowTop = Top();
+  p.ScrapWindowLeft = Left();
+  p.ScrapWindowWidth = Width();
+  p.ScrapWindowHeight = Height();
+  return false;
+}
+
 namespace {
 const bool installed = [] {
   LogWindowBase::SetFactory([] { return pf::NewWindow<RecordingLogWindow>(); });
   AboutWindowBase::SetFactory([] { return pf::NewWindow<BareAboutWindow>(); });
   DropWindowBase::SetFactory([] { return pf::NewWindow<StandInDropWindow>(); });
+  ScrapWindowBase::SetFactory([] { return pf::NewWindow<StandInScrapWindow>(); });
   return true;
 }();
 }  // namespace

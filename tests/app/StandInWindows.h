@@ -6,6 +6,7 @@
 #include "app/AboutWindowBase.h"
 #include "app/DropWindowBase.h"
 #include "app/LogWindowBase.h"
+#include "app/ScrapWindowBase.h"
 
 // The log window of the shell's tests: the three pages with the history list and the
 // error-log area, the open flag and the stored geometry as the real window keeps them, and a
@@ -44,5 +45,16 @@ class StandInDropWindow : public DropWindowBase {
  protected:
   void Layout() override;
   void Event_Open() override;
+  bool Event_CancelClose(bool quitting) override;
+};
+
+// A scrap window of the layout's size that stores its geometry on close as the real one does.
+class StandInScrapWindow : public ScrapWindowBase {
+ public:
+  void MP_EditorPageWith(const std::string& text) override { editorText = text; }
+  std::string editorText;
+
+ protected:
+  void Layout() override;
   bool Event_CancelClose(bool quitting) override;
 };
