@@ -13,7 +13,7 @@
 
 int DownloadWindow::MP_SameNamePolicy() const {
   const std::string key = ItemStore::Key(p_StageIndex, 22);
-  if (p_ListInfo->HasKey(key)) return static_cast<int>(pf::Val(p_ListInfo->Value(key)));
+  if (p_ListInfo->HasKey(key)) return pf::ValInt32(p_ListInfo->Value(key));
   return myglobal::Pref.SameFileName;
 }
 
@@ -48,9 +48,8 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   }
 
   const std::string modeKey = ItemStore::Key(p_StageIndex, 19);
-  const int mode = p_ListInfo->HasKey(modeKey)
-                       ? static_cast<int>(pf::Val(p_ListInfo->Value(modeKey)))
-                       : myglobal::Pref.DirectoryDownload;
+  const int mode = p_ListInfo->HasKey(modeKey) ? pf::ValInt32(p_ListInfo->Value(modeKey))
+                                               : myglobal::Pref.DirectoryDownload;
   const pf::FolderItem target = MP_CreateDirCheck(p_DownloadFolder, finalURL, mode);
   if (target.IsNil()) {
     MP_SegmentJointAllComplete();

@@ -17,7 +17,7 @@ Proxy ChooseProxy() {
   const std::string line = myglobal::MG_RandomProxy(pref.Proxy);
   Proxy p;
   p.host = myNTFCF::MG_nthField(line, ":", 1);
-  p.port = static_cast<int32_t>(pf::Val(myNTFCF::MG_nthField(line, ":", 2)));
+  p.port = pf::ValInt32(myNTFCF::MG_nthField(line, ":", 2));
   if (p.host.empty()) return {};
   if (p.port <= 0) p.port = 80;
   return p;

@@ -67,7 +67,7 @@ void MG_CustomHeaderApply(const std::vector<std::string>& sets, int select, Head
   const std::string& set = sets[static_cast<size_t>(select)];
   for (int k = 0; k < 8; ++k) {
     slots.header[k] = pf::NthFieldB(set, "\x01", 3 + 2 * k);
-    slots.use[k] = static_cast<int>(pf::Val(pf::NthFieldB(set, "\x01", 2 + 2 * k)));
+    slots.use[k] = pf::ValInt32(pf::NthFieldB(set, "\x01", 2 + 2 * k));
   }
 }
 

@@ -32,7 +32,7 @@ class ShownAgain {
 };
 
 int Index(const std::string& text) {
-  return static_cast<int>(pf::Val(text));
+  return pf::ValInt32(text);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void Kankyou::MP_FilterSet(int index) {
   const double include = pf::Val(f[7]), exclude = pf::Val(f[8]);
   if (include == 0 || include == 1) CheckBox70->SetValue(include == 1);
   if (exclude == 0 || exclude == 1) CheckBox69->SetValue(exclude == 1);
-  const int combination = static_cast<int>(pf::Val(f[9]));
+  const int combination = pf::ValInt32(f[9]);
   PopupMenu22->SetListIndex(combination >= 0 && combination < PopupMenu22->ListCount() ? combination
                                                                                        : 0);
   PushButton13->SetEnabled(false);

@@ -96,6 +96,12 @@ TEST(CustomHeader, ApplyCopiesTheSelectedSet) {
   EXPECT_EQ(slots.header[0], "");
   EXPECT_EQ(slots.header[7], "");
 
+  // A flag written as a huge number is held in range, not converted out of it.
+  myglobal::MG_CustomHeaderApply({"Set \x01"
+                                  "333333333333333\x01x"},
+                                 0, slots);
+  EXPECT_EQ(slots.use[0], INT32_MAX);
+
   myglobal::MG_CustomHeaderApply(sets, 0, slots);
   for (int select : {-1, 3}) {  // outside the list: the slots stay
     myglobal::HeaderSlots before = slots;

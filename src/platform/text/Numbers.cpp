@@ -191,6 +191,12 @@ double Val(std::string_view text) {
   return ec == std::errc() ? v : 0.0;
 }
 
+int32_t ValInt32(std::string_view text) {
+  const double value = std::trunc(Val(text));
+  if (std::isnan(value)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(value, INT32_MIN, INT32_MAX));
+}
+
 std::string Str(double value) {
   return PrintG(value, 7);
 }

@@ -13,6 +13,9 @@ namespace pf {
 // hexadecimal, octal and binary. 0 when no number starts the text. Thousands separators
 // end the number ("1,234" gives 1).
 double Val(std::string_view text);
+// Val truncated toward zero and held inside the Int32 range (NaN gives 0): for numbers read
+// from files and pages, where "1e300" must not become an out-of-range conversion.
+int32_t ValInt32(std::string_view text);
 
 // Integers in plain decimal (any integer type, so that no call is ambiguous).
 template <std::integral T>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/text/Numbers.h"
 
@@ -23,6 +24,20 @@ TEST(Numbers, ValReadsTheNumberAtTheStart) {
     EXPECT_DOUBLE_EQ(pf::Val(c.text), c.value);
   }
   EXPECT_EQ(pf::Val("1e999"), HUGE_VAL);
+}
+
+TEST(Numbers, ValInt32HoldsAnyTextInRange) {
+  const std::pair<std::string, int32_t> cases[] = {
+      {"7.9", 7},
+      {"-7.9", -7},
+      {"2147483647", INT32_MAX},
+      {"1e300", INT32_MAX},
+      {"-1e300", INT32_MIN},
+      {"1e999", INT32_MAX},
+      {"&hFFFFFFFFFF", INT32_MAX},
+      {"x", 0},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(pf::ValInt32(text), value) << text;
 }
 
 TEST(Numbers, FormatPatternsOfTheWindows) {
