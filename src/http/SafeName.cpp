@@ -11,11 +11,14 @@ bool IsContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
-// Largest cut <= limit that does not split a UTF-8 sequence.
+// Largest cut <= limit that does not split a UTF-8 sequence. A character has at most three
+// continuation bytes: a longer run is no UTF-8, and walking back over it could cut the name
+// down to nothing (leaving its extension alone, or ".").
 size_t CharBoundary(std::string_view s, size_t limit) {
   if (limit >= s.size()) return s.size();
-  while (limit > 0 && IsContinuation(static_cast<unsigned char>(s[limit]))) --limit;
-  return limit;
+  size_t cut = limit;
+  while (cut > 0 && limit - cut < 3 && IsContinuation(static_cast<unsigned char>(s[cut]))) --cut;
+  return IsContinuation(static_cast<unsigned char>(s[cut])) ? limit : cut;
 }
 
 }  // namespace

@@ -220,6 +220,15 @@ TEST(SafePathComponent, CutsLongNamesOnCharacterBoundaries) {
 
   std::string ascii(300, 'x');
   EXPECT_EQ(http::SafePathComponent(ascii).size(), 255u);
+
+  // Bytes that are no UTF-8 (a run of continuation bytes) are cut where the limit falls; the
+  // name never shrinks to its extension or to ".".
+  for (const std::string& tail : {std::string("."), std::string(".zip"), std::string()}) {
+    const std::string broken = "a" + std::string(300, '\xA2') + tail;
+    const std::string name = http::SafePathComponent(broken);
+    EXPECT_EQ(name.size(), 255u) << tail;
+    EXPECT_EQ(name.substr(0, 2), "a\xA2") << tail;
+  }
 }
 
 }  // namespace
