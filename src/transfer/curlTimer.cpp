@@ -1,5 +1,6 @@
 #include "transfer/curlTimer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,8 @@ CurlProgress curlTimer::Parse(std::string_view output) {
     const std::string_view line = output.substr(begin, end - begin);
     const std::vector<std::string_view> c = Columns(line);
     if (c.size() >= kMeterColumns && IsNumber(c[0])) {
-      p.percent = std::atoi(std::string(c[0]).c_str());
+      // Digits only, but as many as the line holds: held to what a bar can show.
+      p.percent = c[0].size() > 3 ? 100 : std::min(100, std::atoi(std::string(c[0]).c_str()));
       p.received = SizeText(c[3], "B");
       p.receivedOfTotal = p.received + " / " + SizeText(c[1], "B");
       p.speed = SizeText(c[6], "B/s");

@@ -242,6 +242,13 @@ TEST(CurlMeter, ReadsTheNewestLineOfCurl788) {
     EXPECT_GE(p.percent, 0);
     EXPECT_LE(p.percent, 100);
   }
+  // A meter line that is not curl's own cannot take the bar past its end.
+  for (const char* percent : {"102", "99999999999"}) {
+    const std::string line = std::string(percent) +
+                             " 38.1M  100 38.1M    0     0  13.2M      0  0:00:02  0:00:02 "
+                             "--:--:-- 13.2M\n";
+    EXPECT_EQ(curlTimer::Parse(line).percent, 100) << percent;
+  }
   const CurlProgress heads = curlTimer::Parse(meter.substr(0, meter.find("Speed\n") + 6));
   EXPECT_EQ(heads.percent, 0);
   EXPECT_EQ(heads.receivedOfTotal, "0KB / 0KB");
