@@ -148,7 +148,7 @@ std::string MG_Filtering(std::string_view url, int32_t index) {
   bool keep = true;
   try {
     // A copy: the main thread may reload the list while a word test yields.
-    const FilterSetRecord set(std::string(p_FilterSet[static_cast<size_t>(index)]));
+    const FilterSetRecord set{std::string(p_FilterSet[static_cast<size_t>(index)])};
     keep = Keep(set, url);
   } catch (const std::exception&) {
     ReportOnce("Error<MG_Filterring>");
