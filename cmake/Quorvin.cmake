@@ -5,6 +5,10 @@ function(quorvin_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # The fuzz build is the one clang build: its own warnings are shown, not fatal.
+  if(QUORVIN_FUZZ)
+    target_compile_options(${target} PRIVATE -Wno-error)
+  endif()
 endfunction()
 
 # quorvin_library(<name> SOURCES ... [DEPS ...]) : one static library per source folder.

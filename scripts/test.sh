@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, runs every test headless,
-# then checks that the release build and the benchmarks compile.
+# checks that the release build and the benchmarks compile, then runs every fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,3 +15,5 @@ ctest --test-dir build/asan --output-on-failure -j "$(nproc)" "$@"
 cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_TESTS=OFF \
   -DQUORVIN_BENCH=ON >/dev/null
 cmake --build build/release-check
+# Every fuzz target for a short while on its seeds (scripts/fuzz.sh is also the long run).
+scripts/fuzz.sh "${QUORVIN_FUZZ_SECONDS:-20}"

@@ -1,0 +1,32 @@
+// Sequence URLs ("[1-20]", "[a-f]") as typed, pasted or handed over by another program.
+// Input: one byte choosing the padding mode, then the URL.
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "app/myglobal.h"
+#include "links/MakeRenbanList.h"
+#include "links/RomanRenban.h"
+#include "platform/ui/Desktop.h"
+#include "prefs/Pref.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static pf::KeyboardOverride keys(false, false, false);
+  myglobal::Pref.Renbantenkai = 1;
+  myglobal::Pref.ErrorLogCheck = 0;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider provider(data, size);
+  const int32_t padding = provider.ConsumeIntegralInRange<int32_t>(0, 2);
+  const std::string url = provider.ConsumeRemainingBytesAsString();
+  std::vector<std::string> list;
+  const std::string answer = myglobal::MG_MakeRenbanList(url, list, padding);
+  fuzz::Expect(list.size() <= static_cast<size_t>(myglobal::kRenbanListCap),
+               "a pattern yields more URLs than the cap");
+  if (answer == url && !answer.empty())
+    fuzz::Expect(list.empty(), "a URL taken as it is was expanded too");
+  (void)RomanRenban::MP_KanaToSuji(url);
+  return 0;
+}
