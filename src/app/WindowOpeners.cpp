@@ -9,6 +9,10 @@ namespace myglobal {
 
 void MG_OpenSingleDownloadWindow(const std::string& text, const std::string& referer) {
   pf::Ref<DownloadWindowBase> w = DownloadWindowBase::New();
+  if (!g_FirstOpenCheckS) {
+    w->p_FirstSetupCheck = true;
+    g_FirstOpenCheckS = true;
+  }
   w->Hide();
   const prefa& p = Pref;
   if (p.DownloadWindowWidth > 0) {

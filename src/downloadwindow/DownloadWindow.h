@@ -196,7 +196,6 @@ class DownloadWindow : public DownloadWindowBase,
   int32_t p_ModeCheck = 0;                    // per-download; 1 single, 2 segments
 
  public:
-  bool p_FirstSetupCheck = false;  // written by the openers, never read
   double p_Label = 0;              // never used
 
  protected:

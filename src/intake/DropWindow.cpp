@@ -179,7 +179,7 @@ void DropWindow::ContextualMenu1_Action(pf::ContextualMenu&, const std::string& 
         w->SetWidth(p.DownloadWindowWidth);
       }
       if (!myglobal::g_FirstOpenCheckS) {
-        if (auto real = w.As<DownloadWindow>()) real->p_FirstSetupCheck = true;
+        w->p_FirstSetupCheck = true;
         myglobal::g_FirstOpenCheckS = true;
       }
       w->Show();

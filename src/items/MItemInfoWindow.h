@@ -162,6 +162,8 @@ class MItemInfoWindow : public ItemInfoSheet {
   // ---- Control handlers ----------------------------------------------------------------
   bool EditField_MouseDown(allEditfield& field, int x, int y);  // the fifteen text fields
   void BevelButton1_Action(pf::BevelButton& button);
+  void BevelButton2_Open(pf::BevelButton& button);
+  void BevelButton2_Action(pf::BevelButton& button);
   void PushButton6_Action(pf::PushButton& button);
   void PopupMenu2_Open(pf::PopupMenu& menu);
   void PopupMenu2_Change(pf::PopupMenu& menu);

@@ -1,7 +1,10 @@
 // The two fetches of tab 設定3: the cookie group collects the cookies a page sets and hands
 // its forms to a form window; the form group finds a page's forms and follows what a sent
-// form answers. Both are set up from the controls as they stand.
+// form answers. Both are set up from the controls as they stand. The answer's page source can
+// go on to a new scrap window ("HTMLソース解析").
 
+#include "app/ScrapWindowBase.h"
+#include "app/WindowOpeners.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemMerge.h"
 #include "items/FormText.h"
@@ -146,4 +149,17 @@ void MItemInfoWindow::HandOverForms(const std::string& forms, const std::string&
   window->p_SendAddress = page;
   if (formGroup) window->p_RedirectForm = true;
   window->MP_InSoce(forms);
+}
+
+void MItemInfoWindow::BevelButton2_Open(pf::BevelButton& button) {
+  // Row 0 names a window this system does not have: choosing it does nothing.
+  button.AddRow("抽出ウインドウに出力");
+  button.AddRow("スクラップウインドウに出力");
+}
+
+void MItemInfoWindow::BevelButton2_Action(pf::BevelButton& button) {
+  if (button.MenuValue() != 1) return;
+  // A new scrap window every time, on its editor page with the latest page source.
+  if (pf::Ref<ScrapWindowBase> w = myglobal::MG_NewScrapWindow())
+    w->MP_EditorPageWith(p_FormRedirectHTML);
 }

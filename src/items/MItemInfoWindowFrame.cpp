@@ -505,7 +505,9 @@ void MItemInfoWindow::_CreateControls2() {
       .caption("HTMLソース解析")
       .disabled()
       .with([](pf::BevelButton& b) { b.SetHasMenu(true); })
-      .font("Osaka", 10);
+      .font("Osaka", 10)
+      .on(&pf::Control::Open, &W::BevelButton2_Open)
+      .on(&pf::BevelButton::Action, &W::BevelButton2_Action);
   add<allEditfield>("allEditfield8", {119, 236, 319, 22}, LT)
       .page(kTabs, 3)
       .tab(2)

@@ -341,6 +341,10 @@ TEST_F(AppFixture, MenuReopenSkipsListsOfOpenWindows) {
   app.OpenTimer.reset();
   myglobal::MG_OpenSingleDownloadWindow("", "");  // number 1
   myglobal::MG_OpenSingleDownloadWindow("", "");  // number 2
+  // Only the first window the opener makes is marked as the run's first.
+  EXPECT_TRUE(myglobal::g_DownloaderS[1]->p_FirstSetupCheck);
+  EXPECT_FALSE(myglobal::g_DownloaderS[2]->p_FirstSetupCheck);
+  EXPECT_TRUE(myglobal::g_FirstOpenCheckS);
   for (const char* name : {"SDLlist_1", "SDLlist_2", "SDLlist_3"})
     WriteFile(PrefFolder().Child(name), "x\r");
   EXPECT_TRUE(app.MP_OpenSaveDLWindowS(false));

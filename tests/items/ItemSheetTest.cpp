@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ScrapWindowBase.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/WindowFixture.h"
@@ -23,6 +24,13 @@
 #include "support/ScriptedHttpServer.h"
 
 namespace {
+
+// A scrap window that keeps the text its opener put on the editor page.
+class TakingScrapWindow : public ScrapWindowBase {
+ public:
+  void MP_EditorPageWith(const std::string& text) override { editorText = text; }
+  std::string editorText;
+};
 
 class SheetWindow : public DownloadWindow {
  public:
@@ -366,6 +374,29 @@ TEST_F(ItemSheetTest, AFormSentFromTheFormGroupListsTheAnswersURLs) {
   EXPECT_TRUE(sheet->PushButton8->Enabled());
   sheet->PushButton8->Push();
   EXPECT_EQ(sheet->EditField1->Text(), "http://b/2.zip");
+
+  // "HTMLソース解析": row 1 opens one more scrap window with the answer's page source at its
+  // stored place; row 0 does nothing.
+  auto oldFactory = ScrapWindowBase::SetFactory([] { return pf::NewWindow<TakingScrapWindow>(); });
+  myglobal::Pref.ScrapWindowHeight = 300;
+  myglobal::Pref.ScrapWindowWidth = 410;
+  ASSERT_EQ(sheet->BevelButton2->ListCount(), 2);
+  EXPECT_EQ(sheet->BevelButton2->List(1), "スクラップウインドウに出力");
+  const int before = pf::Window::Count();
+  responder_->Push(pf::DialogAnswer::Choose("抽出ウインドウに出力"));
+  sheet->BevelButton2->Push();
+  EXPECT_EQ(pf::Window::Count(), before);
+  for (int i = 0; i < 2; ++i) {
+    responder_->Push(pf::DialogAnswer::Choose("スクラップウインドウに出力"));
+    sheet->BevelButton2->Push();
+  }
+  EXPECT_EQ(pf::Window::Count(), before + 2);
+  auto scrap = ScrapWindowBase::Open().As<TakingScrapWindow>();
+  ASSERT_TRUE(scrap);
+  EXPECT_EQ(scrap->editorText, answer);
+  EXPECT_EQ(scrap->Width(), 410);
+  EXPECT_EQ(scrap->Height(), 300);
+  ScrapWindowBase::SetFactory(oldFactory);
 }
 
 TEST_F(ItemSheetTest, TheFourTabsDrawWithoutCutCaptions) {
