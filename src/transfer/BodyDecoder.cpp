@@ -6,10 +6,21 @@
 
 namespace transfer {
 
+namespace {
+
+// A zlib header shows within two bytes; a stream that gave no output this far into it is
+// taken as it is, not restarted raw, so that the kept bytes stay bounded.
+constexpr std::size_t kMaxKept = 1 << 20;
+
+}  // namespace
+
 struct BodyDecoder::Stream {
   z_stream z{};
   bool raw = false;
   bool triedRaw = false;
+  // The bytes of a "deflate" body until it has shown whether it has the zlib header: a raw
+  // stream restarts from its first byte, whatever reads the bytes came in.
+  std::string kept;
   std::string out = std::string(64 * 1024, '\0');
   ~Stream() { inflateEnd(&z); }
 };
@@ -52,6 +63,15 @@ bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
   if (failed_) return false;
   if (ended_) return true;  // bytes after the end of the stream are not the file's
   z_stream& z = z_->z;
+  if (!z_->triedRaw) {
+    if (z.total_out == 0 && z_->kept.size() < kMaxKept) {
+      z_->kept.append(in);
+    } else {
+      // Output came, or a stream this long without any: it is no raw stream.
+      z_->triedRaw = true;
+      z_->kept = std::string();
+    }
+  }
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = static_cast<uInt>(in.size());
   while (z.avail_in > 0 && !ended_) {
@@ -59,13 +79,13 @@ bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
     z.avail_out = static_cast<uInt>(z_->out.size());
     const int rc = inflate(&z, Z_NO_FLUSH);
     if (rc == Z_DATA_ERROR && !z_->triedRaw && z.total_out == 0) {
-      // "deflate" sent as a raw stream, as some servers do.
+      // "deflate" sent as a raw stream, as some servers do: again from its first byte.
       z_->triedRaw = true;
       inflateEnd(&z);
       z = z_stream{};
       if (inflateInit2(&z, -15) != Z_OK) return failed_ = true, false;
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-      z.avail_in = static_cast<uInt>(in.size());
+      z.next_in = reinterpret_cast<Bytef*>(z_->kept.data());
+      z.avail_in = static_cast<uInt>(z_->kept.size());
       continue;
     }
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return failed_ = true, false;

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "transfer/BodyDecoder.h"
+
+namespace {
+
+using transfer::BodyDecoder;
+
+// windowBits: 15 zlib, -15 raw deflate, 15 + 16 gzip.
+std::string Compress(const std::string& plain, int windowBits) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(plain.size() + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A body arrives in reads of any size, the first one too: a "deflate" body without the zlib
+// header is only known for raw after its first bytes, which must not be lost.
+TEST(BodyDecoder, DecodesWhateverTheReadsAre) {
+  const std::string plain = "<html>" + std::string(300, 'q') + "</html>\n";
+  const struct {
+    const char* coding;
+    int windowBits;
+  } cases[] = {{"deflate", 15}, {"deflate", -15}, {"gzip", 15 + 16}};
+  for (const auto& c : cases) {
+    const std::string body = Compress(plain, c.windowBits);
+    for (std::size_t first = 1; first <= body.size(); first += first < 8 ? 1 : 13) {
+      SCOPED_TRACE(std::string(c.coding) + " " + std::to_string(c.windowBits) + " first read " +
+                   std::to_string(first));
+      BodyDecoder d;
+      ASSERT_TRUE(d.Start(BodyDecoder::Parse(std::string(c.coding))));
+      std::string out;
+      const auto sink = [&](std::string_view s) {
+        out.append(s);
+        return true;
+      };
+      EXPECT_TRUE(d.Feed(std::string_view(body).substr(0, first), sink));
+      for (std::size_t at = first; at < body.size(); at += 2)
+        EXPECT_TRUE(d.Feed(std::string_view(body).substr(at, 2), sink));
+      EXPECT_FALSE(d.Failed());
+      EXPECT_EQ(out, plain);
+    }
+  }
+}
+
+}  // namespace
