@@ -16,6 +16,15 @@ inline std::string_view Bytes(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+// The first byte of the input (0 when there is none), taken off it: the settings byte of a
+// seed file, which stays readable after it.
+inline uint8_t TakeByte(std::string_view& input) {
+  if (input.empty()) return 0;
+  const uint8_t b = static_cast<uint8_t>(input.front());
+  input.remove_prefix(1);
+  return b;
+}
+
 // The input cut at every 0xFF byte: a target that takes several texts reads them in order,
 // missing ones as empty, so that seeds stay readable files.
 inline std::vector<std::string> Parts(std::string_view input, size_t count) {

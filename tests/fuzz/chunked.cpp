@@ -6,9 +6,8 @@
 #include "transfer/ChunkedDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider provider(data, size);
-  const uint8_t seed = provider.ConsumeIntegral<uint8_t>();
-  const std::string body = provider.ConsumeRemainingBytesAsString();
+  std::string_view body = fuzz::Bytes(data, size);
+  const uint8_t seed = fuzz::TakeByte(body);
 
   transfer::ChunkedDecoder whole;
   std::string wholeOut;

@@ -1,8 +1,9 @@
-// The encodings: the guess of a page's encoding, the look-up of a charset name, and every
-// conversion. Input: one byte choosing the two encodings, then the bytes.
+// The encodings: the guess of a page's encoding, the charset a page declares and its look-up,
+// and every conversion. Input: two bytes choosing the encodings, then the bytes.
 #include <string>
 
 #include "FuzzSupport.h"
+#include "app/TextConversion.h"
 #include "platform/text/Converter.h"
 #include "platform/text/Encoding.h"
 #include "platform/text/JapaneseGuess.h"
@@ -15,14 +16,19 @@ constexpr int kEncodings = static_cast<int>(pf::Encoding::Id::ASCII) + 1;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider provider(data, size);
-  const int fromId = provider.ConsumeIntegralInRange(0, kEncodings - 1);
-  const int toId = provider.ConsumeIntegralInRange(0, kEncodings - 1);
-  const std::string bytes = provider.ConsumeRemainingBytesAsString();
+  std::string_view bytes = fuzz::Bytes(data, size);
+  const int fromId = fuzz::TakeByte(bytes) % kEncodings;
+  const int toId = fuzz::TakeByte(bytes) % kEncodings;
   const pf::Encoding from(static_cast<pf::Encoding::Id>(fromId));
   const pf::Encoding to(static_cast<pf::Encoding::Id>(toId));
 
   (void)pf::Encoding::FromInternetName(bytes);
+  const std::string charset = myglobal::MG_CharSet(bytes);
+  fuzz::Expect(charset.size() <= 1000, "a declared charset name longer than 1000 bytes");
+  (void)myglobal::MG_textconInternet(bytes, charset);
+  // A text that cannot be converted without loss comes back as it was.
+  const std::string pageText = myglobal::MG_textcon(bytes);
+  if (!pf::IsValidUtf8(pageText)) fuzz::Expect(pageText == bytes, "a lossy page conversion");
   const pf::Encoding guessed = pf::GuessJapaneseEncoding(bytes);
   if (guessed) {
     const pf::Conversion utf8 = pf::Convert(bytes, guessed, pf::Encodings::UTF8);

@@ -19,11 +19,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider provider(data, size);
-  const uint8_t settings = provider.ConsumeIntegral<uint8_t>();
-  const std::string page = provider.ConsumeRemainingBytesAsString();
+  std::string_view page = fuzz::Bytes(data, size);
+  const uint8_t settings = fuzz::TakeByte(page);
   std::string pageUrl = "http://h.example/d1/d2/p.html";
-  if (page.rfind("http", 0) == 0) pageUrl = page.substr(0, page.find('\n'));
+  if (page.substr(0, 4) == "http") pageUrl = std::string(page.substr(0, page.find('\n')));
   myglobal::Pref.Chofuku = settings & 1;
   myglobal::Pref.SameHostCheck = (settings >> 1) & 1;
 

@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider provider(data, size);
-  const int32_t padding = provider.ConsumeIntegralInRange<int32_t>(0, 2);
-  const std::string url = provider.ConsumeRemainingBytesAsString();
+  std::string_view url = fuzz::Bytes(data, size);
+  const int32_t padding = fuzz::TakeByte(url) % 3;
   std::vector<std::string> list;
   const std::string answer = myglobal::MG_MakeRenbanList(url, list, padding);
   fuzz::Expect(list.size() <= static_cast<size_t>(myglobal::kRenbanListCap),

@@ -31,9 +31,8 @@ Fed FeedInReads(ResponseHead& head, std::string_view bytes, FuzzedDataProvider& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider provider(data, size);
-  const uint8_t seed = provider.ConsumeIntegral<uint8_t>();
-  const std::string bytes = provider.ConsumeRemainingBytesAsString();
+  std::string_view bytes = fuzz::Bytes(data, size);
+  const uint8_t seed = fuzz::TakeByte(bytes);
   // Read cuts from a provider of their own so that the answer's bytes stay whole.
   FuzzedDataProvider cuts(&seed, 1);
 
