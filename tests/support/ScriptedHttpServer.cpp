@@ -185,6 +185,7 @@ struct ScriptedHttpServer::State {
   mutable std::mutex mutex;
   std::deque<Script> queue;
   Script fallback;
+  ScriptedHttpServer::Responder responder;
   std::vector<std::shared_ptr<Record>> records;
   QSslCertificate cert;
   QSslKey key;
@@ -206,7 +207,23 @@ struct ScriptedHttpServer::State {
     return open;
   }
 
-  void Serve(int fd, Script script, std::shared_ptr<Record> rec) {
+  // Waits for the connection's first request head and asks the responder for its script;
+  // false when the client went first.
+  bool ScriptByRequest(Link& link, Record& rec, const Responder& respond, Script& script) {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        const auto end = rec.received.find("\r\n\r\n");
+        if (end != std::string::npos) {
+          script = respond(rec.received.substr(0, end + 4));
+          return true;
+        }
+      }
+      if (stop || !Receive(link, rec, 20)) return false;
+    }
+  }
+
+  void Serve(int fd, Script script, std::shared_ptr<Record> rec, Responder respond) {
     std::unique_ptr<Link> link;
     if (options.tls) {
       auto tls = std::make_unique<TlsLink>(fd, cert, key, stop);
@@ -220,6 +237,7 @@ struct ScriptedHttpServer::State {
       link = std::make_unique<PlainLink>(fd);
     }
     bool open = true;
+    if (respond && !ScriptByRequest(*link, *rec, respond, script)) open = false;
     for (std::size_t i = 0; i < script.replies.size() && open && !stop; ++i) {
       const Reply& reply = script.replies[i];
       const auto ready = [&] {
@@ -278,9 +296,12 @@ struct ScriptedHttpServer::State {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto rec = std::make_shared<Record>();
     Script script;
+    Responder respond;
     {
       std::lock_guard lock(mutex);
-      if (queue.empty()) {
+      if (queue.empty() && responder) {
+        respond = responder;
+      } else if (queue.empty()) {
         script = fallback;
       } else {
         script = std::move(queue.front());
@@ -288,8 +309,8 @@ struct ScriptedHttpServer::State {
       }
       records.push_back(rec);
     }
-    return [this, fd, script = std::move(script), rec]() mutable {
-      Serve(fd, std::move(script), std::move(rec));
+    return [this, fd, script = std::move(script), rec, respond = std::move(respond)]() mutable {
+      Serve(fd, std::move(script), std::move(rec), std::move(respond));
     };
   }
 
@@ -357,6 +378,11 @@ void ScriptedHttpServer::Add(Script script) {
 void ScriptedHttpServer::SetFallback(Script script) {
   std::lock_guard lock(state_->mutex);
   state_->fallback = std::move(script);
+}
+
+void ScriptedHttpServer::SetResponder(Responder responder) {
+  std::lock_guard lock(state_->mutex);
+  state_->responder = std::move(responder);
 }
 
 int ScriptedHttpServer::Connections() const {

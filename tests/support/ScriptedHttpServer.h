@@ -12,7 +12,9 @@
 //   EXPECT_EQ(server.Request(0), "GET / HTTP/1.0\r\n...");
 //
 // Scripts are used in the order of Add, one per accepted connection; later connections get the
-// fallback (default: closed at once). Each reply first waits for its request (by default the
+// responder's script when one is set (chosen by the connection's first request head, e.g. by its
+// Range, for clients whose parallel connections arrive in any order), else the fallback
+// (default: closed at once). Each reply first waits for its request (by default the
 // n-th complete request head on that connection, or N bytes, or nothing), then writes its
 // pieces, each in a separate send with TCP_NODELAY and the given pauses. After the last reply the
 // connection ends as End says: Close (FIN, then the rest of the request is still read for a
@@ -25,6 +27,7 @@
 // (certificate and key files, e.g. from test::TestCa).
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +80,10 @@ class ScriptedHttpServer {
 
   void Add(Script script);
   void SetFallback(Script script);
+  // Called with the first request head of each connection that finds no added script left,
+  // one call at a time, on a server thread; its script then serves that connection.
+  using Responder = std::function<Script(const std::string& requestHead)>;
+  void SetResponder(Responder responder);
 
   int Connections() const;                    // accepted so far
   std::string Request(int connection) const;  // bytes received so far on that connection
