@@ -209,7 +209,17 @@ bool SpeedDownloadSocket::MP_FileSave(std::string_view data) {
   // Never past the range: an overlong file fails the join check.
   const int64_t room = ExpectedLength() - x_.fileLength - static_cast<int64_t>(x_.buffer.size());
   if (room < static_cast<int64_t>(data.size())) data = data.substr(0, std::max<int64_t>(room, 0));
-  x_.buffer.append(data);
+  // A block as large as the buffer goes to the file straight from the socket's buffer.
+  const bool direct = x_.buffer.empty() && static_cast<double>(data.size()) >= FileBufferSize;
+  if (direct) {
+    if (!x_.stream->Write(data)) {
+      MP_Error(Code::NoFile, 0);
+      return false;
+    }
+    x_.fileLength += static_cast<int64_t>(data.size());
+  } else {
+    x_.buffer.append(data);
+  }
   x_.totalSaveSize = x_.fileLength + static_cast<int64_t>(x_.buffer.size());
   const bool full = x_.totalSaveSize >= ExpectedLength();
   if (I_FileSize && ProgressDue(full)) {
@@ -217,7 +227,7 @@ bool SpeedDownloadSocket::MP_FileSave(std::string_view data) {
     I_FileSize(*this, static_cast<double>(x_.totalFileSize), static_cast<double>(x_.totalSaveSize));
     if (!Current(t)) return false;
   }
-  if (static_cast<double>(x_.buffer.size()) >= FileBufferSize) {
+  if (!direct && static_cast<double>(x_.buffer.size()) >= FileBufferSize) {
     if (!x_.stream->Write(x_.buffer)) {
       MP_Error(Code::NoFile, 0);
       return false;
@@ -264,6 +274,13 @@ void SpeedDownloadSocket::EndedEarly(bool socketError) {
   if (x_.DownloadCheck && x_.stream) {
     if (!MP_LastFileSave()) return MP_Error(Code::NoFile, 0);
     if (x_.fileLength >= ExpectedLength()) return Complete();
+    // The owner learns what this try kept before it learns of the end, whatever the throttle
+    // held back: a segment that moved on is judged by it.
+    if (I_FileSize) {
+      const Token t = Take();
+      I_FileSize(*this, static_cast<double>(x_.totalFileSize), static_cast<double>(x_.fileLength));
+      if (!Current(t)) return;
+    }
     const bool closed = x_.stream->Close();
     x_.stream.reset();
     if (!closed) return MP_Error(Code::NoFile, 0);

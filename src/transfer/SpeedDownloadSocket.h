@@ -31,7 +31,8 @@ struct SpeedDownloadSocketSettings {
 // then writes the answer of a second, transfer connection, continuing a partial segment file.
 //
 // Events, all raised from the loop: Connected (the base's, after each request), I_DownloadStart,
-// I_FileSize (a few times a second at most, and with the last block), DownloadComplete, Error
+// I_FileSize (a few times a second at most, with the last block, and before the report of a
+// connection that ended early), DownloadComplete, Error
 // (the base's: idle again, or the peer closed early) and DownloadError (after the reset; no
 // Error follows). A handler may reset, restart or destroy the socket. A failure found while a
 // segment is being started is raised on the next loop turn, never inside the start call. A

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -406,6 +407,79 @@ TEST_F(QueueRoad, SegmentThatAlwaysFailsEndsItsItem) {
   EXPECT_EQ(Results(), (std::vector<std::string>{"Error 500 Internal Server Error", "OK"}));
   EXPECT_EQ(File("next.txt"), "next");
   EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - Segment("), std::string::npos);
+}
+
+// The range a request asks for, [from, to] of a file of `size` bytes; {-1, -1} without a Range.
+std::pair<int64_t, int64_t> RangeOf(const std::string& head, int64_t size) {
+  const size_t at = head.find("Range: bytes=");
+  if (at == std::string::npos) return {-1, -1};
+  const size_t dash = head.find('-', at);
+  const int64_t from = std::stoll(head.substr(at + 13, dash - at - 13));
+  const bool open = head[dash + 1] == '\r';
+  return {from, open ? size - 1 : std::stoll(head.substr(dash + 1))};
+}
+
+// One segment's connection ends before its range is complete (a FIN, or a RST). The segment
+// goes on from the bytes it holds and the joined file is whole; each try that adds bytes earns
+// the segment its retries again, however fast it failed; a segment whose server then sends
+// nothing more ends the item with an error, and nothing short is joined.
+TEST_F(QueueRoad, SegmentClosedEarlyGoesOnFromWhatItHolds) {
+  enum Step { Half, Rest, Nothing };  // what one transfer try of the segment is sent
+  struct Case {
+    test::End end;
+    std::vector<Step> steps;  // the last repeats
+    int tries;
+    bool ok;
+  };
+  const int64_t size = 600000;
+  const std::string body = test::RandomBytes(0, size, 25);
+  myglobal::Pref.Retry = 2;
+  for (const Case& c : {Case{test::End::Close, {Half, Rest}, 2, true},
+                        Case{test::End::Reset, {Half, Rest}, 2, true},
+                        Case{test::End::Close, {Half, Nothing, Half, Rest}, 4, true},
+                        Case{test::End::Close, {Half, Nothing}, 3, false}}) {
+    SCOPED_TRACE(::testing::Message() << "steps " << c.steps.size() << " ok " << c.ok);
+    QDir(QString::fromStdString(Folder())).removeRecursively();
+    QDir().mkpath(QString::fromStdString(Folder()));
+    std::mutex mutex;
+    // The chosen segment's start, and where its next transfer try starts.
+    int64_t cutFrom = -1, resumeAt = -1;
+    int tries = 0;
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      std::lock_guard lock(mutex);
+      const auto [from, to] = RangeOf(head, size);
+      if (from < 0) return test::Script::Answer(Ok(body));
+      const int64_t length = to - from + 1;
+      std::string answer = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                           std::to_string(from) + "-" + std::to_string(to) + "/" +
+                           std::to_string(size) + "\r\nContent-Length: " + std::to_string(length) +
+                           "\r\n\r\n";
+      int64_t sent = length;
+      // A segment asks twice at every start: a look at the head from its start, then the
+      // transfer from what its file holds. The first segment after the first one (a range
+      // with an end) is the chosen one.
+      if (cutFrom < 0 && from > 0 && from != 10240 && to < size - 1) {
+        cutFrom = from;
+      } else if ((from == cutFrom && resumeAt < 0) || (from == resumeAt && from != cutFrom)) {
+        const Step step = c.steps[std::min<size_t>(tries++, c.steps.size() - 1)];
+        sent = step == Half ? length / 2 : step == Nothing ? 0 : length;
+        if (resumeAt < 0 || step == Half) resumeAt = from + sent;
+      }
+      answer += body.substr(static_cast<size_t>(from), static_cast<size_t>(sent));
+      return test::Script::Answer(answer, sent < length ? c.end : test::End::Close);
+    });
+    ASSERT_TRUE(Run({server.Url("/cut.bin")}));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(tries, c.tries);
+    if (c.ok) {
+      EXPECT_EQ(Results().back(), "OK 分割DL");
+      EXPECT_TRUE(File("cut.bin") == body);
+    } else {
+      EXPECT_EQ(Results().back().rfind("Error", 0), 0u) << Results().back();
+      EXPECT_FALSE(Exists("cut.bin"));
+    }
+  }
 }
 
 // A split download stopped half-way keeps its segment files; started again, every segment
