@@ -10,8 +10,9 @@ namespace JointModule {
 
 namespace {
 
-// One kernel copy call per step; the time slice bounds the pause the loop sees.
-constexpr int64_t kStep = 8 * 1024 * 1024;
+// One kernel copy call per step, a few milliseconds at most on a busy machine; the time slice
+// bounds the pause the loop sees.
+constexpr int64_t kStep = 2 * 1024 * 1024;
 constexpr auto kSlice = std::chrono::milliseconds(4);
 
 }  // namespace
