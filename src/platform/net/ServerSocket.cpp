@@ -15,7 +15,7 @@ namespace pf {
 namespace {
 
 // Hands the raw descriptor of each accepted connection to a callback, so that the connection
-// can be adopted by a TCPSocket (which keeps it in a QSslSocket of its own).
+// can be adopted by a TCPSocket (which keeps it in a QTcpSocket of its own).
 class DescriptorServer : public QTcpServer {
  public:
   std::function<void(qintptr)> accepted;

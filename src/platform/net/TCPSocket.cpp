@@ -34,22 +34,23 @@ void TCPSocket::Connect() {
   if (tunnelled && (TunnelPort < 1 || TunnelPort > 65535))
     return d_->Fail(kSocketInvalidPort, "invalid tunnel port");
   if (Secure && !QSslSocket::supportsSsl()) return d_->Fail(kSocketTlsFailed, "no TLS support");
-  d_->sock = new QSslSocket(&d_->ctx);
+  QSslSocket* tls = Secure ? new QSslSocket(&d_->ctx) : nullptr;
+  d_->sock = tls ? tls : new QTcpSocket(&d_->ctx);
   d_->Attach();
   const QString host = QString::fromStdString(Address);
   const auto port = static_cast<quint16>(Port);
   if (tunnelled) {
     // TLS starts once the proxy has opened the tunnel; the name checked is the origin's.
-    if (Secure) {
-      d_->sock->setSslConfiguration(d_->TlsConfiguration());
-      d_->sock->setPeerVerifyName(QString::fromStdString(TunnelHost));
+    if (tls) {
+      tls->setSslConfiguration(d_->TlsConfiguration());
+      tls->setPeerVerifyName(QString::fromStdString(TunnelHost));
     }
     d_->tunnel = Impl::Tunnel::Head;
     d_->sock->connectToHost(host, port);
-  } else if (Secure) {
-    d_->sock->setSslConfiguration(d_->TlsConfiguration());
-    d_->sock->setPeerVerifyName(host);
-    d_->sock->connectToHostEncrypted(host, port);
+  } else if (tls) {
+    tls->setSslConfiguration(d_->TlsConfiguration());
+    tls->setPeerVerifyName(host);
+    tls->connectToHostEncrypted(host, port);
   } else {
     d_->sock->connectToHost(host, port);
   }

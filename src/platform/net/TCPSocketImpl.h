@@ -15,6 +15,7 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -107,7 +108,9 @@ struct TCPSocket::Impl {
 
   QObject ctx;  // first member: destroyed last, taking any socket still waiting for deleteLater
   TCPSocket& owner;
-  QSslSocket* sock = nullptr;  // child of ctx
+  // Child of ctx: a QSslSocket for a secure connection, else a plain QTcpSocket, so that a
+  // process that speaks only plain HTTP never loads the TLS library.
+  QTcpSocket* sock = nullptr;
   net_detail::UniqueFd watch;  // duplicate of the connection's descriptor, see WasReset
   std::uint64_t gen = 0;  // bumped on every Connect/Close: signals of older sockets are dropped
   ByteBuffer rx;
@@ -136,6 +139,8 @@ struct TCPSocket::Impl {
     QMetaObject::invokeMethod(
         &ctx, [this] { Pump(); }, Qt::QueuedConnection);
   }
+
+  QSslSocket* Tls() const { return qobject_cast<QSslSocket*>(sock); }
 
   void ResetEvents() { connectedPending = newData = pollPending = errorPending = false; }
 
@@ -253,7 +258,7 @@ struct TCPSocket::Impl {
   void OnConnected() {
     watch.Reset(::dup(static_cast<int>(sock->socketDescriptor())));
     if (tunnel == Tunnel::Head) return SendConnect();
-    if (!owner.Secure) OnEstablished();
+    if (!Tls()) OnEstablished();  // TLS: once encrypted
   }
 
   void OnEstablished() {
@@ -295,11 +300,11 @@ struct TCPSocket::Impl {
     const int status = net_detail::StatusOf(statusLine);
     if (status < 200 || status > 299)
       return Abandon(kSocketProxyError, "proxy refused the tunnel: " + statusLine);
-    if (owner.Secure) {
+    if (QSslSocket* tls = Tls()) {
       // The server speaks only after our hello: bytes now are not from the origin's TLS.
       if (!rest.empty()) return Abandon(kSocketProxyError, "proxy sent data before TLS");
       tunnel = Tunnel::Tls;
-      sock->startClientEncryption();
+      tls->startClientEncryption();
       return;
     }
     if (!rest.empty()) {
@@ -347,9 +352,6 @@ struct TCPSocket::Impl {
     QObject::connect(sock, &QAbstractSocket::connected, &ctx, [this, g] {
       if (g == gen) OnConnected();
     });
-    QObject::connect(sock, &QSslSocket::encrypted, &ctx, [this, g] {
-      if (g == gen) OnEstablished();
-    });
     QObject::connect(sock, &QIODevice::readyRead, &ctx, [this, g] {
       if (g == gen) Drain();
     });
@@ -357,7 +359,12 @@ struct TCPSocket::Impl {
                      [this, g](QAbstractSocket::SocketError e) {
                        if (g == gen) OnError(e);
                      });
-    QObject::connect(sock, &QSslSocket::sslErrors, &ctx, [this, g](const QList<QSslError>& errs) {
+    QSslSocket* tls = Tls();
+    if (!tls) return;
+    QObject::connect(tls, &QSslSocket::encrypted, &ctx, [this, g] {
+      if (g == gen) OnEstablished();
+    });
+    QObject::connect(tls, &QSslSocket::sslErrors, &ctx, [this, g](const QList<QSslError>& errs) {
       if (g != gen) return;
       for (const QSslError& err : errs) {
         if (!errorText.empty()) errorText += "; ";
@@ -400,7 +407,7 @@ struct TCPSocket::Impl {
     rx.Clear();
     code = 0;
     errorText.clear();
-    sock = new QSslSocket(&ctx);
+    sock = new QTcpSocket(&ctx);
     Attach();
     if (!sock->setSocketDescriptor(descriptor)) {
       delete sock;
