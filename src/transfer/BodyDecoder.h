@@ -34,6 +34,8 @@ class BodyDecoder {
   // tells which). The sink must not touch this decoder.
   bool Feed(std::string_view in, const Sink& out);
   bool Failed() const { return failed_; }
+  // The coded stream has reached its own end: anything short of it is a cut-off file.
+  bool Ended() const { return ended_; }
   void Clear();
 
  private:

@@ -238,7 +238,9 @@ void HttpExchange::ReadBody() {
     done = answer_.bodyLeft == 0;
   }
   Skip(n);
-  if (done) BodyEnded();
+  if (!done) return;
+  if (!CodingEnded()) return MP_Error(DownloadErrorCode::BadAnswer, 0);
+  BodyEnded();
 }
 
 bool HttpExchange::ProgressDue(bool last) {

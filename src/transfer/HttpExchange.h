@@ -130,6 +130,8 @@ class HttpExchange : public pf::TCPSocket,
   int64_t BodyLength() const { return answer_.chunked ? -1 : answer_.head.ContentLength(); }
   // The answer's body is content-coded (it is decoded on the way to TakeBody).
   bool Encoded() const { return answer_.coding != BodyDecoder::Coding::Identity; }
+  // A coded body is whole only when its coded stream ended too.
+  bool CodingEnded() const { return !Encoded() || answer_.coded.Ended(); }
 
   // Version and range of a request for a whole file: HTTP/1.1 when asked for or resuming,
   // a Range from the resume offset, or from byte 0 with HTTP11ZeroResume.

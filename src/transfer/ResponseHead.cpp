@@ -58,8 +58,31 @@ ResponseHead::State ResponseHead::Feed(std::string_view data) {
   }
   consumed_ = end - before;
   text_.resize(end);
+  // The bound holds however the head was cut into reads.
+  if (end > kMaxHeadBytes) return state_ = State::TooLarge;
   Parse();
+  // Two lengths that disagree leave no way to tell where the body ends.
+  if (LengthsDisagree()) return state_ = State::NotHttp;
   return state_ = State::Complete;
+}
+
+bool ResponseHead::LengthsDisagree() const {
+  int64_t first = -1;
+  for (const std::string& v : Headers("Content-Length")) {
+    std::string_view rest = v;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      std::string_view n = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      while (!n.empty() && (n.front() == ' ' || n.front() == '\t')) n.remove_prefix(1);
+      while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.remove_suffix(1);
+      if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) continue;
+      const int64_t value = ParseDecimal(n);
+      if (first >= 0 && value != first) return true;
+      first = value;
+    }
+  }
+  return false;
 }
 
 void ResponseHead::Parse() {
@@ -113,6 +136,13 @@ int64_t ResponseHead::RangeStart() const {
   if (!v) return -1;
   const std::size_t sp = v->find(' ');
   return sp == std::string::npos ? -1 : ParseDecimal(std::string_view(*v).substr(sp + 1));
+}
+
+int64_t ResponseHead::RangeEnd() const {
+  const auto v = Header("Content-Range");
+  if (!v) return -1;
+  const std::size_t dash = v->find('-');
+  return dash == std::string::npos ? -1 : ParseDecimal(std::string_view(*v).substr(dash + 1));
 }
 
 int64_t ResponseHead::RangeTotal() const {

@@ -22,6 +22,7 @@ namespace transfer {
 
 class ResponseHead {
  public:
+  // NotHttp: not an HTTP head, or one whose framing contradicts itself.
   enum class State { Incomplete, Complete, NotHttp, TooLarge };
 
   // Heads beyond this are refused: no server needs them and the buffer must stay bounded.
@@ -48,10 +49,12 @@ class ResponseHead {
   bool Chunked() const;
   // Content-Range "bytes a-b/total": a and total (-1 when "*" or unreadable).
   int64_t RangeStart() const;
+  int64_t RangeEnd() const;  // b of "bytes a-b/total", -1 when unreadable
   int64_t RangeTotal() const;
 
  private:
   void Parse();
+  bool LengthsDisagree() const;
 
   std::string text_;
   std::size_t consumed_ = 0;

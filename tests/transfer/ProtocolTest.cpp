@@ -86,6 +86,25 @@ TEST(ResponseHead, RefusesWhatIsNotHttp) {
   ResponseHead big;
   EXPECT_EQ(big.Feed("HTTP/1.0 200 OK\r\nX: " + std::string(300 * 1024, 'a')),
             ResponseHead::State::TooLarge);
+  // The bound holds when the whole oversized head comes in one read.
+  ResponseHead whole;
+  EXPECT_EQ(whole.Feed("HTTP/1.0 200 OK\r\nX: " + std::string(300 * 1024, 'a') + "\r\n\r\n"),
+            ResponseHead::State::TooLarge);
+}
+
+TEST(ResponseHead, LengthsThatDisagreeAreRefused) {
+  const struct {
+    std::string lengths;
+    ResponseHead::State state;
+  } cases[] = {
+      {"Content-Length: 5\r\nContent-Length: 10\r\n", ResponseHead::State::NotHttp},
+      {"Content-Length: 5, 10\r\n", ResponseHead::State::NotHttp},
+      {"Content-Length: 5\r\ncontent-length:  5 \r\n", ResponseHead::State::Complete},
+  };
+  for (const auto& c : cases) {
+    ResponseHead h;
+    EXPECT_EQ(h.Feed("HTTP/1.1 200 OK\r\n" + c.lengths + "\r\nhello"), c.state) << c.lengths;
+  }
 }
 
 TEST(ResponseHead, FieldReadings) {

@@ -1,0 +1,373 @@
+// Misbehaving servers, end to end through a real headless download window: each URL goes into
+// the queue and the outcome is judged by what is left on disk. An answer either gives the right
+// file, or fails cleanly: an "Error" history line and error-log line, never "OK", no file but a
+// true prefix of the real body, and nothing written outside the download folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "app/LogModule.h"
+#include "app/myglobal.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+
+namespace {
+
+using test::End;
+using test::Reply;
+using test::Script;
+
+std::string ReadAll(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return "";
+  return f.readAll().toStdString();
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                                             static_cast<qint64>(bytes.size());
+}
+
+// 100 bytes that no answer head or error page looks like.
+std::string Truth() {
+  std::string s;
+  for (int i = 0; i < 100; ++i) s += static_cast<char>('A' + (i * 7) % 26);
+  return s;
+}
+
+std::string Head(const std::string& status, const std::string& fields) {
+  return "HTTP/1.1 " + status + "\r\n" + fields + "\r\n";
+}
+
+std::string Sized(const std::string& body, const std::string& extra = "") {
+  return Head("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n" + extra) + body;
+}
+
+// The same gzip stream of 640 bytes of text, whole and cut short.
+const std::string kGzip(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x2b\xc8\x49\xcc\xcc\x53\x28\x49\xad\x28\x51\x48"
+    "\x4a\xcd\xc8\xcc\x4b\x51\x48\x54\x48\xaf\xca\x2c\x50\x48\xce\x4f\xc9\xcc\x4b\xe7\x2a\x18"
+    "\x95\x1f\x95\xa7\xa1\x3c\x00\x7b\xc0\x96\x09\x80\x02\x00\x00",
+    59);
+std::string GzipPlain() {
+  std::string s;
+  for (int i = 0; i < 20; ++i) s += "plain text behind a gzip coding\n";
+  return s;
+}
+
+struct Case {
+  std::string name;
+  std::vector<Script> scripts;  // one per connection, in order; the last one also answers the rest
+  std::string truth;            // the real file
+  std::optional<std::string> saved;  // the file that must arrive under `name`; nullopt: a failure
+  std::string partial = "";          // a part of the file already in the folder
+};
+
+class HostilePeer : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_TRUE(root_.isValid());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Folder())));
+    prefa& p = myglobal::Pref;
+    p.DLFolder = Folder();
+    p.Retry = 0;
+    p.ReTryTimerTicks = 20;
+    p.TimeOut = 1;
+    p.HTTP11Connection = 1;
+    p.Log_kiroku = 1;
+    p.ErrorLogCheck = 1;
+    p.DownloadBufferSize = 64;
+    window_ = Open();
+    ASSERT_TRUE(window_);
+  }
+
+  // A window that splits: every item is probed before its download.
+  void Probed() {
+    myglobal::Pref.bunkatuDL = 1;
+    myglobal::Pref.BunkatsuMaeCheck = 1;
+    window_->Close();
+    window_ = Open();
+    ASSERT_TRUE(window_);
+  }
+
+  std::string Root() const { return root_.path().toStdString(); }
+  std::string Folder() const { return Root() + "/dl"; }
+
+  bool Run(const std::string& url, int timeoutMs = 15000) {
+    window_->MP_ReadDownloadList(url + "\r", "", false);
+    window_->PushButton1->Push();
+    return test::RunUntil(
+        [&] {
+          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+                 window_->PushButton1->Caption() == "ダウンロード";
+        },
+        timeoutMs);
+  }
+
+  // The result field of every history line.
+  std::vector<std::string> Results() const {
+    const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
+    std::vector<std::string> r;
+    if (logs.IsNil()) return r;
+    const QString text = QString::fromStdString(ReadAll(logs.Child("backuplog.txt").NativePath()));
+    for (const QString& line : text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts))
+      r.push_back(line.section('\t', 1, 1).toStdString());
+    return r;
+  }
+
+  void ForgetHistory() const {
+    const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
+    if (!logs.IsNil())
+      QFile::remove(QString::fromStdString(logs.Child("backuplog.txt").NativePath()));
+    myglobal::g_ErrorLog.clear();
+  }
+
+  // Every entry below `folder`, relative to it.
+  static std::vector<std::string> Tree(const std::string& folder) {
+    std::vector<std::string> out;
+    QDirIterator it(QString::fromStdString(folder),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir top(QString::fromStdString(folder));
+    while (it.hasNext()) out.push_back(top.relativeFilePath(it.next()).toStdString());
+    return out;
+  }
+
+  void Reset() {
+    QDir(QString::fromStdString(Folder())).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Folder())));
+    ForgetHistory();
+  }
+
+  // Runs one case and judges it.
+  void Judge(const Case& c, const std::string& path = "/f.bin") {
+    SCOPED_TRACE(c.name);
+    Reset();
+    const std::string file = path.substr(path.rfind('/') + 1);
+    if (!c.partial.empty()) {
+      ASSERT_TRUE(WriteAll(Folder() + "/" + file, c.partial));
+    }
+    test::ScriptedHttpServer server;
+    for (size_t i = 0; i + 1 < c.scripts.size(); ++i) server.Add(c.scripts[i]);
+    server.SetFallback(c.scripts.back());
+    ASSERT_TRUE(Run(server.Url(path)));
+    const std::vector<std::string> results = Results();
+    // A broken connection ends its item with the status text alone, unlogged.
+    if (results.empty() && !c.saved) {
+      EXPECT_EQ(window_->StaticText4->Text(), "Socket Error");
+    } else {
+      ASSERT_EQ(results.size(), 1u) << myglobal::g_ErrorLog;
+    }
+    if (c.saved) {
+      EXPECT_EQ(results[0].rfind("OK", 0), 0u) << results[0] << "\n" << myglobal::g_ErrorLog;
+      EXPECT_EQ(Tree(Folder()), std::vector<std::string>{file});
+      EXPECT_EQ(ReadAll(Folder() + "/" + file), *c.saved);
+    } else {
+      if (!results.empty()) {
+        EXPECT_EQ(results[0].rfind("Error", 0), 0u) << results[0];
+        EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + server.Url(path)),
+                  std::string::npos)
+            << myglobal::g_ErrorLog;
+      }
+      for (const std::string& left : Tree(Folder())) {
+        const std::string bytes = ReadAll(Folder() + "/" + left);
+        EXPECT_TRUE(left == file && c.truth.compare(0, bytes.size(), bytes) == 0 &&
+                    bytes.size() < c.truth.size())
+            << "left behind: " << left << " = " << bytes.substr(0, 80);
+      }
+    }
+    EXPECT_EQ(Tree(Root()).front(), "dl");
+    for (const std::string& e : Tree(Root()))
+      EXPECT_TRUE(e == "dl" || e.rfind("dl/", 0) == 0 || e == "secret.txt") << e;
+  }
+
+  QTemporaryDir root_;
+  pf::Ref<DownloadWindow> window_;
+};
+
+// Bodies whose framing lies, breaks or never ends.
+TEST_F(HostilePeer, FramingLiesStallsAndResets) {
+  const std::string t = Truth();
+  const std::string half = t.substr(0, 50);
+  const std::string sized = Head("200 OK", "Content-Length: 100\r\n");
+  const std::string chunked = Head("200 OK", "Transfer-Encoding: chunked\r\n");
+  std::string endless = "HTTP/1.1 200 OK\r\n";
+  while (endless.size() < 300 * 1024) endless += "X-Filler: 0123456789\r\n";
+  auto answer = [](const std::string& bytes, End end = End::Close) {
+    return Script::Answer(bytes, end);
+  };
+  const std::vector<Case> cases = {
+      {"longer Content-Length than the body, then a close", {answer(sized + half)}, t, {}},
+      {"shorter Content-Length than the body",
+       {answer(Head("200 OK", "Content-Length: 50\r\n") + t)},
+       t,
+       half},
+      {"two Content-Length headers that disagree",
+       {answer(Head("200 OK", "Content-Length: 50\r\nContent-Length: 100\r\n") + t)},
+       t,
+       {}},
+      {"a chunk size that is no number", {answer(chunked + "zz\r\n" + t + "\r\n0\r\n\r\n")}, t, {}},
+      {"an overlong chunk size line",
+       {answer(chunked + std::string(40, '0') + "64\r\n" + t + "\r\n0\r\n\r\n")},
+       t,
+       {}},
+      {"a chunk larger than any file", {answer(chunked + "7fffffffffffffff\r\n" + t)}, t, {}},
+      {"no last chunk before the close", {answer(chunked + "32\r\n" + half + "\r\n")}, t, {}},
+      {"a header line of 300 KB",
+       {answer(Head("200 OK", "X-Long: " + std::string(300 * 1024, 'a') + "\r\n") + t)},
+       t,
+       {}},
+      {"headers without end",
+       {{.replies = {Reply::Chunks(endless, std::vector<std::size_t>(300, 1024))},
+         .end = End::KeepOpen}},
+       t,
+       {}},
+      {"a stall in the middle of the body", {answer(sized + half, End::KeepOpen)}, t, {}},
+      {"a reset in the middle of the body", {answer(sized + half, End::Reset)}, t, {}},
+  };
+  for (const Case& c : cases) Judge(c);
+}
+
+// A resume from the 50 bytes already saved, answered with ranges that are not what was asked.
+TEST_F(HostilePeer, RangeLiesOnAResume) {
+  const std::string t = Truth();
+  const std::string half = t.substr(0, 50);
+  auto partial = [&](const std::string& range, const std::string& body) {
+    return Script::Answer(Head("206 Partial Content",
+                               "Content-Range: bytes " + range +
+                                   "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n") +
+                          body);
+  };
+  // The first request asks for the whole file and finds the part; the second asks for the rest.
+  const Script first = Script::Answer(Sized(t));
+  const std::vector<Case> cases = {
+      {"the rest, as asked", {first, partial("50-99/100", t.substr(50))}, t, t, half},
+      {"a range from the wrong start", {first, partial("0-49/100", half)}, t, {}, half},
+      {"a range of another total", {first, partial("50-99/200", t.substr(50))}, t, {}, half},
+      {"a range that stops short", {first, partial("50-79/100", t.substr(50, 30))}, t, {}, half},
+      {"a Content-Length that is not the range's",
+       {first, Script::Answer(Head("206 Partial Content",
+                                   "Content-Range: bytes 50-99/100\r\nContent-Length: 30\r\n") +
+                              t.substr(50))},
+       t,
+       {},
+       half},
+      // The whole file instead of the rest rewrites it; it is never appended to the part.
+      {"the whole file instead of the rest", {Script::Answer(Sized(t))}, t, t, half},
+  };
+  for (const Case& c : cases) Judge(c);
+}
+
+// Redirects that go round, or lead off to other schemes.
+TEST_F(HostilePeer, RedirectsThatLeadNowhere) {
+  const std::string t = Truth();
+  ASSERT_TRUE(WriteAll(Root() + "/secret.txt", "secret"));
+  auto to = [](const std::string& where) {
+    return Script::Answer(Head("302 Found", "Location: " + where + "\r\nContent-Length: 0\r\n"));
+  };
+  const std::vector<Case> cases = {
+      {"a loop", {to("/f.bin")}, t, {}},
+      {"a loop of two", {to("/g.bin"), to("/f.bin")}, t, {}},
+      {"a file URL", {to("file://" + Root() + "/secret.txt")}, t, {}},
+      {"another scheme", {to("gopher://127.0.0.1:9/x")}, t, {}},
+      {"a script URL", {to("javascript:alert(1)")}, t, {}},
+  };
+  // Followed by the download itself, and by the probe before it.
+  for (bool probe : {false, true}) {
+    if (probe) Probed();
+    for (const Case& c : cases) Judge(c);
+  }
+  EXPECT_EQ(ReadAll(Root() + "/secret.txt"), "secret");
+}
+
+// Error pages and codings that lie: their bodies are never saved as the file.
+TEST_F(HostilePeer, ErrorPagesAndCodingLies) {
+  const std::string t = GzipPlain();
+  const std::string page = "<html><body>Not here, but this is a decoy</body></html>";
+  const std::string decoy =
+      "Content-Type: text/html\r\nContent-Disposition: attachment; "
+      "filename=\"f.bin\"\r\nContent-Length: " +
+      std::to_string(page.size()) + "\r\n";
+  const Script ok = Script::Answer(Sized(t));
+  Probed();  // a good probe is no licence to the download
+  const std::vector<Case> cases = {
+      {"a 404 page", {Script::Answer(Head("404 Not Found", decoy) + page)}, t, {}},
+      {"a 500 page after a good probe",
+       {ok, Script::Answer(Head("500 Internal Server Error", decoy) + page)},
+       t,
+       {}},
+      {"a 404 page to the download",
+       {ok, Script::Answer(Head("404 Not Found", decoy) + page)},
+       t,
+       {}},
+      {"a gzip stream", {Script::Answer(Sized(kGzip, "Content-Encoding: gzip\r\n"))}, t, t},
+      {"plain bytes said to be gzip",
+       {Script::Answer(Sized(t, "Content-Encoding: gzip\r\n"))},
+       t,
+       {}},
+      {"a gzip stream cut short",
+       {Script::Answer(Sized(kGzip.substr(0, 40), "Content-Encoding: gzip\r\n"))},
+       t,
+       {}},
+      {"a gzip stream cut short by the close",
+       {Script::Answer(Head("200 OK", "Content-Encoding: gzip\r\n") + kGzip.substr(0, 40))},
+       t,
+       {}},
+      {"an unknown coding", {Script::Answer(Sized(t, "Content-Encoding: br\r\n"))}, t, {}},
+  };
+  for (const Case& c : cases) Judge(c);
+}
+
+// Names the server gives stay one harmless name inside the download folder.
+TEST_F(HostilePeer, HostileNamesStayOneNameInTheFolder) {
+  const std::string t = Truth();
+  ASSERT_TRUE(WriteAll(Root() + "/victim", "kept"));
+  const std::vector<std::string> names = {
+      "../../x",
+      "../victim",
+      Root() + "/victim",
+      "a/b",
+      "..",
+      ".",
+      std::string("a\0b", 3),
+      "a\x01\x1b[31mb\x7f",
+      "a\r\nX-Evil: 1",
+      std::string(600, 'n') + ".bin",
+      "\\..\\victim",
+      "",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 40));
+    Reset();
+    test::ScriptedHttpServer server;
+    server.SetFallback(
+        Script::Answer(Sized(t, "Content-Disposition: attachment; filename=\"" + name + "\"\r\n")));
+    ASSERT_TRUE(Run(server.Url("/get")));
+    const std::vector<std::string> results = Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].rfind("OK", 0), 0u) << results[0];
+    const std::vector<std::string> tree = Tree(Folder());
+    ASSERT_EQ(tree.size(), 1u);
+    const std::string& saved = tree[0];
+    EXPECT_EQ(ReadAll(Folder() + "/" + saved), t);
+    EXPECT_LE(saved.size(), 255u);
+    EXPECT_TRUE(saved != "." && saved != "..");
+    for (const char ch : saved)
+      EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f && ch != '/') << saved;
+    EXPECT_EQ(ReadAll(Root() + "/victim"), "kept");
+    for (const std::string& e : Tree(Root()))
+      EXPECT_TRUE(e == "dl" || e.rfind("dl/", 0) == 0 || e == "victim") << e;
+  }
+}
+
+}  // namespace
