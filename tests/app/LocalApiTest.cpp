@@ -1,11 +1,16 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -312,6 +317,116 @@ TEST_F(LocalApi, NinetyNineSilentPeersHoldTheNextClientOnlyUntilTheDeadline) {
       },
       [] { return true; });
   EXPECT_EQ(closed, 99);
+}
+
+#if QUORVIN_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// The memory this process holds, in KiB: resident memory, or under the address sanitizer,
+// whose quarantine keeps freed blocks resident, the bytes still allocated.
+long HeldKb() {
+#if QUORVIN_ASAN
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+#endif
+}
+
+// A thousand connections at once: small messages, silent peers, peers that send a byte now
+// and then, and messages of 10 MiB. The server serves at most 99 at a time, queues every small
+// message and nothing else, keeps its memory bounded and is there for the next client.
+TEST_F(LocalApi, AFloodOfAThousandConnectionsStaysWithinItsBounds) {
+  QuorviApiSocket::DeadlineMs = 1000;
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 4096) {
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  constexpr int kSmall = 700, kSilent = 150, kSlow = 100, kHuge = 50;
+  const long before = HeldKb();
+  std::atomic<int> served{0}, running{0};
+  std::vector<std::thread> peers;
+  auto spawn = [&](std::function<void()> f) {
+    ++running;
+    peers.emplace_back([&running, f] {
+      f();
+      --running;
+    });
+  };
+  for (int t = 0; t < 4; ++t)
+    spawn([&, t] {
+      for (int i = t; i < kSmall; i += 4)
+        if (SendMessage(port_, "$URL http://flood/" + std::to_string(i)) == "") ++served;
+    });
+  spawn([&] {
+    std::vector<std::unique_ptr<Client>> silent;
+    for (int i = 0; i < kSilent; ++i) silent.push_back(std::make_unique<Client>(port_));
+    for (auto& c : silent) c->WaitForClose();
+  });
+  spawn([&] {
+    std::vector<std::unique_ptr<Client>> slow;
+    for (int i = 0; i < kSlow; ++i) slow.push_back(std::make_unique<Client>(port_));
+    const std::string message = "$URL http://slow/";
+    // A byte to each peer every 100 ms, never a pause the idle timer would end the message at.
+    for (size_t at = 0; at < message.size() * 10; ++at) {
+      bool open = false;
+      for (auto& c : slow)
+        if (c && (open = true) && !c->Send(std::string(1, message[at % message.size()]))) c.reset();
+      if (!open) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  auto huge = std::make_shared<const std::string>("$URL http://huge/" + std::string(10 << 20, 'h'));
+  // Half of them at once: a server that kept whole messages would hold 250 MiB.
+  for (int t = 0; t < kHuge / 2; ++t)
+    spawn([&] {
+      for (int i = 0; i < 2; ++i) {
+        Client c(port_);
+        c.Send(*huge);  // fails once the server has closed
+        c.EndWriting();
+        c.WaitForClose();
+      }
+    });
+  int most = 0;
+  long peak = before;
+  const Clock::time_point start = Clock::now();
+  EXPECT_TRUE(test::RunUntil(
+      [&] {
+        most = std::max(most, server_->ActiveConnections());
+        peak = std::max(peak, HeldKb());
+        return running == 0;
+      },
+      30000));
+  for (std::thread& t : peers) t.join();
+  huge.reset();
+  const auto took = Clock::now() - start;
+  EXPECT_LE(most, 99);
+  EXPECT_EQ(served, kSmall);
+  // Still up: the next client is served.
+  std::string answer = "none";
+  RunWith([&] { answer = SendMessage(port_, "$URL http://after/"); },
+          [&] { return Batches().size() == static_cast<size_t>(kSmall) + 1; });
+  EXPECT_EQ(answer, "");
+  std::set<std::string> texts;
+  for (const auto& b : Batches()) texts.insert(b.text);
+  EXPECT_EQ(texts.size(), static_cast<size_t>(kSmall) + 1);
+  EXPECT_EQ(texts.count("http://after/"), 1u);
+  EXPECT_EQ(*texts.begin(), "http://after/");  // every other one is http://flood/N
+  EXPECT_EQ(texts.rbegin()->rfind("http://flood/", 0), 0u);
+  // 500 MiB were offered; what the server holds is bounded by its message cap.
+  const long after = HeldKb();
+  EXPECT_LT(peak - before, 96 * 1024) << "KiB before " << before << ", peak " << peak;
+  EXPECT_LT(after - before, 16 * 1024) << "KiB before " << before << ", after " << after;
+  std::printf(
+      "flood: %lld ms, most %d connections, memory %ld -> peak %ld -> %ld KiB\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+      most, before, peak, after);
 }
 
 TEST_F(LocalApi, ATakenPortIsLoggedAndStartUpRunsOn) {
