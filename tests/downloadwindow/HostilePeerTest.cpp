@@ -9,13 +9,16 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WindowFixture.h"
 #include "app/LogModule.h"
 #include "app/myglobal.h"
+#include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 
@@ -346,13 +349,21 @@ TEST_F(HostilePeer, HostileNamesStayOneNameInTheFolder) {
       "\\..\\victim",
       "",
   };
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name.substr(0, 40));
+  std::vector<std::pair<std::string, std::string>> given;  // the URL's path, the disposition
+  for (const std::string& name : names)
+    given.push_back({"/get", "attachment; filename=\"" + name + "\""});
+  given.push_back({"/get", "attachment; filename*=UTF-8''..%2F..%2Fvictim"});
+  given.push_back({"/get", "attachment; filename*=UTF-8''%2E%2E"});
+  given.push_back({"/get", "attachment; filename*=UTF-8''a%00b%0D%0A"});
+  given.push_back({"/..%2F..%2Fvictim", ""});
+  given.push_back({"/%2E%2E", ""});
+  for (const auto& [path, disposition] : given) {
+    SCOPED_TRACE(path + " " + disposition.substr(0, 60));
     Reset();
     test::ScriptedHttpServer server;
-    server.SetFallback(
-        Script::Answer(Sized(t, "Content-Disposition: attachment; filename=\"" + name + "\"\r\n")));
-    ASSERT_TRUE(Run(server.Url("/get")));
+    server.SetFallback(Script::Answer(
+        Sized(t, disposition.empty() ? "" : "Content-Disposition: " + disposition + "\r\n")));
+    ASSERT_TRUE(Run(server.Url(path)));
     const std::vector<std::string> results = Results();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].rfind("OK", 0), 0u) << results[0];
@@ -367,6 +378,75 @@ TEST_F(HostilePeer, HostileNamesStayOneNameInTheFolder) {
     EXPECT_EQ(ReadAll(Root() + "/victim"), "kept");
     for (const std::string& e : Tree(Root()))
       EXPECT_TRUE(e == "dl" || e.rfind("dl/", 0) == 0 || e == "victim") << e;
+  }
+}
+
+// A split download where the server answers one segment's ranges falsely: the item ends with
+// the right file, or fails with no file of that name.
+TEST_F(HostilePeer, ASegmentThatLies) {
+  Probed();
+  myglobal::Pref.Retry = 1;
+  constexpr int64_t kSize = 600000;
+  const std::string t = test::RandomBytes(0, kSize, 31);
+  auto ranged = [&](int64_t from, int64_t to, int64_t total, const std::string& body) {
+    return Head("206 Partial Content", "Content-Range: bytes " + std::to_string(from) + "-" +
+                                           std::to_string(to) + "/" + std::to_string(total) +
+                                           "\r\nContent-Length: " + std::to_string(body.size()) +
+                                           "\r\n") +
+           body;
+  };
+  using Lie = std::function<Script(int64_t from, int64_t to)>;
+  const struct {
+    std::string name;
+    Lie lie;  // the answer to the ranges of the third segment
+  } cases[] = {
+      {"the truth",
+       [&](int64_t a, int64_t b) {
+         return Script::Answer(ranged(a, b, kSize, t.substr(a, b - a + 1)));
+       }},
+      {"another start",
+       [&](int64_t a, int64_t b) {
+         return Script::Answer(ranged(a + 1, b, kSize, t.substr(a + 1, b - a)));
+       }},
+      {"another total",
+       [&](int64_t a, int64_t b) {
+         return Script::Answer(ranged(a, b, kSize + 1, t.substr(a, b - a + 1)));
+       }},
+      {"the whole file", [&](int64_t, int64_t) { return Script::Answer(Sized(t)); }},
+      {"half the range, then a reset",
+       [&](int64_t a, int64_t b) {
+         return Script::Answer(ranged(a, b, kSize, t.substr(a, b - a + 1))
+                                   .substr(0, 200 + static_cast<size_t>(b - a) / 2),
+                               End::Reset);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      const size_t at = head.find("Range: bytes=");
+      if (at == std::string::npos) return Script::Answer(Sized(t));
+      const int64_t from = std::stoll(head.substr(at + 13));
+      const size_t dash = head.find('-', at + 13);
+      const bool open = head[dash + 1] == '\r';
+      const int64_t to = open ? kSize - 1 : std::stoll(head.substr(dash + 1));
+      if (from > 200000 && from < 300000) return c.lie(from, to);
+      return Script::Answer(ranged(from, to, kSize, t.substr(from, to - from + 1)));
+    });
+    ASSERT_TRUE(Run(server.Url("/f.bin"), 20000));
+    const std::vector<std::string> results = Results();
+    ASSERT_LE(results.size(), 1u);
+    const bool ok = !results.empty() && results[0].rfind("OK", 0) == 0;
+    if (c.name == "the truth") {
+      EXPECT_EQ(results, std::vector<std::string>{"OK 分割DL"});
+    }
+    if (ok) {
+      EXPECT_TRUE(ReadAll(Folder() + "/f.bin") == t);
+    } else {
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder() + "/f.bin"))) << results[0];
+    }
+    for (const std::string& e : Tree(Root())) EXPECT_TRUE(e == "dl" || e.rfind("dl/", 0) == 0) << e;
   }
 }
 
