@@ -277,7 +277,11 @@ void App::MP_CommandLine() {
   if (Downloader && Downloader->ListBox1.Exists()) {
     Downloader->MP_ReadDownloadList(text, "", false);
     Downloader->Show();
+    return;
   }
+  // Reopened saved queues stand in for the start-up window: the URLs go to the newest window,
+  // as the local API's do, instead of being lost.
+  if (!text.empty()) myglobal::MG_DownloadWindowItemToroku(text, "");
 }
 
 bool App::Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventId,

@@ -119,9 +119,15 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
       text = in->ReadAll();
       in->Close();
     }
-    // Read once: a list that stayed behind would be reopened into a second window.
-    if (!file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
     MP_ListApply(SavedWindowList::Parse(text));
+    // The queue is saved at once under this window's own number and only then does the list
+    // read go, so that a crash before the queue starts again loses nothing. Read once all the
+    // same: a list that stayed behind would be reopened into a second window. A list of the
+    // own number not read yet is never written over.
+    const pf::FolderItem own = ListFile(folder, std::to_string(p_SDLwindowCount));
+    const bool ownRead = own.NativePath() == file.NativePath();
+    if (ownRead || !own.Exists()) MP_ListSave();
+    if (!ownRead && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
   }
   ListBox1->SetVisible(DisclosureTriangle1->Value());
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/core/MsgBox.h"
+#include "platform/core/PausePoint.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/CRC32.h"
 #include "platform/text/MD5.h"
@@ -37,6 +38,7 @@ std::optional<std::string> CRCThread::Compute(const pf::FolderItem& file, int se
     } else {
       md5.Process(block);
     }
+    if (stream->Position() == static_cast<int64_t>(block.size())) pf::PausePoint("verify");
     if (inThread && std::chrono::steady_clock::now() - sliceStart >= kSlice) {
       pf::Thread::Yield();
       sliceStart = std::chrono::steady_clock::now();

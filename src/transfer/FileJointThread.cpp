@@ -6,9 +6,11 @@
 #include <QThreadPool>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "http/Url.h"
+#include "platform/core/PausePoint.h"
 #include "platform/text/Numbers.h"
 #include "prefs/Pref.h"
 #include "transfer/FileCheck.h"
@@ -70,28 +72,41 @@ void FileJointThread::Run() {
   };
 
   const pf::FolderItem destination = pf::GetFolderItem(item.segmentDownloadFolder.NativePath());
+  const pf::FolderItem segmentFolder = destination.Child("~" + p_FileName);
   HeldParts parts;
   if (!PartsAsPlanned()) {
     Fail(item, "セグメント破損エラー", "Error セグメント破損");
   } else if (!JoinParts(parts)) {
     Fail(item, "セグメント結合エラー");
-  } else if (!MoveOut(destination)) {
-    Fail(item, "セグメント移動エラー");
   } else {
-    RemoveSegmentFolder(destination.Child("~" + p_FileName));
-    parts.Release();
-    if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
-    const std::string sizeText = SizeText(final_.Length());
-    if (Blank(p_CRC)) {
-      withWindow([&](SegmentJointWindow& w) {
-        w.Log("OK 分割DL", item.originalURL, final_.Name(), sizeText, item.comment);
-      });
+    // Checked before it takes its place: a file killed in its check is fetched again into
+    // its SegmentFolder, never a second time beside itself, and a wrong file never shows
+    // under the download's name.
+    std::optional<HashAnswer> answer;
+    if (!Blank(p_CRC)) answer = Verify(p_outF);
+    const std::string sizeText = SizeText(p_outF.Length());
+    if (answer == HashAnswer::Mismatch) {
+      p_outF.Delete();
+      RemoveSegmentFolder(segmentFolder);
+      parts.Release();
+      Report(item, *answer, p_FileName, sizeText);
+    } else if (!MoveOut(destination)) {
+      Fail(item, "セグメント移動エラー");
     } else {
-      Verify(item, sizeText);
-    }
-    if (myglobal::Pref.ModifiedDate == 1 && item.modifiedDate && final_.Exists()) {
-      final_.SetCreationDate(*item.modifiedDate);
-      final_.SetModificationDate(*item.modifiedDate);
+      RemoveSegmentFolder(segmentFolder);
+      parts.Release();
+      if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
+      if (answer) {
+        Report(item, *answer, final_.Name(), sizeText);
+      } else {
+        withWindow([&](SegmentJointWindow& w) {
+          w.Log("OK 分割DL", item.originalURL, final_.Name(), sizeText, item.comment);
+        });
+      }
+      if (myglobal::Pref.ModifiedDate == 1 && item.modifiedDate && final_.Exists()) {
+        final_.SetCreationDate(*item.modifiedDate);
+        final_.SetModificationDate(*item.modifiedDate);
+      }
     }
   }
   // A window that was stopped while the join ran has let go of it and may already be busy
@@ -118,6 +133,7 @@ bool FileJointThread::JoinParts(HeldParts& parts) {
   for (int i = 1; i <= 4; ++i) {
     if (!JointModule::MG_Joint(p_inF[i], p_outF)) return false;
     parts.Delete(p_inF[i]);
+    if (i == 1) pf::PausePoint("join");
     pf::Thread::Yield();
   }
   return true;
@@ -151,39 +167,40 @@ void FileJointThread::RemoveSegmentFolder(const pf::FolderItem& segmentFolder) {
   }
 }
 
-void FileJointThread::Verify(const SegmentJointWindow::Item& item, const std::string& sizeText) {
-  if (!final_.Exists()) return;
+HashAnswer FileJointThread::Verify(const pf::FolderItem& file) {
   p_CRCCheck = 0;
   {
     FileCheck check;
     check.p_FileJointThread = this;
-    check.MP_CheckStart(final_, p_CRC);
+    check.MP_CheckStart(file, p_CRC);
     while (p_CRCCheck == 0) pf::Thread::Yield();
   }
+  return static_cast<HashAnswer>(p_CRCCheck);
+}
+
+void FileJointThread::Report(const SegmentJointWindow::Item& item, HashAnswer answer,
+                             const std::string& fileName, const std::string& sizeText) {
   auto window = p_DownloadWindow.lock();
-  switch (static_cast<HashAnswer>(p_CRCCheck)) {
+  if (!window) return;
+  switch (answer) {
     case HashAnswer::Mismatch:
-      final_.Delete();
-      if (!window) return;
       window->SetVerificationText("ハッシュ不一致");
       window->ErrorLogPrint("Download Error - " + item.currentURL + "    " + "ハッシュ不一致");
-      window->Log("Error ハッシュ不一致", item.originalURL, final_.Name(), sizeText, item.comment);
+      window->Log("Error ハッシュ不一致", item.originalURL, fileName, sizeText, item.comment);
       break;
     case HashAnswer::NotVerified:
       // A hash of a length no kind has, or a file that could not be read, says nothing
       // against the file: keep it.
-      if (!window) return;
       window->SetVerificationText("ハッシュ未検証");
       window->ErrorLogPrint("Download Error - " + item.currentURL + "    " +
                             (FileCheck::KindOf(p_CRC) == FileCheck::kNone
                                  ? "ハッシュ値の形式が不明のため未検証"
                                  : "ファイルを読めないため未検証"));
-      window->Log("OK 分割DL", item.originalURL, final_.Name(), sizeText, item.comment);
+      window->Log("OK 分割DL", item.originalURL, fileName, sizeText, item.comment);
       break;
     case HashAnswer::Match:
-      if (!window) return;
       window->SetVerificationText("検証完了  ハッシュ値が一致しました");
-      window->Log("OK 分割DL検証済", item.originalURL, final_.Name(), sizeText, item.comment);
+      window->Log("OK 分割DL検証済", item.originalURL, fileName, sizeText, item.comment);
       break;
   }
 }

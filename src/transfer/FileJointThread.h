@@ -9,6 +9,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Thread.h"
 #include "platform/io/FolderItem.h"
+#include "transfer/FileCheck.h"
 
 namespace transfer {
 
@@ -41,8 +42,9 @@ class SegmentJointWindow {
 
 // Joins the five segment files of a split download into the final file: checks that every
 // segment file has its planned length, appends segment1 to segment4 onto segment0, names it,
-// moves it out of the SegmentFolder into the download folder under a free name, removes the
-// SegmentFolder, verifies the hash and writes the history. The first failure stops the join
+// verifies the hash, moves it out of the SegmentFolder into the download folder under a free
+// name (a file that fails its hash is deleted instead), removes the SegmentFolder and writes
+// the history. The first failure stops the join
 // and keeps the SegmentFolder with what it holds; a segment of the wrong length, or one
 // reached through a symbolic link, stops it before anything is appended.
 class FileJointThread : public pf::Thread {
@@ -60,8 +62,7 @@ class FileJointThread : public pf::Thread {
   // How long the move and the folder removal are retried.
   int p_RetryMs = 5000;
 
-  // The final file after a join that reached it (it may since have been deleted after a
-  // hash mismatch).
+  // The final file after a join that put it in place.
   const pf::FolderItem& FinalFile() const { return final_; }
 
  protected:
@@ -73,7 +74,9 @@ class FileJointThread : public pf::Thread {
   bool JoinParts(HeldParts& parts);
   bool MoveOut(const pf::FolderItem& destinationFolder);
   void RemoveSegmentFolder(const pf::FolderItem& segmentFolder);
-  void Verify(const SegmentJointWindow::Item& item, const std::string& sizeText);
+  HashAnswer Verify(const pf::FolderItem& file);
+  void Report(const SegmentJointWindow::Item& item, HashAnswer answer, const std::string& fileName,
+              const std::string& sizeText);
   void Fail(const SegmentJointWindow::Item& item, const std::string& why,
             const std::string& result = "Error セグメント保存エラー");
 

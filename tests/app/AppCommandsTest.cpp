@@ -248,6 +248,18 @@ TEST_F(AppCommands, CommandLineUrls) {
     EXPECT_EQ(Recording(app_->Downloader).ReceivedBatches()[0].text, c.text) << c.line;
     EXPECT_TRUE(app_->Downloader->Visible());
   }
+
+  // Without a start-up window (saved queues were reopened instead) the URLs reach the newest
+  // download window rather than being lost; a line without any hands nothing over.
+  app_->Downloader.Reset();
+  pf::Ref<DownloadWindowBase> reopened = DownloadWindowBase::New();
+  app_->SetCommandLine("quorvin");
+  app_->MP_CommandLine();
+  EXPECT_TRUE(Recording(reopened).ReceivedBatches().empty());
+  app_->SetCommandLine("quorvin $URL http://a/,http://b/");
+  app_->MP_CommandLine();
+  ASSERT_EQ(Recording(reopened).ReceivedBatches().size(), 1u);
+  EXPECT_EQ(Recording(reopened).ReceivedBatches()[0].text, "http://a/\rhttp://b/");
 }
 
 TEST_F(AppFixture, LauncherFileUrlsAreDocumentsAndInfoOptionsAnswerAlone) {

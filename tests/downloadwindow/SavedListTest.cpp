@@ -109,6 +109,39 @@ TEST_F(SavedList, AWindowComesBackWholeInAnotherWindow) {
   EXPECT_EQ(b->StaticText6->Text(), "3");
 }
 
+// A crash after the reopening, before the queue starts again, must not lose the queue: it is
+// saved at once under the window's own number (the list read under that number stays as
+// saved, any other goes), and an unread list of the own number is never written over.
+TEST_F(SavedList, AReopenedQueueIsSavedAtOnceUnderTheWindowsNumber) {
+  const std::string queue = Header(400) + Line({{0, "http://h/a"}, {3, "1"}, {4, "0"}}) + "\n" +
+                            Line({{0, "http://h/b"}, {3, "2"}}) + "\n";
+  const int next = myglobal::g_SDLwindowCount + 1;
+  Write(ListFile(next), queue);
+  auto same = NewWindow();
+  ASSERT_EQ(same->p_SDLwindowCount, next);
+  same->MP_ListRead(std::to_string(next));
+  ASSERT_TRUE(ListFile(next).Exists());
+  EXPECT_NE(Read(ListFile(next)).find(Line({{0, "http://h/b"}, {3, "2"}})), std::string::npos);
+
+  Write(ListFile(next + 1), "unread");
+  Write(ListFile(next + 50), queue);
+  auto other = NewWindow();
+  ASSERT_EQ(other->p_SDLwindowCount, next + 1);
+  other->MP_ListRead(std::to_string(next + 50));
+  EXPECT_FALSE(ListFile(next + 50).Exists());
+  EXPECT_EQ(Read(ListFile(next + 1)), "unread");
+  EXPECT_EQ(other->ListBox1->ListCount(), 1);
+
+  Write(ListFile(next + 60), queue);
+  auto spare = NewWindow();
+  spare->MP_ListRead(std::to_string(next + 60));
+  EXPECT_FALSE(ListFile(next + 60).Exists());
+  auto back = NewWindow();
+  back->MP_ListRead(std::to_string(spare->p_SDLwindowCount));
+  EXPECT_EQ(back->EditField1->Text(), "http://h/a");
+  EXPECT_EQ(back->ListBox1->ListCount(), 1);
+}
+
 TEST_F(SavedList, RestoredKeysAndOldFiles) {
   // A file of an earlier version: CR line ends; keys 3, 4 and 7.
   Write(ListFile(9), Header(130, "2", "-1", "\r") + Line({{0, "http://h/a"}, {3, "3"}, {4, "0"}}) +

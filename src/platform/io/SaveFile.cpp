@@ -1,5 +1,6 @@
 #include "platform/io/SaveFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/core/PausePoint.h"
 #include "platform/io/FileCopy.h"
 
 namespace pf {
@@ -27,8 +29,8 @@ bool SaveFile::Open() {
     lastError_ = EINVAL;
     return false;
   }
-  std::string temp = folder.NativePath() + (folder.NativePath() == "/" ? "" : "/") + "." +
-                     target_.Name().substr(0, 200) + ".XXXXXX";
+  std::string temp =
+      folder.NativePath() + (folder.NativePath() == "/" ? "" : "/") + TempPrefix() + "XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);  // made with mode 0600
   if (fd < 0) {
     lastError_ = errno;
@@ -87,13 +89,35 @@ bool SaveFile::Commit() {
     ok = false;
   }
   fd_ = -1;
+  if (ok) PausePoint("save:" + target_.Name());
   if (ok && rename(tempPath_.c_str(), target_.NativePath().c_str()) != 0) {
     lastError_ = errno;
     ok = false;
   }
   if (!ok) unlink(tempPath_.c_str());
   tempPath_.clear();
+  if (ok) RemoveLeftovers();
   return ok;
+}
+
+std::string SaveFile::TempPrefix() const {
+  return "." + target_.Name().substr(0, 200) + ".";
+}
+
+void SaveFile::RemoveLeftovers() const {
+  // Temporary files of this target that a writer killed before its Commit left behind.
+  const std::string folder = target_.Parent().NativePath();
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = TempPrefix();
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(dirfd(dir), name.c_str(), 0);
+  }
+  closedir(dir);
 }
 
 void SaveFile::Cancel() {

@@ -37,6 +37,8 @@ class SaveFile {
 
  private:
   bool FlushBuffer();
+  std::string TempPrefix() const;
+  void RemoveLeftovers() const;
 
   FolderItem target_;
   bool ownerOnly_;

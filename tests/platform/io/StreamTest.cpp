@@ -180,6 +180,16 @@ TEST(SaveFile, AWriterThatDiesMidWayLeavesTheOldFile) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_EQ(ReadBytes(target.NativePath()), "old");
+  EXPECT_EQ(FolderItem(tmp.path()).Count(), 2);  // its temporary file is left
+
+  // The next save of the same file clears what the dead writer left; another file's
+  // temporary stays.
+  WriteBytes(tmp / ".other.abcdef", "not ours");
+  SaveFile save(target);
+  ASSERT_TRUE(save.Open() && save.Write("new") && save.Commit());
+  EXPECT_EQ(ReadBytes(target.NativePath()), "new");
+  EXPECT_EQ(FolderItem(tmp.path()).Count(), 2);
+  EXPECT_EQ(ReadBytes(tmp / ".other.abcdef"), "not ours");
 }
 
 TEST(SaveFile, OwnerOnlyAndFailures) {

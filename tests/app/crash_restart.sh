@@ -1,0 +1,290 @@
+#!/usr/bin/env bash
+# The real program killed with SIGKILL in the middle of its work, then started again: the saved
+# window list brings the queue back, and every file ends byte-identical, once, with one OK line
+# in the history; no settings file is lost or left half-written.
+#
+#   crash_restart.sh QUORVIN queue    a queue of three large files, killed mid-transfer
+#   crash_restart.sh QUORVIN points   single and five-way downloads killed at named points
+#
+# Named points: with QUORVIN_PAUSE_AT=<name> the program stops itself (SIGSTOP) when it reaches
+# that point, so the kill lands inside the phase, not at a random moment.
+set -euo pipefail
+quorvin=$1
+mode=${2:-queue}
+work=$(mktemp -d)
+pids=()
+app=
+nginx=
+# nginx's master stops its workers on SIGTERM; killed outright it would leave them running.
+trap 'kill -KILL "${pids[@]}" 2>/dev/null || true; [ -z "$nginx" ] || kill -TERM "$nginx" || true
+      wait 2>/dev/null || true
+      [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/out.*; do [ -f "$f" ] && { echo "--- $f" >&2; tail -20 "$f" >&2; }; done
+  [ -f "$work/nginx/error.log" ] && tail -5 "$work/nginx/error.log" >&2
+  exit 1
+}
+note() { echo "$(date +%T.%N | cut -c1-12) $*"; }
+
+[ -x /usr/sbin/nginx ] || { echo "nginx is not installed: skipped"; exit 77; }
+
+home=$work/home
+conf=$home/.config/Quorvin
+pref=$conf/Quorvin_40.pref
+dl=$work/dl
+mkdir -p "$home" "$work/run" "$work/www/slow" "$work/www/slower" "$work/www/queue" "$dl" "$work/history" \
+  "$work/nginx/tmp"
+chmod 700 "$work/run"
+runs=0
+
+# start [ENV=VALUE...] [-- ARGS...]: the program in the background with a fresh output file.
+start() {
+  local extra=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do extra+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  runs=$((runs + 1))
+  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "${extra[@]}" "$quorvin" "$@" >"$work/out.$runs" 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+alive() { kill -0 "$app" 2>/dev/null; }
+# The process state letter (T once it stopped itself at a named point).
+state() { sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$app/stat" 2>/dev/null; }
+crash() {
+  kill -KILL "$app"
+  wait "$app" 2>/dev/null || true
+  note "killed: $*"
+}
+quit() {
+  kill -TERM "$app"
+  local rc=0
+  wait "$app" || rc=$?
+  [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
+}
+# wait_for SECONDS WHAT COMMAND...: polls every 20 ms; fails when the program ended.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  local n=$((seconds * 50))
+  for _ in $(seq 1 "$n"); do
+    "$@" && return 0
+    alive || fail "the program ended while waiting for $what"
+    sleep 0.02
+  done
+  fail "timed out waiting for $what"
+}
+stopped() { [ "$(state)" = T ]; }
+
+# A restart's command line: no URL to add, but with automatic download on, the batch arms
+# the start of the reopened window's queue all the same.
+again=("\$URL none")
+
+# First start: no settings yet; the quit writes the defaults. Then: the start-up window and
+# automatic download on, saved window lists kept, numbered names for a taken name (so a file
+# fetched twice shows as a second file), folders in the test's folder.
+start
+wait_for 10 "the first settings folder" test -d "$conf"
+sleep 0.5
+quit
+[ -f "$pref" ] || fail "the first start wrote no settings"
+python3 - "$pref" "$dl" "$work/history" <<'PY'
+import sys
+path, dl, hist = sys.argv[1:4]
+lines = open(path, 'rb').read().split(b'\r')
+# 13 start-up window, 18 automatic download, 22 download folder, 79 same-name policy,
+# 84 saved window lists, 126 interval between items, 130 day's history kept, 131 history folder.
+for n, v in ((13, b'1'), (18, b'1'), (22, dl.encode()), (79, b'3'), (84, b'1'), (126, b'0'),
+             (130, b'1'), (131, hist.encode())):
+    lines[n - 1] = v
+open(path, 'wb').write(b'\r'.join(lines))
+PY
+cp "$pref" "$work/pref.edited"
+
+# nginx on loopback, rate-limited per connection so that a kill lands mid-transfer.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat >"$work/nginx/nginx.conf" <<EOF
+$([ "$(id -u)" = 0 ] && echo "user root;")
+daemon off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log warn;
+events { worker_connections 256; }
+http {
+  access_log $work/nginx/access.log;
+  client_body_temp_path $work/nginx/tmp/body;
+  proxy_temp_path $work/nginx/tmp/proxy;
+  fastcgi_temp_path $work/nginx/tmp/fastcgi;
+  uwsgi_temp_path $work/nginx/tmp/uwsgi;
+  scgi_temp_path $work/nginx/tmp/scgi;
+  default_type application/octet-stream;
+  keepalive_timeout 30s;
+  server {
+    listen 127.0.0.1:$port;
+    root $work/www;
+    location / { }
+    location /slow/ { limit_rate 3m; }
+    location /slower/ { limit_rate 150k; }
+    location /queue/ { limit_rate 1m; }
+  }
+}
+EOF
+/usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" \
+  >"$work/nginx/out" 2>&1 &
+nginx=$!
+for _ in $(seq 1 100); do
+  curl -s -o /dev/null "http://127.0.0.1:$port/" 2>/dev/null && break
+  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && break
+  sleep 0.05
+done
+url() { echo "http://127.0.0.1:$port/${3:-slow}/$1"; }
+make_file() { head -c "$2" /dev/urandom >"$work/www/${3:-slow}/$1"; }
+served() { echo "$work/www/$(cd "$work/www" && ls */"$1" | head -1)"; }
+
+# The day's history files (the session's own list starts anew at every start).
+history_lines() {
+  find "$work/history" -type f ! -name backuplog.txt -exec cat {} + 2>/dev/null | tr "\r" "\n" |
+    grep -a -F "$1" || true
+}
+list_file() { echo "$conf/SDLlist_$1"; }
+
+# Each served file is in the download folder exactly as served, and nowhere else; nothing
+# of the transfers is left behind; each has one history line, an OK one.
+check_files() {
+  local name
+  for name in "$@"; do
+    cmp -s "$dl/$name" "$(served "$name")" || fail "$name on disk is not the file served"
+    local base=${name%.*} ext=${name##*.}
+    for copy in "$dl/$base"[0-9]*".$ext"; do
+      [ -e "$copy" ] && fail "$name was fetched a second time as $(basename "$copy")"
+    done
+    [ -e "$dl/~$name" ] && fail "the segment folder of $name was left behind"
+    local lines
+    lines=$(history_lines "/$name")
+    [ "$(printf '%s\n' "$lines" | grep -c .)" = 1 ] || fail "history of $name: $lines"
+    case "$lines" in *"	OK"*) ;; *) fail "the history line of $name is not OK: $lines" ;; esac
+  done
+  local left
+  left=$(ls -A "$dl" | grep -v -x -F "$(printf '%s\n' "$@")" || true)
+  [ -z "$left" ] || fail "left in the download folder: $left"
+}
+
+# The settings file is whole: the edited lines are there; no temporary file lies beside it
+# unless "killed" says a writer was just killed (the next save clears what it left).
+check_settings() {
+  [ -f "$pref" ] || fail "the settings file is gone"
+  python3 - "$pref" "$dl" <<'PY' || fail "the settings file is not whole"
+import sys
+lines = open(sys.argv[1], 'rb').read().split(b'\r')
+assert len(lines) > 131, len(lines)
+assert lines[21] == sys.argv[2].encode() and lines[83] == b'1' and lines[17] == b'1'
+PY
+  [ "${1:-}" = killed ] && return 0
+  local temp
+  temp=$(ls -A "$conf" | grep '^\.' || true)
+  [ -z "$temp" ] || fail "temporary files left in the settings folder: $temp"
+}
+
+# ---- a queue of three large files from a real window, killed in the middle of the second
+if [ "$mode" = queue ]; then
+  for n in a b c; do make_file "$n.bin" $((6 * 1024 * 1024)) queue; done
+  start -- "\$URL $(url a.bin x queue),$(url b.bin x queue),$(url c.bin x queue)"
+  wait_for 20 "the first file" cmp -s "$dl/a.bin" "$(served a.bin)"
+  # The list is saved again once the queue moved on: a.bin leaves it.
+  wait_for 5 "the list without the first file" \
+    sh -c "test -f '$(list_file 1)' && ! grep -qa '/a.bin' '$(list_file 1)'"
+  wait_for 10 "the second file under way" \
+    sh -c "test -n \"\$(find '$dl/~b.bin' -type f -size +100k 2>/dev/null)\""
+  [ -e "$dl/b.bin" ] && fail "the kill came too late"
+  crash "the second file half fetched"
+
+  start -- "${again[@]}"
+  wait_for 40 "the queue to finish" sh -c "test -f '$dl/c.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
+  sleep 0.3
+  check_files a.bin b.bin c.bin
+  quit
+  check_settings
+  echo "crash restart (queue) OK"
+  exit 0
+fi
+
+[ "$mode" = points ] || fail "unknown mode $mode"
+
+# A window's saved list as the program writes it: geometry, the split box, 20 reserved lines,
+# the current item and the queue; an item is 25 fields, each ended by 00 01 (0 URL, 3 key,
+# 4 lock, 17 expected hash).
+write_list() {
+  python3 - "$(list_file 1)" "$@" <<'PY'
+import sys
+path, items = sys.argv[1], sys.argv[2:]
+def item(key, spec):
+    url, _, digest = spec.partition('#')
+    fields = [b''] * 25
+    fields[0], fields[3], fields[4], fields[17] = url.encode(), str(key).encode(), b'0', digest.encode()
+    return b''.join(f + b'\x00\x01' for f in fields)
+lines = [b'100', b'100', b'600', b'400', b'1', b'0'] + [b''] * 20
+lines += [item(k + 1, spec) for k, spec in enumerate(items)]
+open(path, 'wb').write(b''.join(l + b'\n' for l in lines))
+PY
+}
+size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+md5() { md5sum "$(served "$1")" | cut -d' ' -f1; }
+
+# Here a taken name is resumed (the default): a single transfer killed half-way goes on in
+# its own file.
+python3 - "$pref" <<'PY'
+import sys
+lines = open(sys.argv[1], 'rb').read().split(b'\r')
+lines[78] = b'0'
+open(sys.argv[1], 'wb').write(b'\r'.join(lines))
+PY
+
+# One window with a small file fetched over one connection (slowly) and a large one fetched
+# over five with its MD5 to check.
+make_file s.bin 500000 slower
+make_file m.bin $((12 * 1024 * 1024))
+write_list "$(url s.bin x slower)" "$(url m.bin)#$(md5 m.bin)"
+
+# 1. Killed while the reopened list is being saved again: the list is still there.
+# (The write comes at the reopening, or at the latest when the queue starts.)
+start QUORVIN_PAUSE_AT=save:SDLlist_1 -- "${again[@]}"
+wait_for 15 "the list write" stopped
+crash "writing the saved list"
+[ -f "$(list_file 1)" ] || fail "the saved list was lost"
+
+# 2. Killed during a single-connection transfer.
+start -- "${again[@]}"
+wait_for 15 "the single transfer under way" sh -c "[ \$(stat -c %s '$dl/s.bin' 2>/dev/null || echo 0) -gt 50000 ]"
+[ "$(size "$dl/s.bin")" -lt 500000 ] || fail "the kill came too late"
+crash "single transfer at $(size "$dl/s.bin") bytes"
+
+# 3. Killed in the middle of the join of the five parts.
+start QUORVIN_PAUSE_AT=join -- "${again[@]}"
+wait_for 30 "the join" stopped
+crash "joining"
+
+# 4. Killed while the joined file is checked against its MD5.
+start QUORVIN_PAUSE_AT=verify -- "${again[@]}"
+wait_for 30 "the verification" stopped
+crash "verifying"
+
+# 5. The queue finishes; killed while the settings are written at the quit.
+start QUORVIN_PAUSE_AT=save:Quorvin_40.pref -- "${again[@]}"
+wait_for 30 "the queue to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && test -f '$dl/m.bin'"
+sleep 0.3
+check_files s.bin m.bin
+case "$(history_lines /m.bin)" in *"OK 分割DL検証済"*) ;; *) fail "m.bin was not verified" ;; esac
+kill -TERM "$app"
+wait_for 10 "the settings write" stopped
+crash "writing the settings"
+check_settings killed
+
+# 6. A clean start and quit after all that.
+start
+sleep 1
+quit
+check_settings
+check_files s.bin m.bin
+echo "crash restart (points) OK"
