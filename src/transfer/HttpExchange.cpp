@@ -111,14 +111,20 @@ void HttpExchange::MP_GET() {
   r.body = FormSendText;
   Describe(r);
   phase_ = Phase::Head;
+  ArmTimer();  // the whole head is due within the time-out of the request
   WriteRequest(r.Build());
 }
 
 void HttpExchange::Event_DataAvailable() {
   pf::CatchAtEnd(className_, "Event_DataAvailable", [&] {
-    ArmTimer();
     const Token t = Take();
-    if (phase_ == Phase::Head && !ReadHead(t)) return;
+    // Bytes of a head do not put the time-out off: a head that drips in never ends otherwise.
+    if (phase_ != Phase::Head) {
+      ArmTimer();
+    } else {
+      if (!ReadHead(t)) return;
+      if (phase_ == Phase::Body) ArmTimer();
+    }
     if (phase_ == Phase::Held) return;  // the bytes wait in the socket; TCP holds the server
     if (phase_ != Phase::Body) return Purge();
     ReadBody();

@@ -235,6 +235,11 @@ TEST_F(HostilePeer, FramingLiesStallsAndResets) {
          .end = End::KeepOpen}},
        t,
        {}},
+      {"a head that drips in",
+       {{.replies = {Reply::Chunks(endless, std::vector<std::size_t>(200, 1), 300)},
+         .end = End::KeepOpen}},
+       t,
+       {}},
       {"a stall in the middle of the body", {answer(sized + half, End::KeepOpen)}, t, {}},
       {"a reset in the middle of the body", {answer(sized + half, End::Reset)}, t, {}},
   };
