@@ -219,13 +219,13 @@ write_list() {
   python3 - "$(list_file 1)" "$@" <<'PY'
 import sys
 path, items = sys.argv[1], sys.argv[2:]
-def item(key, spec):
-    url, _, digest = spec.partition('#')
+def item(key, entry):
+    url, _, digest = entry.partition('#')
     fields = [b''] * 25
     fields[0], fields[3], fields[4], fields[17] = url.encode(), str(key).encode(), b'0', digest.encode()
     return b''.join(f + b'\x00\x01' for f in fields)
 lines = [b'100', b'100', b'600', b'400', b'1', b'0'] + [b''] * 20
-lines += [item(k + 1, spec) for k, spec in enumerate(items)]
+lines += [item(k + 1, entry) for k, entry in enumerate(items)]
 open(path, 'wb').write(b''.join(l + b'\n' for l in lines))
 PY
 }
