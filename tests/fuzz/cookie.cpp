@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> parts = fuzz::Parts(input, 2 + 8);
   while (parts.size() > 2 && parts.back().empty()) parts.pop_back();
   const std::string& request = parts[0];
-  const std::string& origin = parts[1];
+  // A jar entry's URL ends at its first Chr(1).
+  const std::string origin = parts[1].substr(0, parts[1].find('\x01'));
   const std::optional<http::Url> requestUrl = http::ParseUrl(pf::Trim(request));
   const std::optional<http::Url> originUrl = http::ParseUrl(pf::Trim(origin));
 
