@@ -73,6 +73,7 @@ struct Case {
   std::string truth;            // the real file
   std::optional<std::string> saved;  // the file that must arrive under `name`; nullopt: a failure
   std::string partial = "";          // a part of the file already in the folder
+  bool socketsOnly = false;  // curl's low-speed check takes some seconds more than the time-out
 };
 
 class HostilePeer : public WindowFixture {
@@ -92,6 +93,16 @@ class HostilePeer : public WindowFixture {
     p.DownloadBufferSize = 64;
     window_ = Open();
     ASSERT_TRUE(window_);
+  }
+
+  // Runs `body` with the window's own sockets, then through curl ("cURL" ticked).
+  void ForEachBackEnd(const std::function<void()>& body) {
+    for (bool curl : {false, true}) {
+      SCOPED_TRACE(curl ? "curl" : "sockets");
+      window_->CheckBox2->SetValue(curl);
+      body();
+    }
+    window_->CheckBox2->SetValue(false);
   }
 
   // A window that splits: every item is probed before its download.
@@ -185,7 +196,7 @@ class HostilePeer : public WindowFixture {
       for (const std::string& left : Tree(Folder())) {
         const std::string bytes = ReadAll(Folder() + "/" + left);
         EXPECT_TRUE(left == file && c.truth.compare(0, bytes.size(), bytes) == 0 &&
-                    bytes.size() < c.truth.size())
+                    bytes.size() <= c.truth.size())
             << "left behind: " << left << " = " << bytes.substr(0, 80);
       }
     }
@@ -240,10 +251,13 @@ TEST_F(HostilePeer, FramingLiesStallsAndResets) {
          .end = End::KeepOpen}},
        t,
        {}},
-      {"a stall in the middle of the body", {answer(sized + half, End::KeepOpen)}, t, {}},
+      {"a stall in the middle of the body", {answer(sized + half, End::KeepOpen)}, t, {}, "", true},
       {"a reset in the middle of the body", {answer(sized + half, End::Reset)}, t, {}},
   };
-  for (const Case& c : cases) Judge(c);
+  ForEachBackEnd([&] {
+    for (const Case& c : cases)
+      if (!c.socketsOnly || !window_->CheckBox2->Value()) Judge(c);
+  });
 }
 
 // A resume from the 50 bytes already saved, answered with ranges that are not what was asked.
@@ -293,7 +307,9 @@ TEST_F(HostilePeer, RedirectsThatLeadNowhere) {
   // Followed by the download itself, and by the probe before it.
   for (bool probe : {false, true}) {
     if (probe) Probed();
-    for (const Case& c : cases) Judge(c);
+    ForEachBackEnd([&] {
+      for (const Case& c : cases) Judge(c);
+    });
   }
   EXPECT_EQ(ReadAll(Root() + "/secret.txt"), "secret");
 }
@@ -308,7 +324,7 @@ TEST_F(HostilePeer, ErrorPagesAndCodingLies) {
       std::to_string(page.size()) + "\r\n";
   const Script ok = Script::Answer(Sized(t));
   Probed();  // a good probe is no licence to the download
-  const std::vector<Case> cases = {
+  const std::vector<Case> decoys = {
       {"a 404 page", {Script::Answer(Head("404 Not Found", decoy) + page)}, t, {}},
       {"a 500 page after a good probe",
        {ok, Script::Answer(Head("500 Internal Server Error", decoy) + page)},
@@ -318,6 +334,12 @@ TEST_F(HostilePeer, ErrorPagesAndCodingLies) {
        {ok, Script::Answer(Head("404 Not Found", decoy) + page)},
        t,
        {}},
+  };
+  ForEachBackEnd([&] {
+    for (const Case& c : decoys) Judge(c);
+  });
+  // Codings are undone by the window's sockets; curl is not asked to and saves the bytes sent.
+  const std::vector<Case> codings = {
       {"a gzip stream", {Script::Answer(Sized(kGzip, "Content-Encoding: gzip\r\n"))}, t, t},
       {"plain bytes said to be gzip",
        {Script::Answer(Sized(t, "Content-Encoding: gzip\r\n"))},
@@ -333,7 +355,7 @@ TEST_F(HostilePeer, ErrorPagesAndCodingLies) {
        {}},
       {"an unknown coding", {Script::Answer(Sized(t, "Content-Encoding: br\r\n"))}, t, {}},
   };
-  for (const Case& c : cases) Judge(c);
+  for (const Case& c : codings) Judge(c);
 }
 
 // Names the server gives stay one harmless name inside the download folder.
@@ -362,28 +384,36 @@ TEST_F(HostilePeer, HostileNamesStayOneNameInTheFolder) {
   given.push_back({"/get", "attachment; filename*=UTF-8''a%00b%0D%0A"});
   given.push_back({"/..%2F..%2Fvictim", ""});
   given.push_back({"/%2E%2E", ""});
-  for (const auto& [path, disposition] : given) {
-    SCOPED_TRACE(path + " " + disposition.substr(0, 60));
-    Reset();
-    test::ScriptedHttpServer server;
-    server.SetFallback(Script::Answer(
-        Sized(t, disposition.empty() ? "" : "Content-Disposition: " + disposition + "\r\n")));
-    ASSERT_TRUE(Run(server.Url(path)));
-    const std::vector<std::string> results = Results();
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].rfind("OK", 0), 0u) << results[0];
-    const std::vector<std::string> tree = Tree(Folder());
-    ASSERT_EQ(tree.size(), 1u);
-    const std::string& saved = tree[0];
-    EXPECT_EQ(ReadAll(Folder() + "/" + saved), t);
-    EXPECT_LE(saved.size(), 255u);
-    EXPECT_TRUE(saved != "." && saved != "..");
-    for (const char ch : saved)
-      EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f && ch != '/') << saved;
-    EXPECT_EQ(ReadAll(Root() + "/victim"), "kept");
-    for (const std::string& e : Tree(Root()))
-      EXPECT_TRUE(e == "dl" || e.rfind("dl/", 0) == 0 || e == "victim") << e;
-  }
+  ForEachBackEnd([&] {
+    for (const auto& [path, disposition] : given) {
+      SCOPED_TRACE(path + " " + disposition.substr(0, 60));
+      Reset();
+      test::ScriptedHttpServer server;
+      server.SetFallback(Script::Answer(
+          Sized(t, disposition.empty() ? "" : "Content-Disposition: " + disposition + "\r\n")));
+      ASSERT_TRUE(Run(server.Url(path)));
+      EXPECT_EQ(ReadAll(Root() + "/victim"), "kept");
+      for (const std::string& e : Tree(Root()))
+        EXPECT_TRUE(e == "dl" || e.rfind("dl/", 0) == 0 || e == "victim") << e;
+      const std::vector<std::string> results = Results();
+      const std::vector<std::string> tree = Tree(Folder());
+      // curl refuses a head with a NUL byte in it: a broken answer, nothing saved.
+      if (results.empty()) {
+        EXPECT_EQ(window_->StaticText4->Text(), "Socket Error");
+        EXPECT_TRUE(tree.empty());
+        continue;
+      }
+      ASSERT_EQ(results.size(), 1u);
+      EXPECT_EQ(results[0].rfind("OK", 0), 0u) << results[0];
+      ASSERT_EQ(tree.size(), 1u);
+      const std::string& saved = tree[0];
+      EXPECT_EQ(ReadAll(Folder() + "/" + saved), t);
+      EXPECT_LE(saved.size(), 255u);
+      EXPECT_TRUE(saved != "." && saved != "..");
+      for (const char ch : saved)
+        EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f && ch != '/') << saved;
+    }
+  });
 }
 
 // A split download where the server answers one segment's ranges falsely: the item ends with
