@@ -46,6 +46,8 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
                                       const std::string& referer) {
   OriginalURL = url;
   x_.folder = folder;
+  // A close seen while the folder task ran was the old connection's; a resume opens a new one.
+  x_.closedDuringTask = false;
   if (const auto code = Begin(url, proxyHost, proxyPort, referer)) return FailLater(*code);
   // A resume asks again for the file already chosen.
   if (!ResumeCheck)

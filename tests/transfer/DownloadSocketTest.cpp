@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
@@ -282,6 +283,31 @@ TEST(DownloadSocket, SlowFolderTaskHoldsTheBodyBack) {
     EXPECT_TRUE(t.File("slow/f") == c.body);
     EXPECT_LE(most, std::size_t{65536});
   }
+  transfer::SetFolderScriptRunner(old);
+}
+
+// The answer that finds a partial file may close while the folder task runs; that close is
+// the old connection's, and the resume's body, still arriving, is saved whole.
+TEST(DownloadSocket, CloseSeenBeforeAResumeDoesNotEndTheResume) {
+  const auto old = transfer::SetFolderScriptRunner(
+      [](std::string_view, std::string_view) -> std::optional<std::string> {
+        pf::Thread::Sleep(300);
+        return "slow/f";
+      });
+  ScriptedHttpServer server;
+  server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789"));
+  const std::string rest =
+      "HTTP/1.1 206 Partial\r\nContent-Length: 5\r\n"
+      "Content-Range: bytes 5-9/10\r\n\r\n56789";
+  // "5" comes with the head, the rest long after the folder task.
+  server.Add({.replies = {Reply::Chunks(rest, {rest.size() - 4}, 1000)}});
+  Transfer t;
+  t.s.DirectorySave = 10;
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(t.Folder() + "/slow")));
+  WriteFile(t.Folder() + "/slow/f", "01234");
+  EXPECT_EQ(t.Run(server.Url("/f")),
+            (Events{"Connected", "Connected", "Start 10 5 f", "Complete 10", "Error"}));
+  EXPECT_EQ(t.File("slow/f"), "0123456789");
   transfer::SetFolderScriptRunner(old);
 }
 
