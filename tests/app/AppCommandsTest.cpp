@@ -42,7 +42,8 @@ class AppCommands : public AppFixture {
 };
 
 TEST(MenuBarTest, ItemsCarryTheirShortcutsAndAutoEnable) {
-  auto bar = Menu::Shared();
+  // A bar of its own: the shared one carries the captions a started application gave it.
+  const auto bar = std::make_shared<Menu>();
   struct Row {
     const char* name;
     const char* text;

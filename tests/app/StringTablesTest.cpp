@@ -139,7 +139,9 @@ TEST_F(StringTablesTest, EveryKeyTranslatesOnItsOwn) {
 }
 
 TEST_F(StringTablesTest, UserLanguageAndBundledFiles) {
-  const std::string dir = std::filesystem::temp_directory_path() / "app_strings_test";
+  // A folder of its own: test binaries of other trees may run this at the same time.
+  std::string dir = std::filesystem::temp_directory_path() / "app_strings_test.XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
   std::filesystem::create_directories(dir + "/strings");
   std::ofstream(dir + "/strings/ja.txt")
       << "S_Menu.Cut\t切り取り\n"

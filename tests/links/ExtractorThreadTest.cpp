@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/MsgBox.h"
 #include "prefs/Pref.h"
+#include "prefs/PreferenceFolder.h"
 #include "support/RunUntil.h"
 
 namespace {
@@ -32,10 +36,23 @@ class Import : public ::testing::Test {
     myglobal::Pref.HrefCheck = 1;
     myglobal::Pref.SrcCheck = 1;
     myglobal::Pref.SameHostCheck = 2;
+    // A load from a throw-away profile without a filter file: no sets, and no message counted
+    // as shown already by a test before this one.
+    std::string templ = std::filesystem::temp_directory_path() / "links_import.XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+    std::filesystem::create_directories(root_ + "/config");
+    std::filesystem::create_directories(root_ + "/app");
+    setenv("HOME", root_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+    prefs::PreferenceFolder::SetApplicationFolder(pf::FolderItem(root_ + "/app"));
+    FilterModule::MG_FilterSet();
   }
   void TearDown() override {
     myglobal::Pref = prefa{};
     FilterModule::p_FilterSet.clear();
+    prefs::PreferenceFolder::SetApplicationFolder(pf::FolderItem());
+    if (!root_.empty()) std::filesystem::remove_all(root_);
   }
 
   // Runs one import of `page` and collects what it hands on.
@@ -53,6 +70,7 @@ class Import : public ::testing::Test {
     return found;
   }
 
+  std::string root_;
   Strings boxes_;
   pf::ScopedMsgBoxSink sink_{[this](const std::string& t) { boxes_.push_back(t); }};
 };

@@ -239,13 +239,16 @@ TEST(DesktopTest, GestaltAndKeyboardOverrides) {
   pf::SetGestaltAnswer(false, 0);
   EXPECT_FALSE(pf::Gestalt("sysv", v));
   pf::ResetGestalt();
+  // Qt keeps the modifiers of the last key event an earlier test sent: the override answers
+  // the opposite of that, and once it ends the keyboard answers again.
+  const bool shift = pf::ShiftKey();
   {
-    pf::KeyboardOverride keys(true, false, true);
-    EXPECT_TRUE(pf::ShiftKey());
+    pf::KeyboardOverride keys(!shift, false, true);
+    EXPECT_EQ(pf::ShiftKey(), !shift);
     EXPECT_FALSE(pf::OptionKey());
     EXPECT_TRUE(pf::CommandKey());
   }
-  EXPECT_FALSE(pf::ShiftKey());
+  EXPECT_EQ(pf::ShiftKey(), shift);
 }
 
 TEST(DesktopTest, AnimatedResizeEndsAtTheExactFrame) {
