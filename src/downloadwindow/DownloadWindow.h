@@ -35,9 +35,8 @@
 #include "transfer/InfoDownloadSocket.h"
 #include "transfer/SpeedDownloadSocket.h"
 
-// Classes of members that live in libraries not built yet, or above this one; their members
-// stay nil until those libraries put their objects in. The windows this window opens
-// (InfoWindow, MItemInfoWindow, ScriptWindow) are held as plain windows for the same reason.
+// Forward declarations keep this header light. The windows this window opens (InfoWindow,
+// MItemInfoWindow, ScriptWindow) live in libraries above this one and are held as plain windows.
 class curlShell;
 
 class TransferSetup;  // the set-ups' field rule (TransferSetup.h)
@@ -149,8 +148,8 @@ class DownloadWindow : public DownloadWindowBase,
   pf::Ref<Member<DownloadSocket>> DownloadSocket1;
   pf::Ref<Member<pf::Timer>> SegmentCheckTimer;
   pf::Ref<Member<InfoDownloadSocket>> InfoDownloadSocket2;
-  pf::Ref<Member<curlShell>> curlShell1;             // nil until the curl back end
-  MemberArray<Member<curlShell>, 5> SpeedcurlShell;  // nil until the curl back end
+  pf::Ref<Member<curlShell>> curlShell1;
+  MemberArray<Member<curlShell>, 5> SpeedcurlShell;
   MemberArray<Member<SoceGetHTTPSocket>, 10> SoceGetHTTPSocket1;
   pf::Ref<Member<myHttpSocket>> myHttpSocket1;
   pf::Ref<Member<ExtractorThread>> ExtractorThread1;  // hands its links to MP_ReadDownloadList
@@ -196,7 +195,7 @@ class DownloadWindow : public DownloadWindowBase,
   int32_t p_ModeCheck = 0;                    // per-download; 1 single, 2 segments
 
  public:
-  double p_Label = 0;              // never used
+  double p_Label = 0;  // never used
 
  protected:
   bool p_DragCheck = false;        // rows dragged out of a list, until the next drop
@@ -261,7 +260,7 @@ class DownloadWindow : public DownloadWindowBase,
   std::shared_ptr<pf::DictionaryOf<std::string>> p_URLTranslationOption;
   bool p_ScriptProtect = false;
   ScriptOptionFile::Edits p_ScriptOptionEdits;  // stored since this window last saved
-  std::string p_ScriptPanelFile;              // the script the option panel was built for
+  std::string p_ScriptPanelFile;                // the script the option panel was built for
 
  public:
   std::string p_Comment;           // per-download; the item's history comment
@@ -582,12 +581,12 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_BackgrowndMode(const std::string& text);  // behaviour
 
  protected:
-  void MP_Settei1();                        // behaviour
-  void MP_Settei2();                        // behaviour
-  void MP_ScriptReadURLTranslation();       // script options
+  void MP_Settei1();                                                  // behaviour
+  void MP_Settei2();                                                  // behaviour
+  void MP_ScriptReadURLTranslation();                                 // script options
   void MP_ScriptURLTranslationOptionSet(const pf::Control& changed);  // script options
-  void MP_ScriptURLTranslationPrefRead();   // script options
-  void MP_ScriptURLTranslationPrefWrite();  // script options
+  void MP_ScriptURLTranslationPrefRead();                             // script options
+  void MP_ScriptURLTranslationPrefWrite();                            // script options
   void MP_ScriptPanelBuild(pf::ListBox& list, int row);
   void MP_ScriptPageEnable();
   ScriptOptionPanel::Members ScriptOptionMembers();
