@@ -22,8 +22,12 @@ std::string MaskSecrets(std::string_view text) {
       if (!pf::StartsWithText(line, name)) continue;
       out += line.substr(0, name.size());
       out += " ********";
-      const size_t brk = line.find_first_of("\r\n");
-      if (brk != std::string_view::npos) out += line.substr(brk);
+      // The whole value goes, a bare CR inside it too (it ends no line); only the line's
+      // own end stays.
+      if (line.ends_with("\r\n"))
+        out += "\r\n";
+      else if (line.ends_with('\n'))
+        out += '\n';
       masked = true;
       break;
     }

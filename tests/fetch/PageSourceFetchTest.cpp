@@ -372,6 +372,9 @@ TEST(DebugText, SecretsAreMasked) {
                                    "Cookie: a=1\r\nSet-Cookie: b=2\r\nHost: h\r\n\r\n"),
             "GET http://h/ HTTP/1.0\r\nauthorization: ********\r\nCookie: ********\r\n"
             "Set-Cookie: ********\r\nHost: h\r\n\r\n");
+  // A bare CR ends no header line: what follows it is still the value, and goes too.
+  EXPECT_EQ(DebugText::MaskSecrets("HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc\rdef\r\nX: y\n"),
+            "HTTP/1.1 200 OK\r\nSet-Cookie: ********\r\nX: y\n");
 }
 
 }  // namespace
