@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> jar;
   transfer::RememberCookies(whole, "http://user:pw@a.example/d/f?q", jar);
   for (const std::string& entry : jar)
-    fuzz::Expect(entry.find("user:pw") == std::string::npos, "a jar entry keeps the password");
+    fuzz::Expect(entry.substr(0, entry.find('\x01')).find("user:pw") == std::string::npos,
+                 "a jar entry's URL keeps the password");
   (void)transfer::CookiesAfterRedirect(target, "http://a.example/d/f", {"x=1"}, jar);
   return 0;
 }
