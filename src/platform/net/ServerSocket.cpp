@@ -1,5 +1,6 @@
 #include "platform/net/ServerSocket.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QHostAddress>
@@ -149,6 +150,10 @@ void ServerSocket::Listen() {
     return d_->RaiseLater(kSocketInvalidState);
   auto server = std::make_unique<DescriptorServer>();
   server->accepted = [this](qintptr fd) { d_->Accept(fd); };
+  // A burst waits in the kernel's queue while accepting is paused. Past a short queue the
+  // kernel drops the handshakes instead, and each client tries again only after a back-off
+  // that doubles from a second to a minute.
+  server->setListenBacklogSize(SOMAXCONN);
   if (!server->listen(address, static_cast<quint16>(Port))) {
     return d_->RaiseLater(SocketErrorFromQt(server->serverError()));
   }

@@ -15,9 +15,9 @@ namespace pf {
 // raises Connected, DataAvailable and Error as a client socket does. At most
 // MaximumSocketsConnected connections are served at once; one more is closed as soon as it is
 // accepted, or, with PauseAtMaximum, held unserved (and accepting paused, so that the rest wait
-// in the kernel's queue) until a connection ends. The server owns its sockets: a connection socket
-// is discarded on a later loop turn once its connection has ended (Close, Disconnect, or the Error
-// event has been handled).
+// in the kernel's queue, which is as long as the system allows) until a connection ends. The server
+// owns its sockets: a connection socket is discarded on a later loop turn once its connection has
+// ended (Close, Disconnect, or the Error event has been handled).
 //
 // Listens on 127.0.0.1 unless Address says otherwise. Port 0 picks a free port, written back to
 // Port by Listen.

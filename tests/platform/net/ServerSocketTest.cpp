@@ -2,11 +2,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/MsgBox.h"
@@ -97,6 +102,60 @@ TEST(ServerSocket, KeepsItsPoolServesAndRefusesPastTheMaximum) {
   EXPECT_FALSE(server.IsListening());
   EXPECT_FALSE(Client(server.Port).Connected());
   EXPECT_FALSE(b.ClosedByServer());  // established connections go on
+}
+
+// Paused at its maximum, the server leaves a burst of three hundred waiting in the kernel's
+// queue: no handshake is dropped to be tried again a second or more later, and each
+// connection is served in turn once the one before it ends.
+TEST(ServerSocket, ABurstPastTheMaximumWaitsInTheQueue) {
+  pf::ServerSocket server;
+  std::vector<std::string> log;
+  server.AddSocket = [&](pf::ServerSocket&) { return std::make_unique<OneShot>(log); };
+  server.MaximumSocketsConnected = 1;
+  server.PauseAtMaximum = true;
+  server.Listen();
+  ASSERT_TRUE(server.IsListening());
+  Client first(server.Port);
+  ASSERT_TRUE(test::RunUntil([&] { return server.ActiveConnections() == 1; }));
+
+  constexpr int kBurst = 300;
+  std::vector<int> fds;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(server.Port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < kBurst; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    fds.push_back(fd);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);  // EINPROGRESS
+  }
+  const auto info = [](int fd) {
+    tcp_info i{};
+    socklen_t len = sizeof i;
+    ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &i, &len);
+    return i;
+  };
+  EXPECT_TRUE(test::RunUntil(
+      [&] {
+        return std::all_of(fds.begin(), fds.end(),
+                           [&](int fd) { return info(fd).tcpi_state == TCP_ESTABLISHED; });
+      },
+      10000));
+  // Loopback loses nothing else: a handshake sent again is one the server's queue dropped.
+  unsigned resent = 0;
+  for (int fd : fds) resent += info(fd).tcpi_total_retrans;
+  EXPECT_EQ(resent, 0u);
+  EXPECT_EQ(server.ActiveConnections(), 1);
+
+  first.Send("0");
+  for (int i = 0; i < kBurst; ++i) {
+    const std::string message = std::to_string(i + 1);
+    ::send(fds[static_cast<size_t>(i)], message.data(), message.size(), MSG_NOSIGNAL);
+  }
+  EXPECT_TRUE(test::RunUntil(
+      [&] { return std::count(log.begin(), log.end(), "connected") == kBurst + 1; }, 20000));
+  for (int fd : fds) ::close(fd);
 }
 
 TEST(ServerSocket, ListensOnLoopbackOnlyByDefault) {
