@@ -1,6 +1,8 @@
 #include "http/GmtDate.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "platform/text/Bytes.h"
@@ -11,8 +13,14 @@ namespace myglobal {
 
 namespace {
 
+// A field as a whole number, held to +-kLargestField: a server's "year 1e20" must neither
+// convert out of range nor overflow the sums below.
+constexpr double kLargestField = 1'000'000;
+
 int64_t Number(std::string_view text) {
-  return static_cast<int64_t>(pf::Val(text));
+  const double value = std::trunc(pf::Val(text));
+  if (std::isnan(value)) return 0;
+  return static_cast<int64_t>(std::clamp(value, -kLargestField, kLargestField));
 }
 
 // Days from 1970-01-01 to a proleptic Gregorian date; month 1..12, any day.

@@ -134,6 +134,9 @@ TEST(MG_GetGMT_Seconds, ReadsRfc1123Dates) {
   };
   for (const auto& [text, seconds] : cases)
     EXPECT_EQ(myglobal::MG_GetGMT_Seconds(text), seconds) << text;
+  // A server's absurd numbers are held to a bound, never converted or summed out of range.
+  EXPECT_EQ(myglobal::MG_GetGMT_Seconds("Sun, 1e300 Nov -18888888888888888888 1e20:1e20:-1e20"),
+            myglobal::MG_GetGMT_Seconds("Sun, 1000000 Nov -1000000 1000000:1000000:-1000000"));
 }
 
 TEST(MG_GetGMT_Date, NamesTheSameMoment) {
