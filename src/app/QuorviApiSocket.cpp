@@ -4,6 +4,7 @@
 
 #include "app/myglobal.h"
 #include "platform/core/MsgBox.h"
+#include "platform/core/Post.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 
@@ -25,7 +26,16 @@ std::string HeaderSafe(std::string text) {
 
 QuorviApiSocket::QuorviApiSocket() {
   idle_.SetPeriod(kIdleMs);
-  idle_.Action = [this] { Finish(true); };
+  // Silence is the peer's, not the loop's: a loop that was held up may run this timer in the
+  // same turn as the bytes that came in time, so the end waits one turn for them.
+  idle_.Action = [this] {
+    pf::Post(
+        idleCheck_,
+        [this] {
+          if (idle_.Mode() == pf::Timer::kOff && BytesAvailable() == 0) Finish(true);
+        },
+        "QuorviApiSocket");
+  };
   deadline_.Action = [this] { Finish(false); };
 }
 
@@ -34,6 +44,7 @@ void QuorviApiSocket::MP_Initialize() {
     Close();
     message_.clear();
     finished_ = false;
+    idleCheck_.Renew();
     idle_.SetMode(pf::Timer::kOff);
     deadline_.SetMode(pf::Timer::kOff);
   } catch (const std::exception&) {
@@ -79,6 +90,7 @@ void QuorviApiSocket::Event_Error() {
 void QuorviApiSocket::Finish(bool deliver) {
   if (finished_) return;
   finished_ = true;
+  idleCheck_.Renew();
   idle_.SetMode(pf::Timer::kOff);
   deadline_.SetMode(pf::Timer::kOff);
   const std::string message = std::move(message_);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Post.h"
 #include "platform/core/Timer.h"
 #include "platform/net/TCPSocket.h"
 
@@ -47,5 +48,6 @@ class QuorviApiSocket : public pf::TCPSocket {
   std::string message_;
   bool finished_ = false;
   pf::Timer idle_;
+  pf::Lifetime idleCheck_;  // the end after the idle wait, one turn later
   pf::Timer deadline_;
 };

@@ -268,6 +268,31 @@ TEST_F(LocalApi, SlowPeersAreReadUntilSilentOrClosedAtTheDeadline) {
   EXPECT_EQ(Batches().size(), 1u);
 }
 
+// The silence that ends a message is the peer's: bytes that came in time while the loop was held
+// up belong to the message, though the idle wait has run out by the time the loop looks.
+TEST_F(LocalApi, ALoopHeldUpPastTheIdleWaitStillReadsTheBytesThatCameInTime) {
+  std::atomic<bool> held{false}, sent{false};
+  Client c(port_);
+  ASSERT_TRUE(c.Connected());
+  ASSERT_TRUE(c.Send("$URL http://one/"));
+  test::RunFor(100);  // the first piece is read, the idle wait running
+  std::thread late([&] {
+    while (!held) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sent = c.Send(",http://two/");
+  });
+  // The loop stays held until the second piece is out and the idle wait is well over.
+  const Clock::time_point heldAt = Clock::now();
+  held = true;
+  late.join();
+  std::this_thread::sleep_until(heldAt + std::chrono::milliseconds(QuorviApiSocket::kIdleMs + 300));
+  ASSERT_TRUE(sent);
+  ASSERT_TRUE(test::RunUntil([&] { return !Batches().empty(); }));
+  test::RunFor(50);
+  ASSERT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(Batches()[0].text, "http://one/\rhttp://two/");
+}
+
 TEST_F(LocalApi, OversizedAndResetMessagesQueueNothingAndTheNextClientIsServed) {
   std::string big = "$URL http://big/" + std::string(2 * 1024 * 1024, 'a');
   std::string answer = "none";
@@ -373,13 +398,16 @@ TEST_F(LocalApi, AFloodOfAThousandConnectionsStaysWithinItsBounds) {
     std::vector<std::unique_ptr<Client>> slow;
     for (int i = 0; i < kSlow; ++i) slow.push_back(std::make_unique<Client>(port_));
     const std::string message = "$URL http://slow/";
-    // A byte to each peer every 100 ms, never a pause the idle timer would end the message at.
-    for (size_t at = 0; at < message.size() * 10; ++at) {
+    // A byte to each peer every 20 ms until the server has closed it: never a pause the idle
+    // timer (250 ms) would end the message at, even on a busy machine, and no peer still
+    // waiting in the queue falls silent before its deadline.
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+    for (size_t at = 0; Clock::now() < until; ++at) {
       bool open = false;
       for (auto& c : slow)
         if (c && (open = true) && !c->Send(std::string(1, message[at % message.size()]))) c.reset();
       if (!open) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
   auto huge = std::make_shared<const std::string>("$URL http://huge/" + std::string(10 << 20, 'h'));
