@@ -103,8 +103,11 @@ open(path, 'wb').write(b'\r'.join(lines))
 PY
 cp "$pref" "$work/pref.edited"
 
-# nginx on loopback, rate-limited per connection so that a kill lands mid-transfer.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+# nginx on loopback, rate-limited per connection so that a kill lands mid-transfer. The free
+# port may be taken by another process before nginx binds it: then nginx ends, and another
+# port is tried.
+start_nginx() {
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 cat >"$work/nginx/nginx.conf" <<EOF
 $([ "$(id -u)" = 0 ] && echo "user root;")
 daemon off;
@@ -131,14 +134,25 @@ http {
   }
 }
 EOF
-/usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" \
-  >"$work/nginx/out" 2>&1 &
-nginx=$!
-for _ in $(seq 1 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/" 2>/dev/null && break
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && break
-  sleep 0.05
-done
+  rm -f "$work/nginx/nginx.pid"
+  /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" \
+    >"$work/nginx/out" 2>&1 &
+  nginx=$!
+  # nginx writes its pid file only once it holds the port.
+  for _ in $(seq 1 200); do
+    kill -0 "$nginx" 2>/dev/null || break
+    [ -s "$work/nginx/nginx.pid" ] && curl -s -o /dev/null "http://127.0.0.1:$port/" 2>/dev/null &&
+      return 0
+    sleep 0.05
+  done
+  kill -TERM "$nginx" 2>/dev/null || true
+  wait "$nginx" 2>/dev/null || true
+  nginx=
+  return 1
+}
+up=
+for _ in 1 2 3 4 5; do start_nginx && { up=1; break; }; done
+[ -n "$up" ] || fail "nginx did not start"
 url() { echo "http://127.0.0.1:$port/${3:-slow}/$1"; }
 make_file() { head -c "$2" /dev/urandom >"$work/www/${3:-slow}/$1"; }
 served() { echo "$work/www/$(cd "$work/www" && ls */"$1" | head -1)"; }
