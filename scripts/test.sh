@@ -15,5 +15,6 @@ ctest --test-dir build/asan --output-on-failure -j "$(nproc)" "$@"
 cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_TESTS=OFF \
   -DQUORVIN_BENCH=ON >/dev/null
 cmake --build build/release-check
-# Every fuzz target for a short while on its seeds (scripts/fuzz.sh is also the long run).
-scripts/fuzz.sh "${QUORVIN_FUZZ_SECONDS:-20}"
+# Every fuzz target for a short while on its seeds (scripts/fuzz.sh is also the long run). A
+# fixed seed makes the short run walk the same inputs every time, so a red run can be replayed.
+FUZZ_ARGS="${FUZZ_ARGS:--seed=1}" scripts/fuzz.sh "${QUORVIN_FUZZ_SECONDS:-20}"
