@@ -9,6 +9,7 @@
 #include "WindowFixture.h"
 #include "app/LogModule.h"
 #include "app/myglobal.h"
+#include "support/FileBytes.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) return "";
-  return f.readAll().toStdString();
-}
+using test::ReadAll;
 
 class CurlRoad : public WindowFixture {
  protected:

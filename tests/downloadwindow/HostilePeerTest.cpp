@@ -18,27 +18,19 @@
 #include "WindowFixture.h"
 #include "app/LogModule.h"
 #include "app/myglobal.h"
+#include "support/FileBytes.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 
 namespace {
 
+using test::ReadAll;
+using test::WriteAll;
+
 using test::End;
 using test::Reply;
 using test::Script;
-
-std::string ReadAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) return "";
-  return f.readAll().toStdString();
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                                             static_cast<qint64>(bytes.size());
-}
 
 // 100 bytes that no answer head or error page looks like.
 std::string Truth() {

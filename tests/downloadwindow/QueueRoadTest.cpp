@@ -20,6 +20,7 @@
 #include "downloadwindow/ItemStore.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/MD5.h"
+#include "support/FileBytes.h"
 #include "support/LoopbackProxy.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
@@ -28,17 +29,8 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) return "";
-  return f.readAll().toStdString();
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                                             static_cast<qint64>(bytes.size());
-}
+using test::ReadAll;
+using test::WriteAll;
 
 std::string Ok(const std::string& body, const std::string& extra = "") {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +

@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 #include "app/myglobal.h"
 #include "platform/text/Converter.h"
+#include "support/FileBytes.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
@@ -21,17 +22,8 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly)) return "";
-  return f.readAll().toStdString();
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                                             static_cast<qint64>(bytes.size());
-}
+using test::ReadAll;
+using test::WriteAll;
 
 // Stage 1 claims gallery pages and asks for them; stage 2 takes every link of the page with
 // its caption as the file name.
