@@ -52,7 +52,8 @@ void TCPSocket::Connect() {
     tls->setPeerVerifyName(host);
     tls->connectToHostEncrypted(host, port);
   } else {
-    d_->sock->connectToHost(host, port);
+    d_->unbuffered = true;
+    d_->sock->connectToHost(host, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
   }
 }
 

@@ -120,6 +120,8 @@ struct TCPSocket::Impl {
   std::string tunnelHead;
   std::string heldWrites;
   bool drainQueued = false;
+  // A plain connection is read straight from the kernel into rx, without Qt's own buffer.
+  bool unbuffered = false;
   bool established = false;
   bool connectedPending = false;
   bool newData = false;
@@ -218,6 +220,7 @@ struct TCPSocket::Impl {
   // to go and nothing may be left behind).
   void Drain(bool all = false) {
     if (tunnel == Tunnel::Head) return ReadTunnelHead();
+    if (unbuffered) return DrainUnbuffered(all);
     for (;;) {
       qint64 n = sock->bytesAvailable();
       if (n <= 0) break;
@@ -238,11 +241,36 @@ struct TCPSocket::Impl {
     if (newData) Schedule();
   }
 
+  // Unbuffered, Qt announces a readable socket once and waits for a read; a read that fails
+  // is the end of the connection, which Qt then reports to no one.
+  void DrainUnbuffered(bool all) {
+    for (;;) {
+      if (!all && rx.Size() >= kReadBlock) {
+        newData = true;
+        break;
+      }
+      const std::size_t room = all ? kReadBlock : kReadBlock - rx.Size();
+      char* p = rx.Reserve(room);
+      const qint64 got = sock->read(p, static_cast<qint64>(room));
+      if (got < 0) {
+        if (!all) {
+          if (newData) Schedule();
+          return OnError(sock->error());
+        }
+        break;
+      }
+      if (got == 0) break;
+      rx.Commit(static_cast<std::size_t>(got));
+      newData = true;
+    }
+    if (newData) Schedule();
+  }
+
   // The owner took bytes: Qt stops announcing what it already holds, so fetch it on the next
   // turn (which also lets Qt read from the kernel again).
   void ResumeReading() {
     if (!sock || drainQueued || tunnel == Tunnel::Head || rx.Size() >= kReadBlock) return;
-    if (sock->bytesAvailable() <= 0) return;
+    if (!unbuffered && sock->bytesAvailable() <= 0) return;
     drainQueued = true;
     const auto g = gen;
     QMetaObject::invokeMethod(
@@ -387,6 +415,7 @@ struct TCPSocket::Impl {
     tunnelHead.clear();
     heldWrites.clear();
     drainQueued = false;
+    unbuffered = false;
     ++gen;
     ResetEvents();
   }
