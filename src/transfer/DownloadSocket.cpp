@@ -235,6 +235,21 @@ bool DownloadSocket::TakeBody(std::string_view data) {
   return MP_FileSave(data);
 }
 
+int64_t DownloadSocket::TakeBodyDirect(int64_t max) {
+  // Only into a file already open: an old file is replaced once new bytes have come.
+  if (!x_.stream) return 0;
+  const Token t = Take();
+  if (!FlushBuffer() || !Current(t)) return -1;
+  const int64_t moved = ReceiveInto(*x_.stream, max);
+  if (moved < 0) {
+    MP_Error(Code::NoFile, 0);
+    return -1;
+  }
+  if (moved == 0) return 0;
+  x_.saved += moved;
+  return Progress(false) ? moved : -1;
+}
+
 void DownloadSocket::BodyEnded() {
   Finish();
 }

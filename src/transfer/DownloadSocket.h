@@ -96,6 +96,7 @@ class DownloadSocket : public transfer::HttpExchange,
   bool TakeRedirect(const std::string& target) override;
   void Restart(const std::string& url, const std::string& referer) override;
   bool TakeBody(std::string_view bytes) override;
+  int64_t TakeBodyDirect(int64_t max) override;
   void BodyEnded() override;
 
  private:

@@ -225,7 +225,7 @@ bool HttpExchange::Decode(std::string_view bytes) {
 void HttpExchange::ReadBody() {
   const Token t = Take();
   std::string_view data = Peek();
-  if (data.empty()) return;
+  if (data.empty()) return ReadDirect(t);
   const std::size_t n = data.size();
   bool done = false;
   if (answer_.chunked) {
@@ -244,9 +244,18 @@ void HttpExchange::ReadBody() {
     done = answer_.bodyLeft == 0;
   }
   Skip(n);
-  if (!done) return;
+  if (!done) return ReadDirect(t);
   if (!CodingEnded()) return MP_Error(DownloadErrorCode::BadAnswer, 0);
   BodyEnded();
+}
+
+void HttpExchange::ReadDirect(const Token& t) {
+  if (answer_.chunked || Encoded() || answer_.bodyLeft <= 0 || phase_ != Phase::Body) return;
+  if (!Peek().empty()) return;  // a byte the socket kept comes first, on its own event
+  const int64_t moved = TakeBodyDirect(answer_.bodyLeft);
+  if (moved <= 0 || !Current(t)) return;
+  answer_.bodyLeft -= moved;
+  if (answer_.bodyLeft == 0) BodyEnded();
 }
 
 bool HttpExchange::ProgressDue(bool last) {

@@ -162,6 +162,13 @@ class HttpExchange : public pf::TCPSocket,
   virtual void Restart(const std::string& url, const std::string& referer) = 0;
   // Body bytes; false stops reading (the socket failed, finished or was reset).
   virtual bool TakeBody(std::string_view bytes) = 0;
+  // A plain body of known length, with nothing buffered: the owner may move up to `max` bytes
+  // from the kernel into its file itself (ReceiveInto). Answers the bytes it moved, 0 to go on
+  // through TakeBody, -1 when it failed, finished or was reset.
+  virtual int64_t TakeBodyDirect(int64_t max) {
+    (void)max;
+    return 0;
+  }
   virtual void BodyEnded() = 0;
 
   void Event_DataAvailable() override;
@@ -185,6 +192,7 @@ class HttpExchange : public pf::TCPSocket,
   // A 401: one retry with the Basic credentials, then 14.
   void MP_Header401();
   bool Decode(std::string_view bytes);
+  void ReadDirect(const Token& t);
 
   // The answer read on the current connection.
   struct Answer {

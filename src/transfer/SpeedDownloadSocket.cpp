@@ -240,6 +240,38 @@ bool SpeedDownloadSocket::MP_FileSave(std::string_view data) {
   return false;
 }
 
+int64_t SpeedDownloadSocket::TakeBodyDirect(int64_t max) {
+  if (!x_.stream) return 0;
+  if (!x_.buffer.empty()) {
+    if (!x_.stream->Write(x_.buffer)) {
+      MP_Error(Code::NoFile, 0);
+      return -1;
+    }
+    x_.fileLength += static_cast<int64_t>(x_.buffer.size());
+    x_.buffer.clear();
+  }
+  // Never past the range, as above.
+  const int64_t room = ExpectedLength() - x_.fileLength;
+  if (room <= 0) return 0;
+  const int64_t moved = ReceiveInto(*x_.stream, std::min(max, room));
+  if (moved < 0) {
+    MP_Error(Code::NoFile, 0);
+    return -1;
+  }
+  if (moved == 0) return 0;
+  x_.fileLength += moved;
+  x_.totalSaveSize = x_.fileLength;
+  const bool full = x_.totalSaveSize >= ExpectedLength();
+  if (I_FileSize && ProgressDue(full)) {
+    const Token t = Take();
+    I_FileSize(*this, static_cast<double>(x_.totalFileSize), static_cast<double>(x_.totalSaveSize));
+    if (!Current(t)) return -1;
+  }
+  if (!full) return moved;
+  Complete();
+  return -1;
+}
+
 bool SpeedDownloadSocket::MP_LastFileSave() {
   if (!x_.stream) return false;
   if (!x_.buffer.empty()) {

@@ -84,6 +84,7 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
   void OnAnswer(int status) override;
   void Restart(const std::string& url, const std::string& referer) override;
   bool TakeBody(std::string_view bytes) override;
+  int64_t TakeBodyDirect(int64_t max) override;
   void BodyEnded() override;
 
  private:

@@ -158,6 +158,27 @@ int64_t BinaryStream::CopyFrom(BinaryStream& source, int64_t count) {
   return copied;
 }
 
+int64_t BinaryStream::ReceiveFrom(int source, int64_t count, bool* sourceEnded) {
+  if (sourceEnded) *sourceEnded = false;
+  if (fd_ < 0 || !writable_) {
+    lastError_ = EBADF;
+    return -1;
+  }
+  if (!Flush()) return -1;
+  readBuffer_.clear();
+  if (!pipe_) pipe_ = std::make_unique<io::SplicePipe>();
+  off_t at = position_;
+  const io::SplicePipe::Result r = pipe_->Move(source, fd_, at, count);
+  position_ = at;
+  if (sourceEnded) *sourceEnded = r.sourceEnded;
+  if (r.fileError) {
+    lastError_ = r.fileError;
+    pipe_.reset();  // it may still hold bytes of the failed write
+    return -1;
+  }
+  return r.moved;
+}
+
 bool BinaryStream::Flush() {
   if (writeBuffer_.empty()) return true;
   int error = io::WriteAllAt(fd_, writeBuffer_.data(), writeBuffer_.size(), writeStart_);
@@ -178,6 +199,7 @@ bool BinaryStream::Close() {
   }
   fd_ = -1;
   readBuffer_.clear();
+  pipe_.reset();
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/io/FolderItem.h"
+#include "platform/io/SplicePipe.h"
 
 namespace pf {
 
@@ -48,6 +49,11 @@ class BinaryStream {
   // bytes copied, or -1 on an error (LastErrorCode()).
   int64_t CopyFrom(BinaryStream& source, int64_t count);
 
+  // Moves up to `count` bytes waiting on the non-blocking socket `source` to the position,
+  // in the kernel (see SplicePipe); the position advances. Answers the bytes moved, -1 when
+  // the file failed (LastErrorCode()). `sourceEnded` tells that the socket has closed or failed.
+  int64_t ReceiveFrom(int source, int64_t count, bool* sourceEnded);
+
   bool Flush();
   // Writes what is buffered and closes; false when that failed. Later calls do nothing.
   bool Close();
@@ -73,6 +79,7 @@ class BinaryStream {
   // Bytes not yet written, belonging at writeStart_.
   std::string writeBuffer_;
   int64_t writeStart_ = 0;
+  std::unique_ptr<io::SplicePipe> pipe_;  // made by the first ReceiveFrom
 };
 
 }  // namespace pf

@@ -99,6 +99,10 @@ void TCPSocket::Purge() {
   d_->ResumeReading();
 }
 
+int64_t TCPSocket::ReceiveInto(BinaryStream& file, int64_t max) {
+  return d_->ReceiveInto(file, max);
+}
+
 void TCPSocket::Poll() {
   d_->pollPending = true;
   d_->Schedule();

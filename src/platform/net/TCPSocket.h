@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 namespace pf {
 
+class BinaryStream;
 class ServerSocket;
 
 // A TCP client connection with optional TLS, event driven on the application's loop.
@@ -55,6 +57,8 @@ class TCPSocket {
   std::string TunnelAuthorization;  // value of a Proxy-Authorization line; empty: no line
 
   static constexpr std::size_t kReadBlock = 512 * 1024;
+  // Most bytes one ReceiveInto moves: the loop turns between batches.
+  static constexpr int64_t kReceiveBatch = 4 * 1024 * 1024;
 
   // Extra CA certificates (PEM file) trusted by every secure socket of the process, on top of
   // the system's. Returns false when the file holds no certificate.
@@ -72,6 +76,13 @@ class TCPSocket {
   void Skip(std::size_t n);
   std::size_t BytesAvailable() const;
   void Purge();      // drops the buffered bytes
+  // Plain connections, once nothing is buffered here: moves up to `max` received bytes from the
+  // kernel straight into `file` at its position, without a copy through user space. From the
+  // first call on, bytes that arrive are left in the kernel and announced by DataAvailable with
+  // nothing buffered, for the owner to take this way (any byte buffered is taken first). Answers
+  // the bytes moved (0: none waiting, or not possible on this connection), -1 when the file
+  // failed (file.LastErrorCode()). The end of the connection arrives as Error, as always.
+  int64_t ReceiveInto(BinaryStream& file, int64_t max);
   void Poll();       // queues a check that raises DataAvailable when bytes are buffered
   bool Eof() const;  // nothing buffered and no open connection
   bool IsConnected() const;

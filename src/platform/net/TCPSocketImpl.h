@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/core/CatchAtEnd.h"
+#include "platform/io/BinaryStream.h"
 #include "platform/net/ByteBuffer.h"
 #include "platform/net/TCPSocket.h"
 
@@ -122,6 +123,10 @@ struct TCPSocket::Impl {
   bool drainQueued = false;
   // A plain connection is read straight from the kernel into rx, without Qt's own buffer.
   bool unbuffered = false;
+  // The owner takes received bytes from the kernel itself (ReceiveInto); kernelReady: Qt said
+  // more is there.
+  bool direct = false;
+  bool kernelReady = false;
   bool established = false;
   bool connectedPending = false;
   bool newData = false;
@@ -144,7 +149,9 @@ struct TCPSocket::Impl {
 
   QSslSocket* Tls() const { return qobject_cast<QSslSocket*>(sock); }
 
-  void ResetEvents() { connectedPending = newData = pollPending = errorPending = false; }
+  void ResetEvents() {
+    connectedPending = newData = pollPending = errorPending = kernelReady = false;
+  }
 
   // Raises what is pending, in order. A handler may spin a nested loop (a modal dialog): the
   // nested turn only notes that more is pending, so no event ever nests inside another.
@@ -164,9 +171,10 @@ struct TCPSocket::Impl {
         Raise("Connected", &TCPSocket::Event_Connected);
         if (!*token || gen != g) return;
       }
-      if (newData || pollPending) {
-        newData = pollPending = false;
-        if (!rx.Empty()) {
+      if (newData || pollPending || kernelReady) {
+        const bool kernel = kernelReady;
+        newData = pollPending = kernelReady = false;
+        if (!rx.Empty() || kernel) {
           Raise("DataAvailable", &TCPSocket::Event_DataAvailable);
           if (!*token || gen != g) return;
         }
@@ -244,6 +252,10 @@ struct TCPSocket::Impl {
   // Unbuffered, Qt announces a readable socket once and waits for a read; a read that fails
   // is the end of the connection, which Qt then reports to no one.
   void DrainUnbuffered(bool all) {
+    if (direct && !all && rx.Empty()) {
+      kernelReady = true;  // left where it is, for ReceiveInto
+      return Schedule();
+    }
     for (;;) {
       if (!all && rx.Size() >= kReadBlock) {
         newData = true;
@@ -281,6 +293,38 @@ struct TCPSocket::Impl {
           if (sock) Drain();
         },
         Qt::QueuedConnection);
+  }
+
+  int64_t ReceiveInto(BinaryStream& file, int64_t max) {
+    if (!sock || !unbuffered || !established || !rx.Empty() || max <= 0) return 0;
+    direct = true;
+    kernelReady = false;
+    const int64_t want = std::min(max, kReceiveBatch);
+    bool ended = false;
+    const int64_t moved =
+        file.ReceiveFrom(static_cast<int>(sock->socketDescriptor()), want, &ended);
+    if (moved < 0) return -1;
+    if (moved == want && !ended) {
+      kernelReady = true;  // more may wait: taken on the next turn
+      Schedule();
+    } else {
+      Rearm();  // at the end, Qt's own read learns of the close or reset and it is reported
+    }
+    return moved;
+  }
+
+  // Unbuffered, Qt announces the socket again only after a read of its own: one byte, which
+  // the owner gets first if one arrived meanwhile.
+  void Rearm() {
+    char* p = rx.Reserve(1);
+    const qint64 got = sock->read(p, 1);
+    if (got > 0) {
+      rx.Commit(1);
+      newData = true;
+      Schedule();
+    } else if (got < 0) {
+      OnError(sock->error());
+    }
   }
 
   void OnConnected() {
@@ -416,6 +460,7 @@ struct TCPSocket::Impl {
     heldWrites.clear();
     drainQueued = false;
     unbuffered = false;
+    direct = false;
     ++gen;
     ResetEvents();
   }
