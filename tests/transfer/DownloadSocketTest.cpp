@@ -88,6 +88,50 @@ TEST(DownloadSocket, CloseMidBodyKeepsThePartAndResumesToTheSameFile) {
   EXPECT_NE(server.Request(2).find("Range: bytes=5-\r\n"), std::string::npos);
 }
 
+// A plain body of known length goes from the connection to the file without passing through
+// the socket's buffer: bytes that drip in after pauses, a single byte among them, bytes the
+// server sends past the length, and a connection that ends early.
+TEST(DownloadSocket, PlainBodyFromTheConnectionKeepsEveryByteInOrder) {
+  const std::string body = test::RandomBytes(1024 * 1024 + 3);
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n";
+  const std::string n = std::to_string(body.size());
+  struct Case {
+    std::string answer;
+    std::vector<std::size_t> cuts;
+    End end;
+    Events events;
+    std::size_t kept;  // bytes of the body in the file
+  };
+  const Case cases[] = {
+      {head + body, {head.size() + 70000, 1, 300000, 5}, End::Close,
+       {"Connected", "Start " + n + " 0 f", "Complete " + n, "Error"}, body.size()},
+      {head + body + std::string(1000, 'x'), {head.size() + 200000}, End::KeepOpen,
+       {"Connected", "Start " + n + " 0 f", "Complete " + n, "Error"}, body.size()},
+      {head + body.substr(0, 600000), {head.size() + 100000, 1}, End::Close,
+       {"Connected", "Start " + n + " 0 f", "Error"}, 600000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    ScriptedHttpServer server;
+    server.Add({.replies = {Reply::Chunks(c.answer, c.cuts, 30)}, .end = c.end});
+    Transfer t;
+    EXPECT_EQ(t.Run(server.Url("/f")), c.events);
+    EXPECT_TRUE(t.File("f") == body.substr(0, c.kept));
+  }
+  // A reset: what the file holds is a prefix of the body.
+  ScriptedHttpServer server;
+  server.Add({.replies = {Reply::Chunks(head + body.substr(0, 600000), {head.size() + 100000}, 30)},
+              .end = End::Reset});
+  Transfer t;
+  t.Run(server.Url("/f"));
+  ASSERT_FALSE(t.events.empty());
+  EXPECT_NE(t.events.back(), "Complete " + n);
+  const std::string got = t.File("f");
+  EXPECT_LE(got.size(), 600000u);
+  EXPECT_TRUE(got == body.substr(0, got.size()));
+}
+
 TEST(DownloadSocket, ResumeAnsweredWith200RewritesAndReset416IsSameFile) {
   ScriptedHttpServer server;
   const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnew!";
