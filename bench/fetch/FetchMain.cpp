@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   if (!md5.empty()) window->p_ListInfo->Value(ItemStore::Key(window->p_StageIndex, 17), md5);
 
   // The phases of a split download, sampled from the window's state.
-  Clock::time_point allDone, joinStart, joinEnd, ended;
+  Clock::time_point allDone, joinStart, joined, joinEnd, ended;
   pf::Timer watch;
   watch.SetPeriod(5);
   watch.Action = [&] {
@@ -127,6 +127,13 @@ int main(int argc, char** argv) {
       if (allDone == Clock::time_point{}) allDone = now;
       if (joinStart == Clock::time_point{} && joint->State() != pf::Thread::States::NotRunning)
         joinStart = now;
+      // The hash is taken before the file moves out of its SegmentFolder: the join's part ends
+      // once segment0 holds every byte.
+      if (joined == Clock::time_point{} && joinStart != Clock::time_point{}) {
+        int64_t whole = 0;
+        for (const int64_t n : joint->p_SegmentLength) whole += n;
+        if (!joint->p_outF.IsNil() && joint->p_outF.Length() == whole) joined = now;
+      }
       if (joinEnd == Clock::time_point{} && !joint->FinalFile().IsNil()) joinEnd = now;
     }
     if (window->Idle()) {
@@ -162,11 +169,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvin-fetch: failed: %s\n", window->StaticText4->Text().c_str());
   std::printf("result=%s\nfile=%s\n", window->result.c_str(), window->fileName.c_str());
   if (allDone != Clock::time_point{}) {
-    const auto hashEnd = window->verified;
+    if (joinEnd == Clock::time_point{}) joinEnd = ended;
+    // Without a hash the join ends when its file takes its place.
+    const bool hashed = window->verified != Clock::time_point{};
+    if (!hashed || joined == Clock::time_point{}) joined = joinEnd;
     std::printf("download_seconds=%.3f\njoin_seconds=%.3f\nhash_seconds=%.3f\n",
-                Since(started, allDone),
-                Since(joinStart, joinEnd != Clock::time_point{} ? joinEnd : ended),
-                Since(joinEnd, hashEnd));
+                Since(started, allDone), Since(joinStart, joined),
+                hashed ? Since(joined, joinEnd) : 0.0);
   }
   const auto p99 = [](std::vector<double>& v) {
     std::sort(v.begin(), v.end());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,8 +58,10 @@ class TCPSocket {
   std::string TunnelAuthorization;  // value of a Proxy-Authorization line; empty: no line
 
   static constexpr std::size_t kReadBlock = 512 * 1024;
-  // Most bytes one ReceiveInto moves: the loop turns between batches.
-  static constexpr int64_t kReceiveBatch = 4 * 1024 * 1024;
+  // ReceiveInto moves batches of at most kReceiveBatch for at most kReceiveSlice, then lets the
+  // loop turn: five connections at disk speed must not hold other events back.
+  static constexpr int64_t kReceiveBatch = 1024 * 1024;
+  static constexpr std::chrono::microseconds kReceiveSlice{1000};
 
   // Extra CA certificates (PEM file) trusted by every secure socket of the process, on top of
   // the system's. Returns false when the file holds no certificate.

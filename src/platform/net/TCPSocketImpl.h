@@ -17,6 +17,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -299,12 +300,22 @@ struct TCPSocket::Impl {
     if (!sock || !unbuffered || !established || !rx.Empty() || max <= 0) return 0;
     direct = true;
     kernelReady = false;
-    const int64_t want = std::min(max, kReceiveBatch);
-    bool ended = false;
-    const int64_t moved =
-        file.ReceiveFrom(static_cast<int>(sock->socketDescriptor()), want, &ended);
-    if (moved < 0) return -1;
-    if (moved == want && !ended) {
+    const int fd = static_cast<int>(sock->socketDescriptor());
+    const auto until = std::chrono::steady_clock::now() + kReceiveSlice;
+    int64_t moved = 0;
+    bool ended = false, more = false;
+    while (moved < max) {
+      const int64_t want = std::min(max - moved, kReceiveBatch);
+      const int64_t n = file.ReceiveFrom(fd, want, &ended);
+      if (n < 0) return -1;
+      moved += n;
+      if (ended || n < want) break;
+      if (std::chrono::steady_clock::now() >= until) {
+        more = moved < max;
+        break;
+      }
+    }
+    if (more) {
       kernelReady = true;  // more may wait: taken on the next turn
       Schedule();
     } else {
