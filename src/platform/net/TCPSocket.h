@@ -36,9 +36,9 @@ class ServerSocket;
 // is up, and anything written before that waits, so no request byte reaches the proxy in clear.
 // Any other answer, or a close before the answer, raises Error with kSocketProxyError.
 //
-// Memory: at most about two read blocks (kReadBlock) are held per connection, in Qt and here
-// (three with TLS); past that the socket stops reading and TCP holds the peer back until the owner
-// takes bytes. BytesAvailable never grows past kReadBlock before the peer's close, so an owner
+// Memory: at most one read block (kReadBlock) is held per plain connection, read straight from
+// the kernel, and about two more for TLS in Qt; past that the socket stops reading and TCP holds
+// the peer back until the owner takes bytes. BytesAvailable never grows past kReadBlock before the peer's close, so an owner
 // that waits for more must consume what it has; it gets DataAvailable again while more waits.
 class TCPSocket {
  public:
