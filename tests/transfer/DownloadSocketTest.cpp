@@ -93,8 +93,8 @@ TEST(DownloadSocket, CloseMidBodyKeepsThePartAndResumesToTheSameFile) {
 // server sends past the length, and a connection that ends early.
 TEST(DownloadSocket, PlainBodyFromTheConnectionKeepsEveryByteInOrder) {
   const std::string body = test::RandomBytes(1024 * 1024 + 3);
-  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                           "\r\n\r\n";
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   const std::string n = std::to_string(body.size());
   struct Case {
     std::string answer;
@@ -104,12 +104,21 @@ TEST(DownloadSocket, PlainBodyFromTheConnectionKeepsEveryByteInOrder) {
     std::size_t kept;  // bytes of the body in the file
   };
   const Case cases[] = {
-      {head + body, {head.size() + 70000, 1, 300000, 5}, End::Close,
-       {"Connected", "Start " + n + " 0 f", "Complete " + n, "Error"}, body.size()},
-      {head + body + std::string(1000, 'x'), {head.size() + 200000}, End::KeepOpen,
-       {"Connected", "Start " + n + " 0 f", "Complete " + n, "Error"}, body.size()},
-      {head + body.substr(0, 600000), {head.size() + 100000, 1}, End::Close,
-       {"Connected", "Start " + n + " 0 f", "Error"}, 600000},
+      {head + body,
+       {head.size() + 70000, 1, 300000, 5},
+       End::Close,
+       {"Connected", "Start " + n + " 0 f", "Complete " + n, "Error"},
+       body.size()},
+      {head + body + std::string(1000, 'x'),
+       {head.size() + 200000},
+       End::KeepOpen,
+       {"Connected", "Start " + n + " 0 f", "Complete " + n, "Error"},
+       body.size()},
+      {head + body.substr(0, 600000),
+       {head.size() + 100000, 1},
+       End::Close,
+       {"Connected", "Start " + n + " 0 f", "Error"},
+       600000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kept);

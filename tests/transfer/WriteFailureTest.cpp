@@ -115,64 +115,72 @@ TEST(WriteFailures, SingleTransferWhoseFileCannotBeWrittenFails) {
 }
 
 // A write fails inside a chunked body (the buffer reaches the file at 256 KiB, past the
-// limit) and the owner deletes the socket, or starts it again on another chunked answer, from
+// limit) and the owner deletes the socket, or starts it again on another answer, from
 // inside DownloadError; or it deletes the socket from inside a progress report. Nothing of
-// the old answer may be parsed after that, nor written into the new one.
-TEST(WriteFailures, HandlersMayDeleteOrRestartTheSocketInsideAChunkedBody) {
-  const std::string old = Chunked(std::string(400000, 'y'), 16);
-  const std::string fresh = Chunked(std::string(16, 'z'), 16);
-  for (const std::string what : {"delete on error", "restart on error", "delete on progress"}) {
-    SCOPED_TRACE(what);
-    ScriptedHttpServer server;
-    if (what == "delete on progress") {
-      // Slow enough for a progress report to come due inside the body.
-      server.Add({.replies = {Reply::Chunks(old, {60000, 60000, 60000, 60000, 60000}, 120)}});
-    } else {
-      server.Add(Script::Answer(old));
-    }
-    server.Add(Script::Answer(fresh));
-    QTemporaryDir dir;
-    const pf::FolderItem folder(dir.path().toStdString());
-    auto* s = new DownloadSocket;
-    s->FileBufferSize = 1;
-    s->TimeOut = 3000;
-    std::vector<std::string> events;
-    bool done = false;
-    FileSizeLimit limit(what == "delete on progress" ? RLIM_INFINITY : 100 * 1024);
-    const std::string url = server.Url("/f.bin");
-    s->DownloadError = [&](DownloadSocket& sock, int code, const std::string&, const std::string&,
-                           const std::string&) {
-      events.push_back("DownloadError " + std::to_string(code));
-      if (what == "restart on error" && code == 4) {
-        limit.Lift();
-        sock.SameFileName = 2;  // the part on disk is overwritten
-        sock.MP_DownloadStart(url, folder, "", 0, "");
-        return;
+// the old answer may be parsed after that, nor written into the new one. The same with bodies
+// of known length, which go from the connection to the file without the socket's buffer.
+std::string Framed(const std::string& data, bool chunked) {
+  return chunked ? Chunked(data, 16)
+                 : "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(data.size()) +
+                       "\r\n\r\n" + data;
+}
+
+TEST(WriteFailures, HandlersMayDeleteOrRestartTheSocketInsideABody) {
+  for (const bool chunked : {true, false})
+    for (const std::string what : {"delete on error", "restart on error", "delete on progress"}) {
+      SCOPED_TRACE(what + (chunked ? " chunked" : " with length"));
+      const std::string old = Framed(std::string(400000, 'y'), chunked);
+      const std::string fresh = Framed(std::string(16, 'z'), chunked);
+      ScriptedHttpServer server;
+      if (what == "delete on progress") {
+        // Slow enough for a progress report to come due inside the body.
+        server.Add({.replies = {Reply::Chunks(old, {60000, 60000, 60000, 60000, 60000}, 120)}});
+      } else {
+        server.Add(Script::Answer(old));
       }
-      done = true;
-      if (what == "delete on error") delete std::exchange(s, nullptr);
-    };
-    s->I_FileSize = [&](DownloadSocket&, double, double) {
-      if (what != "delete on progress") return;
-      events.push_back("I_FileSize");
-      done = true;
-      delete std::exchange(s, nullptr);
-    };
-    s->DownloadComplete = [&](DownloadSocket&, double, bool) { events.push_back("Complete"); };
-    s->Error = [&](pf::TCPSocket&) { done = true; };
-    s->MP_DownloadStart(url, folder, "", 0, "");
-    ASSERT_TRUE(test::RunUntil([&] { return done; }, 8000)) << testing::PrintToString(events);
-    test::RunFor(50);
-    limit.Lift();
-    if (what == "restart on error") {
-      EXPECT_EQ(events, (std::vector<std::string>{"DownloadError 4", "Complete"}));
-      const std::string saved = ReadFile(dir.filePath("f.bin").toStdString());
-      EXPECT_TRUE(saved == std::string(16, 'z')) << saved.size() << " bytes";
-    } else {
-      EXPECT_EQ(s, nullptr);
+      server.Add(Script::Answer(fresh));
+      QTemporaryDir dir;
+      const pf::FolderItem folder(dir.path().toStdString());
+      auto* s = new DownloadSocket;
+      s->FileBufferSize = 1;
+      s->TimeOut = 3000;
+      std::vector<std::string> events;
+      bool done = false;
+      FileSizeLimit limit(what == "delete on progress" ? RLIM_INFINITY : 100 * 1024);
+      const std::string url = server.Url("/f.bin");
+      s->DownloadError = [&](DownloadSocket& sock, int code, const std::string&, const std::string&,
+                             const std::string&) {
+        events.push_back("DownloadError " + std::to_string(code));
+        if (what == "restart on error" && code == 4) {
+          limit.Lift();
+          sock.SameFileName = 2;  // the part on disk is overwritten
+          sock.MP_DownloadStart(url, folder, "", 0, "");
+          return;
+        }
+        done = true;
+        if (what == "delete on error") delete std::exchange(s, nullptr);
+      };
+      s->I_FileSize = [&](DownloadSocket&, double, double) {
+        if (what != "delete on progress") return;
+        events.push_back("I_FileSize");
+        done = true;
+        delete std::exchange(s, nullptr);
+      };
+      s->DownloadComplete = [&](DownloadSocket&, double, bool) { events.push_back("Complete"); };
+      s->Error = [&](pf::TCPSocket&) { done = true; };
+      s->MP_DownloadStart(url, folder, "", 0, "");
+      ASSERT_TRUE(test::RunUntil([&] { return done; }, 8000)) << testing::PrintToString(events);
+      test::RunFor(50);
+      limit.Lift();
+      if (what == "restart on error") {
+        EXPECT_EQ(events, (std::vector<std::string>{"DownloadError 4", "Complete"}));
+        const std::string saved = ReadFile(dir.filePath("f.bin").toStdString());
+        EXPECT_TRUE(saved == std::string(16, 'z')) << saved.size() << " bytes";
+      } else {
+        EXPECT_EQ(s, nullptr);
+      }
+      delete s;
     }
-    delete s;
-  }
 }
 
 }  // namespace

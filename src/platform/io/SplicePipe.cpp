@@ -78,8 +78,8 @@ SplicePipe::Result SplicePipe::Move(int source, int file, off_t& offset, int64_t
 int SplicePipe::ToFile(int file, off_t& offset, int64_t count) {
   while (count > 0) {
     if (!buffered_) {
-      const ssize_t n = splice(out_, nullptr, file, &offset, static_cast<size_t>(count),
-                               SPLICE_F_MOVE);
+      const ssize_t n =
+          splice(out_, nullptr, file, &offset, static_cast<size_t>(count), SPLICE_F_MOVE);
       if (n > 0) {
         count -= n;
         continue;
@@ -93,8 +93,7 @@ int SplicePipe::ToFile(int file, off_t& offset, int64_t count) {
     const ssize_t got = read(out_, buffer_.get(), std::min<size_t>(kBufferSize, count));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return got == 0 ? EIO : errno;
-    if (int error = WriteAllAt(file, buffer_.get(), static_cast<size_t>(got), offset))
-      return error;
+    if (int error = WriteAllAt(file, buffer_.get(), static_cast<size_t>(got), offset)) return error;
     offset += got;
     count -= got;
   }

@@ -38,8 +38,9 @@ class ServerSocket;
 //
 // Memory: at most one read block (kReadBlock) is held per plain connection, read straight from
 // the kernel, and about two more for TLS in Qt; past that the socket stops reading and TCP holds
-// the peer back until the owner takes bytes. BytesAvailable never grows past kReadBlock before the peer's close, so an owner
-// that waits for more must consume what it has; it gets DataAvailable again while more waits.
+// the peer back until the owner takes bytes. BytesAvailable never grows past kReadBlock before the
+// peer's close, so an owner that waits for more must consume what it has; it gets DataAvailable
+// again while more waits.
 class TCPSocket {
  public:
   TCPSocket();
@@ -78,7 +79,7 @@ class TCPSocket {
   std::string_view Peek() const;
   void Skip(std::size_t n);
   std::size_t BytesAvailable() const;
-  void Purge();      // drops the buffered bytes
+  void Purge();  // drops the buffered bytes
   // Plain connections, once nothing is buffered here: moves up to `max` received bytes from the
   // kernel straight into `file` at its position, without a copy through user space. From the
   // first call on, bytes that arrive are left in the kernel and announced by DataAvailable with
