@@ -1,5 +1,7 @@
 #include "transfer/CurlAnswer.h"
 
+#include <algorithm>
+
 #include "platform/proc/Shell.h"
 
 namespace transfer {
@@ -28,6 +30,33 @@ std::vector<ResponseHead> CurlAnswers(std::string_view output, bool tunnel) {
   }
   if (tunnel && heads.size() >= 2 && heads.front().Status() / 100 == 2) heads.erase(heads.begin());
   return heads;
+}
+
+std::optional<ResponseHead> CurlLastAnswer(std::string_view output, bool tunnel) {
+  // Only up to the last empty line: a head cut off there would be judged without its fields.
+  const std::size_t crlf = output.rfind("\r\n\r\n");
+  const std::size_t lf = output.rfind("\n\n");
+  std::size_t end = 0;
+  if (crlf != std::string_view::npos) end = crlf + 4;
+  if (lf != std::string_view::npos) end = std::max(end, lf + 2);
+  std::vector<ResponseHead> heads = CurlAnswers(output.substr(0, end), false);
+  if (tunnel) {
+    // The proxy's answer comes first; until the origin's follows there is none to judge.
+    if (heads.size() < 2) return std::nullopt;
+    if (heads.front().Status() / 100 == 2) heads.erase(heads.begin());
+  }
+  if (heads.empty()) return std::nullopt;
+  return std::move(heads.back());
+}
+
+bool RangeAnswerFits(const ResponseHead& head, int64_t first, double total, bool toEnd) {
+  const int64_t start = head.RangeStart(), end = head.RangeEnd(), size = head.RangeTotal();
+  if (start != first) return false;
+  if (total > 0 && size >= 0 && static_cast<double>(size) != total) return false;
+  if (end < 0) return true;  // "bytes a-*": judged by its start and total alone
+  if (end < start || (toEnd && size >= 0 && end != size - 1)) return false;
+  const int64_t length = head.ContentLength();
+  return head.Chunked() || length < 0 || length == end - start + 1;
 }
 
 std::optional<DownloadErrorCode> CurlExitCode(int exitCode) {

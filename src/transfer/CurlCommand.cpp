@@ -157,6 +157,7 @@ CurlCommand DownloadCommand(const CurlCommandInput& in) {
   if (!in.FormSendText.empty()) b.Add("--data-raw", in.FormSendText);
   // "-" alone would be standard output.
   b.Add("-o", in.outputName == "-" ? "./-" : in.outputName);
+  if (in.dumpHead) b.Add("-D", "-");
   b.Redirects();
   b.Proxy();
   b.Referer();

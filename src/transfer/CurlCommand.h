@@ -26,6 +26,7 @@ struct CurlCommandInput : RequestSettings {
   bool resume = false;     // "-C -"
   std::string outputName;  // one path component in the working folder
   std::string limitSpeed;  // KB/s as typed; "" none
+  bool dumpHead = false;   // "-D -": the answer heads on standard output, to be judged
 };
 
 struct CurlCommand {

@@ -84,11 +84,15 @@ curlShell::curlShell() {
 }
 
 curlShell::~curlShell() {
+  DropUncheckedResume();
   if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
 }
 
 void curlShell::MP_Initialize() {
+  DropUncheckedResume();
   Close();
+  from_ = -1;
+  answerJudged_ = false;
   ++run_;
   pending_.Renew();
   startPending_ = false;
@@ -349,9 +353,14 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
   StartOK = true;
   if (IsRunning() || startPending_) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
 
+  RunDownload(resume);
+}
+
+void curlShell::RunDownload(bool resume) {
   transfer::CurlCommandInput in = CommandInput();
   if (!p_RedirectURL.empty()) in.url = p_RedirectURL;
   in.outputName = FileName;
+  from_ = -1;
   if (BunkatuCheck) {
     const auto whole = [](double v) { return std::to_string(static_cast<int64_t>(v)); };
     if (ID == 0)
@@ -360,9 +369,17 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
       in.range = whole(StartFileSize) + "-";
     else
       in.range = whole(StartFileSize) + "-" + whole(StartFileSize + SegmentSize - 1);
+    from_ = ID == 0 ? 0 : static_cast<int64_t>(StartFileSize);
   } else {
     in.resume = resume;
+    // curl asks for the rest from the partial file's end.
+    if (resume && EntryExists(DownloadItem) && !IsLink(DownloadItem) && DownloadItem.Length() > 0)
+      from_ = DownloadItem.Length();
   }
+  // Only web answers have heads to judge.
+  if (!pf::StartsWithText(in.url, "http://") && !pf::StartsWithText(in.url, "https://")) from_ = -1;
+  answerJudged_ = false;
+  in.dumpHead = from_ >= 0;
   in.limitSpeed = LimitSpeed;
   RunCurl(transfer::DownloadCommand(in));
 
@@ -491,15 +508,84 @@ void curlShell::AnswerRedirect(const transfer::ResponseHead& head, bool later401
   MP_DownloadStart(target, DownloadFolder, Proxy, ProxyPort, GetURL);
 }
 
+// ---- The answer to a range ------------------------------------------------------------------
+// curl appends what a resume is answered with and writes a segment's answer as it comes; the
+// heads it prints ("-D -") tell whether those bytes are the ones asked for.
+
+curlShell::RangeAnswer curlShell::JudgeAnswer() const {
+  const bool tunnel = !Proxy.empty() && pf::StartsWithText(GetURL, "https://");
+  const auto head = transfer::CurlLastAnswer(Result(), tunnel);
+  if (!head) return RangeAnswer::Pending;
+  if (head->Status() == 200) return RangeAnswer::Whole;
+  if (head->Status() != 206) return RangeAnswer::Pending;  // a redirect, or a failure of curl's
+  const bool toEnd = !BunkatuCheck || FinalSegmentCheck;
+  return transfer::RangeAnswerFits(*head, from_, TotalFileSize, toEnd) ? RangeAnswer::Fits
+                                                                       : RangeAnswer::WrongRange;
+}
+
+void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
+                        const std::string& timeLeft, const std::string& speed,
+                        const std::string& received) {
+  if (from_ >= 0 && !answerJudged_) {
+    switch (JudgeAnswer()) {
+      case RangeAnswer::Pending:
+        break;
+      case RangeAnswer::Fits:
+        answerJudged_ = true;
+        break;
+      case RangeAnswer::WrongRange:
+        return RefuseAnswer(206);
+      case RangeAnswer::Whole:
+        // A fresh first segment keeps the front of the whole file; a resume's curl ends by
+        // itself and is started again without it. Any other segment would get wrong bytes.
+        if (BunkatuCheck && from_ > 0) return RefuseAnswer(200);
+        answerJudged_ = BunkatuCheck;
+        break;
+    }
+  }
+  MP_DownloadProcess(percent, receivedOfTotal, timeLeft, speed, received);
+}
+
+// The partial file back as it was before this run (a segment file is simply dropped).
+bool curlShell::RestorePartial() {
+  if (DownloadItem.IsNil() || !EntryExists(DownloadItem)) return true;
+  if (BunkatuCheck) return DownloadItem.Delete();
+  return DownloadItem.Length() <= from_ || DownloadItem.Truncate(from_);
+}
+
+void curlShell::RefuseAnswer(int status) {
+  mycURLTimer.reset();
+  Close();
+  if (!RestorePartial()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  MP_Error(ToInt(DownloadErrorCode::BadAnswer), status);
+}
+
+// A reset while curl appends to a partial file whose answer was not judged yet: what it
+// appended may belong to another file, so the partial file goes back to what it was.
+void curlShell::DropUncheckedResume() {
+  if (BunkatuCheck || from_ <= 0 || answerJudged_ || !IsRunning() || !StartOK) return;
+  Poll();
+  Close();
+  if (JudgeAnswer() != RangeAnswer::Fits) RestorePartial();
+}
+
 // ---- The end of the download -----------------------------------------------------------------
 
 void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
+  const RangeAnswer answer = from_ >= 0 ? JudgeAnswer() : RangeAnswer::Fits;
+  if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
+  if (answer == RangeAnswer::Whole && from_ > 0) {
+    // The range was ignored. curl refuses to append a whole file to a partial one (its exit
+    // 33): the file is fetched again from its start, as the sockets rewrite it from byte 0.
+    if (!BunkatuCheck && ExitCode() == 33) return RunDownload(false);
+    if (BunkatuCheck) return RefuseAnswer(200);
+  }
   if (const auto code = transfer::CurlExitCode(ExitCode())) return MP_Error(ToInt(*code), 0);
   if (DownloadItem.IsNil() || !DownloadItem.Exists() || IsLink(DownloadItem))
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-  const double length = static_cast<double>(DownloadItem.Length());
+  double length = static_cast<double>(DownloadItem.Length());
   // A file shorter than announced (a segment of another length than its range) is broken.
   double expected = -1;
   if (!BunkatuCheck) {
@@ -513,6 +599,12 @@ void curlShell::DownloadEnd(const std::string& output) {
       expected = SegmentSize;
     else if (TotalFileSize > 0)
       expected = TotalFileSize - StartFileSize;
+    // A first segment answered with the whole file holds its range at the front.
+    if (answer == RangeAnswer::Whole && expected >= 0 && length > expected) {
+      if (!DownloadItem.Truncate(static_cast<int64_t>(expected)))
+        return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+      length = expected;
+    }
     if (expected >= 0 && length != expected)
       return MP_Error(ToInt(DownloadErrorCode::SocketError), 0);
   }

@@ -88,6 +88,10 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void MP_cURLstart(const std::string& url);
   // The verifier's answer for the check of run `run`; an answer of an older run is dropped.
   void MP_Final(uint64_t run, transfer::HashAnswer answer);
+  // The timer's turn while curl downloads: the answer is judged as soon as its head is in,
+  // then progress is reported. The shell may have been reset when this returns.
+  void MP_Tick(int percent, const std::string& receivedOfTotal, const std::string& timeLeft,
+               const std::string& speed, const std::string& received);
 
   // The folder thread's way back: the layout is made (`folder`), or the shell moved on.
   void FolderReady(uint64_t run, const pf::FolderItem& folder);
@@ -128,10 +132,17 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
 
  private:
   class CheckAnswer;
+  // What the answer to a download that asked for a range says so far.
+  enum class RangeAnswer { Pending, Fits, WrongRange, Whole };
 
   void ProbeAnswer(const std::string& output);
   void Answer200(const transfer::ResponseHead& head, bool later401);
   void AnswerRedirect(const transfer::ResponseHead& head, bool later401);
+  void RunDownload(bool resume);
+  RangeAnswer JudgeAnswer() const;
+  void RefuseAnswer(int status);
+  bool RestorePartial();
+  void DropUncheckedResume();
   void DownloadEnd(const std::string& output);
   void Finish(const std::string& output, bool verified, double size);
   bool RunCurl(const transfer::CurlCommand& command);
@@ -144,6 +155,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   int depth_ = 0;              // > 0 while the owner's start call runs
   bool startPending_ = false;  // curl starts on a later turn (counts as running)
   transfer::CurlCommand lastCommand_;
+  int64_t from_ = -1;          // the first byte the download asked for; -1 no range asked
+  bool answerJudged_ = false;  // its answer was judged and may be written
   std::unique_ptr<CheckAnswer> checkAnswer_;
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
 };

@@ -86,5 +86,5 @@ void curlTimer::Event_Action() {
   curlShell* shell = mycURLShell;
   if (!shell) return;
   const CurlProgress p = Parse(shell->Result());
-  shell->MP_DownloadProcess(p.percent, p.receivedOfTotal, p.timeLeft, p.speed, p.received);
+  shell->MP_Tick(p.percent, p.receivedOfTotal, p.timeLeft, p.speed, p.received);
 }

@@ -15,5 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)head.ContentLength();
       (void)head.Header("Location");
     }
+  for (bool tunnel : {false, true})
+    if (const auto head = transfer::CurlLastAnswer(text, tunnel))
+      (void)transfer::RangeAnswerFits(*head, 40, 100, tunnel);
   return 0;
 }

@@ -209,6 +209,30 @@ TEST(CurlAnswer, StatusIsTheTokenAfterTheFirstBlank) {
   EXPECT_EQ(heads.front().ContentLength(), 12);
 }
 
+// A download's heads are judged while they arrive, mixed with the progress meter.
+TEST(CurlAnswer, TheLastAnswerIsACompleteOriginHead) {
+  const std::string meter = "  0     0    0     0    0     0      0      0 --:--:-- --:--:--     0";
+  const std::string ranged = "HTTP/1.1 206 Partial\r\nContent-Range: bytes 40-99/100\r\n\r\n";
+  const struct {
+    std::string output;
+    bool tunnel;
+    int status;  // 0: none yet
+  } cases[] = {
+      {meter + ranged + "\r" + meter, false, 206},
+      {"HTTP/1.1 302 Found\r\nLocation: /b\r\n\r\n" + ranged, false, 206},
+      // Still arriving: its Content-Range may be the next line.
+      {"HTTP/1.1 206 Partial\r\nContent-Length: 60\r\n", false, 0},
+      {"HTTP/1.1 200 Connection established\r\n\r\n", true, 0},
+      {"HTTP/1.1 200 Connection established\r\n\r\n" + ranged, true, 206},
+      {meter, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const auto head = transfer::CurlLastAnswer(c.output, c.tunnel);
+    EXPECT_EQ(head ? head->Status() : 0, c.status);
+  }
+}
+
 TEST(CurlAnswer, ExitStatusCodes) {
   EXPECT_FALSE(transfer::CurlExitCode(0));
   EXPECT_EQ(transfer::CurlExitCode(28), transfer::DownloadErrorCode::TimeOut);

@@ -417,3 +417,150 @@ TEST_F(CurlShellNginx, AnAnswerOfTheVerifierAfterAResetIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file of 100 bytes a resume continues; 40 of them are already here.
+const std::string kWhole = [] {
+  std::string s;
+  for (int i = 0; i < 100; ++i) s += static_cast<char>('A' + i % 26);
+  return s;
+}();
+constexpr std::size_t kPart = 40;
+
+std::string Partial(int64_t from, int64_t last, int64_t total, const std::string& body) {
+  return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+         std::to_string(last) + "/" + std::to_string(total) +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string WholeAnswer(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The probe learns the size; a GET with a Range gets `ranged`, one without the whole file.
+void Serve(test::ScriptedHttpServer& server, const test::Script& ranged, int64_t size = 100) {
+  server.SetResponder([ranged, size](const std::string& head) {
+    if (head.rfind("HEAD ", 0) == 0)
+      return test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) +
+                                  "\r\n\r\n");
+    if (head.find("Range:") == std::string::npos) return test::Script::Answer(WholeAnswer(kWhole));
+    return ranged;
+  });
+}
+
+// An answer that sends its head and `sent` bytes of its body, then nothing while curl waits.
+test::Script Stalled(const std::string& answer, std::size_t sent) {
+  test::Script s;
+  s.replies = {test::Reply::Of(answer.substr(0, answer.find("\r\n\r\n") + 4 + sent))};
+  s.end = test::End::KeepOpen;
+  return s;
+}
+
+struct ResumeRun : CurlRun {
+  ResumeRun() {
+    std::ofstream(folder.Child("f.bin").NativePath(), std::ios::binary) << kWhole.substr(0, kPart);
+  }
+};
+
+TEST(CurlShellResume, TheAnswerToAResumeIsAppendedOnlyWhenItIsTheRest) {
+  const std::string kept = kWhole.substr(0, kPart);
+  const struct {
+    const char* name;
+    std::string answer;
+    std::string event;  // the last event
+    std::string file;   // the file afterwards
+  } cases[] = {
+      {"the rest", Partial(40, 99, 100, kWhole.substr(kPart)), "Completed f.bin", kWhole},
+      {"another total", Partial(40, 149, 150, std::string(110, 'x')), "Error 5 f.bin", kept},
+      {"another start", Partial(30, 99, 100, kWhole.substr(30)), "Error 5 f.bin", kept},
+      {"an end short of the total", Partial(40, 59, 100, kWhole.substr(kPart, 20)), "Error 5 f.bin",
+       kept},
+      // The range ignored: the file is fetched again from its start.
+      {"the whole file", WholeAnswer(kWhole), "Completed f.bin", kWhole},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedHttpServer server;
+    Serve(server, test::Script::Answer(c.answer));
+    ResumeRun r;
+    ASSERT_TRUE(r.Go(server.Url("/f.bin")));
+    EXPECT_EQ(r.events.back(), c.event);
+    EXPECT_EQ(r.File("f.bin"), c.file);
+    EXPECT_NE(server.Request(1).find("Range: bytes=40-"), std::string::npos);
+  }
+}
+
+// curl appends while it downloads: a wrong answer is caught while it still comes, and a reset
+// before it was judged leaves the partial file as it was.
+TEST(CurlShellResume, AWrongAnswerStillArrivingIsCutOffAndTheFileRestored) {
+  const std::string kept = kWhole.substr(0, kPart);
+  {
+    test::ScriptedHttpServer server;
+    Serve(server, Stalled(Partial(40, 149, 150, std::string(110, 'x')), 10));
+    ResumeRun r;
+    ASSERT_TRUE(r.Go(server.Url("/f.bin"), 5000));
+    EXPECT_EQ(r.events.back(), "Error 5 f.bin");
+    EXPECT_EQ(r.File("f.bin"), kept);
+  }
+  // Enough of a body that curl writes some of it out before the first look at its head.
+  constexpr int64_t kBig = 4 << 20;
+  for (const bool fits : {false, true}) {
+    SCOPED_TRACE(fits ? "the rest" : "another total");
+    const int64_t total = fits ? kBig : kBig + 1;
+    test::ScriptedHttpServer server;
+    Serve(server, Stalled(Partial(40, total - 1, total, std::string(total - 40, 'y')), 1 << 20),
+          kBig);
+    ResumeRun r;
+    r.s.MP_DownloadStart(server.Url("/f.bin"), r.folder, "", 0, "");
+    const pf::FolderItem file = r.folder.Child("f.bin");
+    ASSERT_TRUE(test::RunUntil([&] { return file.Length() > int64_t{kPart} || r.ended; }));
+    r.s.MP_Initialize();
+    EXPECT_EQ(r.events.back(), "Start f.bin") << "no event after the reset";
+    const std::string now = r.File("f.bin");
+    if (fits) {
+      // What curl wrote of the rest stays.
+      EXPECT_GT(now.size(), kPart);
+      EXPECT_EQ(now, kept + std::string(now.size() - kPart, 'y'));
+    } else {
+      EXPECT_EQ(now, kept);
+    }
+  }
+}
+
+TEST(CurlShellResume, ASegmentTakesOnlyItsOwnRange) {
+  const struct {
+    const char* name;
+    int id;
+    std::string answer;
+    std::string event;
+    std::string file;  // "" when no segment file is left
+  } cases[] = {
+      {"its range", 2, Partial(40, 59, 100, kWhole.substr(40, 20)), "Completed segment2",
+       kWhole.substr(40, 20)},
+      {"another start", 2, Partial(0, 19, 100, kWhole.substr(0, 20)), "Error 5 segment2", ""},
+      {"another total", 2, Partial(40, 59, 150, std::string(20, 'x')), "Error 5 segment2", ""},
+      {"the whole file", 2, WholeAnswer(kWhole), "Error 5 segment2", ""},
+      // The first segment's range is the whole file's front.
+      {"the whole file to the first", 0, WholeAnswer(kWhole), "Completed segment0",
+       kWhole.substr(0, 20)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedHttpServer server;
+    Serve(server, test::Script::Answer(c.answer));
+    CurlRun r;
+    r.s.ID = c.id;
+    r.s.BunkatuCheck = true;
+    r.s.FileName = "segment" + std::to_string(c.id);
+    r.s.SaveFileName = "f.bin";
+    r.s.StartFileSize = c.id == 0 ? 0 : 40;
+    r.s.SegmentSize = c.id == 0 ? 19 : 20;
+    ASSERT_TRUE(r.Go(server.Url("/f.bin")));
+    EXPECT_EQ(r.events.back(), c.event);
+    const pf::FolderItem file = r.folder.Child("~f.bin").Child("segment" + std::to_string(c.id));
+    EXPECT_EQ(ReadFile(file.NativePath()), c.file);
+  }
+}
+
+}  // namespace
