@@ -1,6 +1,6 @@
 #include "http/Url.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "http/Ascii.h"
 #include "platform/text/Bytes.h"
@@ -43,6 +43,33 @@ int ParsePort(std::string_view digits) {
     value = value * 10 + (c - '0');
   }
   return (value >= 1 && value <= 65535) ? value : -1;
+}
+
+// "host[:port]" or "[ipv6][:port]", the authority after its user info, into url.
+bool ParseHostPort(std::string_view authority, Url& url) {
+  std::string_view afterHost;
+  if (!authority.empty() && authority[0] == '[') {
+    size_t close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    std::string_view literal = authority.substr(1, close - 1);
+    if (!ValidIpv6(literal)) return false;
+    url.host = pf::Lowercase(literal);
+    url.ipv6 = true;
+    afterHost = authority.substr(close + 1);
+    if (!afterHost.empty() && afterHost[0] != ':') return false;
+  } else {
+    size_t colon = authority.find(':');
+    std::string_view host = authority.substr(0, colon);
+    if (!ValidHost(host)) return false;
+    url.host = pf::Lowercase(host);
+    afterHost = colon == std::string_view::npos ? "" : authority.substr(colon);
+  }
+  if (!afterHost.empty()) {
+    int port = ParsePort(afterHost.substr(1));
+    if (port < 0) return false;
+    url.port = port;
+  }
+  return true;
 }
 
 }  // namespace
@@ -93,28 +120,7 @@ std::optional<Url> ParseUrl(std::string_view text) {
     authority.remove_prefix(at + 1);
   }
 
-  std::string_view afterHost;
-  if (!authority.empty() && authority[0] == '[') {
-    size_t close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    std::string_view literal = authority.substr(1, close - 1);
-    if (!ValidIpv6(literal)) return std::nullopt;
-    url.host = pf::Lowercase(literal);
-    url.ipv6 = true;
-    afterHost = authority.substr(close + 1);
-    if (!afterHost.empty() && afterHost[0] != ':') return std::nullopt;
-  } else {
-    size_t colon = authority.find(':');
-    std::string_view host = authority.substr(0, colon);
-    if (!ValidHost(host)) return std::nullopt;
-    url.host = pf::Lowercase(host);
-    afterHost = colon == std::string_view::npos ? "" : authority.substr(colon);
-  }
-  if (!afterHost.empty()) {
-    int port = ParsePort(afterHost.substr(1));
-    if (port < 0) return std::nullopt;
-    url.port = port;
-  }
+  if (!ParseHostPort(authority, url)) return std::nullopt;
 
   size_t hash = tail.find('#');
   std::string_view pathQuery = tail.substr(0, hash);
@@ -153,11 +159,66 @@ std::string RemoveUserInfo(std::string_view url) {
 
 namespace {
 
-bool InAuthority(unsigned char c) {
-  if (c >= 0x80 || ascii::IsAlpha(static_cast<char>(c)) || ascii::IsDigit(static_cast<char>(c)))
-    return true;
-  static constexpr std::string_view kOther = "-._~%!$&'()*+,;=:@[]";
-  return kOther.find(static_cast<char>(c)) != std::string_view::npos;
+constexpr size_t kNone = std::string_view::npos;
+
+// Bytes that end a URL in free text when a whole host[:port] comes before them: blanks,
+// quotes and angle brackets around a URL or after it.
+bool IsSeparator(char c) {
+  static constexpr std::string_view kSeparators = " \t\v\f\"<>`";
+  return kSeparators.find(c) != kNone;
+}
+
+bool IsHostPort(std::string_view text) {
+  Url scratch;
+  return ParseHostPort(text, scratch);
+}
+
+// A host[:port], also with a sentence's punctuation or words of another script glued after
+// it ("http://h:8080. Next", "http://h:8080に接続").
+bool IsHostPortInProse(std::string_view text) {
+  if (IsHostPort(text)) return true;
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) >= 0x80 ||
+                           std::string_view(".,;:!)'").find(text.back()) != kNone))
+    text.remove_suffix(1);
+  return IsHostPort(text);
+}
+
+// Where the authority that begins at start ends in free text. Its longest reading is
+// ParseUrl's: up to "/", "?", "#" (or a line end or NUL, which ParseUrl refuses anywhere),
+// with user info to its last "@", so a user info holding blanks, quotes, braces... is masked
+// whole. A blank, quote or angle bracket after a whole host[:port] ends the URL, though, so
+// that "http://h mail me@example.org" keeps its words; except where the authority is
+// followed by a path, query or fragment and ends in a host, or where the word after that
+// byte holds a ":" before an "@" ("http://john smith:pw@h").
+size_t AuthorityEnd(std::string_view text, size_t start) {
+  size_t limit = text.find_first_of(std::string_view("/?#\r\n\0", 6), start);
+  if (limit == kNone) limit = text.size();
+  const std::string_view whole = text.substr(start, limit - start);
+  const size_t wholeAt = whole.rfind('@');
+  if (limit < text.size() && std::string_view("/?#").find(text[limit]) != kNone &&
+      wholeAt != kNone && IsHostPort(whole.substr(wholeAt + 1)))
+    return limit;
+
+  size_t hostStart = start;  // after the latest "@"
+  bool separatorSinceHost = false;
+  for (size_t i = start; i < limit; ++i) {
+    const char c = text[i];
+    if (c == '@') {
+      hostStart = i + 1;
+      separatorSinceHost = false;
+    }
+    if (!IsSeparator(c)) continue;
+    // A separator already in the host part: no host, so the user info goes on.
+    if (std::exchange(separatorSinceHost, true)) continue;
+    if (!IsHostPortInProse(text.substr(hostStart, i - hostStart))) continue;
+    size_t wordEnd = i + 1;
+    while (wordEnd < limit && !IsSeparator(text[wordEnd])) ++wordEnd;
+    const std::string_view word = text.substr(i + 1, wordEnd - i - 1);
+    const size_t at = word.rfind('@');
+    if (at != kNone && word.substr(0, at).find(':') != kNone) continue;
+    return i;
+  }
+  return limit;
 }
 
 }  // namespace
@@ -166,19 +227,17 @@ std::string RemoveUserInfoInText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t copied = 0;
-  for (size_t sep = text.find("://"); sep != std::string_view::npos; sep = text.find("://", sep)) {
+  for (size_t sep = text.find("://"); sep != kNone; sep = text.find("://", sep)) {
     const size_t start = sep + 3;
-    size_t end = start;
-    size_t lastAt = std::string_view::npos;
-    while (end < text.size() && InAuthority(static_cast<unsigned char>(text[end]))) {
-      if (text[end] == '@') lastAt = end;
-      ++end;
+    const size_t end = AuthorityEnd(text, start);
+    const size_t at = text.substr(start, end - start).rfind('@');
+    if (at == kNone) {
+      sep = start;
+      continue;
     }
-    if (lastAt != std::string_view::npos) {
-      out.append(text.substr(copied, start - copied));
-      copied = lastAt + 1;
-    }
-    sep = std::max(start, lastAt == std::string_view::npos ? start : lastAt + 1);
+    out.append(text.substr(copied, start - copied));
+    copied = start + at + 1;
+    sep = copied;
   }
   out.append(text.substr(copied));
   return out;

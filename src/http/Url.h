@@ -47,9 +47,10 @@ bool SameOrigin(std::string_view a, std::string_view b);
 std::string RemoveUserInfo(std::string_view url);
 
 // A free text (a log message, a comment) with the "user:password@" of every URL in it
-// removed. After each "://" the authority runs over the bytes the URL grammar allows there
-// (unreserved, percent signs, sub-delimiters such as "'", ":", "@", "[", "]", and bytes
-// above 127) and ends at anything else; everything up to its last "@" goes.
+// removed. After each "://" the user info runs to the last "@" of the authority as ParseUrl
+// reads it (up to "/", "?" or "#"), whatever bytes it holds; only a blank, quote or angle
+// bracket right after a whole host[:port] ends a URL early, so the words of a message after
+// an ordinary URL stay. Line ends and NUL end every URL.
 std::string RemoveUserInfoInText(std::string_view text);
 
 }  // namespace http

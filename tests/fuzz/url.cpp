@@ -12,6 +12,17 @@ bool HasLineBreak(const std::string& s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
 
+// The free-text masker finds the user info ParseUrl finds in a URL on its own: always when
+// the user info holds no blank, quote or angle bracket, and whatever it holds when a path,
+// query or fragment follows the authority.
+void CheckMaskedText(const std::string& text, const http::Url& url) {
+  const bool plain = url.userInfo.find_first_of(" \t\v\f\"<>`") == std::string::npos;
+  const bool pathFollows = text.find_first_of("/?#", text.find("://") + 3) != std::string::npos;
+  if (!plain && !pathFollows) return;
+  const std::optional<http::Url> masked = http::ParseUrl(http::RemoveUserInfoInText(text));
+  fuzz::Expect(masked && !masked->hasUserInfo, "the text masker left user info ParseUrl takes");
+}
+
 void CheckUrl(const std::string& text) {
   const std::optional<http::Url> url = http::ParseUrl(text);
   if (!url) return;
@@ -28,6 +39,7 @@ void CheckUrl(const std::string& text) {
   if (url->hasUserInfo) {
     const std::optional<http::Url> removed = http::ParseUrl(http::RemoveUserInfo(text));
     fuzz::Expect(!removed || !removed->hasUserInfo, "RemoveUserInfo left user info");
+    CheckMaskedText(text, *url);
   }
 }
 

@@ -98,8 +98,9 @@ TEST(RemoveUserInfo, HidesCredentialsOnly) {
   EXPECT_EQ(http::RemoveUserInfo("no scheme@here"), "no scheme@here");
 }
 
-// RFC 3986 section 5.4 with its own base, plus the forms redirects use.
-TEST(RemoveUserInfoInText, EveryUrlByTheAuthorityGrammar) {
+// User info as ParseUrl reads it, whatever bytes it holds; the words after an ordinary URL
+// stay.
+TEST(RemoveUserInfoInText, MasksWhatParseUrlTakesAsUserInfo) {
   struct Case {
     const char* text;
     const char* clean;
@@ -113,15 +114,53 @@ TEST(RemoveUserInfoInText, EveryUrlByTheAuthorityGrammar) {
       {"http://a@b@host:8/", "http://host:8/"},
       {"http://u:%40@[::1]:80/", "http://[::1]:80/"},
       {"http://ユーザ:秘密@host/", "http://host/"},
+      // Bytes outside the URL grammar inside the user info.
+      {"http://u:p\"w@h/x", "http://h/x"},
+      {"say \"http://u:p<w@h\" now", "say \"http://h\" now"},
+      {"http://u:{pw}|\\^@h", "http://h"},
+      {"http://us\"er:pw@h/", "http://h/"},
+      {"http://john smith:pw@host", "http://host"},
+      {"http://john q smith:pw@host?x", "http://host?x"},
+      {"http://user:pa ss@host and more", "http://host and more"},
+      {"http://user:12 3:4@host", "http://host"},
+      {"http://ユーザ 名:秘 密@host/", "http://host/"},
+      {"GET http://u:p w@h/ HTTP/1.1\r\nHost: h", "GET http://h/ HTTP/1.1\r\nHost: h"},
+      {"http://u:p x@h http://v:q\"y@i/", "http://h http://i/"},
+      {"http://u:p@h\thttp://v:q@i\rok", "http://h\thttp://i\rok"},
+      {"http://u:p\tx@h\thttp://v:q@i\rok", "http://h\thttp://i\rok"},
+      // Ordinary URLs, and "@"s that are no user info.
       {"http://host/p?mail=a@b http://h2 mail me@example.org",
        "http://host/p?mail=a@b http://h2 mail me@example.org"},
+      {"Could not reach http://host:8080. Ask me@example.org",
+       "Could not reach http://host:8080. Ask me@example.org"},
+      {"http://host:8080 admin@example.org", "http://host:8080 admin@example.org"},
+      {"http://host:8080に接続できません。 me@example.org",
+       "http://host:8080に接続できません。 me@example.org"},
+      {"\"http://h\" me@example.org, <http://[::1]> to: a@b",
+       "\"http://h\" me@example.org, <http://[::1]> to: a@b"},
+      {"http://host?to=a b@c http://host#x y@z", "http://host?to=a b@c http://host#x y@z"},
+      {"http://u:p\r\nx@h", "http://u:p\r\nx@h"},  // ParseUrl refuses line ends anywhere
       {"no url: user:pw@host", "no url: user:pw@host"},
-      {"http://u:p@h\thttp://v:q@i\rok", "http://h\thttp://i\rok"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(http::RemoveUserInfoInText(c.text), c.clean) << c.text;
 }
 
+// Long lines: every blank follows a host and starts a word with a password, or every URL has
+// no user info at all. Both stay linear.
+TEST(RemoveUserInfoInText, LongLines) {
+  std::string words = "http://u:p";
+  std::string urls;
+  for (int i = 0; i < 100000; ++i) {
+    words += " a:b@c";
+    urls += "http://h ";
+  }
+  const std::string clean = http::RemoveUserInfoInText(words);
+  EXPECT_TRUE(clean == "http://c") << clean.substr(0, 80);
+  EXPECT_TRUE(http::RemoveUserInfoInText(urls + "@") == urls + "@");
+}
+
+// RFC 3986 section 5.4 with its own base, plus the forms redirects use.
 TEST(ResolveReference, FollowsRfc3986) {
   const char* base = "http://a/b/c/d;p?q";
   const std::pair<const char*, const char*> cases[] = {
