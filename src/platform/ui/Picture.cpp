@@ -42,14 +42,19 @@ void PrepareIconTheme() {
   QIcon::setThemeName("Adwaita");
 }
 
-// True when the theme draws `name` from a scalable drawing.
+// True when the theme draws `name` from a scalable drawing. The folders are walked and the
+// name compared as it is: a name filter would make Qt compile a wildcard pattern, and that
+// alone maps and runs the whole regular-expression library at start-up.
 bool Scalable(const QString& name) {
+  const QString file = name + ".svg";
   for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName()}) {
     if (theme.isEmpty()) continue;
     for (const QString& dir : QIcon::themeSearchPaths()) {
-      QDirIterator it(dir + "/" + theme + "/scalable", {name + ".svg"}, QDir::Files,
-                      QDirIterator::Subdirectories);
-      if (it.hasNext()) return true;
+      const QString top = dir + "/" + theme + "/scalable";
+      if (QFileInfo(top + "/" + file).isFile()) return true;
+      QDirIterator it(top, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+      while (it.hasNext())
+        if (QFileInfo(it.next() + "/" + file).isFile()) return true;
     }
   }
   return false;
