@@ -30,7 +30,9 @@ ResponseHead::State ResponseHead::Feed(std::string_view data) {
     return state_;
   }
   const std::size_t before = text_.size();
-  text_.append(data);
+  // The read that ends a head mostly brings body bytes too: take no more than may still be
+  // head (one byte past the bound shows an oversized one).
+  text_.append(data.substr(0, kMaxHeadBytes + 1 - before));
   // A head begins "HTTP"; refuse anything else as soon as its first bytes show it.
   const std::size_t probe = std::min<std::size_t>(text_.size(), 4);
   if (std::string_view(text_).substr(0, probe) != std::string_view("HTTP").substr(0, probe)) {
@@ -58,6 +60,7 @@ ResponseHead::State ResponseHead::Feed(std::string_view data) {
   }
   consumed_ = end - before;
   text_.resize(end);
+  text_.shrink_to_fit();  // the head lives as long as its answer: no room kept for the body
   // The bound holds however the head was cut into reads.
   if (end > kMaxHeadBytes) return state_ = State::TooLarge;
   Parse();

@@ -79,6 +79,23 @@ TEST(ResponseHead, GathersAcrossReadsAndLeavesTheBody) {
   }
 }
 
+// A head lives as long as its answer, and the read that ends it may carry half a megabyte of
+// body: none of that may stay behind in the head.
+TEST(ResponseHead, KeepsNoRoomForTheBodyThatCameWithIt) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 400000\r\n\r\n";
+  const std::string answer = head + std::string(400000, 'b');
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{10}}) {  // one read, or two
+    ResponseHead h;
+    if (cut > 0) {
+      ASSERT_EQ(h.Feed(std::string_view(answer).substr(0, cut)), ResponseHead::State::Incomplete);
+    }
+    ASSERT_EQ(h.Feed(std::string_view(answer).substr(cut)), ResponseHead::State::Complete);
+    EXPECT_EQ(h.Text(), head);
+    EXPECT_EQ(h.Consumed(), head.size() - cut);
+    EXPECT_LT(h.Text().capacity(), 4096u) << cut;
+  }
+}
+
 TEST(ResponseHead, RefusesWhatIsNotHttp) {
   ResponseHead h;
   EXPECT_EQ(h.Feed("HT"), ResponseHead::State::Incomplete);
