@@ -19,19 +19,25 @@ work="$(mktemp -d)"
 start_nginx "$work" 1
 mkdir -p "$work/q" "$work/c"
 head -c "$((mib * 1024 * 1024))" /dev/urandom >"$work/root/big.bin"
+# Each timed step starts with no dirty pages of an earlier one: writeback of the last gigabyte
+# would otherwise run under the next tool's clock.
+sync
 sleep 0.3
 url="http://127.0.0.1:$port/big.bin"
 
 q=(); c=(); k=(); rss=0
 for i in $(seq "$rounds"); do
   rm -f "$work/q/big.bin" "$work/c/big.bin" "$work/c/cat.bin"
+  sync
   /usr/bin/time -v -o "$work/time.txt" "$fetch" "$url" "$work/q" >"$work/out.txt"
   qs="$(tail -1 "$work/out.txt" | sed 's/.*seconds=//')"
   r="$(awk '/Maximum resident/ {print $6}' "$work/time.txt")"
   [ "$r" -gt "$rss" ] && rss="$r"
+  sync
   cs="$(curl -s -o "$work/c/big.bin" -w '%{time_total}' "$url")"
   cmp -s "$work/q/big.bin" "$work/root/big.bin" || { echo "round $i: file differs"; exit 1; }
   cmp -s "$work/c/big.bin" "$work/root/big.bin" || { echo "round $i: curl file differs"; exit 1; }
+  sync
   t0=$(date +%s.%N); cat "$work/root/big.bin" >"$work/c/cat.bin"; t1=$(date +%s.%N)
   ks="$(echo "$t1 - $t0" | bc)"
   q+=("$qs"); c+=("$cs"); k+=("$ks")
