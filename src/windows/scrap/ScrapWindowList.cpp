@@ -24,11 +24,6 @@ namespace {
 // A dropped file larger than this is not read: it would be held whole.
 constexpr int64_t kListFileLimit = int64_t{64} << 20;
 
-bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
-  return s.size() >= prefix.size() &&
-         pf::TextEq(std::string_view(s).substr(0, prefix.size()), prefix);
-}
-
 // Text from the clipboard or a drag may end its lines in LF or CR LF: each becomes a line.
 std::string CrLines(std::string_view text) {
   return pf::ReplaceAllB(pf::ReplaceAllB(text, "\r\n", "\r"), "\n", "\r");
@@ -44,9 +39,9 @@ void ScrapWindow::MP_ReadDownloadList(const std::string& text) {
   const std::string lines = CrLines(text);
   const std::string& cl = myglobal::CL.empty() ? std::string("\r") : myglobal::CL;
   auto offer = [this](const std::string& url) {
-    if (StartsWithNoCase(url, "http:") || StartsWithNoCase(url, "ftp:")) {
+    if (pf::StartsWithText(url, "http:") || pf::StartsWithText(url, "ftp:")) {
       MP_AddDownloadItem(url);
-    } else if (StartsWithNoCase(url, "ttp:")) {
+    } else if (pf::StartsWithText(url, "ttp:")) {
       MP_AddDownloadItem("h" + url);
     }
   };
