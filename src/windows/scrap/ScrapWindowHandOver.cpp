@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "app/App.h"
 #include "app/DownloadWindowBase.h"
