@@ -37,14 +37,7 @@ quit
 
 # Settings lines (CR-separated): 13 start-up download window, 18 automatic download,
 # 22 download folder, 131 history folder.
-python3 - "$pref" "$work/dl" "$work/history" <<'PY'
-import sys
-path, dl, hist = sys.argv[1:4]
-lines = open(path, 'rb').read().split(b'\r')
-for n, v in ((13, b'1'), (18, b'1'), (22, dl.encode()), (131, hist.encode())):
-    lines[n - 1] = v
-open(path, 'wb').write(b'\r'.join(lines))
-PY
+"$(dirname "$0")/set_pref_lines.py" "$pref" 13=1 18=1 22="$work/dl" 131="$work/history"
 
 head -c 300000 /dev/urandom >"$work/www/road.bin"
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http" 2>&1 &

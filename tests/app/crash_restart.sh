@@ -11,6 +11,7 @@
 set -euo pipefail
 quorvin=$1
 mode=${2:-queue}
+set_pref_lines=$(cd "$(dirname "$0")" && pwd)/set_pref_lines.py
 work=$(mktemp -d)
 pids=()
 app=
@@ -90,17 +91,9 @@ wait_for 10 "the first settings folder" test -d "$conf"
 sleep 0.5
 quit
 [ -f "$pref" ] || fail "the first start wrote no settings"
-python3 - "$pref" "$dl" "$work/history" <<'PY'
-import sys
-path, dl, hist = sys.argv[1:4]
-lines = open(path, 'rb').read().split(b'\r')
-# 13 start-up window, 18 automatic download, 22 download folder, 79 same-name policy,
+# Lines: 13 start-up window, 18 automatic download, 22 download folder, 79 same-name policy,
 # 84 saved window lists, 126 interval between items, 130 day's history kept, 131 history folder.
-for n, v in ((13, b'1'), (18, b'1'), (22, dl.encode()), (79, b'3'), (84, b'1'), (126, b'0'),
-             (130, b'1'), (131, hist.encode())):
-    lines[n - 1] = v
-open(path, 'wb').write(b'\r'.join(lines))
-PY
+"$set_pref_lines" "$pref" 13=1 18=1 22="$dl" 79=3 84=1 126=0 130=1 131="$work/history"
 cp "$pref" "$work/pref.edited"
 
 # nginx on loopback, rate-limited per connection so that a kill lands mid-transfer. The free
@@ -248,12 +241,7 @@ md5() { md5sum "$(served "$1")" | cut -d' ' -f1; }
 
 # Here a taken name is resumed (the default): a single transfer killed half-way goes on in
 # its own file.
-python3 - "$pref" <<'PY'
-import sys
-lines = open(sys.argv[1], 'rb').read().split(b'\r')
-lines[78] = b'0'
-open(sys.argv[1], 'wb').write(b'\r'.join(lines))
-PY
+"$set_pref_lines" "$pref" 79=0
 
 # One window with a small file fetched over one connection (slowly) and a large one fetched
 # over five with its MD5 to check.
