@@ -49,16 +49,6 @@ std::optional<ResponseHead> CurlLastAnswer(std::string_view output, bool tunnel)
   return std::move(heads.back());
 }
 
-bool RangeAnswerFits(const ResponseHead& head, int64_t first, double total, bool toEnd) {
-  const int64_t start = head.RangeStart(), end = head.RangeEnd(), size = head.RangeTotal();
-  if (start != first) return false;
-  if (total > 0 && size >= 0 && static_cast<double>(size) != total) return false;
-  if (end < 0) return true;  // "bytes a-*": judged by its start and total alone
-  if (end < start || (toEnd && size >= 0 && end != size - 1)) return false;
-  const int64_t length = head.ContentLength();
-  return head.Chunked() || length < 0 || length == end - start + 1;
-}
-
 std::optional<DownloadErrorCode> CurlExitCode(int exitCode) {
   switch (exitCode) {
     case 0:

@@ -23,11 +23,6 @@ std::vector<ResponseHead> CurlAnswers(std::string_view output, bool tunnel);
 // arriving is left out. nullopt while there is none, or only a proxy's answer to CONNECT.
 std::optional<ResponseHead> CurlLastAnswer(std::string_view output, bool tunnel);
 
-// Whether a 206 answer holds the bytes asked for from `first`: its range starts there, is well
-// formed, agrees with its Content-Length and belongs to a file of `total` bytes (not checked
-// when `total` <= 0). `toEnd`: the range asked for runs to the end of the file.
-bool RangeAnswerFits(const ResponseHead& head, int64_t first, double total, bool toEnd);
-
 // The code for a curl command that did not end well: nullopt for exit 0 (and for output that
 // can still be judged), 11 for a time-out (28), 4 when it could not write its file (23), 17
 // when curl is missing or failed otherwise.

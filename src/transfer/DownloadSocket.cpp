@@ -104,7 +104,10 @@ void DownloadSocket::MP_Header200(int status) {
   if (status == 206 && (ResumeCheck || head.RangeStart() >= 0) &&
       head.RangeStart() != (ResumeCheck ? static_cast<int64_t>(ResumeFileSize) : 0))
     return MP_Error(Code::BadAnswer, status);
-  if (status == 206 && !RangeFits(head, chunked ? -1 : length))
+  // Its end runs to the file's; the rest of another file than the one the part came from would
+  // corrupt it. A range without a readable start or end is judged by its start above.
+  if (status == 206 && head.RangeStart() >= 0 && head.RangeEnd() >= 0 &&
+      !head.RangeFits(head.RangeStart(), ResumeCheck ? x_.total : -1, true))
     return MP_Error(Code::BadAnswer, status);
   // A coded body is decoded only when it is the whole file.
   const bool wholeAsked = !ResumeCheck && !(HTTP11Check && HTTP11ZeroResume && status == 206);
@@ -124,16 +127,6 @@ void DownloadSocket::MP_Header200(int status) {
   SetPhase(Phase::Held);
   StopTimer();  // the wait for the folder task is ours, not the server's
   MP_DirectoryCreate(ResumeCheck ? x_.reachedFolder : x_.folder, OriginalURL);
-}
-
-bool DownloadSocket::RangeFits(const transfer::ResponseHead& head, int64_t length) const {
-  const int64_t start = head.RangeStart(), end = head.RangeEnd(), total = head.RangeTotal();
-  if (start < 0 || end < 0) return true;  // no readable range: judged by its start alone
-  // The range asked for always runs to the end of the file.
-  if (end < start || (total >= 0 && end != total - 1)) return false;
-  if (length >= 0 && length != end - start + 1) return false;
-  // The rest of another file than the one the part came from would corrupt it.
-  return !ResumeCheck || x_.total < 0 || total < 0 || static_cast<double>(total) == x_.total;
 }
 
 void DownloadSocket::MP_DirectoryCreate(const pf::FolderItem& folder, const std::string& url) {

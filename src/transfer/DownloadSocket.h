@@ -89,7 +89,6 @@ class DownloadSocket : public transfer::HttpExchange,
   void MP_DirectoryCreate(const pf::FolderItem& folder, const std::string& url);
   // A 200 or 206 answer: names the file, judges range, size and coding, runs the folder task.
   void MP_Header200(int status);
-  bool RangeFits(const transfer::ResponseHead& head, int64_t length) const;
 
   void Describe(transfer::HttpRequest& request) override;
   void OnAnswer(int status) override;

@@ -155,4 +155,14 @@ int64_t ResponseHead::RangeTotal() const {
   return slash == std::string::npos ? -1 : ParseDecimal(std::string_view(*v).substr(slash + 1));
 }
 
+bool ResponseHead::RangeFits(int64_t first, double total, bool toEnd) const {
+  const int64_t start = RangeStart(), end = RangeEnd(), size = RangeTotal();
+  if (start != first) return false;
+  if (total >= 0 && size >= 0 && static_cast<double>(size) != total) return false;
+  if (end < 0) return true;
+  if (end < start || (toEnd && size >= 0 && end != size - 1)) return false;
+  const int64_t length = ContentLength();
+  return Chunked() || length < 0 || length == end - start + 1;
+}
+
 }  // namespace transfer

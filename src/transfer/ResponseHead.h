@@ -51,6 +51,11 @@ class ResponseHead {
   int64_t RangeStart() const;
   int64_t RangeEnd() const;  // b of "bytes a-b/total", -1 when unreadable
   int64_t RangeTotal() const;
+  // Whether a 206's Content-Range holds the bytes asked for from `first`: it starts there, is
+  // well formed, agrees with Content-Length (unless chunked) and belongs to a file of `total`
+  // bytes (not checked when `total` < 0); `toEnd`: the range asked for runs to the file's end.
+  // A range whose end cannot be read is judged by its start and total alone.
+  bool RangeFits(int64_t first, double total, bool toEnd) const;
 
  private:
   void Parse();

@@ -519,8 +519,9 @@ curlShell::RangeAnswer curlShell::JudgeAnswer() const {
   if (head->Status() == 200) return RangeAnswer::Whole;
   if (head->Status() != 206) return RangeAnswer::Pending;  // a redirect, or a failure of curl's
   const bool toEnd = !BunkatuCheck || FinalSegmentCheck;
-  return transfer::RangeAnswerFits(*head, from_, TotalFileSize, toEnd) ? RangeAnswer::Fits
-                                                                       : RangeAnswer::WrongRange;
+  // A total of 0 is one the probe did not learn.
+  const double total = TotalFileSize > 0 ? TotalFileSize : -1;
+  return head->RangeFits(from_, total, toEnd) ? RangeAnswer::Fits : RangeAnswer::WrongRange;
 }
 
 void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,

@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   for (bool tunnel : {false, true})
     if (const auto head = transfer::CurlLastAnswer(text, tunnel))
-      (void)transfer::RangeAnswerFits(*head, 40, 100, tunnel);
+      (void)head->RangeFits(40, 100, tunnel);
   return 0;
 }
