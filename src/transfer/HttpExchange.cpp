@@ -251,7 +251,6 @@ void HttpExchange::ReadBody() {
 
 void HttpExchange::ReadDirect(const Token& t) {
   if (answer_.chunked || Encoded() || answer_.bodyLeft <= 0 || phase_ != Phase::Body) return;
-  if (!Peek().empty()) return;  // a byte the socket kept comes first, on its own event
   const int64_t moved = TakeBodyDirect(answer_.bodyLeft);
   if (moved <= 0 || !Current(t)) return;
   answer_.bodyLeft -= moved;

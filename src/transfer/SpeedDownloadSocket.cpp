@@ -222,11 +222,7 @@ bool SpeedDownloadSocket::MP_FileSave(std::string_view data) {
   }
   x_.totalSaveSize = x_.fileLength + static_cast<int64_t>(x_.buffer.size());
   const bool full = x_.totalSaveSize >= ExpectedLength();
-  if (I_FileSize && ProgressDue(full)) {
-    const Token t = Take();
-    I_FileSize(*this, static_cast<double>(x_.totalFileSize), static_cast<double>(x_.totalSaveSize));
-    if (!Current(t)) return false;
-  }
+  if (!ReportSaved(full)) return false;
   if (!direct && static_cast<double>(x_.buffer.size()) >= FileBufferSize) {
     if (!x_.stream->Write(x_.buffer)) {
       MP_Error(Code::NoFile, 0);
@@ -242,13 +238,9 @@ bool SpeedDownloadSocket::MP_FileSave(std::string_view data) {
 
 int64_t SpeedDownloadSocket::TakeBodyDirect(int64_t max) {
   if (!x_.stream) return 0;
-  if (!x_.buffer.empty()) {
-    if (!x_.stream->Write(x_.buffer)) {
-      MP_Error(Code::NoFile, 0);
-      return -1;
-    }
-    x_.fileLength += static_cast<int64_t>(x_.buffer.size());
-    x_.buffer.clear();
+  if (!MP_LastFileSave()) {
+    MP_Error(Code::NoFile, 0);
+    return -1;
   }
   // Never past the range, as above.
   const int64_t room = ExpectedLength() - x_.fileLength;
@@ -262,14 +254,17 @@ int64_t SpeedDownloadSocket::TakeBodyDirect(int64_t max) {
   x_.fileLength += moved;
   x_.totalSaveSize = x_.fileLength;
   const bool full = x_.totalSaveSize >= ExpectedLength();
-  if (I_FileSize && ProgressDue(full)) {
-    const Token t = Take();
-    I_FileSize(*this, static_cast<double>(x_.totalFileSize), static_cast<double>(x_.totalSaveSize));
-    if (!Current(t)) return -1;
-  }
+  if (!ReportSaved(full)) return -1;
   if (!full) return moved;
   Complete();
   return -1;
+}
+
+bool SpeedDownloadSocket::ReportSaved(bool full) {
+  if (!I_FileSize || !ProgressDue(full)) return true;
+  const Token t = Take();
+  I_FileSize(*this, static_cast<double>(x_.totalFileSize), static_cast<double>(x_.totalSaveSize));
+  return Current(t);
 }
 
 bool SpeedDownloadSocket::MP_LastFileSave() {

@@ -76,6 +76,8 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
   bool MP_FileCheck();
   bool MP_FileSave(std::string_view data);
   bool MP_LastFileSave();
+  // I_FileSize when due (always once full); false when its handler moved the socket on.
+  bool ReportSaved(bool full);
   void MP_Header200();
   void MP_Header206();
   void MP_DirectoryCreate(const pf::FolderItem& folder, const std::string& url);
