@@ -120,6 +120,7 @@ int Main(int argc, char** argv) {
   }
   QApplication qt(argc, argv);
   QApplication::setApplicationName("Quorvin");
+  QGuiApplication::setDesktopFileName("quorvin");  // ties the windows to the desktop entry
   QApplication::setQuitOnLastWindowClosed(false);
   std::vector<std::string> args(argv, argv + argc);
   const Request request = ParseArguments(args);

@@ -31,6 +31,10 @@ void Application::Init() {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallMessageBoxSink();
   InstallMenuShortcuts();
+  // Every window, Qt's own dialogs included, shows the application's icon (the window
+  // manager reads it from the window); the drawing scales to whatever size is asked for.
+  if (Ref<Picture> icon = Picture::Open("QuorvinIcon.png"))
+    QApplication::setWindowIcon(icon->Icon());
   menuBar_ = std::make_shared<MenuBar>();
   UpdateTray();
 }
@@ -56,10 +60,13 @@ void Application::UpdateTray() {
   if (!QSystemTrayIcon::isSystemTrayAvailable() || !menuBar_) return;
   if (!tray_) {
     tray_ = std::make_unique<QSystemTrayIcon>();
-    Ref<Picture> icon = Picture::Open("QuorvinIcon.png");
-    QPixmap pm = icon ? icon->Pixmap() : QPixmap(16, 16);
-    if (!icon) pm.fill(Qt::darkBlue);
-    tray_->setIcon(QIcon(pm));
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull()) {
+      QPixmap pm(16, 16);
+      pm.fill(Qt::darkBlue);
+      icon = QIcon(pm);
+    }
+    tray_->setIcon(icon);
   }
   trayMenu_ = std::make_unique<QMenu>();
   QObject::connect(trayMenu_.get(), &QMenu::aboutToShow, [] { RunEnablingPass(); });
