@@ -53,9 +53,14 @@ endfunction()
 
 # quorvin_test(<name> SOURCES ... [DEPS ...] [LABELS ...]) : one GoogleTest binary, headless.
 function(quorvin_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "XCB" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} quorvin_testsupport GTest::gtest GTest::gmock)
+  # XCB: the binary starts an Xvfb of its own and runs on it (tests/support/XcbTestMain.cpp).
+  set(main quorvin_testsupport)
+  if(ARG_XCB)
+    set(main quorvin_xcbtestsupport)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quorvin_warnings(${name})
   if(NOT ARG_TIMEOUT)
