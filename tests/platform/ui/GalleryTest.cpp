@@ -288,58 +288,6 @@ TEST(GalleryTest, PicturesPreferDrawingsAndDenseTwins) {
   qunsetenv("QUORVIN_RESOURCES");
 }
 
-// A standard icon is taken from the theme at the size asked for, or from a drawing that
-// scales, wherever below the theme's "scalable" folder it lies; never a picture resampled.
-TEST(GalleryTest, ThemeIconsComeAtTheirSizeOrFromADrawing) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QDir theme(dir.filePath("QvTest"));
-  ASSERT_TRUE(theme.mkpath("16x16/apps") && theme.mkpath("scalable/places"));
-  QFile index(theme.filePath("index.theme"));
-  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-  index.write(
-      "[Icon Theme]\nName=QvTest\nDirectories=16x16/apps,scalable/places\n\n"
-      "[16x16/apps]\nSize=16\nType=Fixed\n\n"
-      "[scalable/places]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
-  index.close();
-  QImage small(16, 16, QImage::Format_RGB32);
-  small.fill(Qt::red);
-  ASSERT_TRUE(small.save(theme.filePath("16x16/apps/qv-small.png")));
-  QFile svg(theme.filePath("scalable/places/qv-drawn.svg"));
-  ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-  svg.write(
-      "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
-      "<rect width='16' height='16' fill='#0000ff'/></svg>");
-  svg.close();
-  struct Restore {
-    QStringList paths = QIcon::themeSearchPaths();
-    QString name = QIcon::themeName();
-    ~Restore() {
-      QIcon::setThemeSearchPaths(paths);
-      QIcon::setThemeName(name);
-    }
-  } restore;
-  QIcon::setThemeSearchPaths({dir.path()});
-  QIcon::setThemeName("QvTest");
-
-  const struct {
-    const char* icon;
-    int size;
-    bool found;
-  } cases[] = {
-      {"qv-drawn", 22, true},  {"qv-drawn", 48, true},   {"qv-small", 16, true},
-      {"qv-small", 22, false}, {"qv-absent", 22, false},
-  };
-  for (const auto& c : cases) {
-    auto picture = pf::Picture::FromTheme(c.icon, c.size);
-    ASSERT_EQ(picture != nullptr, c.found) << c.icon << " " << c.size;
-    if (!picture) continue;
-    EXPECT_EQ(QSize(picture->Width(), picture->Height()), QSize(c.size, c.size)) << c.icon;
-  }
-  EXPECT_EQ(pf::Picture::FromTheme("qv-drawn", 22)->Pixmap().toImage().pixelColor(11, 11),
-            QColor(Qt::blue));
-}
-
 TEST(GalleryTest, FirstFocusShowsItsRing) {
   auto w = Shown();
   EXPECT_NE(w->FocusedControl(), nullptr);

@@ -54,6 +54,16 @@ class ThemeFolder {
   QTemporaryDir dir_;
 };
 
+// Qt's icon theme and folders as they were before the test.
+struct RestoreQtTheme {
+  QStringList paths = QIcon::themeSearchPaths();
+  QString name = QIcon::themeName();
+  ~RestoreQtTheme() {
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(name);
+  }
+};
+
 QColor Centre(const QIcon& icon, qreal dpr) {
   const QImage img = icon.pixmap(QSize(22, 22), dpr).toImage();
   return img.pixelColor(img.width() / 2, img.height() / 2);
@@ -115,19 +125,41 @@ TEST(IconThemeTest, BundledPictureTakesAdwaitaIconWhenQtReportsHicolor) {
   f.Theme("hicolor", "", {"22x22/apps:22:1:Threshold"});
   f.Theme("Adwaita", "hicolor", {"22x22/status:22:1:Fixed"});
   f.Png("Adwaita/22x22/status/dialog-information.png", 22, Qt::green);
-  struct Restore {
-    QStringList paths = QIcon::themeSearchPaths();
-    QString name = QIcon::themeName();
-    ~Restore() {
-      QIcon::setThemeSearchPaths(paths);
-      QIcon::setThemeName(name);
-    }
-  } restore;
+  const RestoreQtTheme restore;
   QIcon::setThemeSearchPaths({f.Path()});
   QIcon::setThemeName("hicolor");
   auto info = pf::Picture::Open("Info.pct");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->Pixmap().toImage().pixelColor(11, 11), QColor(Qt::green));
+}
+
+// A standard icon is taken from the theme at the size asked for, or from a drawing that
+// scales, wherever below the theme's "scalable" folder it lies; never a picture resampled.
+TEST(IconThemeTest, ThemeIconsComeAtTheirSizeOrFromADrawing) {
+  ThemeFolder f;
+  f.Theme("QvTest", "", {"16x16/apps:16:1:Fixed", "scalable/places:16:1:Scalable"});
+  f.Png("QvTest/16x16/apps/qv-small.png", 16, Qt::red);
+  f.Svg("QvTest/scalable/places/qv-drawn.svg", Qt::blue);
+  const RestoreQtTheme restore;
+  QIcon::setThemeSearchPaths({f.Path()});
+  QIcon::setThemeName("QvTest");
+
+  const struct {
+    const char* icon;
+    int size;
+    bool found;
+  } cases[] = {
+      {"qv-drawn", 22, true},  {"qv-drawn", 48, true},   {"qv-small", 16, true},
+      {"qv-small", 22, false}, {"qv-absent", 22, false},
+  };
+  for (const auto& c : cases) {
+    auto picture = pf::Picture::FromTheme(c.icon, c.size);
+    ASSERT_EQ(picture != nullptr, c.found) << c.icon << " " << c.size;
+    if (!picture) continue;
+    EXPECT_EQ(QSize(picture->Width(), picture->Height()), QSize(c.size, c.size)) << c.icon;
+  }
+  EXPECT_EQ(pf::Picture::FromTheme("qv-drawn", 22)->Pixmap().toImage().pixelColor(11, 11),
+            QColor(Qt::blue));
 }
 
 }  // namespace
