@@ -15,10 +15,10 @@ constexpr int64_t kShownCharacters = 100;
 
 bool MG_UrlTooLong(std::string_view url, std::string_view where) {
   if (url.size() <= kMaxUrlBytes) return false;
-  LogModule::MG_ErrorLogPrint("URL Error - " + std::string(where) + " a URL of " +
-                              std::to_string(url.size()) + " bytes, over " +
-                              std::to_string(kMaxUrlBytes) + ", was not queued: " +
-                              pf::Left(http::RemoveUserInfo(url), kShownCharacters) + "...");
+  LogModule::MG_ErrorLogPrint(
+      "URL Error - " + std::string(where) + " a URL of " + std::to_string(url.size()) +
+      " bytes, over " + std::to_string(kMaxUrlBytes) +
+      ", was not queued: " + pf::Left(http::RemoveUserInfo(url), kShownCharacters) + "...");
   return true;
 }
 

@@ -234,8 +234,8 @@ TEST_F(AppCommands, DocumentsGoLineByLineToTheStartupWindowWhileItIsOpenElseToTh
   app_->Downloader->TryClose(false);
   app_->DeliverOpenDocument(doc.AbsolutePath());
   EXPECT_EQ(lines(app_->Downloader), once);
-  EXPECT_EQ(lines(opened), (std::vector<std::string>{"http://u/1", "http://u/2", "http://u/1",
-                                                     "http://u/2"}));
+  EXPECT_EQ(lines(opened),
+            (std::vector<std::string>{"http://u/1", "http://u/2", "http://u/1", "http://u/2"}));
   EXPECT_EQ(myglobal::g_DownloaderS.size(), 3u);
 }
 

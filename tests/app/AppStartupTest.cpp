@@ -238,7 +238,7 @@ TEST_F(AppFixture, SavedListsReopenAtStartupInsteadOfTheStartupWindow) {
   for (const char* name : {"SDLlist_2", "SDLlist_7", "sdllist_abc", "SDLlist_99999999999999.bak"})
     WriteFile(folder.Child(name), "x\r");
   App& app = Start("quorvin $URL http://lost/");
-  EXPECT_TRUE(app.Downloader.IsNil());  // so the command-line URL is dropped
+  EXPECT_TRUE(app.Downloader.IsNil());  // the command-line URL goes to the newest window
   std::vector<std::string> read;
   for (auto& w : myglobal::g_DownloaderS)
     if (w)
@@ -448,7 +448,8 @@ TEST_F(AppFixture, FirstRunKeepsUrlsAndDocumentsForTheFirstWindow) {
     });
     app.OpenTimer->SetPeriod(1);
     app.OpenTimer->SetMode(pf::Timer::kSingle);
-    ASSERT_TRUE(test::RunUntil([] { return !StartUpPrefWindow::Open() && !AboutWindowBase::Open(); }));
+    ASSERT_TRUE(
+        test::RunUntil([] { return !StartUpPrefWindow::Open() && !AboutWindowBase::Open(); }));
     ASSERT_EQ(myglobal::g_DownloaderS.size(), 2u);  // one window, whoever opened it
     const auto w = myglobal::MG_NewestDownloadWindow();
     ASSERT_TRUE(w);
@@ -456,7 +457,8 @@ TEST_F(AppFixture, FirstRunKeepsUrlsAndDocumentsForTheFirstWindow) {
     std::vector<std::string> texts;
     for (const auto& b : Recording(w).ReceivedBatches())
       if (!b.text.empty()) texts.push_back(b.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"http://a/1\rhttp://a/2", "http://d/1", "http://d/2"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"http://a/1\rhttp://a/2", "http://d/1", "http://d/2"}));
     EXPECT_EQ(myglobal::Pref.Kidou_SpeedDownloadWindow, tick ? 1 : 0);
     for (auto& window : pf::Window::List()) window->Close();
     app_.reset();

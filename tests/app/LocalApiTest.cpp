@@ -497,8 +497,8 @@ TEST_F(LocalApi, AnotherUsersConnectionsAreClosedAtOnceAndLoggedOnceAMinute) {
   pf::ScopedClock installed(clock);
   const auto refusals = [] {
     size_t n = 0;
-    for (size_t at = 0; (at = myglobal::g_ErrorLog.find("QuorviServerSocket<Accept>", at)) !=
-                        std::string::npos;
+    for (size_t at = 0;
+         (at = myglobal::g_ErrorLog.find("QuorviServerSocket<Accept>", at)) != std::string::npos;
          ++at)
       ++n;
     return n;

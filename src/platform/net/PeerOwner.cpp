@@ -95,8 +95,7 @@ Lookup AskSockDiag(const End& peer, const End& local, uid_t& uid) {
         } else {
           result = Lookup::NoOwner;
         }
-      } else if (h->nlmsg_type == NLMSG_ERROR &&
-                 h->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+      } else if (h->nlmsg_type == NLMSG_ERROR && h->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
         const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
         if (e->error == -ENOENT) result = Lookup::NoOwner;
       }
@@ -165,8 +164,9 @@ std::optional<uid_t> LoopbackPeerOwner(int descriptor) {
     case Lookup::Unavailable:
       break;
   }
-  return PeerOwnerFromProcTable(ReadAll(peer.family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6"),
-                                peer.Port(), local.Port());
+  return PeerOwnerFromProcTable(
+      ReadAll(peer.family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6"), peer.Port(),
+      local.Port());
 }
 
 }  // namespace pf
