@@ -68,20 +68,9 @@ press_download() {
 home=$work/home
 mkdir -p "$home" "$work/run" "$work/www"
 chmod 700 "$work/run"
-start() {
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" DISPLAY="$display" \
-    XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
-    LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-    "$quorvin" "$@" >"$work/out" 2>&1 &
-  app=$!
-  pids+=("$app")
-}
-quit() {
-  kill -TERM "$app"
-  local rc=0
-  wait "$app" || rc=$?
-  [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
-}
+platform=xcb
+app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY")
+. "$here/program_runs.sh"
 
 head -c 100000 /dev/urandom >"$work/www/first.bin"
 head -c 100000 /dev/urandom >"$work/www/api.bin"
