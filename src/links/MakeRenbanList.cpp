@@ -143,7 +143,10 @@ void Refuse(Refusal why, std::string_view url) {
   }
   LogModule::MG_ErrorLogPrint("Sequence Error - MG_MakeRenbanList more than " +
                               std::to_string(kRenbanTextCap >> 20) + " MiB of URLs: " + shown);
-  pf::MsgBox(std::string(kRenbanTooLargeText) + shown);
+  // A pattern can be as long as a URL may be: the alert shows its beginning.
+  constexpr int64_t kShownCharacters = 200;
+  const std::string head = pf::Left(shown, kShownCharacters);
+  pf::MsgBox(std::string(kRenbanTooLargeText) + head + (head.size() < shown.size() ? "…" : ""));
 }
 
 // Appends the values of r's range (steps of the numeric and the letter forms).

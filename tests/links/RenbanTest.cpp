@@ -177,7 +177,9 @@ TEST_F(Renban, AMillionUrlsPassAndTheTextBoundRefusesWholePatternsAloud) {
     EXPECT_TRUE(list.empty());
     EXPECT_NE(myglobal::g_ErrorLog.find("more than 64 MiB of URLs: " + url), std::string::npos);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], std::string(myglobal::kRenbanTooLargeText) + url);
+    const std::string said = std::string(myglobal::kRenbanTooLargeText) + url.substr(0, 200);
+    EXPECT_EQ(boxes_[0].substr(0, said.size()), said);
+    EXPECT_LT(boxes_[0].size(), said.size() + 10);
   }
   // An end at the largest 32-bit value neither loops nor runs for ever.
   EXPECT_EQ(Expand("[2147483646-2147483647]", false), (Strings{"2147483646", "2147483647"}));
