@@ -12,6 +12,8 @@ here=$(dirname "$0")
 for tool in Xvfb xauth xwininfo mcookie python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
+python3 -c 'import ctypes; ctypes.CDLL("libXtst.so.6")' 2>/dev/null ||
+  { echo "SKIP: libXtst is not installed"; exit 77; }
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
