@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light openssl curl aria2 python3 xdg-user-dirs
   desktop-file-utils strace
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils libxtst6
   clang-14 libclang-rt-14-dev
 )
 missing=()

@@ -280,8 +280,29 @@ void App::MP_CommandLine() {
     return;
   }
   // Reopened saved queues stand in for the start-up window: the URLs go to the newest window,
-  // as the local API's do, instead of being lost.
+  // as the local API's do, instead of being lost; on a first run they wait for the window the
+  // first-run dialog opens, and without any window one is opened for them.
   if (!text.empty()) myglobal::MG_DownloadWindowItemToroku(text, "");
+}
+
+bool App::MP_KeepForFirstWindow(const std::string& text, const std::string& referer) {
+  if (!OpenTimer || firstRunAnswered_) return false;
+  waiting_.push_back({text, referer});
+  return true;
+}
+
+void App::MP_FirstRunAnswered() {
+  firstRunAnswered_ = true;
+  for (const Batch& b : std::exchange(waiting_, {}))
+    myglobal::MG_DownloadWindowItemToroku(b.text, b.referer);
+}
+
+void App::MP_BringUpDownloadWindow() {
+  if (pf::Ref<DownloadWindowBase> w = myglobal::MG_NewestDownloadWindow()) {
+    w->Show();
+    return;
+  }
+  myglobal::MG_OpenSingleDownloadWindow("", "");
 }
 
 bool App::Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventId,
@@ -296,10 +317,16 @@ void App::Event_OpenDocument(const std::string& path) {
   if (!item || item.Directory()) return;
   auto in = pf::TextInputStream::Open(item);
   if (!in) return;
-  if (!Downloader || !Downloader->ListBox1.Exists()) return;
+  // Without the start-up window the lines go where the local API's go, so that a document
+  // opened before any window (or after the start-up window closed) is not lost.
+  const bool startupWindow = Downloader && Downloader->ListBox1.Exists();
   do {
     const std::string line = in->ReadLine();
-    if (!line.empty()) Downloader->MP_ReadDownloadList(line, "", false);
+    if (line.empty()) continue;
+    if (startupWindow)
+      Downloader->MP_ReadDownloadList(line, "", false);
+    else
+      myglobal::MG_DownloadWindowItemToroku(line, "");
   } while (!in->Eof());
   in->Close();
 }

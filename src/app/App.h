@@ -90,6 +90,16 @@ class App : public pf::Application {
   void MP_ScriptRead();
   bool MP_OpenSaveDLWindowS(bool atStartup);
   void MP_CommandLine();
+  // URL text that finds no open download window: while the first-run dialog is still to be
+  // answered it waits for the window the answer opens (true); else false, and the caller
+  // opens a window for it.
+  bool MP_KeepForFirstWindow(const std::string& text, const std::string& referer);
+  // The first-run dialog has closed: what waited goes to the newest download window, or to
+  // one opened for it when the answer opened none.
+  void MP_FirstRunAnswered();
+  // A later start with nothing to hand over (the desktop's click on the program): the newest
+  // download window comes to the front, or a new one opens when none is open.
+  void MP_BringUpDownloadWindow();
   void MP_QuorviApiSocketStart();
   void MP_BackuplogDelete();
   void MP_AuthorizationListRead();
@@ -102,6 +112,12 @@ class App : public pf::Application {
   // The log window commands share one toggle; `page` is the command's own page.
   bool ToggleLogWindow(int page);
 
+  struct Batch {
+    std::string text;
+    std::string referer;
+  };
+  std::vector<Batch> waiting_;  // URL text for the first download window
+  bool firstRunAnswered_ = false;
   bool settingsComplete_ = false;
   bool saveFailureShown_ = false;
   std::shared_ptr<Menu> menu_;

@@ -68,6 +68,8 @@ std::vector<SingleInstance::Message> Messages(const Request& request) {
   std::vector<SingleInstance::Message> m;
   if (!request.urlText.empty()) m.push_back({'U', request.urlText});
   for (const auto& d : request.documents) m.push_back({'D', d});
+  // A start with nothing to hand over is the user asking for the program's window.
+  if (m.empty()) m.push_back({'R', ""});
   return m;
 }
 
@@ -104,8 +106,10 @@ FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& 
   instance.Received = [&app](const SingleInstance::Message& m) {
     if (m.kind == 'U')
       app.DeliverAppleEvent("misc", "uasw", m.data);
-    else
+    else if (m.kind == 'D')
       app.DeliverOpenDocument(m.data);
+    else
+      app.MP_BringUpDownloadWindow();
   };
   listening_ = instance.Listen();
   term_ = std::make_unique<TermSignal>([&app] { app.Quit(0); });

@@ -28,7 +28,8 @@ Request ParseArguments(const std::vector<std::string>& args);
 // reaching a running instance); nullopt for any other command line.
 std::optional<std::string> InfoText(const std::vector<std::string>& args, std::string_view version);
 
-// The hand-over of a request to a running instance.
+// The hand-over of a request to a running instance; a request with nothing in it asks the
+// running instance to bring up a download window.
 std::vector<SingleInstance::Message> Messages(const Request& request);
 
 // Which part this start plays. Run: it holds the instance lock (or, where no lock can be
@@ -41,7 +42,8 @@ Claim ClaimInstance(SingleInstance& instance, const std::vector<SingleInstance::
 
 // The running instance's ties to the outside while it runs: the documents of its own
 // command line open once start-up has run, each hand-over of a later start reaches the App
-// as an URL event or an opened document, and SIGTERM runs the normal quit.
+// as an URL event, an opened document or a request for a download window, and SIGTERM runs
+// the normal quit.
 class FirstInstance {
  public:
   // Before the App's Open, so that its own documents wait for the end of start-up.

@@ -64,10 +64,12 @@ void ClipboardTimer::Event_Action() {
 
 void ClipboardTimer::MP_DLURLTouroku(const std::string& url) {
   try {
+    // Without the start-up window the URL goes to the newest download window, so that the
+    // watcher does not open one beside the window the first-run dialog or a saved list opened.
     const App* app = App::Get();
     if (app && HandTo(app->Downloader, url)) return;
-    if (!myglobal::g_ClipBoardDLwindow) myglobal::g_ClipBoardDLwindow = DownloadWindowBase::New();
-    HandTo(myglobal::g_ClipBoardDLwindow, url);
+    if (HandTo(myglobal::MG_NewestDownloadWindow(), url)) return;
+    myglobal::MG_DownloadWindowItemToroku(url, "");
   } catch (const std::exception&) {
     pf::MsgBox(std::string(kHandOverErrorText));
   }

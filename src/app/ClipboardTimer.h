@@ -9,7 +9,7 @@
 // The clipboard watcher (myglobal::g_ClipboardTimer): while Pref.ClipboardURL is 1, each tick
 // takes a new clipboard text that starts like a URL, cuts it to its first line, passes it
 // through the clipboard's filter set and queues it in App.Downloader while that window is
-// open, else in a download window of the watcher's own (myglobal::g_ClipBoardDLwindow).
+// open, else in the newest download window, else in one opened for it.
 // The preferences switch its mode between 0 (off) and 2 (every Period ms).
 class ClipboardTimer : public pf::Timer {
  public:

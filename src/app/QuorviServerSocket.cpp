@@ -1,9 +1,14 @@
 #include "app/QuorviServerSocket.h"
 
+#include <unistd.h>
+
+#include <optional>
 #include <string>
 
 #include "app/LogModule.h"
 #include "app/QuorviApiSocket.h"
+#include "platform/core/Clock.h"
+#include "platform/net/PeerOwner.h"
 #include "platform/net/SocketError.h"
 
 QuorviServerSocket::QuorviServerSocket() {
@@ -14,6 +19,21 @@ std::unique_ptr<pf::TCPSocket> QuorviServerSocket::Event_AddSocket() {
   auto socket = std::make_unique<QuorviApiSocket>();
   socket->MP_Initialize();
   return socket;
+}
+
+bool QuorviServerSocket::Event_ConnectionRequest(int descriptor) {
+  const std::optional<uid_t> owner = pf::LoopbackPeerOwner(descriptor);
+  if (owner && *owner == geteuid()) return true;
+  // Another user could fill the log at will: one line a minute at most.
+  const int64_t now = pf::Clock::Current().ElapsedMicros();
+  if (lastRefusalLog_ < 0 || now - lastRefusalLog_ >= kRefusalLogMicros) {
+    lastRefusalLog_ = now;
+    LogModule::MG_ErrorLogPrint(
+        "System Error - QuorviServerSocket<Accept> a connection from " +
+        (owner ? "user " + std::to_string(*owner) : std::string("an unknown user")) +
+        " was closed: the local API serves only its own user");
+  }
+  return false;
 }
 
 void QuorviServerSocket::Event_Error(int code) {

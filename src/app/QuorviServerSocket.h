@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/net/ServerSocket.h"
@@ -7,12 +8,19 @@
 // The local API server (myglobal::g_QuorviApiSocket): listens on 127.0.0.1 only and serves each
 // connection with a QuorviApiSocket. Past MaximumSocketsConnected it stops accepting until a
 // connection ends, so a burst waits instead of being refused. A failure to listen is written
-// to the error log; the application runs on without the local API.
+// to the error log; the application runs on without the local API. Only connections whose
+// other end belongs to the user running the application are served; any other is closed at
+// once (a line in the error log, once a minute at most).
 class QuorviServerSocket : public pf::ServerSocket {
  public:
   QuorviServerSocket();
 
  protected:
   std::unique_ptr<pf::TCPSocket> Event_AddSocket() override;
+  bool Event_ConnectionRequest(int descriptor) override;
   void Event_Error(int code) override;
+
+ private:
+  static constexpr int64_t kRefusalLogMicros = int64_t{60} * 1000000;
+  int64_t lastRefusalLog_ = -1;
 };

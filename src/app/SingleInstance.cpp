@@ -96,7 +96,7 @@ bool SingleInstance::Decode(const std::string& bytes, std::vector<Message>& out)
   while (i < bytes.size()) {
     if (bytes.size() - i < 5) return false;
     const char kind = bytes[i];
-    if (kind != 'U' && kind != 'D') return false;
+    if (kind != 'U' && kind != 'D' && kind != 'R') return false;
     const uint32_t n = GetLength(bytes, i + 1);
     i += 5;
     if (n > bytes.size() - i) return false;

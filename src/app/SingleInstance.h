@@ -20,7 +20,8 @@ class QLocalServer;
 // lock until it ends, and only it may replace a socket left behind.
 //
 // A hand-over is a 4-byte big-endian count of the bytes that follow, then a series of
-// frames: one kind byte ('U' URL text, 'D' a document's path), a 4-byte big-endian length,
+// frames: one kind byte ('U' URL text, 'D' a document's path, 'R' a start with nothing to hand
+// over, which asks for a window), a 4-byte big-endian length,
 // then that many bytes. The receiver answers one byte: kAccepted once it has taken the
 // frames, kRefused for a hand-over over kMaxMessage bytes or a malformed one. The cap,
 // 1 MiB of frames, is far above any command line; a larger hand-over is refused whole
@@ -32,7 +33,7 @@ class SingleInstance {
   static constexpr char kRefused = 'N';
 
   struct Message {
-    char kind = 0;  // 'U' or 'D'
+    char kind = 0;  // 'U', 'D' or 'R'
     std::string data;
   };
 

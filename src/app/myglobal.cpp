@@ -1,6 +1,8 @@
 #include "app/myglobal.h"
 
+#include "app/App.h"
 #include "app/DownloadWindowBase.h"
+#include "app/WindowOpeners.h"
 
 namespace myglobal {
 
@@ -14,7 +16,6 @@ int32_t g_SDLwindowCount = 0;
 bool g_FirstOpenCheckS = false;
 std::array<bool, 2> g_DropWindowCheck{false, false};
 pf::Ref<DownloadWindowBase> g_ActiveDWindowS;
-pf::Ref<DownloadWindowBase> g_ClipBoardDLwindow;
 pf::Ref<QuorviServerSocket> g_QuorviApiSocket;
 pf::Ref<ClipboardTimer> g_ClipboardTimer;
 std::vector<pf::Ref<DownloadWindowBase>> g_DownloaderS(1);
@@ -47,7 +48,13 @@ pf::Ref<DownloadWindowBase> MG_NewestDownloadWindow() {
 void MG_DownloadWindowItemToroku(const std::string& text, const std::string& referer) {
   // Held while it runs: the window may close itself inside.
   pf::Ref<DownloadWindowBase> target = MG_NewestDownloadWindow();
-  if (target) target->MP_ReadDownloadList(text, referer, false);
+  if (target) {
+    target->MP_ReadDownloadList(text, referer, false);
+    return;
+  }
+  if (text.empty()) return;
+  if (App* app = App::Get(); app && app->MP_KeepForFirstWindow(text, referer)) return;
+  MG_OpenSingleDownloadWindow(text, referer);
 }
 
 void MG_ResetModuleState() {
@@ -61,7 +68,6 @@ void MG_ResetModuleState() {
   g_FirstOpenCheckS = false;
   g_DropWindowCheck = {false, false};
   g_ActiveDWindowS.Reset();
-  g_ClipBoardDLwindow.Reset();
   g_QuorviApiSocket.Reset();
   g_ClipboardTimer.Reset();
   g_DownloaderS.assign(1, nullptr);

@@ -34,7 +34,6 @@ extern std::array<bool, 2> g_DropWindowCheck;
 
 extern pf::Ref<DownloadWindowBase>
     g_ActiveDWindowS;  // the last download window opened or activated
-extern pf::Ref<DownloadWindowBase> g_ClipBoardDLwindow;  // the clipboard watcher's own window
 extern pf::Ref<QuorviServerSocket> g_QuorviApiSocket;
 extern pf::Ref<ClipboardTimer> g_ClipboardTimer;
 
@@ -50,7 +49,9 @@ void MG_DownloadWindowS_Nil(const DownloadWindowBase* window);
 void MG_DownloadWindowSakujo(const DownloadWindowBase* window, int32_t index);
 // The open download window with the highest index (the newest), nil when none is open.
 pf::Ref<DownloadWindowBase> MG_NewestDownloadWindow();
-// Hands a URLBatchText to the newest open download window; dropped when none is open.
+// Hands a URLBatchText to the newest open download window. With none open, a non-empty text
+// waits for the first window while the first-run dialog is unanswered, else a download window
+// is opened for it.
 void MG_DownloadWindowItemToroku(const std::string& text, const std::string& referer);
 
 // Puts every global back to its value before start-up (tests, and the end of a run).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/TextConversion.h"
+#include "app/UrlLength.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
@@ -68,6 +69,8 @@ std::string AcceptedExpanded(const std::string& element) {
   return AcceptedPlain(element);
 }
 
+constexpr std::string_view kIntakeName = "MP_ReadDownloadList";
+
 std::string Part(const std::vector<std::string_view>& parts, size_t k) {
   return k < parts.size() ? std::string(parts[k]) : std::string();
 }
@@ -95,6 +98,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
     // window to go to.
     if (!ListBox1.Exists()) return;
     const std::string line = CleanLine(myglobal::MG_textcon(raw));
+    // One over-long URL is refused; the rest of the batch goes on.
+    if (myglobal::MG_UrlTooLong(line, kIntakeName)) continue;
     std::string fileNames;
     if (translate) {
       if (line.empty()) continue;
@@ -121,7 +126,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
       for (const std::string& element : expanded) {
         if (!ListBox1.Exists()) return;
         const std::string url = element.empty() ? "" : AcceptedExpanded(element);
-        if (!url.empty()) MP_AddDownloadItem(url, batchReferer, "", "", "");
+        if (!url.empty() && !myglobal::MG_UrlTooLong(url, kIntakeName))
+          MP_AddDownloadItem(url, batchReferer, "", "", "");
       }
       continue;
     }

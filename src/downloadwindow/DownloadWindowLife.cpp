@@ -113,6 +113,5 @@ void DownloadWindow::Event_Close() {
   // A window closed without the closing steps drops its fetches too.
   MP_AbortFetches();
   if (myglobal::g_ActiveDWindowS.get() == this) myglobal::g_ActiveDWindowS.Reset();
-  if (myglobal::g_ClipBoardDLwindow.get() == this) myglobal::g_ClipBoardDLwindow.Reset();
   pf::Window::Event_Close();
 }

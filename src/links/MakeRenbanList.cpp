@@ -5,9 +5,11 @@
 #include <limits>
 
 #include "app/LogModule.h"
+#include "http/Url.h"
 #include "links/RomanRenban.h"
 #include "links/YieldSlice.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/core/MsgBox.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "platform/text/Numbers.h"
@@ -18,9 +20,6 @@
 namespace myglobal {
 
 namespace {
-
-// The bytes of URL text all passes of one pattern may go through together (64 MiB).
-constexpr int64_t kRenbanWorkCap = int64_t{64} << 20;
 
 // The pieces of a text around its first bracket pair.
 struct Range {
@@ -79,50 +78,75 @@ Range Split(std::string_view text) {
   return r;
 }
 
-// The number of values, kRenbanListCap + 1 standing for "more than the cap".
+// Every entry holds at least one byte, so a count past the text bound is past the bound
+// whatever its exact value: kRenbanTextCap + 1 stands for all of them.
+constexpr int64_t kPastTheBound = kRenbanTextCap + 1;
+
+// The number of values.
 int64_t Count(const Range& r) {
-  if (r.tooLarge) return kRenbanListCap + 1;
+  if (r.tooLarge) return kPastTheBound;
   if (r.to < r.from) return 0;
   const uint64_t span = static_cast<uint64_t>(r.to) - static_cast<uint64_t>(r.from);
-  return span >= static_cast<uint64_t>(kRenbanListCap) ? kRenbanListCap + 1
+  return span >= static_cast<uint64_t>(kRenbanTextCap) ? kPastTheBound
                                                        : static_cast<int64_t>(span) + 1;
 }
 
+// The passes after the first range: one per "[" when the brackets pair up and there is more
+// than one range, else none.
 int64_t PassCount(std::string_view url) {
   const int64_t opening = pf::CountFieldsB(url, "[") - 1;
-  return opening == pf::CountFieldsB(url, "]") - 1 ? opening : 0;
+  if (opening != pf::CountFieldsB(url, "]") - 1) return 0;
+  return opening > 1 ? opening : 0;
 }
 
-enum class Refusal { None, Descending, TooMany, TooLarge };
+// An entry of r as long as its longest one (the value as wide as the widest it takes).
+std::string Widest(const Range& r) {
+  const size_t width = r.letters ? std::max(r.start.size(), r.end.size())
+                                 : std::max(r.start.size(), std::to_string(r.to).size());
+  return r.prefix + std::string(std::max<size_t>(width, 1), '0') + r.suffix;
+}
+
+enum class Refusal { None, Descending, TooLarge };
 
 // What the passes will make of url's own entries, worked out on one representative entry
 // per pass: every entry of a pass has the same later ranges, since values hold no brackets.
-// Besides the count, the bytes the passes go through are bounded, so that a long URL full of
-// one-value ranges cannot keep the thread busy for minutes or fill the memory.
+// The bound is on the bytes of URL text the passes go through, not on the count, so that a
+// million short URLs pass while a long URL full of one-value ranges cannot keep the thread
+// busy for minutes or fill the memory.
 Refusal Check(std::string_view url, const Range& first) {
   int64_t total = Count(first);
   if (total == 0) return Refusal::Descending;
-  if (total > kRenbanListCap) return Refusal::TooMany;
-  std::string entry = first.prefix + "0" + first.suffix;
+  std::string entry = Widest(first);
+  if (total > kRenbanTextCap / static_cast<int64_t>(entry.size())) return Refusal::TooLarge;
   int64_t work = total * static_cast<int64_t>(entry.size());
   for (int64_t pass = PassCount(url); pass > 0 && HasBrackets(entry); --pass) {
     const Range next = Split(entry);
     const int64_t n = Count(next);
     if (n == 0) return Refusal::Descending;
-    if (n > kRenbanListCap || total > kRenbanListCap / n) return Refusal::TooMany;
+    if (total > kRenbanTextCap / n) return Refusal::TooLarge;
     total *= n;
-    entry = next.prefix + "0" + next.suffix;
+    entry = Widest(next);
+    if (total > (kRenbanTextCap - work) / static_cast<int64_t>(entry.size()))
+      return Refusal::TooLarge;
     work += total * static_cast<int64_t>(entry.size());
-    if (work > kRenbanWorkCap) return Refusal::TooLarge;
   }
-  return work > kRenbanWorkCap ? Refusal::TooLarge : Refusal::None;
+  return Refusal::None;
 }
 
+// A refusal goes to the error log; one for size is also told to the user, since the error log
+// may be off and the URLs would otherwise vanish without a word.
 void Refuse(Refusal why, std::string_view url) {
-  std::string reason = "end below start: ";
-  if (why == Refusal::TooMany) reason = "more than " + std::to_string(kRenbanListCap) + " URLs: ";
-  if (why == Refusal::TooLarge) reason = "too long a text: ";
-  LogModule::MG_ErrorLogPrint("Sequence Error - MG_MakeRenbanList " + reason + std::string(url));
+  const std::string shown = http::RemoveUserInfoInText(url);
+  if (why == Refusal::Descending) {
+    LogModule::MG_ErrorLogPrint("Sequence Error - MG_MakeRenbanList end below start: " + shown);
+    return;
+  }
+  LogModule::MG_ErrorLogPrint("Sequence Error - MG_MakeRenbanList more than " +
+                              std::to_string(kRenbanTextCap >> 20) + " MiB of URLs: " + shown);
+  // A pattern can be as long as a URL may be: the alert shows its beginning.
+  constexpr int64_t kShownCharacters = 200;
+  const std::string head = pf::Left(shown, kShownCharacters);
+  pf::MsgBox(std::string(kRenbanTooLargeText) + head + (head.size() < shown.size() ? "…" : ""));
 }
 
 // Appends the values of r's range (steps of the numeric and the letter forms).
@@ -191,9 +215,10 @@ void MP_MakeRenbanList(std::vector<std::string>& list, bool pad) {
     for (const std::string& entry : list) {
       if (!HasBrackets(entry)) {
         kept.push_back(entry);
-      } else if (const Range r = Split(entry); Count(r) > kRenbanListCap) {
+      } else if (const Range r = Split(entry);
+                 Count(r) > kRenbanTextCap / static_cast<int64_t>(Widest(r).size())) {
         // Only an entry the caller had before can get here: its own pattern was checked.
-        Refuse(Refusal::TooMany, entry);
+        Refuse(Refusal::TooLarge, entry);
         kept.push_back(entry);
       } else {
         Expand(added, r, pad);

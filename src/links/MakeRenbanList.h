@@ -11,17 +11,21 @@
 // because the letter sequences and the windows that call them are built here and above.
 namespace myglobal {
 
-// No pattern yields more URLs than this: a range, or a combination of ranges, that would is
-// refused as a whole, with an error-log line, before anything is appended.
-inline constexpr int64_t kRenbanListCap = 100000;
+// No pattern yields more than this many bytes of URL text (64 MiB), counted over every pass:
+// a range, or a combination of ranges, that would is refused as a whole before anything is
+// appended, with an error-log line and a message to the user. The number of URLs has no
+// bound of its own (a million short ones fit).
+inline constexpr int64_t kRenbanTextCap = int64_t{64} << 20;
+inline constexpr std::string_view kRenbanTooLargeText =
+    "連番の展開結果が64 MiBを超えるため、登録しませんでした: ";
 
 // Expands url into the list (appended after the entries already in it) and answers "" when url
 // was taken as a sequence URL, url unchanged when it was not (the list is then untouched).
 // Expansion is on when Pref.Renbantenkai = 1, Shift inverting it. Padding mode 0 pads numbers
 // with zeros (letters with "a") to the end's width when Pref.RenbanAddZero = 0, 1 always pads,
-// any other value never does. A range whose end is below its start, a pattern of more than
-// kRenbanListCap URLs, or one whose passes would go through more than 64 MiB of URL text,
-// appends nothing, answers "" and writes one error-log line.
+// any other value never does. A range whose end is below its start appends nothing, answers ""
+// and writes one error-log line; so does a pattern past kRenbanTextCap, which also tells the
+// user.
 std::string MG_MakeRenbanList(std::string_view url, std::vector<std::string>& list,
                               int32_t paddingMode);
 

@@ -213,18 +213,30 @@ TEST_F(AppCommands, IncomingUrlEventsOpenAWindowEach) {
   EXPECT_EQ(Recording(myglobal::g_DownloaderS[2]).ReceivedBatches().at(0).text, "http://y/");
 }
 
-TEST_F(AppCommands, DocumentsGoLineByLineToTheStartupWindowWhileItIsOpen) {
+TEST_F(AppCommands, DocumentsGoLineByLineToTheStartupWindowWhileItIsOpenElseToTheNewest) {
   pf::FolderItem doc = Documents().Child("urls.txt");
   WriteFile(doc, "http://u/1\n\nhttp://u/2\n");
-  app_->DeliverOpenDocument(doc.AbsolutePath());  // no start-up window: ignored
+  const auto lines = [](const pf::Ref<DownloadWindowBase>& w) {
+    std::vector<std::string> texts;
+    for (auto& r : Recording(w).ReceivedBatches())
+      if (!r.text.empty()) texts.push_back(r.text);
+    return texts;
+  };
+  const std::vector<std::string> once{"http://u/1", "http://u/2"};
+  app_->DeliverOpenDocument(doc.AbsolutePath());  // no window at all: one is opened for it
+  const auto opened = myglobal::MG_NewestDownloadWindow();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(lines(opened), once);
   app_->Downloader = DownloadWindowBase::New();
   app_->DeliverOpenDocument(doc.AbsolutePath());
-  std::vector<std::string> lines;
-  for (auto& r : Recording(app_->Downloader).ReceivedBatches()) lines.push_back(r.text);
-  EXPECT_EQ(lines, (std::vector<std::string>{"http://u/1", "http://u/2"}));
-  app_->Downloader->Close();
+  EXPECT_EQ(lines(app_->Downloader), once);
+  EXPECT_EQ(lines(opened), once);
+  app_->Downloader->TryClose(false);
   app_->DeliverOpenDocument(doc.AbsolutePath());
-  EXPECT_EQ(Recording(app_->Downloader).ReceivedBatches().size(), 2u);
+  EXPECT_EQ(lines(app_->Downloader), once);
+  EXPECT_EQ(lines(opened),
+            (std::vector<std::string>{"http://u/1", "http://u/2", "http://u/1", "http://u/2"}));
+  EXPECT_EQ(myglobal::g_DownloaderS.size(), 3u);
 }
 
 TEST_F(AppCommands, CommandLineUrls) {
@@ -618,6 +630,25 @@ TEST_F(AppFixture, NeitherEndTalksToAnotherUsersProcess) {
     return false;
   }));
   ASSERT_EQ(got.size(), 1u);
+}
+
+TEST_F(AppFixture, ASecondStartWithNothingToHandOverBringsUpADownloadWindow) {
+  App& app = Start();
+  app.OpenTimer.reset();
+  const std::string name = home_.path().toStdString() + "/q.sock";
+  SingleInstance instance(name);
+  AppLauncher::FirstInstance first(app, instance, {});
+  ASSERT_TRUE(first.Listening());
+  const auto request = AppLauncher::ParseArguments({"quorvin"});
+  ASSERT_EQ(HandOverWhileServing(name, AppLauncher::Messages(request)), HandOverResult::Delivered);
+  ASSERT_TRUE(test::RunUntil([] { return myglobal::MG_NewestDownloadWindow() != nullptr; }));
+  const auto w = myglobal::MG_NewestDownloadWindow();
+  EXPECT_TRUE(w->Visible());
+  // The next such start shows the window there is instead of opening another.
+  w->Hide();
+  ASSERT_EQ(HandOverWhileServing(name, AppLauncher::Messages(request)), HandOverResult::Delivered);
+  ASSERT_TRUE(test::RunUntil([&] { return w->Visible(); }));
+  EXPECT_EQ(myglobal::g_DownloaderS.size(), 2u);
 }
 
 TEST(SingleInstanceFrames, MalformedHandOversAreRefused) {

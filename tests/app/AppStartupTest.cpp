@@ -238,7 +238,7 @@ TEST_F(AppFixture, SavedListsReopenAtStartupInsteadOfTheStartupWindow) {
   for (const char* name : {"SDLlist_2", "SDLlist_7", "sdllist_abc", "SDLlist_99999999999999.bak"})
     WriteFile(folder.Child(name), "x\r");
   App& app = Start("quorvin $URL http://lost/");
-  EXPECT_TRUE(app.Downloader.IsNil());  // so the command-line URL is dropped
+  EXPECT_TRUE(app.Downloader.IsNil());  // the command-line URL goes to the newest window
   std::vector<std::string> read;
   for (auto& w : myglobal::g_DownloaderS)
     if (w)
@@ -427,6 +427,43 @@ TEST_F(AppFixture, FirstRunDialogStoresTheChoiceAndOpensThoseWindows) {
   EXPECT_EQ(myglobal::Pref.kidou_DropWindow, 0);
   EXPECT_FALSE(myglobal::g_DropWindowCheck[0]);
   EXPECT_FALSE(StartUpPrefWindow::Open());
+}
+
+// URLs of the command line and documents that come before any download window wait for the
+// window the first-run dialog opens, or for one opened for them when the answer opens none.
+TEST_F(AppFixture, FirstRunKeepsUrlsAndDocumentsForTheFirstWindow) {
+  for (const bool tick : {true, false}) {
+    SCOPED_TRACE(tick);
+    App& app = Start("quorvin $URL http://a/1,http://a/2");
+    const pf::FolderItem doc = Documents().Child("list.txt");
+    WriteFile(doc, "http://d/1\nhttp://d/2\n");
+    app.DeliverOpenDocument(doc.AbsolutePath());
+    EXPECT_EQ(myglobal::g_DownloaderS.size(), 1u);  // nothing opened yet
+    pf::Lifetime life;
+    pf::PostDelayed(life, 50, [tick] {
+      auto dialog = StartUpPrefWindow::Open();
+      ASSERT_TRUE(dialog);
+      dialog->CheckBox2->SetValue(tick);
+      dialog->PushButton1->Push();
+    });
+    app.OpenTimer->SetPeriod(1);
+    app.OpenTimer->SetMode(pf::Timer::kSingle);
+    ASSERT_TRUE(
+        test::RunUntil([] { return !StartUpPrefWindow::Open() && !AboutWindowBase::Open(); }));
+    ASSERT_EQ(myglobal::g_DownloaderS.size(), 2u);  // one window, whoever opened it
+    const auto w = myglobal::MG_NewestDownloadWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Visible());
+    std::vector<std::string> texts;
+    for (const auto& b : Recording(w).ReceivedBatches())
+      if (!b.text.empty()) texts.push_back(b.text);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"http://a/1\rhttp://a/2", "http://d/1", "http://d/2"}));
+    EXPECT_EQ(myglobal::Pref.Kidou_SpeedDownloadWindow, tick ? 1 : 0);
+    for (auto& window : pf::Window::List()) window->Close();
+    app_.reset();
+    myglobal::MG_ResetModuleState();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "RecordingDownloadWindow.h"
 #include "app/ClipboardTimer.h"
 #include "app/DownloadWindowBase.h"
+#include "app/WindowOpeners.h"
 #include "app/myglobal.h"
 #include "platform/ui/Desktop.h"
 #include "support/RunUntil.h"
@@ -90,32 +91,40 @@ TEST_F(ClipboardWatcher, TakesEachNewUrlTextOnce) {
   EXPECT_TRUE(responder_->Messages().empty());
 }
 
-TEST_F(ClipboardWatcher, WithoutTheStartupWindowItMakesAWindowOfItsOwn) {
+TEST_F(ClipboardWatcher, WithoutTheStartupWindowTheNewestWindowTakesTheUrl) {
+  // A first run: until the dialog is answered the URL waits for the window it opens, and no
+  // second window is opened beside that one.
   Copy("http://a/1");
-  pf::Ref<DownloadWindowBase> own = myglobal::g_ClipBoardDLwindow;
-  ASSERT_TRUE(own);
-  EXPECT_TRUE(own->Visible());
+  EXPECT_FALSE(myglobal::MG_NewestDownloadWindow());
+  myglobal::MG_OpenSingleDownloadWindow("", "");  // the dialog's download window
+  const pf::Ref<DownloadWindowBase> first = myglobal::MG_NewestDownloadWindow();
   Copy("http://a/2");
-  EXPECT_EQ(myglobal::g_ClipBoardDLwindow, own);
-  EXPECT_EQ(Queued(own), (std::vector<std::string>{"http://a/1", "http://a/2"}));
-  own->TryClose(false);
-  EXPECT_FALSE(myglobal::g_ClipBoardDLwindow);
-  Copy("http://a/3");
-  ASSERT_TRUE(myglobal::g_ClipBoardDLwindow);
-  EXPECT_NE(myglobal::g_ClipBoardDLwindow, own);
-  EXPECT_EQ(Queued(myglobal::g_ClipBoardDLwindow), std::vector<std::string>{"http://a/3"});
+  app_->MP_FirstRunAnswered();
+  // The opener's own empty text first.
+  EXPECT_EQ(Queued(first), (std::vector<std::string>{"", "http://a/2", "http://a/1"}));
+  EXPECT_EQ(myglobal::g_DownloaderS.size(), 2u);
 
-  // A closed start-up window is passed over; a hidden one takes the URL and is shown.
+  // With no download window open one is opened for the URL, and later ones go to it.
+  first->TryClose(false);
+  Copy("http://a/3");
+  const pf::Ref<DownloadWindowBase> opened = myglobal::MG_NewestDownloadWindow();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->Visible());
+  Copy("http://a/4");
+  EXPECT_EQ(Queued(opened), (std::vector<std::string>{"http://a/3", "http://a/4"}));
+
+  // The start-up window comes first while open, hidden or not, and is shown; a closed one is
+  // passed over.
   app_->Downloader = DownloadWindowBase::New();
   app_->Downloader->TryClose(false);
-  Copy("http://a/4");
-  EXPECT_EQ(Queued(myglobal::g_ClipBoardDLwindow).back(), "http://a/4");
+  Copy("http://a/5");
+  EXPECT_EQ(Queued(opened).back(), "http://a/5");
   app_->Downloader = DownloadWindowBase::New();
   app_->Downloader->Hide();
-  Copy("http://a/5");
-  EXPECT_EQ(Queued(app_->Downloader), std::vector<std::string>{"http://a/5"});
+  Copy("http://a/6");
+  EXPECT_EQ(Queued(app_->Downloader), std::vector<std::string>{"http://a/6"});
   EXPECT_TRUE(app_->Downloader->Visible());
-  EXPECT_EQ(Queued(myglobal::g_ClipBoardDLwindow).back(), "http://a/4");
+  EXPECT_EQ(Queued(opened).back(), "http://a/5");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -22,6 +23,7 @@
 #include "app/QuorviApiSocket.h"
 #include "app/QuorviServerSocket.h"
 #include "app/myglobal.h"
+#include "platform/core/Clock.h"
 #include "support/RunUntil.h"
 
 namespace {
@@ -455,6 +457,67 @@ TEST_F(LocalApi, AFloodOfAThousandConnectionsStaysWithinItsBounds) {
       "flood: %lld ms, most %d connections, memory %ld -> peak %ld -> %ld KiB\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
       most, before, peak, after);
+}
+
+TEST_F(LocalApi, WithNoDownloadWindowOpenOneIsOpenedForTheUrls) {
+  window_->TryClose(false);
+  const auto count = [] {
+    int n = 0;
+    for (const auto& w : myglobal::g_DownloaderS) n += w ? 1 : 0;
+    return n;
+  };
+  RunWith([&] { SendMessage(port_, "$URL http://a/1 $REFERER http://r/"); },
+          [&] { return count() == 1; });
+  const pf::Ref<DownloadWindowBase> opened = myglobal::MG_NewestDownloadWindow();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->Visible());
+  RunWith([&] { SendMessage(port_, "$URL http://a/2"); },
+          [&] { return Recording(opened).ReceivedBatches().size() == 2; });
+  ASSERT_EQ(Recording(opened).ReceivedBatches().size(), 2u);
+  EXPECT_EQ(Recording(opened).ReceivedBatches()[0].text, "http://a/1");
+  EXPECT_EQ(Recording(opened).ReceivedBatches()[0].referer, "http://r/");
+  EXPECT_EQ(Recording(opened).ReceivedBatches()[1].text, "http://a/2");
+  EXPECT_EQ(count(), 1);
+}
+
+// Another user's process on the same machine sends a message through setpriv.
+void SendAsStranger(int port, const std::string& message) {
+  const std::string command =
+      "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c 'exec 3<>/dev/tcp/127.0.0.1/" +
+      std::to_string(port) + " && printf %s \"$0\" >&3 && timeout 5 cat <&3 >/dev/null' '" +
+      message + "'";
+  const int ended = std::system(command.c_str());  // refused: whatever the shell made of it
+  (void)ended;
+}
+
+TEST_F(LocalApi, AnotherUsersConnectionsAreClosedAtOnceAndLoggedOnceAMinute) {
+  if (geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0)
+    GTEST_SKIP() << "needs root and setpriv to connect as another user";
+  pf::FakeClock clock;
+  pf::ScopedClock installed(clock);
+  const auto refusals = [] {
+    size_t n = 0;
+    for (size_t at = 0;
+         (at = myglobal::g_ErrorLog.find("QuorviServerSocket<Accept>", at)) != std::string::npos;
+         ++at)
+      ++n;
+    return n;
+  };
+  const auto started = Clock::now();
+  RunWith([&] { SendAsStranger(port_, "$URL http://stranger/1"); },
+          [&] { return refusals() == 1; });
+  // The stranger saw its connection end at once, not at the deadline.
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
+  EXPECT_NE(myglobal::g_ErrorLog.find("user 65534"), std::string::npos);
+  RunWith([&] { SendAsStranger(port_, "$URL http://stranger/2"); }, [] { return true; });
+  EXPECT_EQ(refusals(), 1u);
+  clock.AdvanceMs(60000);
+  RunWith([&] { SendAsStranger(port_, "$URL http://stranger/3"); },
+          [&] { return refusals() == 2; });
+  // Our own user is still served.
+  RunWith([&] { SendMessage(port_, "$URL http://us/"); }, [&] { return !Batches().empty(); });
+  ASSERT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(Batches()[0].text, "http://us/");
 }
 
 TEST_F(LocalApi, ATakenPortIsLoggedAndStartUpRunsOn) {

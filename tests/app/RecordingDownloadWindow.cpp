@@ -71,7 +71,6 @@ bool RecordingDownloadWindow::Event_CancelClose(bool quitting) {
 
 void RecordingDownloadWindow::Event_Close() {
   if (myglobal::g_ActiveDWindowS.get() == this) myglobal::g_ActiveDWindowS.Reset();
-  if (myglobal::g_ClipBoardDLwindow.get() == this) myglobal::g_ClipBoardDLwindow.Reset();
   pf::Window::Event_Close();
 }
 

@@ -11,12 +11,19 @@ using myglobal::g_DownloaderS;
 
 class RegistryTest : public ServicesProfile {};
 
-TEST_F(RegistryTest, BeforeAnyWindowOnlyTheNilElementAndUrlsAreDropped) {
+TEST_F(RegistryTest, BeforeAnyWindowOnlyTheNilElementAndUrlsOpenOne) {
   ASSERT_EQ(g_DownloaderS.size(), 1u);
   EXPECT_FALSE(g_DownloaderS[0]);
   EXPECT_FALSE(myglobal::MG_NewestDownloadWindow());
-  myglobal::MG_DownloadWindowItemToroku("http://a.example/\r", "");  // no crash, no window
+  myglobal::MG_DownloadWindowItemToroku("", "");  // nothing to queue, no window
   EXPECT_EQ(pf::Window::Count(), 0);
+  myglobal::MG_DownloadWindowItemToroku("http://a.example/\r", "http://ref/");
+  const auto w = myglobal::MG_NewestDownloadWindow();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->Visible());
+  ASSERT_EQ(Recording(w).ReceivedBatches().size(), 1u);
+  EXPECT_EQ(Recording(w).ReceivedBatches()[0].text, "http://a.example/\r");
+  EXPECT_EQ(Recording(w).ReceivedBatches()[0].referer, "http://ref/");
 }
 
 TEST_F(RegistryTest, WindowsRegisterInOrderAndTheNewestOpenOneGetsTheUrls) {

@@ -13,19 +13,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && cat "$work/out" >&2; exit 1;
 home=$work/home
 mkdir -p "$home" "$work/run" "$work/www" "$work/dl" "$work/history"
 chmod 700 "$work/run"
-start() {
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
-    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$quorvin" "$@" >"$work/out" 2>&1 &
-  app=$!
-  pids+=("$app")
-}
-quit() {
-  kill -TERM "$app"
-  local rc=0
-  wait "$app" || rc=$?
-  [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
-}
+. "$(dirname "$0")/program_runs.sh"
 
 # First start: no settings yet; the quit writes the defaults.
 pref=$home/.config/Quorvin/Quorvin_40.pref

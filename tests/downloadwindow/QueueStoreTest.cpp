@@ -142,6 +142,34 @@ TEST_F(QueueStore, SequenceRangesExpandThroughTheHook) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"http://a/2 2"}));
 }
 
+TEST_F(QueueStore, AUrlPastSixtyFourKibIsRefusedAndTheRestOfItsBatchKept) {
+  myglobal::Pref.ErrorLogCheck = 1;
+  myglobal::g_ErrorLog.clear();
+  const std::string longest = "http://u:secret@h/" + std::string(65536 - 18, 'x');
+  ASSERT_EQ(longest.size(), 65536u);
+  // A line made longer by its expansion is refused too.
+  auto previous = QueueHooks::SetSequenceExpander(
+      [&](const std::string& line, std::vector<std::string>& list, int) -> std::string {
+        if (line != "http://grow/[1-2]") return line;
+        list = {"http://a/3", longest + "y"};
+        return "";
+      });
+  w_->MP_ReadDownloadList(
+      "http://a/1\r" + longest + "y\r" + longest + "\rhttp://grow/[1-2]\rhttp://a/2", "", false);
+  QueueHooks::SetSequenceExpander(previous);
+  EXPECT_EQ(w_->EditField1->Text(), "http://a/1");
+  ASSERT_EQ(w_->ListBox1->ListCount(), 3);
+  EXPECT_EQ(Field("2", 0), longest);
+  EXPECT_EQ(Field("3", 0), "http://a/3");
+  EXPECT_EQ(Field("4", 0), "http://a/2");
+  const std::string& log = myglobal::g_ErrorLog;
+  EXPECT_NE(log.find("a URL of 65537 bytes, over 65536, was not queued: http://h/xxx"),
+            std::string::npos)
+      << log.substr(0, 300);
+  EXPECT_EQ(log.find("secret"), std::string::npos);
+  EXPECT_LT(log.size(), 1000u);
+}
+
 TEST_F(QueueStore, PasswordsStayOutOfTheListButReachTheTransfer) {
   w_->MP_ReadDownloadList("http://a/first\rhttp://user:secret@a/file", "", false);
   EXPECT_EQ(w_->ListBox1->Cell(0, 0), "http://a/file");

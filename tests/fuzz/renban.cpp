@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t padding = fuzz::TakeByte(url) % 3;
   std::vector<std::string> list;
   const std::string answer = myglobal::MG_MakeRenbanList(url, list, padding);
-  fuzz::Expect(list.size() <= static_cast<size_t>(myglobal::kRenbanListCap),
-               "a pattern yields more URLs than the cap");
+  size_t bytes = 0;
+  for (const std::string& entry : list) bytes += entry.size();
+  fuzz::Expect(bytes <= static_cast<size_t>(myglobal::kRenbanTextCap),
+               "a pattern yields more URL text than the bound");
   if (answer == url && !answer.empty())
     fuzz::Expect(list.empty(), "a URL taken as it is was expanded too");
   (void)RomanRenban::MP_KanaToSuji(url);

@@ -77,6 +77,8 @@ TEST_F(Renban, NumericRangesAndTheirZeros) {
       {"p[-]s", false, {"p0s"}},
       {"[1-2]x[3-4]", false, {"1x3", "1x4", "2x3", "2x4"}},
       {"[1-2]x[3-4", false, {"1x[3-4", "2x[3-4"}},
+      // One "[" and one "]": the first range alone, no pass after it.
+      {"a]b[1-2", false, {"a]b1b[1-2", "a]b2b[1-2"}},
       {"[1-2]/[a-b]/[8-9]",
        true,
        {"1/a/8", "1/a/9", "1/b/8", "1/b/9", "2/a/8", "2/a/9", "2/b/8", "2/b/9"}},
@@ -150,36 +152,39 @@ TEST_F(Renban, DescendingRangesAreRefusedWithALogLine) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(Renban, TheCapRefusesWholePatternsAndLargeCountersEnd) {
-  // Exactly the cap is expanded; one more, alone or combined, is refused before anything is
-  // appended. An end at the largest 32-bit value neither loops nor runs for ever.
-  EXPECT_EQ(Expand("[1-100000]", false).size(), 100000u);
-  EXPECT_EQ(Expand("[1-1000]x[1-100]", false).size(), 100000u);
-  const std::string tooMany[] = {"[1-100001]",
-                                 "[1-1001]x[1-100]",
-                                 "[1-2147483647]",
-                                 "[2147483647-9999999999999999999999]",
-                                 "[a-zzzzzzzzzzzzzzzzz]",
-                                 "[1-2][1-60000]"};
-  for (const std::string& url : tooMany) {
+TEST_F(Renban, AMillionUrlsPassAndTheTextBoundRefusesWholePatternsAloud) {
+  // The bound is on the text: a million short URLs, alone or combined, are expanded.
+  const Strings million = Expand("[1-1000000]", false);
+  ASSERT_EQ(million.size(), 1000000u);
+  EXPECT_EQ(million.back(), "1000000");
+  EXPECT_EQ(Expand("[1-1000]x[1-1000]", false).size(), 1000000u);
+  EXPECT_TRUE(boxes_.empty());
+  // Past 64 MiB of URL text nothing is appended, and the user hears of it besides the log.
+  std::string hostile = "http://h/" + std::string(2000, 'x') + "[1-100]";
+  for (int i = 0; i < 2000; ++i) hostile += "[1-1]";
+  const std::string tooLarge[] = {"[1-2147483647]",
+                                  "[2147483647-9999999999999999999999]",
+                                  "[a-zzzzzzzzzzzzzzzzz]",
+                                  "[1-10000]x[1-10000]",
+                                  "http://h/" + std::string(100, 'x') + "[1-1000000]",
+                                  hostile};
+  for (const std::string& url : tooLarge) {
+    SCOPED_TRACE(url.substr(0, 60));
     myglobal::g_ErrorLog.clear();
+    boxes_.clear();
     Strings list;
-    EXPECT_EQ(myglobal::MG_MakeRenbanList(url, list, 2), "") << url;
-    EXPECT_TRUE(list.empty()) << url;
-    EXPECT_NE(myglobal::g_ErrorLog.find("more than 100000 URLs: " + url), std::string::npos)
-        << url << myglobal::g_ErrorLog;
+    EXPECT_EQ(myglobal::MG_MakeRenbanList(url, list, 2), "");
+    EXPECT_TRUE(list.empty());
+    EXPECT_NE(myglobal::g_ErrorLog.find("more than 64 MiB of URLs: " + url), std::string::npos);
+    ASSERT_EQ(boxes_.size(), 1u);
+    const std::string said = std::string(myglobal::kRenbanTooLargeText) + url.substr(0, 200);
+    EXPECT_EQ(boxes_[0].substr(0, said.size()), said);
+    EXPECT_LT(boxes_[0].size(), said.size() + 10);
   }
+  // An end at the largest 32-bit value neither loops nor runs for ever.
   EXPECT_EQ(Expand("[2147483646-2147483647]", false), (Strings{"2147483646", "2147483647"}));
   EXPECT_EQ(Expand("[9223372036854775807-9223372036854775807]", false),
             (Strings{"9223372036854775807"}));
-  // A long text of one-value ranges is bounded by its bytes, not by its count.
-  std::string hostile = "http://h/" + std::string(2000, 'x') + "[1-100]";
-  for (int i = 0; i < 2000; ++i) hostile += "[1-1]";
-  myglobal::g_ErrorLog.clear();
-  Strings list;
-  EXPECT_EQ(myglobal::MG_MakeRenbanList(hostile, list, 2), "");
-  EXPECT_TRUE(list.empty());
-  EXPECT_NE(myglobal::g_ErrorLog.find("too long a text"), std::string::npos);
 }
 
 TEST_F(Renban, LaterPassesExpandEveryEntryOfTheList) {

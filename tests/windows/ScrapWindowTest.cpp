@@ -140,6 +140,7 @@ TEST_F(ScrapWindowTest, PastedLinesBecomeRowsByTheSchemeRule) {
     int32_t expansion;  // Pref.Renbantenkai
     Strings rows;
   };
+  const std::string tooLong = "http://a/1\rhttp://x/" + std::string(65536, 'x') + "\rhttp://a/2";
   const Case cases[] = {
       {"http://a/1\rttp://a/2\rhttps://a/3\rftp://a/4\rhttp://a/5/",
        1,
@@ -151,6 +152,7 @@ TEST_F(ScrapWindowTest, PastedLinesBecomeRowsByTheSchemeRule) {
       {"http://a/[1-2]/", 1, {"http://a/1/", "http://a/2/"}},
       {"http://a/[1-2]/", 0, {}},
       {"http://a/[1-2]", 0, {"http://a/[1-2]"}},
+      {tooLong.c_str(), 1, {"http://a/1", "http://a/2"}},  // past 64 KiB
       {"http://same\rhttp://same", 1, {"http://same", "http://same"}},
       // LF and CR LF end lines as CR does.
       {"http://l/1\nhttp://l/2\r\nhttp://l/3", 1, {"http://l/1", "http://l/2", "http://l/3"}},

@@ -92,6 +92,17 @@ struct ServerSocket::Impl {
   }
 
   void Accept(qintptr descriptor) {
+    // Refused connections are closed before anything is read from them.
+    bool admitted = false;
+    const auto token = alive;
+    ServerSocket& o = owner;  // the handler may destroy the server
+    net_detail::RaiseGuarded("ServerSocket", "ConnectionRequest", [&] {
+      admitted = o.Event_ConnectionRequest(static_cast<int>(descriptor));
+    });
+    if (!*token || !admitted || !server) {
+      ::close(static_cast<int>(descriptor));
+      return;
+    }
     if (AtMaximum() || !held.empty()) {
       if (!owner.PauseAtMaximum) {
         ::close(static_cast<int>(descriptor));
@@ -185,6 +196,10 @@ int ServerSocket::LastErrorCode() const {
 std::unique_ptr<TCPSocket> ServerSocket::Event_AddSocket() {
   if (AddSocket) return AddSocket(*this);
   return std::make_unique<TCPSocket>();
+}
+
+bool ServerSocket::Event_ConnectionRequest(int) {
+  return true;
 }
 
 void ServerSocket::Event_Error(int code) {

@@ -46,6 +46,9 @@ class ServerSocket {
 
  protected:
   virtual std::unique_ptr<TCPSocket> Event_AddSocket();
+  // Asked for each accepted connection before it is served or held; false closes it at once.
+  // `descriptor` is only lent for the call.
+  virtual bool Event_ConnectionRequest(int descriptor);
   virtual void Event_Error(int code);
 
  private:

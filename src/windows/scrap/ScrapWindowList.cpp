@@ -9,6 +9,7 @@
 #include "app/Menu.h"
 #include "app/S_Menu.h"
 #include "app/TextConversion.h"
+#include "app/UrlLength.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ListRows.h"
 #include "links/MakeRenbanList.h"
@@ -52,7 +53,7 @@ void ScrapWindow::MP_ReadDownloadList(const std::string& text) {
     const std::string line =
         pf::Trim(myglobal::MG_textconUni(pf::TaggedText{lines.substr(from, end - from), {}}).bytes);
     from = end + cl.size();
-    if (line.empty()) continue;
+    if (line.empty() || myglobal::MG_UrlTooLong(line, "ScrapWindow.MP_ReadDownloadList")) continue;
     std::vector<std::string> expanded;
     if (!myglobal::MG_MakeRenbanList(line, expanded, 0).empty()) {
       if (line.back() != '/') offer(line);

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Starts of the real program on an X server of its own, driven by synthetic pointer and key
+# input, against a loopback server:
+# 1. a first start with a URL: the first-run dialog is answered with neither window chosen, a
+#    download window opens with the URL, and its download button (Return) fetches the file;
+# 2. a start that opens no window (the choice just stored): a local API message from another
+#    user opens nothing, one from ours opens a download window holding its URL;
+# 3. a later start without arguments brings up a download window in the running instance.
+set -euo pipefail
+quorvin=$1
+here=$(dirname "$0")
+for tool in Xvfb xauth xwininfo mcookie python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+python3 -c 'import ctypes; ctypes.CDLL("libXtst.so.6")' 2>/dev/null ||
+  { echo "SKIP: libXtst is not installed"; exit 77; }
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/out" ] && cat "$work/out" >&2
+  DISPLAY=$display xwininfo -root -children >&2 || true
+  exit 1
+}
+waitfor() {  # waitfor TENTHS COMMAND...: true once COMMAND succeeds
+  local n=$1
+  shift
+  for _ in $(seq 1 "$n"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The X server, reachable only with its cookie.
+cookie=$(mcookie)
+export XAUTHORITY=$work/Xauthority
+xauth -q -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null
+Xvfb -displayfd 5 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" \
+  2>"$work/xvfb" &
+pids+=("$!")
+waitfor 100 test -s "$work/display" || fail "Xvfb did not start"
+display=:$(head -1 "$work/display")
+xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
+input() { DISPLAY=$display "$here/x_input.py" "$@"; }
+
+# Viewable top-level windows as "ID NAME WIDTHxHEIGHT X Y".
+windows() {
+  DISPLAY=$display xwininfo -root -children | sed -n \
+    's/^ *\(0x[0-9a-f]*\) "\([^"]*\)".* \([0-9]*x[0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\)$/\1 \2 \3 \4 \5/p' |
+    while read -r id name size x y; do
+      if DISPLAY=$display xwininfo -id "$id" | grep -q "IsViewable"; then
+        echo "$id $name $size $x $y"
+      fi
+    done
+}
+window() { windows | awk -v k="$1" '$2 == k || $3 == k' | head -1; }
+shown() { [ -n "$(window "$1")" ]; }
+# Return in the download window: the pointer over it gives it the keyboard, and its download
+# button is the default button.
+press_download() {
+  local w
+  w=$(window Downloader)
+  read -r _ _ size x y <<<"$w"
+  input move $((x + ${size%x*} / 2)) $((y + 8))
+  input key Return
+}
+
+home=$work/home
+mkdir -p "$home" "$work/run" "$work/www"
+chmod 700 "$work/run"
+platform=xcb
+app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY")
+. "$here/program_runs.sh"
+
+head -c 100000 /dev/urandom >"$work/www/first.bin"
+head -c 100000 /dev/urandom >"$work/www/api.bin"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http" 2>&1 &
+pids+=("$!")
+port=
+waitfor 100 grep -q "port [0-9]" "$work/http" || fail "the loopback server did not start"
+port=$(sed -n 's/.*port \([0-9][0-9]*\).*/\1/p' "$work/http" | head -1)
+downloads=$home/Documents/Quorvin/Quorvin\ Downloads
+
+# 1. First start with a URL; OK in the first-run dialog with neither box ticked.
+start "\$URL http://127.0.0.1:$port/first.bin"
+waitfor 150 shown 415x187 || fail "no first-run dialog"
+read -r _ _ _ x y <<<"$(window 415x187)"
+shown Downloader && fail "a download window before the dialog was answered"
+input click $((x + 306 + 43)) $((y + 147 + 10))
+waitfor 100 shown Downloader || fail "no download window for the command line's URL"
+press_download
+waitfor 200 cmp -s "$downloads/first.bin" "$work/www/first.bin" ||
+  fail "the first start did not download its URL"
+quit
+
+# 2. Started again it opens no window; the local API is served to its own user only.
+# One message; the sender keeps its end open until the program closes the connection.
+send() (exec 3<>"/dev/tcp/127.0.0.1/10248" && printf '%s' "$1" >&3 && timeout 5 cat <&3 >/dev/null)
+start
+waitfor 100 test -S "$work/run/quorvin.sock" || fail "the second run did not start"
+sleep 1
+shown Downloader && fail "a download window although none was chosen"
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  setpriv --reuid=65534 --regid=65534 --clear-groups bash -c \
+    "$(declare -f send); send '\$URL http://127.0.0.1:$port/stranger.bin'" 2>/dev/null || true
+  sleep 1
+  shown Downloader && fail "another user's local API message was served"
+else
+  echo "another user's local API message not tried: needs root and setpriv"
+fi
+waitfor 50 send "\$URL http://127.0.0.1:$port/api.bin" || fail "the local API is not served"
+waitfor 100 shown Downloader || fail "no download window for the local API's URL"
+press_download
+waitfor 200 cmp -s "$downloads/api.bin" "$work/www/api.bin" ||
+  fail "the local API's URL was not queued"
+grep -q stranger.bin "$work/http" && fail "the stranger's URL was fetched"
+quit
+
+# 3. A later start without arguments: the running instance brings up a download window.
+start
+waitfor 100 test -S "$work/run/quorvin.sock" || fail "the third run did not start"
+sleep 1
+shown Downloader && fail "a download window although none was chosen"
+running=$app
+rc=0
+env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" "$quorvin" >"$work/second" 2>&1 ||
+  rc=$?
+[ $rc = 0 ] || fail "the second start gave $rc: $(cat "$work/second")"
+waitfor 100 shown Downloader || fail "the second start brought up no download window"
+app=$running
+quit
+echo "start-up road OK"

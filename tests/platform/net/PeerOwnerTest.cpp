@@ -1,0 +1,130 @@
+#include "platform/net/PeerOwner.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr uid_t kStranger = 65534;
+
+// A descriptor closed when it goes.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+int Port(int fd) {
+  sockaddr_in a{};
+  socklen_t n = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  return ntohs(a.sin_port);
+}
+
+// A loopback listener and, for each client, the server's end of its connection.
+class Loopback {
+ public:
+  Loopback() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(listener_.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(::listen(listener_.fd, 8), 0);
+  }
+  int ListenPort() const { return Port(listener_.fd); }
+  // Connects `client` and answers the accepted end.
+  int Connect(int client) const {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(ListenPort()));
+    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return ::accept4(listener_.fd, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+
+ private:
+  Fd listener_;
+};
+
+std::string ProcTcp() {
+  std::ifstream in("/proc/net/tcp");
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A socket belongs to the user it was made as: the effective user is switched for the call.
+int SocketAs(uid_t uid) {
+  const uid_t own = geteuid();
+  if (uid != own && seteuid(uid) != 0) return -1;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (uid != own) {
+    EXPECT_EQ(seteuid(own), 0);
+  }
+  return fd;
+}
+
+TEST(PeerOwner, TheOwnerOfTheOtherEndIsFoundBothWays) {
+  Loopback server;
+  for (const uid_t uid : {geteuid(), kStranger}) {
+    SCOPED_TRACE(uid);
+    if (uid == kStranger && geteuid() != 0) GTEST_SKIP() << "another user's end needs root";
+    Fd client(SocketAs(uid));
+    ASSERT_GE(client.fd, 0);
+    Fd accepted(server.Connect(client.fd));
+    ASSERT_GE(accepted.fd, 0);
+    EXPECT_EQ(pf::LoopbackPeerOwner(accepted.fd), uid);
+    EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), Port(client.fd), server.ListenPort()), uid);
+  }
+}
+
+TEST(PeerOwner, AnEndThatHasGoneHasNoOwner) {
+  // Closed first, the client's end lingers without an owner (TIME-WAIT reports user 0, which
+  // must not pass for root).
+  Loopback server;
+  Fd accepted(-1);
+  int clientPort = 0;
+  {
+    Fd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    accepted.fd = server.Connect(client.fd);
+    clientPort = Port(client.fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GE(accepted.fd, 0);
+  EXPECT_EQ(pf::LoopbackPeerOwner(accepted.fd), std::nullopt);
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), clientPort, server.ListenPort()), std::nullopt);
+  EXPECT_EQ(pf::LoopbackPeerOwner(-1), std::nullopt);
+}
+
+TEST(PeerOwner, TheProcTableIsMatchedByBothPorts) {
+  const std::string table =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+      "timeout inode\n"
+      "   0: 0100007F:2810 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000  "
+      "0 111 1 0 20 4 30 10 -1\n"
+      "   1: 0100007F:9C40 0100007F:2811 01 00000000:00000000 00:00000000 00000000  1001  "
+      "0 222 1 0 20 4 30 10 -1\n"
+      "   2: 0100007F:9C40 0100007F:2810 01 00000000:00000000 00:00000000 00000000  1002  "
+      "0 333 1 0 20 4 30 10 -1\n"
+      "   3: 0100007F:9C41 0100007F:2810 06 00000000:00000000 03:00000000 00000000     0  "
+      "0 0 3 0\n";
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C40, 0x2810), 1002u);
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C41, 0x2810), std::nullopt);  // TIME-WAIT
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C42, 0x2810), std::nullopt);
+  EXPECT_EQ(pf::PeerOwnerFromProcTable("", 0x9C40, 0x2810), std::nullopt);
+}
+
+}  // namespace
