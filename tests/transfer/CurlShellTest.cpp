@@ -103,7 +103,8 @@ TEST_F(CurlShellNginx, AWholeFileArrivesByteForByte) {
   EXPECT_FALSE(r.verified);
   EXPECT_EQ(r.File("data.bin"), test::RandomBytes(kSize));
   // The probe ran first, then the download, both in the download folder.
-  EXPECT_EQ(r.s.LastCommand().argv.back(), nginx_->Url("/data.bin"));
+  EXPECT_NE(r.s.LastCommand().input.find("url = \"" + nginx_->Url("/data.bin") + "\"\n"),
+            std::string::npos);
 }
 
 TEST_F(CurlShellNginx, RedirectsAreFollowedOneHopPerProbeAndCapped) {
@@ -338,12 +339,11 @@ TEST(CurlShell, TheStandInCurlSeesOneArgumentPerValueAndTheSecretsOnItsInput) {
   ASSERT_TRUE(r.Go("http://us%3Aer:s3cr\"et@127.0.0.1:9/d/x.bin"));
   EXPECT_EQ(r.events, (std::vector<std::string>{"Error 9 x.bin 404 Not Found"}));
   const std::string args = ReadFile(record + "/args");
-  EXPECT_EQ(args,
-            "-q\n-I\n-s\n-A\n$(id) `id`; \"'\n-H\nAccept-Language: ja,en-us\n--proto\n"
-            "=http,https,ftp,ftps\n-K\n-\n--\nhttp://127.0.0.1:9/d/x.bin\n");
-  EXPECT_EQ(args.find("s3cr"), std::string::npos);
+  EXPECT_EQ(args, "-q\n-I\n-s\n--proto\n=http,https,ftp,ftps\n-K\n-\n");
   EXPECT_EQ(ReadFile(record + "/stdin"),
-            "cookie = \"a=\\\"1\\\"; \"\nuser = \"us%3Aer:s3cr\\\"et\"\n");
+            "user-agent = \"$(id) `id`; \\\"'\"\nheader = \"Accept-Language: ja,en-us\"\n"
+            "cookie = \"a=\\\"1\\\"; \"\nuser = \"us%3Aer:s3cr\\\"et\"\n"
+            "url = \"http://127.0.0.1:9/d/x.bin\"\n");
   EXPECT_EQ(ReadFile(record + "/pwd"), r.folder.NativePath() + "\n");
 }
 
