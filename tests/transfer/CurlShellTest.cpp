@@ -564,3 +564,90 @@ TEST(CurlShellResume, ASegmentTakesOnlyItsOwnRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form sent with cookies, answered with a redirect: curl does not follow it (it would hand
+// the cookies to any host), so the shell does, and the redirect's page is never the file.
+TEST(CurlShellEnd, AFormsRedirectIsFollowedAndItsPageNeverKept) {
+  const std::string body = "the file's bytes";
+  test::ScriptedHttpServer target;
+  target.SetResponder([body](const std::string& head) {
+    return test::Script::Answer(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+        (head.rfind("HEAD ", 0) == 0 ? "" : body));
+  });
+  for (const bool sameOrigin : {true, false}) {
+    SCOPED_TRACE(sameOrigin ? "same origin" : "another origin");
+    test::ScriptedHttpServer first;
+    const std::string location = sameOrigin ? "/got/file.bin" : target.Url("/got/file.bin");
+    first.SetResponder([&](const std::string& head) {
+      if (head.rfind("POST ", 0) == 0)
+        return test::Script::Answer("HTTP/1.1 302 Found\r\nLocation: " + location +
+                                    "\r\nContent-Length: 9\r\n\r\nredirect!");
+      return test::Script::Answer(
+          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+          (head.rfind("HEAD ", 0) == 0 ? "" : body));
+    });
+    CurlRun r;
+    r.s.FormSendText = "user=u&pass=p";
+    r.s.SetCookie = {"sid=1"};
+    ASSERT_TRUE(r.Go("http://me:pw@127.0.0.1:" + std::to_string(first.Port()) + "/form.cgi"));
+    EXPECT_EQ(r.events.back(), "Completed file.bin");
+    EXPECT_EQ(r.File("file.bin"), body);
+    EXPECT_FALSE(r.folder.Child("form.cgi").Exists());
+    EXPECT_NE(first.Request(0).find("Cookie: sid=1"), std::string::npos);
+    // The redirect of a form is fetched with GET; another origin gets no cookie, no password.
+    const test::ScriptedHttpServer& second = sameOrigin ? first : target;
+    const int from = sameOrigin ? 1 : 0;
+    ASSERT_GT(second.Connections(), from);
+    for (int c = from; c < second.Connections(); ++c) {
+      EXPECT_EQ(second.Request(c).find("POST"), std::string::npos);
+      EXPECT_EQ(second.Request(c).find("sid=1") == std::string::npos, !sameOrigin);
+      EXPECT_EQ(second.Request(c).find("Authorization") == std::string::npos, !sameOrigin);
+    }
+  }
+  // Refused redirects: an error, and no page left as the file.
+  test::ScriptedHttpServer refusing;
+  refusing.SetFallback(test::Script::Answer(
+      "HTTP/1.1 303 See Other\r\nLocation: /x.bin\r\nContent-Length: 9\r\n\r\nredirect!"));
+  CurlRun r;
+  r.s.FormSendText = "a=1";
+  r.s.RedirectKinsi = 1;
+  ASSERT_TRUE(r.Go(refusing.Url("/form.cgi")));
+  EXPECT_EQ(r.events.back(), "Error 13 form.cgi");
+  EXPECT_FALSE(r.folder.Child("form.cgi").Exists());
+}
+
+// The status the download ended with is judged as the sockets judge it: a complete file asked
+// for again is "the same file", another failure carries its status text.
+TEST(CurlShellEnd, TheFinalStatusIsReportedAsTheSocketsReportIt) {
+  const struct {
+    const char* name;
+    std::string answer;
+    std::string event;
+  } cases[] = {
+      {"complete", "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n",
+       "Error 6 f.bin 416 Requested Range Not Satisfiable"},
+      {"gone", "HTTP/1.1 410 Gone\r\n", "Error 5 f.bin 410 Gone"},
+      {"forbidden", "HTTP/1.1 403 Forbidden\r\n", "Error 8 f.bin 403 Forbidden"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedHttpServer server;
+    const std::string answer = c.answer;
+    server.SetResponder([answer](const std::string& head) {
+      if (head.rfind("HEAD ", 0) == 0)
+        return test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+      return test::Script::Answer(answer + "Content-Length: 4\r\n\r\nnope");
+    });
+    CurlRun r;
+    std::ofstream(r.folder.Child("f.bin").NativePath(), std::ios::binary) << "whole";
+    r.s.SameFileName = 0;  // resume
+    ASSERT_TRUE(r.Go(server.Url("/f.bin")));
+    EXPECT_EQ(r.events.back(), c.event);
+    EXPECT_EQ(r.File("f.bin"), "whole");
+  }
+}
+
+}  // namespace
