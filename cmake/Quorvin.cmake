@@ -51,10 +51,19 @@ function(_quorvin_write_layers)
   file(WRITE ${graph} "${text}")
 endfunction()
 
+# Beside the programs of the current folder: the source tree's resources folder, which only a
+# program run from the build tree falls back to. It is never installed, and the path is never
+# compiled into a program.
+function(quorvin_source_tree_marker)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quorvin-source-tree
+       CONTENT "${PROJECT_SOURCE_DIR}/resources\n")
+endfunction()
+
 # quorvin_test(<name> SOURCES ... [DEPS ...] [LABELS ...]) : one GoogleTest binary, headless.
 function(quorvin_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  quorvin_source_tree_marker()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quorvin_testsupport GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quorvin_warnings(${name})
