@@ -607,7 +607,10 @@ void curlShell::DownloadEnd(const std::string& output) {
   if (const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt) {
     const int status = head->Status();
     if (status >= 300 && status <= 309) return EndRedirect(*head);
-    // "--fail" ended it (curl's exit 22) and wrote nothing.
+    // "--fail" ended it (curl's exit 22) and wrote nothing. The credentials, when there are
+    // any, went with the request: a 401 refused them.
+    if (status == 401 && ExitCode() == 22)
+      return MP_Error(ToInt(DownloadErrorCode::BasicAuthFailed), 0);
     if (status >= 400 && ExitCode() == 22)
       return MP_Error(ToInt(transfer::CodeForStatus(status)), status);
   }

@@ -631,6 +631,7 @@ TEST(CurlShellEnd, TheFinalStatusIsReportedAsTheSocketsReportIt) {
        "Error 6 f.bin 416 Requested Range Not Satisfiable"},
       {"gone", "HTTP/1.1 410 Gone\r\n", "Error 5 f.bin 410 Gone"},
       {"forbidden", "HTTP/1.1 403 Forbidden\r\n", "Error 8 f.bin 403 Forbidden"},
+      {"unauthorized", "HTTP/1.1 401 Unauthorized\r\n", "Error 14 f.bin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
