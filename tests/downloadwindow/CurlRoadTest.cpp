@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QUrl>
 #include <fstream>
@@ -24,6 +22,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/StandInCurl.h"
 #include "transfer/curlShell.h"
 
 namespace {
@@ -125,22 +124,10 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
   // A curl that writes down its arguments and standard input, then runs the real one.
   QTemporaryDir bin;
   const std::string record = bin.path().toStdString();
-  {
-    std::ofstream script(record + "/curl");
-    script << "#!/bin/sh\n"
-              "d="
-           << record
-           << "\n"
-              "printf '%s\\n' \"$@\" >> \"$d/args\"\n"
-              "cat > \"$d/in.$$\"\n"
-              "cat \"$d/in.$$\" >> \"$d/stdin\"\n"
-              "exec /usr/bin/curl \"$@\" < \"$d/in.$$\"\n";
-  }
-  ::chmod((record + "/curl").c_str(), 0755);
   struct Restore {
     ~Restore() { curlShell::Program() = "curl"; }
   } restore;
-  curlShell::Program() = record + "/curl";
+  curlShell::Program() = test::WriteStandInCurl(record, "exec /usr/bin/curl \"$@\"");
 
   // Each path answers with its own bytes; /f/srv.bin sets a cookie of the server's.
   const auto bytes = [](const std::string& path) {

@@ -17,6 +17,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/StandInCurl.h"
 #include "transfer/curlShell.h"
 
 namespace {
@@ -320,18 +321,7 @@ TEST(CurlShell, RedirectToAnotherOriginDropsCredentialsAndCookies) {
 TEST(CurlShell, TheStandInCurlSeesOneArgumentPerValueAndTheSecretsOnItsInput) {
   QTemporaryDir bin;
   const std::string record = bin.path().toStdString();
-  {
-    std::ofstream script(record + "/curl");
-    script << "#!/bin/sh\n"
-              "out="
-           << record
-           << "\n"
-              "printf '%s\\n' \"$@\" > \"$out/args\"\n"
-              "cat > \"$out/stdin\"\n"
-              "pwd > \"$out/pwd\"\n"
-              "printf 'HTTP/1.1 404 Not Found\\r\\n\\r\\n'\n";
-  }
-  ::chmod((record + "/curl").c_str(), 0755);
+  test::WriteStandInCurl(record, "pwd > \"$d/pwd\"\nprintf 'HTTP/1.1 404 Not Found\\r\\n\\r\\n'");
   CurlRun r;
   r.s.SetEnvironmentVariable("PATH", record + ":" + std::string(std::getenv("PATH")));
   r.s.UserAgent = "$(id) `id`; \"'";
