@@ -18,6 +18,7 @@
 #include "downloadwindow/ItemStore.h"
 #include "platform/text/Base64.h"
 #include "support/FileBytes.h"
+#include "support/LoopbackProxy.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
@@ -146,6 +147,8 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
     return test::Script::Answer(answer);
   });
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  test::LoopbackProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
 
   prefa& p = myglobal::Pref;
   p.bunkatuDL = 0;
@@ -171,10 +174,12 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
       {"item cookie", "http://" + host + "/f/ck.bin", 15, "ck=Sec-cookie", "/f/ck.bin"},
       {"server cookie", "http://" + host + "/f/srv.bin", 0, "", "/f/srv.bin"},
       {"form body", "http://" + host + "/f/form.cgi", 23, "user=u&pass=Sec-form", "/f/form.cgi"},
+      {"user info through a proxy", "http://fay:Sec-fay@" + host + "/f/px.bin", 10,
+       "127.0.0.1:" + std::to_string(proxy.Port()), "/f/px.bin"},
   };
-  const std::vector<std::string> secrets = {"Sec-dave",   "Sec@bob",    "Sec-item",
-                                            "Sec-cookie", "Sec-server", "Sec-form",
-                                            "Sec-key",    "Sec-token",  "Sec-api"};
+  const std::vector<std::string> secrets = {"Sec-dave",   "Sec@bob",  "Sec-item", "Sec-cookie",
+                                            "Sec-server", "Sec-form", "Sec-key",  "Sec-token",
+                                            "Sec-api",    "Sec-fay"};
 
   for (const bool curl : {false, true}) {
     SCOPED_TRACE(curl ? "curl" : "sockets");
@@ -197,6 +202,7 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
                              "ref:Sec-api@" + host + "/page/");
     const std::size_t before = Results().size();
     const int firstConnection = server.Connections();
+    const int proxied = proxy.Connections();
     window_->MP_StartPush();
     ASSERT_TRUE(test::RunUntil(
         [&] {
@@ -235,6 +241,8 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
                       request.find("\r\n\r\nuser=u&pass=Sec-form") != std::string::npos);
     }
     EXPECT_TRUE(dave && bob && api && form) << dave << bob << api << form;
+    ASSERT_GT(proxy.Connections(), proxied);
+    EXPECT_NE(proxy.RequestLine(proxied).find(" http://" + host + "/f/px.bin "), std::string::npos);
   }
 
   const std::string args = ReadAll(record + "/args");
