@@ -607,10 +607,14 @@ void curlShell::DownloadEnd(const std::string& output) {
   if (const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt) {
     const int status = head->Status();
     if (status >= 300 && status <= 309) return EndRedirect(*head);
-    // "--fail" ended it (curl's exit 22) and wrote nothing. The credentials, when there are
-    // any, went with the request: a 401 refused them.
-    if (status == 401 && ExitCode() == 22)
-      return MP_Error(ToInt(DownloadErrorCode::BasicAuthFailed), 0);
+    // "--fail" ended it (curl's exit 22) and wrote nothing. A 401 asks for credentials: ones
+    // held back go with the same request once, as the sockets send them; sent ones failed.
+    if (status == 401 && ExitCode() == 22) {
+      if (AuthorizationPass.empty() || AuthorizationOption == 1)
+        return MP_Error(ToInt(DownloadErrorCode::BasicAuthFailed), 0);
+      AuthorizationOption = 1;
+      return RunDownload(!BunkatuCheck && SameFileName == 0);
+    }
     if (status >= 400 && ExitCode() == 22)
       return MP_Error(ToInt(transfer::CodeForStatus(status)), status);
   }

@@ -639,6 +639,21 @@ TEST(CurlShellEnd, TheFinalStatusIsReportedAsTheSocketsReportIt) {
     EXPECT_EQ(r.events.back(), c.event);
     EXPECT_EQ(r.File("f.bin"), "whole");
   }
+  // A form that is asked for credentials gets them with the same request.
+  test::ScriptedHttpServer server;
+  server.SetResponder([](const std::string& head) {
+    if (head.find("Authorization: Basic") == std::string::npos)
+      return test::Script::Answer("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n");
+    return test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody");
+  });
+  CurlRun r;
+  r.s.FormSendText = "a=1";
+  r.s.AuthorizationID = "me";
+  r.s.AuthorizationPass = "pw";
+  ASSERT_TRUE(r.Go(server.Url("/a.cgi")));
+  EXPECT_EQ(r.events.back(), "Completed a.cgi");
+  EXPECT_EQ(r.File("a.cgi"), "body");
+  EXPECT_EQ(server.Connections(), 2);
 }
 
 }  // namespace
