@@ -163,7 +163,7 @@ TEST_F(ItemSheetTest, SelectedRowsShowTheMixedMarkAndKeepEachItemsOwnValues) {
   EXPECT_EQ(Field(k1, 0), "http://h/1?q=1");
   EXPECT_EQ(Field(k2, 0), "http://u:pw@h/2?q=1");
   EXPECT_EQ(window_->ListBox1->Cell(1, 0), "http://h/2?q=1");  // shown without its password
-  EXPECT_EQ(Field(k3, 0), "http://h/3");  // locked: untouched
+  EXPECT_EQ(Field(k3, 0), "http://h/3");                       // locked: untouched
   EXPECT_EQ(window_->ListBox1->Cell(2, 0), "http://h/3");
   EXPECT_EQ(Field(k1, 10), "p1:1");
   EXPECT_EQ(Field(k2, 10), "p2:2");
