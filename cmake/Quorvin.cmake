@@ -51,6 +51,14 @@ function(_quorvin_write_layers)
   file(WRITE ${graph} "${text}")
 endfunction()
 
+# Beside the programs of the current folder: the source tree's resources folder, which only a
+# program run from the build tree falls back to. It is never installed, and the path is never
+# compiled into a program.
+function(quorvin_source_tree_marker)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quorvin-source-tree
+       CONTENT "${PROJECT_SOURCE_DIR}/resources\n")
+endfunction()
+
 # quorvin_test(<name> SOURCES ... [DEPS ...] [LABELS ...]) : one GoogleTest binary, headless.
 function(quorvin_test name)
   cmake_parse_arguments(ARG "XCB" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
@@ -60,6 +68,7 @@ function(quorvin_test name)
   if(ARG_XCB)
     set(main quorvin_xcbtestsupport)
   endif()
+  quorvin_source_tree_marker()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quorvin_warnings(${name})

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/myglobal.h"
+#include "http/HeaderField.h"
 #include "platform/core/MsgBox.h"
 #include "platform/core/Post.h"
 #include "platform/text/Bytes.h"
@@ -17,11 +18,6 @@ std::string Value(std::string_view message, std::string_view key) {
   return pf::Trim(pf::NthFieldB(pf::NthFieldB(message, key, 2), "$", 1));
 }
 
-// A referer goes into request headers: no line end or NUL may reach them.
-std::string HeaderSafe(std::string text) {
-  std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-  return text;
-}
 }  // namespace
 
 QuorviApiSocket::QuorviApiSocket() {
@@ -57,7 +53,8 @@ QuorviApiSocket::Message QuorviApiSocket::Parse(std::string_view message) {
   if (message.empty() || message.front() != '$') return m;
   if (pf::InStrB(message, kUrlKey) == 0) return m;
   m.urls = pf::ReplaceAllB(Value(message, kUrlKey), ",", myglobal::CL);
-  if (pf::InStrB(message, kRefererKey) > 0) m.referer = HeaderSafe(Value(message, kRefererKey));
+  if (pf::InStrB(message, kRefererKey) > 0)
+    m.referer = http::RefererValue(Value(message, kRefererKey));
   m.ok = !m.urls.empty();
   return m;
 }

@@ -187,5 +187,5 @@ std::string TransferSetup::Referer(std::string_view url, const RefererScript& sc
     }
     if (!ran) result = rule;
   }
-  return http::StripLineBreaks(result);
+  return http::RefererValue(result);
 }

@@ -1,6 +1,7 @@
 #include "fetch/FetchPrefs.h"
 
 #include "app/myNTFCF.h"
+#include "http/HeaderField.h"
 #include "http/RandomProxy.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Numbers.h"
@@ -30,12 +31,15 @@ std::string RefererFor(std::string_view url, bool honourRefererCheck) {
     const size_t slash = url.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(url.substr(0, slash + 1));
   };
-  if (pf::TextEq(pref.Referer, "Server")) return directory();
-  if (pf::TextEq(pref.Referer, "index.html")) return directory() + "index.html";
-  for (const std::string& text : pref.ScriptReferer)
-    if (pf::TextEq(ScriptHeader::ScriptName(text), pref.ScriptSelReferer))
-      return myglobal::MG_ScriptReferer(url, pref.ScriptSelReferer);
-  return pref.Referer;
+  const auto rule = [&] {
+    if (pf::TextEq(pref.Referer, "Server")) return directory();
+    if (pf::TextEq(pref.Referer, "index.html")) return directory() + "index.html";
+    for (const std::string& text : pref.ScriptReferer)
+      if (pf::TextEq(ScriptHeader::ScriptName(text), pref.ScriptSelReferer))
+        return myglobal::MG_ScriptReferer(url, pref.ScriptSelReferer);
+    return pref.Referer;
+  };
+  return http::RefererValue(rule());
 }
 
 }  // namespace FetchPrefs

@@ -1,5 +1,6 @@
 #include "http/HeaderField.h"
 
+#include "http/Url.h"
 #include "platform/text/Bytes.h"
 
 namespace http {
@@ -52,6 +53,10 @@ std::string StripLineBreaks(std::string_view text) {
   for (char c : text)
     if (c != '\r' && c != '\n' && c != '\0') out += c;
   return out;
+}
+
+std::string RefererValue(std::string_view text) {
+  return RemoveUserInfo(StripLineBreaks(text));
 }
 
 }  // namespace http

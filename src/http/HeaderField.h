@@ -21,4 +21,8 @@ std::vector<std::string> FindHeaders(std::string_view head, std::string_view nam
 // the line and start a header of its own.
 std::string StripLineBreaks(std::string_view text);
 
+// A referer as it may be sent: without the "user:password@" of the URL it names (a Referer
+// must not carry user info, and servers log it), and without line ends.
+std::string RefererValue(std::string_view text);
+
 }  // namespace http

@@ -8,6 +8,7 @@
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemMerge.h"
 #include "downloadwindow/ItemStore.h"
+#include "http/Url.h"
 #include "items/MItemInfoWindow.h"
 #include "platform/core/MsgBox.h"
 #include "platform/text/Bytes.h"
@@ -221,7 +222,7 @@ void MItemInfoWindow::MP_SwindowSet() {
       auto url = values.ApplyTo(store, key, false);
       if (!url) continue;
       for (int r = 0; r < list.ListCount(); ++r) {
-        if (list.Cell(r, 1) == key) list.SetCell(r, 0, *url);
+        if (list.Cell(r, 1) == key) list.SetCell(r, 0, http::RemoveUserInfo(*url));
       }
     }
   }

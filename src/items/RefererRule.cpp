@@ -1,5 +1,6 @@
 #include "items/RefererRule.h"
 
+#include "http/HeaderField.h"
 #include "platform/text/Bytes.h"
 
 namespace {
@@ -17,6 +18,10 @@ std::string ScriptName(const std::string& script) {
 }  // namespace
 
 std::string RefererRule::For(const std::string& url) const {
+  return http::RefererValue(Rule(url));
+}
+
+std::string RefererRule::Rule(const std::string& url) const {
   if (fieldText.empty()) return {};
   if (pf::TextEq(fieldText, "Server")) return Directory(url);
   if (pf::TextEq(fieldText, "index.html")) return Directory(url) + "index.html";

@@ -8,7 +8,7 @@
 // The referer that the sheet's own fetches send for `url`, from the text of its referer
 // field: "" for an empty field, the URL's directory for "Server" (with "index.html" after
 // it for "index.html"), the output of the first loaded referer script of that name, else the
-// text itself.
+// text itself; never with the user info of a URL.
 struct RefererRule {
   using ScriptRunner = std::function<std::string(std::string_view url, std::string_view name)>;
 
@@ -17,4 +17,7 @@ struct RefererRule {
   ScriptRunner run;
 
   std::string For(const std::string& url) const;
+
+ private:
+  std::string Rule(const std::string& url) const;
 };

@@ -4,6 +4,7 @@
 
 #include "app/LogModule.h"
 #include "app/LogWindowBase.h"
+#include "http/HeaderField.h"
 #include "http/Url.h"
 #include "platform/core/MsgBox.h"
 #include "platform/text/Bytes.h"
@@ -78,7 +79,7 @@ std::string MG_ScriptURLTranslation(const std::string& url, bool& sourceGetCheck
   container = context->S_Container;
   headerCheck = context->S_HeaderCheck;
   formText = context->S_FormText;
-  referer = context->S_Referer;
+  referer = http::RefererValue(context->S_Referer);
   comment = context->S_Comment;
   if (context->S_DownloadInterval > 0) Pref.DownloadInterval = context->S_DownloadInterval;
   ApplySplitChoice(*context, window);
@@ -132,7 +133,7 @@ std::string MG_ScriptGetSource(const std::string& source, const std::string& sou
     headerCheck = context.S_HeaderCheck;
     formText = context.S_FormText;
     cookie = context.S_Cookie;
-    referer = context.S_Referer;
+    referer = http::RefererValue(context.S_Referer);
     comment = context.S_Comment;
     windowCookies = CookiesOut(context);
     ApplySplitChoice(context, window);

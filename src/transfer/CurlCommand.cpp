@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "http/HeaderField.h"
+
 namespace transfer {
 namespace {
 
@@ -12,7 +14,8 @@ bool HasLineBreak(std::string_view v) {
   return v.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// Builds one command: the vector and the config lines that go to standard input.
+// Builds one command: the vector holds only fixed options and numbers of our own; every
+// value a user or a server supplied goes to curl's standard input as a config line.
 class Builder {
  public:
   explicit Builder(const CurlCommandInput& in) : in_(in) {
@@ -25,14 +28,19 @@ class Builder {
     Add(std::move(option));
     Add(std::move(value));
   }
-  // A value that must not be seen in the process's arguments.
+  // A value that may become one header line: one that could end it is not sent.
   void Config(std::string_view name, const std::string& value) {
+    if (!HasLineBreak(value)) ConfigData(name, value);
+  }
+  // A value curl takes as it is (the body): line ends travel escaped.
+  void ConfigData(std::string_view name, const std::string& value) {
     if (const auto q = CurlConfigQuote(value)) cmd_.input += std::string(name) + " = " + *q + "\n";
   }
 
   // The probe never lets curl follow a redirect: the shell follows each hop itself, with the
-  // rule that credentials and cookies stay with their origin. The download follows one only
-  // when it sends no cookies, which curl would hand to any host.
+  // rule that credentials and cookies stay with their origin. The download lets curl follow
+  // one only when it sends no cookies, which curl would hand to any host; otherwise the shell
+  // follows the redirect answer itself.
   void Redirects() {
     if (in_.RedirectKinsi == 0 && !HasCookies()) Add("-L");
   }
@@ -42,14 +50,14 @@ class Builder {
     return false;
   }
   void Referer() {
-    if (!in_.referer.empty() && SlotOpen(1) && !HasLineBreak(in_.referer)) Add("-e", in_.referer);
+    // A referer never carries the user info of the page it names.
+    if (!in_.referer.empty() && SlotOpen(1)) Config("referer", http::RefererValue(in_.referer));
   }
   void Proxy() {
     if (!in_.proxy.empty()) Config("proxy", in_.proxy + ":" + std::to_string(in_.proxyPort));
   }
   void UserAgent() {
-    if (!in_.UserAgent.empty() && SlotOpen(0) && !HasLineBreak(in_.UserAgent))
-      Add("-A", in_.UserAgent);
+    if (!in_.UserAgent.empty() && SlotOpen(0)) Config("user-agent", in_.UserAgent);
   }
   // `probeOrder`: the probe sends Accept-Language before Accept, and so does the download.
   void Headers() {
@@ -103,9 +111,9 @@ class Builder {
   CurlCommand Finish() {
     // Only web and FTP addresses, also where curl follows a redirect itself.
     Add("--proto", "=http,https,ftp,ftps");
-    if (!cmd_.input.empty()) Add("-K", "-");
-    Add("--");
-    Add(in_.url);
+    // The address last, also on standard input: its query may hold a token.
+    Config("url", in_.url);
+    Add("-K", "-");
     return std::move(cmd_);
   }
 
@@ -113,8 +121,8 @@ class Builder {
   bool SlotOpen(size_t k) const { return !in_.CustomHeaderCheck || in_.CustomHeaderUse[k]; }
   void Header(const std::string& line) {
     // "@name" would make curl read headers from a file.
-    if (HasLineBreak(line) || (!line.empty() && line[0] == '@')) return;
-    Add("-H", line);
+    if (!line.empty() && line[0] == '@') return;
+    Config("header", line);
   }
 
   const CurlCommandInput& in_;
@@ -124,11 +132,30 @@ class Builder {
 }  // namespace
 
 std::optional<std::string> CurlConfigQuote(const std::string& value) {
-  if (HasLineBreak(value)) return std::nullopt;
+  if (value.find('\0') != std::string::npos) return std::nullopt;
   std::string q = "\"";
   for (char c : value) {
-    if (c == '\\' || c == '"') q += '\\';
-    q += c;
+    switch (c) {
+      case '\\':
+      case '"':
+        q += '\\';
+        q += c;
+        break;
+      case '\r':
+        q += "\\r";
+        break;
+      case '\n':
+        q += "\\n";
+        break;
+      case '\t':
+        q += "\\t";
+        break;
+      case '\v':
+        q += "\\v";
+        break;
+      default:
+        q += c;
+    }
   }
   q += '"';
   return q;
@@ -154,9 +181,9 @@ CurlCommand DownloadCommand(const CurlCommandInput& in) {
     b.Add("-r", in.range);
   else if (in.resume)
     b.Add("-C", "-");
-  if (!in.FormSendText.empty()) b.Add("--data-raw", in.FormSendText);
+  if (!in.FormSendText.empty()) b.ConfigData("data-raw", in.FormSendText);
   // "-" alone would be standard output.
-  b.Add("-o", in.outputName == "-" ? "./-" : in.outputName);
+  b.Config("output", in.outputName == "-" ? "./-" : in.outputName);
   if (in.dumpHead) b.Add("-D", "-");
   b.Redirects();
   b.Proxy();

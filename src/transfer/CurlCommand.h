@@ -2,9 +2,10 @@
 
 // The two curl command lines of the curl back end as argument vectors: the header probe and
 // the download. No command interpreter sees them, so every value reaches curl as exactly one
-// argument. Secrets never sit in the vector (another user can read a process's arguments):
-// credentials, cookies and the proxy are written to curl's standard input as a config file
-// ("-K -").
+// argument. No value a user or a server supplied sits in the vector (another user can read a
+// process's arguments): the address, the output name, the body, the headers, the referer, the
+// user agent, credentials, cookies and the proxy are written to curl's standard input as a
+// config file ("-K -"); the vector holds fixed options and numbers only.
 
 #include <optional>
 #include <string>
@@ -39,8 +40,9 @@ CurlCommand ProbeCommand(const CurlCommandInput& in);
 // The download: range or resume, body, output, request options, rate limit.
 CurlCommand DownloadCommand(const CurlCommandInput& in);
 
-// One config-file value in double quotes with "\" and '"' escaped; nullopt when it holds CR,
-// LF or NUL (it could end the line and start another option).
+// One config-file value in double quotes, with "\", '"', CR, LF, tab and vertical tab
+// escaped as curl's config syntax has them; nullopt when it holds NUL, which no escape
+// carries.
 std::optional<std::string> CurlConfigQuote(const std::string& value);
 
 // The vector as a shell-like text for the debug log: values quoted, secrets never shown

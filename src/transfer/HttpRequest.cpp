@@ -41,7 +41,7 @@ std::string HttpRequest::Build() const {
   if (http11 && connectionClose) out += "Connection: Close\r\n";
   if (!userAgent.empty()) Line(out, "User-Agent: ", userAgent);
   for (const std::string& l : lines) Line(out, "", l);
-  if (!referer.empty()) Line(out, "Referer: ", referer);
+  if (!referer.empty()) Line(out, "Referer: ", http::RefererValue(referer));
   if (!cookie.empty()) Line(out, "Cookie: ", cookie);
   if (!authorization.empty()) Line(out, "Authorization: ", authorization);
   if (!body.empty()) {

@@ -93,6 +93,7 @@ void curlShell::MP_Initialize() {
   Close();
   from_ = -1;
   answerJudged_ = false;
+  dumpedHeads_ = false;
   ++run_;
   pending_.Renew();
   startPending_ = false;
@@ -152,19 +153,20 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   for (const char* scheme : {"http://", "ftp://", "https://"}) {
     const std::string_view s(scheme);
     if (!pf::StartsWithText(u, s)) continue;
+    // The authority ends at the path, query or fragment, and its user info at the last "@"
+    // in it, as the URL parser of the sockets reads it: "@" in a password or a path stays.
     const std::string rest = u.substr(s.size());
-    const std::string host = rest.substr(0, rest.find('/'));
-    const std::size_t at = host.find('@');
-    if (at != std::string::npos && at > 0) {
-      const std::string user = host.substr(0, at);
-      const std::size_t colon = user.find(':');
-      AuthorizationID = user.substr(0, colon);
-      AuthorizationPass = colon == std::string::npos ? "" : user.substr(colon + 1);
-      AuthorizationOption = 1;
-      const std::size_t first = rest.find('@');
-      const std::size_t second = rest.find('@', first + 1);
-      u = std::string(s) + rest.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                              : second - first - 1);
+    const std::string authority = rest.substr(0, rest.find_first_of("/?#"));
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+      const std::string user = authority.substr(0, at);
+      if (!user.empty()) {
+        const std::size_t colon = user.find(':');
+        AuthorizationID = user.substr(0, colon);
+        AuthorizationPass = colon == std::string::npos ? "" : user.substr(colon + 1);
+        AuthorizationOption = 1;
+      }
+      u = std::string(s) + rest.substr(at + 1);
     }
     break;
   }
@@ -379,7 +381,10 @@ void curlShell::RunDownload(bool resume) {
   // Only web answers have heads to judge.
   if (!pf::StartsWithText(in.url, "http://") && !pf::StartsWithText(in.url, "https://")) from_ = -1;
   answerJudged_ = false;
-  in.dumpHead = from_ >= 0;
+  // Web answers' heads come on standard output: a range answer and the final status are
+  // judged from them.
+  dumpedHeads_ = pf::StartsWithText(in.url, "http://") || pf::StartsWithText(in.url, "https://");
+  in.dumpHead = dumpedHeads_;
   in.limitSpeed = LimitSpeed;
   RunCurl(transfer::DownloadCommand(in));
 
@@ -475,13 +480,24 @@ void curlShell::Answer200(const transfer::ResponseHead& head, bool later401) {
 }
 
 void curlShell::AnswerRedirect(const transfer::ResponseHead& head, bool later401) {
-  if (RedirectKinsi != 0) return MP_Error(ToInt(DownloadErrorCode::RedirectRefused), 0);
-  if (++redirects_ > kMaxRedirects) return MP_Error(ToInt(DownloadErrorCode::TooManyRedirects), 0);
+  const std::string target = RedirectHop(head, later401);
+  if (target.empty()) return;
+  if (DirectorySave > 0) return MP_DirectoryCreate(DownloadFolder, target);
+  MP_DownloadStart(target, DownloadFolder, Proxy, ProxyPort, GetURL);
+}
+
+std::string curlShell::RedirectHop(const transfer::ResponseHead& head, bool later401) {
+  const auto fail = [this](DownloadErrorCode code) {
+    MP_Error(ToInt(code), 0);
+    return std::string();
+  };
+  if (RedirectKinsi != 0) return fail(DownloadErrorCode::RedirectRefused);
+  if (++redirects_ > kMaxRedirects) return fail(DownloadErrorCode::TooManyRedirects);
   const std::string target = transfer::RedirectTarget(head, GetURL);
   const auto parsed = http::ParseUrl(target);
   if (target.empty() || !parsed ||
       (parsed->scheme != "http" && parsed->scheme != "https" && parsed->scheme != "ftp"))
-    return MP_Error(ToInt(DownloadErrorCode::BadUrl), 0);
+    return fail(DownloadErrorCode::BadUrl);
   p_RedirectURL = target;
   if (!BunkatuCheck) {
     std::string name = !SaveFileName.empty()
@@ -501,20 +517,23 @@ void curlShell::AnswerRedirect(const transfer::ResponseHead& head, bool later401
     SetCookie.clear();
   }
   if (later401) {
-    if (AuthorizationPass.empty()) return MP_Error(ToInt(DownloadErrorCode::BasicAuthFailed), 0);
+    if (AuthorizationPass.empty()) return fail(DownloadErrorCode::BasicAuthFailed);
     AuthorizationOption = 1;
   }
-  if (DirectorySave > 0) return MP_DirectoryCreate(DownloadFolder, target);
-  MP_DownloadStart(target, DownloadFolder, Proxy, ProxyPort, GetURL);
+  return target;
 }
 
 // ---- The answer to a range ------------------------------------------------------------------
 // curl appends what a resume is answered with and writes a segment's answer as it comes; the
 // heads it prints ("-D -") tell whether those bytes are the ones asked for.
 
-curlShell::RangeAnswer curlShell::JudgeAnswer() const {
+std::optional<transfer::ResponseHead> curlShell::LastAnswer() const {
   const bool tunnel = !Proxy.empty() && pf::StartsWithText(GetURL, "https://");
-  const auto head = transfer::CurlLastAnswer(Result(), tunnel);
+  return transfer::CurlLastAnswer(Result(), tunnel);
+}
+
+curlShell::RangeAnswer curlShell::JudgeAnswer() const {
+  const auto head = LastAnswer();
   if (!head) return RangeAnswer::Pending;
   if (head->Status() == 200) return RangeAnswer::Whole;
   if (head->Status() != 206) return RangeAnswer::Pending;  // a redirect, or a failure of curl's
@@ -547,10 +566,11 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
   MP_DownloadProcess(percent, receivedOfTotal, timeLeft, speed, received);
 }
 
-// The partial file back as it was before this run (a segment file is simply dropped).
+// The partial file back as it was before this run (a segment file, or a file this run wrote
+// from its first byte, is simply dropped).
 bool curlShell::RestorePartial() {
   if (DownloadItem.IsNil() || !EntryExists(DownloadItem)) return true;
-  if (BunkatuCheck) return DownloadItem.Delete();
+  if (BunkatuCheck || from_ <= 0) return DownloadItem.Delete();
   return DownloadItem.Length() <= from_ || DownloadItem.Truncate(from_);
 }
 
@@ -582,6 +602,21 @@ void curlShell::DownloadEnd(const std::string& output) {
     // 33): the file is fetched again from its start, as the sockets rewrite it from byte 0.
     if (!BunkatuCheck && ExitCode() == 33) return RunDownload(false);
     if (BunkatuCheck) return RefuseAnswer(200);
+  }
+  // The status the transfer ended with is judged as the sockets judge it.
+  if (const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt) {
+    const int status = head->Status();
+    if (status >= 300 && status <= 309) return EndRedirect(*head);
+    // "--fail" ended it (curl's exit 22) and wrote nothing. A 401 asks for credentials: ones
+    // held back go with the same request once, as the sockets send them; sent ones failed.
+    if (status == 401 && ExitCode() == 22) {
+      if (AuthorizationPass.empty() || AuthorizationOption == 1)
+        return MP_Error(ToInt(DownloadErrorCode::BasicAuthFailed), 0);
+      AuthorizationOption = 1;
+      return RunDownload(!BunkatuCheck && SameFileName == 0);
+    }
+    if (status >= 400 && ExitCode() == 22)
+      return MP_Error(ToInt(transfer::CodeForStatus(status)), status);
   }
   if (const auto code = transfer::CurlExitCode(ExitCode())) return MP_Error(ToInt(*code), 0);
   if (DownloadItem.IsNil() || !DownloadItem.Exists() || IsLink(DownloadItem))
@@ -632,6 +667,23 @@ void curlShell::DownloadEnd(const std::string& output) {
     return;
   }
   Finish(output, false, length);
+}
+
+// A redirect answer that curl did not follow (it sends cookies, which curl would hand to any
+// host, or redirects are refused): its page is never the file. The hop is followed here, as
+// the probe follows one, so credentials and cookies stay with their origin.
+void curlShell::EndRedirect(const transfer::ResponseHead& head) {
+  if (!RestorePartial()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  const int status = head.Status();
+  if (BunkatuCheck) return MP_Error(ToInt(DownloadErrorCode::BadAnswer), status);
+  // A form answered with 301, 302 or 303 goes on as a GET of the target, as browsers do.
+  if (status == 301 || status == 302 || status == 303) FormSendText.clear();
+  StartOK = false;
+  DownloadItem = {};
+  from_ = -1;
+  const std::string target = RedirectHop(head, false);
+  if (target.empty()) return;
+  MP_DownloadStart(target, DownloadFolder, Proxy, ProxyPort, GetURL);
 }
 
 void curlShell::MP_Final(uint64_t run, transfer::HashAnswer answer) {

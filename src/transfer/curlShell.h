@@ -16,6 +16,7 @@
 #include "transfer/DownloadErrorCode.h"
 #include "transfer/FileCheck.h"
 #include "transfer/HttpExchange.h"
+#include "transfer/ResponseHead.h"
 
 class curlTimer;
 class CurlDirectoryCreateThread;
@@ -138,6 +139,11 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void ProbeAnswer(const std::string& output);
   void Answer200(const transfer::ResponseHead& head, bool later401);
   void AnswerRedirect(const transfer::ResponseHead& head, bool later401);
+  // The target of a redirect answer, with the name it gives and the origin rule applied;
+  // "" once an error was reported.
+  std::string RedirectHop(const transfer::ResponseHead& head, bool later401);
+  void EndRedirect(const transfer::ResponseHead& head);
+  std::optional<transfer::ResponseHead> LastAnswer() const;
   void RunDownload(bool resume);
   RangeAnswer JudgeAnswer() const;
   void RefuseAnswer(int status);
@@ -157,6 +163,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   transfer::CurlCommand lastCommand_;
   int64_t from_ = -1;          // the first byte the download asked for; -1 no range asked
   bool answerJudged_ = false;  // its answer was judged and may be written
+  bool dumpedHeads_ = false;   // the download prints its answer heads ("-D -")
   std::unique_ptr<CheckAnswer> checkAnswer_;
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
 };

@@ -6,13 +6,24 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QUrl>
+#include <fstream>
+#include <functional>
+
 #include "WindowFixture.h"
 #include "app/LogModule.h"
+#include "app/QuorviApiSocket.h"
 #include "app/myglobal.h"
+#include "downloadwindow/ItemStore.h"
+#include "platform/text/Base64.h"
 #include "support/FileBytes.h"
+#include "support/LoopbackProxy.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/StandInCurl.h"
 #include "transfer/curlShell.h"
 
 namespace {
@@ -23,7 +34,6 @@ class CurlRoad : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
-    if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
     ASSERT_TRUE(folder_.isValid());
     prefa& p = myglobal::Pref;
     p.DLFolder = folder_.path().toStdString();
@@ -80,6 +90,7 @@ class CurlRoad : public WindowFixture {
 };
 
 TEST_F(CurlRoad, SingleSplitRedirectAndMissingItemsEndInTheHistory) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
   test::NginxFixture::Options o;
   o.extraServerConfig = "location = /moved { return 302 /ok.txt; }\n";
   test::NginxFixture nginx(o);
@@ -105,6 +116,145 @@ TEST_F(CurlRoad, SingleSplitRedirectAndMissingItemsEndInTheHistory) {
   ASSERT_TRUE(Run({nginx.Url("/moved")}));
   EXPECT_EQ(Results().back(), "OK");
   EXPECT_TRUE(File("ok.txt") == test::RandomBytes(0, 5000, 1));
+}
+
+// Every road a secret takes into a request, through the sockets and through curl: no secret
+// in any argument vector curl was started with (another user can read those), no user info in
+// any Referer a server received, and every file complete with its OK line.
+TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
+  // A curl that writes down its arguments and standard input, then runs the real one.
+  QTemporaryDir bin;
+  const std::string record = bin.path().toStdString();
+  struct Restore {
+    ~Restore() { curlShell::Program() = "curl"; }
+  } restore;
+  curlShell::Program() = test::WriteStandInCurl(record, "exec /usr/bin/curl \"$@\"");
+
+  // Each path answers with its own bytes; /f/srv.bin sets a cookie of the server's.
+  const auto bytes = [](const std::string& path) {
+    return test::RandomBytes(0, 3000 + path.size(), std::hash<std::string>{}(path));
+  };
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) {
+    const std::size_t sp = head.find(' ');
+    std::string path = head.substr(sp + 1, head.find(' ', sp + 1) - sp - 1);
+    path = QUrl::fromPercentEncoding(QByteArray::fromStdString(path)).toStdString();
+    const std::string body = bytes(path);
+    std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                         "\r\n" + (path == "/f/srv.bin" ? "Set-Cookie: srv=Sec-server\r\n" : "") +
+                         "\r\n";
+    if (head.rfind("HEAD ", 0) != 0) answer += body;
+    return test::Script::Answer(answer);
+  });
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  test::LoopbackProxy proxy;
+  ASSERT_TRUE(proxy.Ok());
+
+  prefa& p = myglobal::Pref;
+  p.bunkatuDL = 0;
+  p.RefererCheck = 0;
+  p.Referer = "Server";
+  p.CustomHeaderCheck = 1;
+  p.CustomHeaderUse = {1, 1, 0, 1, 0, 0, 0, 1};
+  p.CustomHeader[7] = "X-Api-Key: Sec-key\r\nX-Token: Bearer Sec-token";
+
+  const struct Route {
+    const char* name;
+    std::string url;
+    int field;  // an item field, 0 none
+    std::string value;
+    std::string path;  // what the server is asked for
+  } routes[] = {
+      {"user info, @ in the path", "http://dave:Sec-dave@" + host + "/f/a@b.bin", 0, "",
+       "/f/a@b.bin"},
+      {"user info, @ in the password", "http://bob:Sec@bob@" + host + "/f/two.bin", 0, "",
+       "/f/two.bin"},
+      {"item ID and password", "http://" + host + "/f/item.bin", 9,
+       std::string("carl\x02Sec-item\x02") + "1", "/f/item.bin"},
+      {"item cookie", "http://" + host + "/f/ck.bin", 15, "ck=Sec-cookie", "/f/ck.bin"},
+      {"server cookie", "http://" + host + "/f/srv.bin", 0, "", "/f/srv.bin"},
+      {"form body", "http://" + host + "/f/form.cgi", 23, "user=u&pass=Sec-form", "/f/form.cgi"},
+      {"user info through a proxy", "http://fay:Sec-fay@" + host + "/f/px.bin", 10,
+       "127.0.0.1:" + std::to_string(proxy.Port()), "/f/px.bin"},
+  };
+  const std::vector<std::string> secrets = {"Sec-dave",   "Sec@bob",  "Sec-item", "Sec-cookie",
+                                            "Sec-server", "Sec-form", "Sec-key",  "Sec-token",
+                                            "Sec-api",    "Sec-fay"};
+
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    QTemporaryDir into;
+    p.DLFolder = into.path().toStdString();
+    window_->CheckBox2->SetValue(curl);
+    std::string batch;
+    for (const Route& r : routes) batch += r.url + "\r";
+    window_->MP_ReadDownloadList(batch, "", false);
+    // The first item is the current one, the others wait in the list.
+    std::vector<std::string> keys = {window_->p_StageIndex};
+    for (int row = 0; row < window_->ListBox1->ListCount(); ++row)
+      keys.push_back(window_->ListBox1->Cell(row, 1));
+    ASSERT_EQ(keys.size(), std::size(routes));
+    for (std::size_t k = 0; k < std::size(routes); ++k)
+      if (routes[k].field)
+        window_->p_ListInfo->Value(ItemStore::Key(keys[k], routes[k].field), routes[k].value);
+    // The local API's referer, with a password in it.
+    QuorviApiSocket().MP_API("$URL http://eve:Sec-api@" + host + "/f/api.bin $REFERER http://" +
+                             "ref:Sec-api@" + host + "/page/");
+    const std::size_t before = Results().size();
+    const int firstConnection = server.Connections();
+    const int proxied = proxy.Connections();
+    window_->MP_StartPush();
+    ASSERT_TRUE(test::RunUntil(
+        [&] {
+          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+                 window_->PushButton1->Caption() == "ダウンロード";
+        },
+        30000));
+
+    const std::vector<std::string> results = Results();
+    EXPECT_EQ(std::vector<std::string>(results.begin() + before, results.end()),
+              std::vector<std::string>(std::size(routes) + 1, "OK"));
+    for (const Route& r : routes) {
+      const std::string name = r.path.substr(r.path.rfind('/') + 1);
+      EXPECT_TRUE(ReadAll(into.path().toStdString() + "/" + name) == bytes(r.path)) << r.name;
+    }
+    EXPECT_TRUE(ReadAll(into.path().toStdString() + "/api.bin") == bytes("/f/api.bin"));
+
+    bool dave = false, bob = false, api = false, form = false;
+    for (int c = firstConnection; c < server.Connections(); ++c) {
+      const std::string request = server.Request(c);
+      std::size_t at = request.find("\r\nReferer: ");
+      if (at != std::string::npos) {
+        const std::string referer = request.substr(at + 11, request.find("\r\n", at + 2) - at - 11);
+        EXPECT_EQ(referer.find('@'), std::string::npos) << referer;
+        if (referer == "http://" + host + "/page/") api = true;
+      }
+      // Each URL's user info reaches its own host whole, for the path written after it.
+      if (request.find(" /f/a@b.bin ") != std::string::npos ||
+          request.find(" /f/a%40b.bin ") != std::string::npos)
+        dave = dave || request.find("Authorization: Basic " +
+                                    pf::EncodeBase64MBS("dave:Sec-dave")) != std::string::npos;
+      if (request.find(" /f/two.bin ") != std::string::npos)
+        bob = bob || request.find("Authorization: Basic " + pf::EncodeBase64MBS("bob:Sec@bob")) !=
+                         std::string::npos;
+      form = form || (request.rfind("POST /f/form.cgi ", 0) == 0 &&
+                      request.find("\r\n\r\nuser=u&pass=Sec-form") != std::string::npos);
+    }
+    EXPECT_TRUE(dave && bob && api && form) << dave << bob << api << form;
+    ASSERT_GT(proxy.Connections(), proxied);
+    EXPECT_NE(proxy.RequestLine(proxied).find(" http://" + host + "/f/px.bin "), std::string::npos);
+  }
+
+  const std::string args = ReadAll(record + "/args");
+  ASSERT_FALSE(args.empty());
+  for (const std::string& secret : secrets)
+    EXPECT_EQ(args.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(args.find("127.0.0.1"), std::string::npos);  // no address either
+  // They went on curl's standard input instead.
+  const std::string input = ReadAll(record + "/stdin");
+  for (const std::string& secret : secrets)
+    EXPECT_NE(input.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(input.find("ref:"), std::string::npos);
 }
 
 }  // namespace

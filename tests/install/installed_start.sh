@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a throw-away prefix (DESTDIR), then starts the installed program
 # headless with a fresh home: it must find its installed resources, make its folders in the
-# home only, listen on the local API and quit cleanly on SIGTERM.
+# home only, listen on the local API and quit cleanly on SIGTERM. An installed program knows
+# nothing of the tree it was built from.
 set -euo pipefail
 build=$1
+source_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 # strace runs the program as its child; killing strace alone would leave the program running.
 stop() { [ -n "$pid" ] && { pkill -KILL -P "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; } || true; }
@@ -22,6 +24,13 @@ for f in bin/quorvin bin/quorvin-script share/quorvin/resources/QuorvinTitle.png
   [ -e "$inst/$f" ] || fail "not installed: $f"
 done
 desktop-file-validate "$inst/share/applications/quorvin.desktop" || fail "desktop entry"
+for program in quorvin quorvin-script; do
+  # No grep -q at the end of the pipe (see resources_read below).
+  if strings "$inst/bin/$program" | grep -F "$source_dir/resources" >/dev/null; then
+    fail "$program has the build tree's resources folder compiled in"
+  fi
+done
+[ ! -e "$inst/bin/quorvin-source-tree" ] || fail "the build tree's marker was installed"
 
 "$inst/bin/quorvin" --version | grep -qE '^quorvin [0-9]+\.[0-9]+' || fail "--version"
 "$inst/bin/quorvin" --help | grep -q '^Usage: quorvin' || fail "--help"
@@ -60,6 +69,9 @@ done
 [ -d "$home/.config/Quorvin" ] || fail "preference folder not made in the home"
 [ $api_check = 0 ] || port_busy || fail "the local API does not listen"
 resources_read || fail "installed resources not read"
+# Resources are looked for in the prefix only (the environment names no other folder).
+outside=$(grep -o '"[^"]*resources[^"]*"' "$work/trace" | grep -v "^\"$inst/" | head -3 || true)
+[ -z "$outside" ] || fail "resources looked for outside the prefix: $outside"
 
 kill -TERM "$(pgrep -P "$pid")"
 rc=0

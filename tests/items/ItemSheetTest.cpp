@@ -139,7 +139,7 @@ TEST_F(ItemSheetTest, AnEmptyURLFieldOpensNothingAndAnEmptiedOneIsRefused) {
 }
 
 TEST_F(ItemSheetTest, SelectedRowsShowTheMixedMarkAndKeepEachItemsOwnValues) {
-  Queue({"http://h/current", "http://h/1", "http://h/2", "http://h/3"});
+  Queue({"http://h/current", "http://h/1", "http://u:pw@h/2", "http://h/3"});
   ASSERT_EQ(window_->ListBox1->ListCount(), 3);
   const std::string k1 = RowKey(0), k2 = RowKey(1), k3 = RowKey(2);
   window_->p_ListInfo->Value(k1 + "#10", "p1:1");
@@ -161,9 +161,9 @@ TEST_F(ItemSheetTest, SelectedRowsShowTheMixedMarkAndKeepEachItemsOwnValues) {
   EXPECT_FALSE(sheet->IsOpen());
   EXPECT_TRUE(window_->ListBox1->Visible());
   EXPECT_EQ(Field(k1, 0), "http://h/1?q=1");
-  EXPECT_EQ(Field(k2, 0), "http://h/2?q=1");
-  EXPECT_EQ(window_->ListBox1->Cell(1, 0), "http://h/2?q=1");
-  EXPECT_EQ(Field(k3, 0), "http://h/3");  // locked: untouched
+  EXPECT_EQ(Field(k2, 0), "http://u:pw@h/2?q=1");
+  EXPECT_EQ(window_->ListBox1->Cell(1, 0), "http://h/2?q=1");  // shown without its password
+  EXPECT_EQ(Field(k3, 0), "http://h/3");                       // locked: untouched
   EXPECT_EQ(window_->ListBox1->Cell(2, 0), "http://h/3");
   EXPECT_EQ(Field(k1, 10), "p1:1");
   EXPECT_EQ(Field(k2, 10), "p2:2");

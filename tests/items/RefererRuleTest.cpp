@@ -26,13 +26,18 @@ TEST(RefererRuleTest, RulesInOrder) {
       {"UserEdit", "http://h/f", "UserEdit"},
       {"---", "http://h/f", "---"},
       {" http://r/ ", "http://h/f", " http://r/ "},
+      // A referer never carries user info, whichever rule made it.
+      {"Server", "http://u:p@w@h/a/b@c.zip", "http://h/a/"},
+      {"index.html", "http://u:pw@h/a/b.zip", "http://h/a/index.html"},
+      {"http://u:pw@r/page", "http://h/f", "http://r/page"},
+      {"MINE", "http://u:pw@h/f", "ran:http://h/f"},
   };
   for (const Row& r : rows) {
     RefererRule rule{r.field, scripts, run};
     EXPECT_EQ(rule.For(r.url), r.referer) << r.field << " " << r.url;
   }
   // A script named like a built-in rule never runs; the name goes as typed.
-  EXPECT_EQ(runs, std::vector<std::string>{"MINE"});
+  EXPECT_EQ(runs, (std::vector<std::string>{"MINE", "MINE"}));
   RefererRule none{"Mine", {}, run};
   EXPECT_EQ(none.For("http://h/"), "Mine");
 }

@@ -36,30 +36,16 @@ TEST(CurlCommand, ProbeElementsInTheirOrder) {
   in.AuthorizationID = "me";
   in.AuthorizationPass = "secret";
   const CurlCommand c = transfer::ProbeCommand(in);
-  EXPECT_EQ(c.argv, (Args{"curl",
-                          "-q",
-                          "-I",
-                          "-s",
-                          "-e",
-                          "http://ref/",
-                          "-A",
-                          "UA/1",
-                          "-H",
-                          "Accept-Language: ja,en-us",
-                          "--connect-timeout",
-                          "30",
-                          "-y",
-                          "30",
-                          "-Y",
-                          "1",
-                          "--proto",
-                          "=http,https,ftp,ftps",
-                          "-K",
-                          "-",
-                          "--",
-                          "http://127.0.0.1/f.zip"}));
+  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-I", "-s", "--connect-timeout", "30", "-y", "30", "-Y",
+                          "1", "--proto", "=http,https,ftp,ftps", "-K", "-"}));
   EXPECT_EQ(c.input,
-            "proxy = \"proxy.example:8080\"\ncookie = \"a=1; b=2; \"\nuser = \"me:secret\"\n");
+            "referer = \"http://ref/\"\n"
+            "proxy = \"proxy.example:8080\"\n"
+            "user-agent = \"UA/1\"\n"
+            "header = \"Accept-Language: ja,en-us\"\n"
+            "cookie = \"a=1; b=2; \"\n"
+            "user = \"me:secret\"\n"
+            "url = \"http://127.0.0.1/f.zip\"\n");
 }
 
 TEST(CurlCommand, DownloadElementsInTheirOrder) {
@@ -68,41 +54,27 @@ TEST(CurlCommand, DownloadElementsInTheirOrder) {
   in.resume = true;
   in.RedirectKinsi = 1;
   in.limitSpeed = "50";
-  in.FormSendText = "a=b";
+  in.FormSendText = "a=b\r\nc\td";
+  in.dumpHead = true;
   in.CustomHeaderCheck = true;
   in.CustomHeaderUse = {true, true, true, true, true, false, false, true};
   in.CustomHeader[4] = "";
   in.CustomHeader[7] = "X-One: 1\r\n\r\nX-Two: 2";
-  in.referer = "http://r/";
+  in.referer = "http://alice:pw@r/f/";
   const CurlCommand c = transfer::DownloadCommand(in);
-  EXPECT_EQ(c.argv, (Args{"curl",
-                          "-q",
-                          "-C",
-                          "-",
-                          "--data-raw",
-                          "a=b",
-                          "-o",
-                          "file.zip",
-                          "-e",
-                          "http://r/",
-                          "-H",
-                          "Accept-Language: ja,en-us",
-                          "-H",
-                          "Accept: */*",
-                          "-H",
-                          "",
-                          "-H",
-                          "X-One: 1",
-                          "-H",
-                          "X-Two: 2",
-                          "--limit-rate",
-                          "50K",
-                          "--fail",
-                          "--proto",
-                          "=http,https,ftp,ftps",
-                          "--",
-                          "http://127.0.0.1/f.zip"}));
-  EXPECT_EQ(c.input, "");
+  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-C", "-", "-D", "-", "--limit-rate", "50K", "--fail",
+                          "--proto", "=http,https,ftp,ftps", "-K", "-"}));
+  // The body as it is, its line ends escaped; the referer without its user info.
+  EXPECT_EQ(c.input,
+            "data-raw = \"a=b\\r\\nc\\td\"\n"
+            "output = \"file.zip\"\n"
+            "referer = \"http://r/f/\"\n"
+            "header = \"Accept-Language: ja,en-us\"\n"
+            "header = \"Accept: */*\"\n"
+            "header = \"\"\n"
+            "header = \"X-One: 1\"\n"
+            "header = \"X-Two: 2\"\n"
+            "url = \"http://127.0.0.1/f.zip\"\n");
 }
 
 TEST(CurlCommand, SegmentRangesAndSlotsThatGateTheRefererAndTheAgent) {
@@ -114,44 +86,63 @@ TEST(CurlCommand, SegmentRangesAndSlotsThatGateTheRefererAndTheAgent) {
   in.UserAgent = "UA";
   in.CustomHeaderCheck = true;  // slots 0, 1 and 3 off
   const CurlCommand c = transfer::DownloadCommand(in);
-  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-r", "60-89", "-o", "segment2", "-L", "--fail", "--proto",
-                          "=http,https,ftp,ftps", "--", "http://127.0.0.1/f.zip"}));
+  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-r", "60-89", "-L", "--fail", "--proto",
+                          "=http,https,ftp,ftps", "-K", "-"}));
+  EXPECT_EQ(c.input, "output = \"segment2\"\nurl = \"http://127.0.0.1/f.zip\"\n");
 }
 
-// Hostile values each arrive as one argument, or are not sent; secrets never on the line.
-TEST(CurlCommand, HostileValuesStayOneArgumentAndSecretsGoToStandardInput) {
+// No value a user or a server supplied is an argument: another user can read those. Each is
+// one config line on standard input, or not sent when it could end its line.
+TEST(CurlCommand, HostileValuesStayOffTheLineAndOneConfigLineEach) {
   struct Case {
     std::string value;
-    bool sent;
+    std::string quoted;  // "" when not sent
   };
   const std::vector<Case> cases = {
-      {"a\"b'c", true},          {"$(touch /tmp/x)", true}, {"`id`", true},
-      {"a; rm -rf /", true},     {"-o /etc/passwd", true},  {"日本語 ü", true},
-      {"x\r\nX-Evil: 1", false}, {"x\ny", false},
+      {"a\"b'c", "\"a\\\"b'c\""},
+      {"$(touch /tmp/x) `id`; rm -rf /", "\"$(touch /tmp/x) `id`; rm -rf /\""},
+      {"-o /etc/passwd", "\"-o /etc/passwd\""},
+      {"日本語 ü\\", "\"日本語 ü\\\\\""},
+      {"x\r\nX-Evil: 1", ""},
+      {"x\ny", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.value);
     CurlCommandInput in = Plain();
+    in.url = "http://127.0.0.1/?token=" + k.value;
     in.referer = k.value;
     in.UserAgent = k.value;
-    in.outputName = "f";
+    in.outputName = k.value;
+    in.FormSendText = "f=" + k.value;
+    in.SetCookie = {"c=" + k.value};
     in.CustomHeaderCheck = true;
     in.CustomHeaderUse = {true, true, false, false, true, false, false, false};
     in.CustomHeader[4] = "X-V: " + k.value;
     in.AuthorizationOption = 1;
     in.AuthorizationID = "id";
     in.AuthorizationPass = "pw" + k.value;
-    const CurlCommand c = transfer::DownloadCommand(in);
-    int seen = 0;
-    for (const std::string& a : c.argv) {
-      if (a == k.value || a == "X-V: " + k.value) ++seen;
-      EXPECT_EQ(a.find("pw"), std::string::npos) << a;
-    }
-    EXPECT_EQ(seen, k.sent ? 3 : 0);
-    if (k.sent) {
-      EXPECT_NE(c.input.find("user = "), std::string::npos);
-    } else {
-      EXPECT_EQ(c.input, "");  // a secret with a line break is not written either
+    for (const CurlCommand& c : {transfer::DownloadCommand(in), transfer::ProbeCommand(in)}) {
+      // Every line of the config is one option with its quoted value.
+      std::istringstream lines(c.input);
+      for (std::string line; std::getline(lines, line);) {
+        const std::size_t eq = line.find(" = \"");
+        ASSERT_NE(eq, std::string::npos) << line;
+        EXPECT_EQ(line.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), eq) << line;
+        EXPECT_EQ(line.back(), '"') << line;
+      }
+      for (const std::string& a : c.argv) {
+        EXPECT_EQ(a.find("pw"), std::string::npos) << a;
+        EXPECT_EQ(a.find(k.value), std::string::npos) << a;
+      }
+      if (k.quoted.empty()) {
+        EXPECT_EQ(c.input.find("user-agent"), std::string::npos);
+        EXPECT_EQ(c.input.find("header = \"X-V"), std::string::npos);
+        EXPECT_EQ(c.input.find("user ="), std::string::npos);
+      } else {
+        EXPECT_NE(c.input.find("user-agent = " + k.quoted + "\n"), std::string::npos) << c.input;
+        EXPECT_NE(c.input.find("referer = " + k.quoted + "\n"), std::string::npos) << c.input;
+        EXPECT_NE(c.input.find("header = \"X-V: " + k.quoted.substr(1)), std::string::npos);
+      }
     }
   }
 }
@@ -165,17 +156,15 @@ TEST(CurlCommand, ValuesCurlWouldReadAsFileNamesAreNotSent) {
   in.CustomHeaderUse[4] = true;
   in.CustomHeader[4] = "@/etc/hosts";
   const CurlCommand c = transfer::DownloadCommand(in);
-  EXPECT_EQ(c.argv,
-            (Args{"curl", "-q", "--data-raw", "@/etc/passwd", "-o", "./-", "--fail", "--proto",
-                  "=http,https,ftp,ftps", "-K", "-", "--", "http://127.0.0.1/f.zip"}));
-  EXPECT_EQ(c.input, "cookie = \"k=v; \"\n");
-  in.SetCookie = {"cookies.txt"};
-  EXPECT_EQ(transfer::DownloadCommand(in).input, "");
+  EXPECT_EQ(c.argv, (Args{"curl", "-q", "--fail", "--proto", "=http,https,ftp,ftps", "-K", "-"}));
+  EXPECT_EQ(c.input,
+            "data-raw = \"@/etc/passwd\"\noutput = \"./-\"\ncookie = \"k=v; \"\n"
+            "url = \"http://127.0.0.1/f.zip\"\n");
 }
 
 TEST(CurlCommand, ConfigValuesAreQuotedAndEscaped) {
   EXPECT_EQ(transfer::CurlConfigQuote("a\"b\\c"), "\"a\\\"b\\\\c\"");
-  EXPECT_FALSE(transfer::CurlConfigQuote("a\rb"));
+  EXPECT_EQ(transfer::CurlConfigQuote("a\rb\nc\td\ve"), "\"a\\rb\\nc\\td\\ve\"");
   EXPECT_FALSE(transfer::CurlConfigQuote(std::string("a\0b", 3)));
 }
 

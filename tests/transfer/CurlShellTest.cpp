@@ -17,6 +17,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/StandInCurl.h"
 #include "transfer/curlShell.h"
 
 namespace {
@@ -103,7 +104,8 @@ TEST_F(CurlShellNginx, AWholeFileArrivesByteForByte) {
   EXPECT_FALSE(r.verified);
   EXPECT_EQ(r.File("data.bin"), test::RandomBytes(kSize));
   // The probe ran first, then the download, both in the download folder.
-  EXPECT_EQ(r.s.LastCommand().argv.back(), nginx_->Url("/data.bin"));
+  EXPECT_NE(r.s.LastCommand().input.find("url = \"" + nginx_->Url("/data.bin") + "\"\n"),
+            std::string::npos);
 }
 
 TEST_F(CurlShellNginx, RedirectsAreFollowedOneHopPerProbeAndCapped) {
@@ -319,18 +321,7 @@ TEST(CurlShell, RedirectToAnotherOriginDropsCredentialsAndCookies) {
 TEST(CurlShell, TheStandInCurlSeesOneArgumentPerValueAndTheSecretsOnItsInput) {
   QTemporaryDir bin;
   const std::string record = bin.path().toStdString();
-  {
-    std::ofstream script(record + "/curl");
-    script << "#!/bin/sh\n"
-              "out="
-           << record
-           << "\n"
-              "printf '%s\\n' \"$@\" > \"$out/args\"\n"
-              "cat > \"$out/stdin\"\n"
-              "pwd > \"$out/pwd\"\n"
-              "printf 'HTTP/1.1 404 Not Found\\r\\n\\r\\n'\n";
-  }
-  ::chmod((record + "/curl").c_str(), 0755);
+  test::WriteStandInCurl(record, "pwd > \"$d/pwd\"\nprintf 'HTTP/1.1 404 Not Found\\r\\n\\r\\n'");
   CurlRun r;
   r.s.SetEnvironmentVariable("PATH", record + ":" + std::string(std::getenv("PATH")));
   r.s.UserAgent = "$(id) `id`; \"'";
@@ -338,12 +329,11 @@ TEST(CurlShell, TheStandInCurlSeesOneArgumentPerValueAndTheSecretsOnItsInput) {
   ASSERT_TRUE(r.Go("http://us%3Aer:s3cr\"et@127.0.0.1:9/d/x.bin"));
   EXPECT_EQ(r.events, (std::vector<std::string>{"Error 9 x.bin 404 Not Found"}));
   const std::string args = ReadFile(record + "/args");
-  EXPECT_EQ(args,
-            "-q\n-I\n-s\n-A\n$(id) `id`; \"'\n-H\nAccept-Language: ja,en-us\n--proto\n"
-            "=http,https,ftp,ftps\n-K\n-\n--\nhttp://127.0.0.1:9/d/x.bin\n");
-  EXPECT_EQ(args.find("s3cr"), std::string::npos);
+  EXPECT_EQ(args, "-q\n-I\n-s\n--proto\n=http,https,ftp,ftps\n-K\n-\n");
   EXPECT_EQ(ReadFile(record + "/stdin"),
-            "cookie = \"a=\\\"1\\\"; \"\nuser = \"us%3Aer:s3cr\\\"et\"\n");
+            "user-agent = \"$(id) `id`; \\\"'\"\nheader = \"Accept-Language: ja,en-us\"\n"
+            "cookie = \"a=\\\"1\\\"; \"\nuser = \"us%3Aer:s3cr\\\"et\"\n"
+            "url = \"http://127.0.0.1:9/d/x.bin\"\n");
   EXPECT_EQ(ReadFile(record + "/pwd"), r.folder.NativePath() + "\n");
 }
 
@@ -561,6 +551,109 @@ TEST(CurlShellResume, ASegmentTakesOnlyItsOwnRange) {
     const pf::FolderItem file = r.folder.Child("~f.bin").Child("segment" + std::to_string(c.id));
     EXPECT_EQ(ReadFile(file.NativePath()), c.file);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A form sent with cookies, answered with a redirect: curl does not follow it (it would hand
+// the cookies to any host), so the shell does, and the redirect's page is never the file.
+TEST(CurlShellEnd, AFormsRedirectIsFollowedAndItsPageNeverKept) {
+  const std::string body = "the file's bytes";
+  test::ScriptedHttpServer target;
+  target.SetResponder([body](const std::string& head) {
+    return test::Script::Answer(
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+        (head.rfind("HEAD ", 0) == 0 ? "" : body));
+  });
+  for (const bool sameOrigin : {true, false}) {
+    SCOPED_TRACE(sameOrigin ? "same origin" : "another origin");
+    test::ScriptedHttpServer first;
+    const std::string location = sameOrigin ? "/got/file.bin" : target.Url("/got/file.bin");
+    first.SetResponder([&](const std::string& head) {
+      if (head.rfind("POST ", 0) == 0)
+        return test::Script::Answer("HTTP/1.1 302 Found\r\nLocation: " + location +
+                                    "\r\nContent-Length: 9\r\n\r\nredirect!");
+      return test::Script::Answer(
+          "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+          (head.rfind("HEAD ", 0) == 0 ? "" : body));
+    });
+    CurlRun r;
+    r.s.FormSendText = "user=u&pass=p";
+    r.s.SetCookie = {"sid=1"};
+    ASSERT_TRUE(r.Go("http://me:pw@127.0.0.1:" + std::to_string(first.Port()) + "/form.cgi"));
+    EXPECT_EQ(r.events.back(), "Completed file.bin");
+    EXPECT_EQ(r.File("file.bin"), body);
+    EXPECT_FALSE(r.folder.Child("form.cgi").Exists());
+    EXPECT_NE(first.Request(0).find("Cookie: sid=1"), std::string::npos);
+    // The redirect of a form is fetched with GET; another origin gets no cookie, no password.
+    const test::ScriptedHttpServer& second = sameOrigin ? first : target;
+    const int from = sameOrigin ? 1 : 0;
+    ASSERT_GT(second.Connections(), from);
+    for (int c = from; c < second.Connections(); ++c) {
+      EXPECT_EQ(second.Request(c).find("POST"), std::string::npos);
+      EXPECT_EQ(second.Request(c).find("sid=1") == std::string::npos, !sameOrigin);
+      EXPECT_EQ(second.Request(c).find("Authorization") == std::string::npos, !sameOrigin);
+    }
+  }
+  // Refused redirects: an error, and no page left as the file.
+  test::ScriptedHttpServer refusing;
+  refusing.SetFallback(test::Script::Answer(
+      "HTTP/1.1 303 See Other\r\nLocation: /x.bin\r\nContent-Length: 9\r\n\r\nredirect!"));
+  CurlRun r;
+  r.s.FormSendText = "a=1";
+  r.s.RedirectKinsi = 1;
+  ASSERT_TRUE(r.Go(refusing.Url("/form.cgi")));
+  EXPECT_EQ(r.events.back(), "Error 13 form.cgi");
+  EXPECT_FALSE(r.folder.Child("form.cgi").Exists());
+}
+
+// The status the download ended with is judged as the sockets judge it: a complete file asked
+// for again is "the same file", another failure carries its status text.
+TEST(CurlShellEnd, TheFinalStatusIsReportedAsTheSocketsReportIt) {
+  const struct {
+    const char* name;
+    std::string answer;
+    std::string event;
+  } cases[] = {
+      {"complete", "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n",
+       "Error 6 f.bin 416 Requested Range Not Satisfiable"},
+      {"gone", "HTTP/1.1 410 Gone\r\n", "Error 5 f.bin 410 Gone"},
+      {"forbidden", "HTTP/1.1 403 Forbidden\r\n", "Error 8 f.bin 403 Forbidden"},
+      {"unauthorized", "HTTP/1.1 401 Unauthorized\r\n", "Error 14 f.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedHttpServer server;
+    const std::string answer = c.answer;
+    server.SetResponder([answer](const std::string& head) {
+      if (head.rfind("HEAD ", 0) == 0)
+        return test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+      return test::Script::Answer(answer + "Content-Length: 4\r\n\r\nnope");
+    });
+    CurlRun r;
+    std::ofstream(r.folder.Child("f.bin").NativePath(), std::ios::binary) << "whole";
+    r.s.SameFileName = 0;  // resume
+    ASSERT_TRUE(r.Go(server.Url("/f.bin")));
+    EXPECT_EQ(r.events.back(), c.event);
+    EXPECT_EQ(r.File("f.bin"), "whole");
+  }
+  // A form that is asked for credentials gets them with the same request.
+  test::ScriptedHttpServer server;
+  server.SetResponder([](const std::string& head) {
+    if (head.find("Authorization: Basic") == std::string::npos)
+      return test::Script::Answer("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n");
+    return test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody");
+  });
+  CurlRun r;
+  r.s.FormSendText = "a=1";
+  r.s.AuthorizationID = "me";
+  r.s.AuthorizationPass = "pw";
+  ASSERT_TRUE(r.Go(server.Url("/a.cgi")));
+  EXPECT_EQ(r.events.back(), "Completed a.cgi");
+  EXPECT_EQ(r.File("a.cgi"), "body");
+  EXPECT_EQ(server.Connections(), 2);
 }
 
 }  // namespace

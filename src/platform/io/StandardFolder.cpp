@@ -80,22 +80,29 @@ FolderItem StandardFolder::ApplicationFolder() {
   return FolderItem(exe).Parent();
 }
 
-FolderItem StandardFolder::Resources() {
-  std::string candidates[] = {
-      Env("QUORVIN_RESOURCES"),
-      ApplicationFolder().NativePath() + "/../share/quorvin/resources",
-      ApplicationFolder().NativePath() + "/../resources",
-      ApplicationFolder().NativePath() + "/../../resources",
-      Env("QUORVIN_SOURCE_DIR").empty() ? std::string() : Env("QUORVIN_SOURCE_DIR") + "/resources",
-#ifdef QUORVIN_SOURCE_RESOURCES
-      QUORVIN_SOURCE_RESOURCES,
-#endif
-  };
-  for (const std::string& path : candidates) {
-    if (path.empty()) continue;
-    FolderItem folder(path);
-    if (folder.Directory()) return folder;
+std::vector<FolderItem> StandardFolder::ResourceFolders() {
+  std::vector<std::string> paths = {Env("QUORVIN_RESOURCES")};
+  const FolderItem app = ApplicationFolder();
+  if (!app.IsNil()) {
+    paths.push_back(app.NativePath() + "/../share/quorvin/resources");
+    // The build tree's folder is not compiled in: an installed program never looks there.
+    std::ifstream marker(app.Child(kSourceTreeMarker).NativePath());
+    std::string tree;
+    if (marker && std::getline(marker, tree)) {
+      const std::string source = Env("QUORVIN_SOURCE_DIR");
+      if (!source.empty()) paths.push_back(source + "/resources");
+      paths.push_back(tree);
+    }
   }
+  std::vector<FolderItem> folders;
+  for (const std::string& path : paths)
+    if (!path.empty()) folders.emplace_back(path);
+  return folders;
+}
+
+FolderItem StandardFolder::Resources() {
+  for (const FolderItem& folder : ResourceFolders())
+    if (folder.Directory()) return folder;
   return FolderItem();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/io/FolderItem.h"
 
 namespace pf {
@@ -19,10 +21,13 @@ class StandardFolder {
   static FolderItem Documents();
   // The folder that holds the running executable.
   static FolderItem ApplicationFolder();
-  // The first existing folder of: $QUORVIN_RESOURCES, <exe>/../share/quorvin/resources (an
-  // installed program), <exe>/../resources,
-  // <exe>/../../resources, $QUORVIN_SOURCE_DIR/resources, the source tree's resources
-  // folder known at build time. Nil when none exists.
+  // Where the bundled resources are looked for, in order: $QUORVIN_RESOURCES, then
+  // <exe>/../share/quorvin/resources (the installed program's prefix). Only a program run
+  // from its build tree (the build wrote kSourceTreeMarker beside it, naming the source
+  // tree's resources folder) looks further: $QUORVIN_SOURCE_DIR/resources, then that folder.
+  static std::vector<FolderItem> ResourceFolders();
+  static constexpr const char* kSourceTreeMarker = "quorvin-source-tree";
+  // The first existing folder of ResourceFolders(); nil when none exists.
   static FolderItem Resources();
   // $TMPDIR when set, else /tmp.
   static FolderItem Temporary();

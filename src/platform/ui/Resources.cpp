@@ -1,25 +1,14 @@
 #include "platform/ui/Resources.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStringList>
+#include "platform/io/StandardFolder.h"
 
 namespace pf {
 
 std::string ResourcePath(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return {};
-  QStringList dirs;
-  if (qEnvironmentVariableIsSet("QUORVIN_RESOURCES"))
-    dirs << qEnvironmentVariable("QUORVIN_RESOURCES");
-  const QString app = QCoreApplication::applicationDirPath();
-  dirs << app + "/resources" << app + "/../resources" << app + "/../share/quorvin/resources";
-#ifdef QUORVIN_RESOURCE_DIR
-  dirs << QStringLiteral(QUORVIN_RESOURCE_DIR);
-#endif
-  for (const QString& d : dirs) {
-    QFileInfo f(QDir(d), QString::fromStdString(name));
-    if (f.isFile()) return f.absoluteFilePath().toStdString();
+  for (const FolderItem& folder : StandardFolder::ResourceFolders()) {
+    const FolderItem file = folder.Child(name);
+    if (file.Exists() && !file.Directory()) return file.NativePath();
   }
   return {};
 }
