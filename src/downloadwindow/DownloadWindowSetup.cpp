@@ -116,6 +116,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   if (!p_ResumePartialName.empty()) {  // a retry resumes the partial file of its short body
     d.SameFileName = 0;
     d.SaveFilename = p_ResumePartialName;
+    d.OwnPartial = true;
   }
   if (pref.KakuchoshiSuisoku == 1) d.KakuchoshiCheck = true;
   if (pref.KakuchoshiHogo == 1) d.KakuchoshiHogo = true;
