@@ -101,30 +101,6 @@ class ResumeRoad : public WindowFixture, public ::testing::WithParamInterface<bo
       names.push_back(n.toStdString());
     return names;
   }
-  bool Idle(int timeoutMs = 20000) {
-    return test::RunUntil(
-        [&] {
-          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
-                 window_->PushButton1->Caption() == "ダウンロード";
-        },
-        timeoutMs);
-  }
-  std::vector<std::string> Results() const {
-    std::vector<std::string> r;
-    const std::string text =
-        ReadAll(LogModule::MP_HistoryFolder(false).Child("backuplog.txt").NativePath());
-    std::size_t from = 0;
-    while (from < text.size()) {
-      std::size_t end = text.find_first_of("\r\n", from);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(from, end - from);
-      from = end + 1;
-      const std::size_t a = line.find('\t');
-      if (a != std::string::npos) r.push_back(line.substr(a + 1, line.find('\t', a + 1) - a - 1));
-    }
-    return r;
-  }
-
   QTemporaryDir folder_;
   pf::Ref<DownloadWindow> window_;
 };
@@ -178,9 +154,9 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
       test::RunFor(100);
       window_->PushButton1->Push();  // the item is still in the URL field
     }
-    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(QueueIdle(*window_));
 
-    EXPECT_EQ(Results(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
+    EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
     EXPECT_TRUE(File(c.savedAs) == body);
     if (c.foreign) {
       EXPECT_TRUE(File("f.bin") == other);
