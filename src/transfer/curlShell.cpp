@@ -108,6 +108,7 @@ void curlShell::MP_Initialize() {
   TrueFileName.clear();
   FileName.clear();
   SaveFileName.clear();
+  OwnPartialName.clear();
   SameFileName = 0;
   p_RedirectURL.clear();
   LimitSpeed.clear();
@@ -298,6 +299,13 @@ bool curlShell::MP_FileCheck() {
   if (DownloadFolder.IsNil()) return false;
   // The file curl writes is the one the policy judges: a forced name is that file's name.
   if (!SaveFileName.empty()) FileName = ForcedName(SaveFileName);
+  if (const std::string own = http::SafePathComponent(OwnPartialName); !own.empty()) {
+    const pf::FolderItem partial = DownloadFolder.Child(own);
+    if (EntryExists(partial) && !IsLink(partial)) {
+      FileName = own;
+      return true;
+    }
+  }
   const pf::FolderItem item = DownloadFolder.Child(FileName);
   const bool exists = EntryExists(item);
   // This URL's unfinished file goes on unless it is to be overwritten.

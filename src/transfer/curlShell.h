@@ -45,6 +45,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   int SameFileName = 0;
   std::string ScriptSelDLFolder;
   std::string SaveFileName;
+  // The item's partial file an earlier try left, as the owner knows it: continued if it is
+  // there, marked or not.
+  std::string OwnPartialName;
   std::string CRCHash;
   std::shared_ptr<transfer::FileCheck> CRCHashFileCheck;
   double SegmentSize = 0;

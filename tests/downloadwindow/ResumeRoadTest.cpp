@@ -107,9 +107,10 @@ class ResumeRoad : public WindowFixture, public ::testing::WithParamInterface<bo
 
 // How the first try of the item ends.
 enum class Road {
-  Whole,    // it gets the whole file
-  Retry,    // the server stalls after a part: a time-out, and the retry goes on
-  Restart,  // stopped after a part (as by a crash), then started again
+  Whole,          // it gets the whole file
+  Retry,          // the server stalls after a part: a time-out, and the retry goes on
+  RetryUnmarked,  // the same where the file system keeps no mark
+  Restart,        // stopped after a part (as by a crash), then started again
 };
 
 TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
@@ -130,6 +131,7 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
            Case{"a numbered retry goes on, no twin", 3, true, Road::Retry, "f1.bin"},
            Case{"a numbered restart goes on, no twin", 3, true, Road::Restart, "f1.bin"},
            Case{"the numbered own file goes on", 0, true, Road::Restart, "f1.bin"},
+           Case{"a retry goes on without the mark", 3, true, Road::RetryUnmarked, "f1.bin"},
        }) {
     SCOPED_TRACE(c.what);
     QDir(folder_.path()).removeRecursively();
@@ -140,7 +142,9 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
       ASSERT_TRUE(test::WriteAll(Folder() + "/f.bin", other));
     }
     myglobal::Pref.SameFileName = c.policy;
-    myglobal::Pref.TimeOut = c.road == Road::Retry ? 1 : 5;
+    const bool retry = c.road == Road::Retry || c.road == Road::RetryUnmarked;
+    myglobal::Pref.TimeOut = retry ? 1 : 5;
+    myglobal::Pref.ReTryTimerTicks = c.road == Road::RetryUnmarked ? 300 : 20;
     PartServer server(body, c.road == Road::Whole ? size : cut);
 
     window_->MP_ReadDownloadList(server.Url("/f.bin"), "", false);
@@ -153,6 +157,12 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
       ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
       test::RunFor(100);
       window_->PushButton1->Push();  // the item is still in the URL field
+    }
+    if (c.road == Road::RetryUnmarked) {
+      ASSERT_TRUE(
+          test::RunUntil([&] { return window_->RetryTimer->Mode() != pf::Timer::kOff; }, 15000));
+      ASSERT_TRUE(pf::FolderItem(Folder() + "/" + c.savedAs)
+                      .RemoveExtendedAttribute(transfer::PartialMark::kAttribute));
     }
     ASSERT_TRUE(QueueIdle(*window_));
 
