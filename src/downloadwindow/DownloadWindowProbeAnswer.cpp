@@ -92,6 +92,11 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
       p_FileName = name;
       break;
   }
+  // Segment files are continued only in this URL's own segment folder: one that another
+  // download left is kept as it is, and this item goes over one connection.
+  if (!single && p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize &&
+      !transfer::PartialMark::ClaimFolder(target.Child("~" + p_FileName), finalURL))
+    single = true;
   EditField1->SetText(finalURL);
   InfoDownloadSocket1->MP_Initialize();
   if (single || !(p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize)) {

@@ -1,5 +1,8 @@
 #include "transfer/PartialMark.h"
 
+#include <cerrno>
+#include <optional>
+
 #include "http/SafeName.h"
 #include "http/Url.h"
 
@@ -20,6 +23,20 @@ bool Owns(const pf::FolderItem& file, const std::string& url) {
   if (file.IsNil() || source.empty() || file.IsLink() || !file.Exists() || file.Directory())
     return false;
   return file.ExtendedAttribute(kAttribute) == source;
+}
+
+bool ClaimFolder(const pf::FolderItem& folder, const std::string& url) {
+  const std::string source = http::RemoveUserInfo(url);
+  if (folder.IsNil() || source.empty() || folder.IsLink()) return false;
+  if (!folder.Exists()) {
+    if (!folder.CreateAsFolder()) return false;
+    (void)folder.SetExtendedAttribute(kAttribute, source);
+    return true;
+  }
+  if (!folder.Directory()) return false;
+  const std::optional<std::string> mark = folder.ExtendedAttribute(kAttribute);
+  if (mark) return *mark == source;
+  return folder.LastErrorCode() == ENOTSUP;
 }
 
 Numbered NumberedName(const pf::FolderItem& folder, const std::string& name,

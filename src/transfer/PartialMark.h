@@ -24,6 +24,11 @@ void Clear(const pf::FolderItem& file);
 // A regular file, not a link, whose mark names `url` (compared without user info).
 bool Owns(const pf::FolderItem& file, const std::string& url);
 
+// Whether the segment folder `folder` may take the segments of `url`: made now (and marked),
+// marked for `url` before, or on a file system that keeps no marks. Another URL's folder, an
+// unmarked one, a link or a file is not.
+bool ClaimFolder(const pf::FolderItem& folder, const std::string& url);
+
 // A numbered form of `name` ("a.bin" -> "a1.bin", "a2.bin"…) for `folder`: the first free one,
 // unless one taken before it is `url`'s own partial file, which is then answered with `own`.
 // An empty name when every number up to 9999 is taken by others. A link counts as taken.

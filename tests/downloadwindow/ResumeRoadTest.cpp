@@ -13,6 +13,7 @@
 #include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "support/FileBytes.h"
+#include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
@@ -191,6 +192,26 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
                      .ExtendedAttribute(transfer::PartialMark::kAttribute)
                      .has_value());
   }
+}
+
+// Segment files another download left in "~big.bin" are not this item's: they stay as they
+// are, and the item comes whole over one connection.
+TEST_P(ResumeRoad, AnotherDownloadsSegmentFolderIsLeftAlone) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", 600000, 33));
+  ASSERT_TRUE(QDir().mkpath(folder_.path() + "/~big.bin"));
+  for (int k = 0; k < 5; ++k)
+    ASSERT_TRUE(test::WriteAll(Folder() + "/~big.bin/segment" + std::to_string(k),
+                               test::RandomBytes(0, 1000, 40 + k)));
+  window_->MP_ReadDownloadList(nginx.Url("/big.bin"), "", false);
+  window_->PushButton1->Push();
+  ASSERT_TRUE(QueueIdle(*window_));
+  EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("big.bin") == test::RandomBytes(0, 600000, 33));
+  for (int k = 0; k < 5; ++k)
+    EXPECT_TRUE(File("~big.bin/segment" + std::to_string(k)) == test::RandomBytes(0, 1000, 40 + k));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ResumeRoad, ::testing::Values(false, true),
