@@ -122,7 +122,7 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
     Road road;
     std::string savedAs;
   };
-  const std::size_t size = 30000, cut = 12000;
+  const std::size_t size = 30000;
   const std::string body = test::RandomBytes(0, size, 31);
   const std::string other = test::RandomBytes(0, 10000, 32);
   for (const Case& c : {
@@ -146,7 +146,9 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
     const bool retry = c.road == Road::Retry || c.road == Road::RetryUnmarked;
     myglobal::Pref.TimeOut = retry ? 1 : 5;
     myglobal::Pref.ReTryTimerTicks = c.road == Road::RetryUnmarked ? 300 : 20;
-    PartServer server(body, c.road == Road::Whole ? size : cut);
+    // A stall after a few bytes is one curl's speed check soon sees as one.
+    const std::size_t cut = c.road == Road::Whole ? size : retry ? 3 : 12000;
+    PartServer server(body, cut);
 
     window_->MP_ReadDownloadList(server.Url("/f.bin"), "", false);
     window_->PushButton1->Push();
