@@ -655,11 +655,13 @@ class DownloadWindow : public DownloadWindowBase,
   bool p_SingleVerified = false;       // that completion matched the expected hash
   std::string p_SingleHistoryName;     // the file name and size text for its history line
   std::string p_SingleHistorySize;
-  // The partial file a short body left; a retry of the same item resumes it, whatever the
-  // same-name policy says of an existing file. Cleared when the queue moves on.
+  // The partial file a short body or a failed try left; a retry of the same item resumes
+  // it, whatever the same-name policy says of an existing file, also where the file system
+  // keeps no mark of it. Cleared when the queue moves on.
   std::string p_ResumePartialName;
-  bool p_LastItemFailed = false;                 // the item just ended failed
-  int32_t p_BatchDepth = 0;                      // URL batches being read
+  std::string p_SingleFileName;   // the file the current single try writes, once it is open
+  bool p_LastItemFailed = false;  // the item just ended failed
+  int32_t p_BatchDepth = 0;       // URL batches being read
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   double p_ProgressShownTicks = 0;               // when the segment progress was last shown

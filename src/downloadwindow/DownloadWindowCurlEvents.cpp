@@ -27,11 +27,12 @@ double ReceivedBytes(const std::string& text) {
 
 }  // namespace
 
-void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string& fileName,
+void DownloadWindow::curlShell1_DownloadStart(curlShell& shell, const std::string& fileName,
                                               const pf::FolderItem&) {
   p_RetryCount = 0;
   StaticText5->SetText(fileName);
   p_SingleHistoryName = fileName;
+  p_SingleFileName = shell.FileName;
   EditField1->SetReadOnly(true);
   ProgressBar1->SetVisible(true);
   ProgressBar1->SetMaximum(100);
@@ -50,6 +51,7 @@ void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::s
                                               const std::string&, const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
   if ((code == 8 || code == 9 || code == 11) && MP_RetryLater(text)) {
+    if (!p_SingleFileName.empty()) p_ResumePartialName = p_SingleFileName;
     MP_Stop();
     return;
   }

@@ -52,6 +52,7 @@ void DownloadWindow::CurlSingleStart(const TransferSetup& item, const std::strin
   c.DownloadRestriction = item.DownloadRestriction();
   c.CRCHash = item.Text(TransferSetup::kCRCHash);
   c.FormSendText = item.Text(TransferSetup::kFormSendText);
+  c.OwnPartialName = p_ResumePartialName;
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;

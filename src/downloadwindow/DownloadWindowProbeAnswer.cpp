@@ -10,6 +10,7 @@
 #include "http/SafeName.h"
 #include "platform/text/MD5.h"
 #include "platform/text/Numbers.h"
+#include "transfer/PartialMark.h"
 
 int DownloadWindow::MP_SameNamePolicy() const {
   const std::string key = ItemStore::Key(p_StageIndex, 22);
@@ -60,10 +61,17 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   const pf::FolderItem existing = name.empty() ? pf::FolderItem() : target.Child(name);
   const bool taken = !existing.IsNil() && existing.Exists();
   bool single = name.empty();
-  // A retry after a short body goes on with the item's own partial file, over one connection.
-  const bool ownPartial = !p_ResumePartialName.empty();
+  const int policy = MP_SameNamePolicy();
+  // The item's own partial file goes on over one connection unless it is to be overwritten:
+  // after a short body the window knows it; after a restart its mark names this URL (the
+  // policies that number a taken name look for it under the numbered names too).
+  const bool ownPartial = !p_ResumePartialName.empty() ||
+                          (taken && policy != 2 &&
+                           (transfer::PartialMark::Owns(existing, finalURL) ||
+                            ((policy == 0 || policy == 3) &&
+                             transfer::PartialMark::NumberedName(target, name, finalURL).own)));
   if (ownPartial) single = true;
-  switch (ownPartial ? 0 : MP_SameNamePolicy()) {
+  switch (ownPartial ? -1 : policy) {
     case 1:
       if (taken) {
         MP_SegmentJointAllComplete();
@@ -84,6 +92,11 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
       p_FileName = name;
       break;
   }
+  // Segment files are continued only in this URL's own segment folder: one that another
+  // download left is kept as it is, and this item goes over one connection.
+  if (!single && p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize &&
+      !transfer::PartialMark::ClaimFolder(target.Child("~" + p_FileName), finalURL))
+    single = true;
   EditField1->SetText(finalURL);
   InfoDownloadSocket1->MP_Initialize();
   if (single || !(p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize)) {

@@ -99,6 +99,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);
   p_Comment = item.Text(TransferSetup::kComment);
+  p_SingleFileName.clear();
   if (pf::StartsWithText(url, "ftp://") || useCurl)
     return CurlSingleStart(item, url, proxy.host, proxy.port, referer);
 
@@ -113,9 +114,10 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   d.FileBufferSize = item.BufferBytes();
   d.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
   d.SaveFilename = item.Text(TransferSetup::kSaveFileName);
-  if (!p_ResumePartialName.empty()) {  // a retry resumes the partial file of its short body
+  if (!p_ResumePartialName.empty()) {  // a retry resumes the partial file an earlier try left
     d.SameFileName = 0;
     d.SaveFilename = p_ResumePartialName;
+    d.OwnPartial = true;
   }
   if (pref.KakuchoshiSuisoku == 1) d.KakuchoshiCheck = true;
   if (pref.KakuchoshiHogo == 1) d.KakuchoshiHogo = true;

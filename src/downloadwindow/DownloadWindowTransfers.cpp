@@ -24,6 +24,7 @@ void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double tot
   p_RetryCount = 0;
   StaticText5->SetText(name);
   p_SingleHistoryName = name;
+  p_SingleFileName = name;
   if (total > -1) {
     ProgressBar1->SetMaximum(100);
     ProgressBar1->SetValue(0);
@@ -52,6 +53,7 @@ void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
     return;
   }
   if ((code == 8 || code == 9 || code == 11) && MP_RetryLater(text)) {
+    if (!p_SingleFileName.empty()) p_ResumePartialName = p_SingleFileName;
     MP_Stop();
     return;
   }

@@ -8,6 +8,7 @@
 #include "platform/text/Bytes.h"
 #include "transfer/DirectoryCreateThread.h"
 #include "transfer/FileNameGuess.h"
+#include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
 
 using Code = transfer::DownloadErrorCode;
@@ -46,6 +47,7 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
                                       const std::string& referer) {
   OriginalURL = url;
   x_.folder = folder;
+  if (x_.source.empty()) x_.source = url;
   // A close seen while the folder task ran was the old connection's; a resume opens a new one.
   x_.closedDuringTask = false;
   if (const auto code = Begin(url, proxyHost, proxyPort, referer)) return FailLater(*code);
@@ -142,16 +144,19 @@ void DownloadSocket::MP_DirectoryCreate(const pf::FolderItem& folder, const std:
   task->Start();
 }
 
-std::string DownloadSocket::FreeNumberedName(const pf::FolderItem& folder) const {
-  const std::size_t dot = FileName.rfind('.');
-  const std::string base = dot == std::string::npos ? FileName : FileName.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? "" : FileName.substr(dot);
-  for (int n = 1; n < 10000; ++n) {
-    const std::string name = http::SafePathComponent(base + std::to_string(n) + ext);
-    const pf::FolderItem c = folder.Child(name);
-    if (!c.IsNil() && !c.Exists()) return name;
-  }
-  return {};  // every number taken: nothing may be overwritten
+void DownloadSocket::ResumeExisting(int64_t length) {
+  // Ask again for the rest only; the bytes already here are kept.
+  ResumeCheck = true;
+  ResumeFileSize = static_cast<double>(length);
+  std::string().swap(x_.buffer);
+  Close();
+  MP_DownloadStart(OriginalURL, x_.folder, ProxyHost(), ProxyPort(), Referer());
+}
+
+void DownloadSocket::MarkPartial() const {
+  // Without the attribute (a file system that keeps none) the file is simply not known as
+  // ours later: a new start saves beside it.
+  (void)transfer::PartialMark::Set(DownloadItem, x_.source);
 }
 
 void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
@@ -171,30 +176,30 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
         x_.stream = pf::BinaryStream::Open(DownloadItem, true, &error);
         if (!x_.stream) return MP_Error(Code::NoFile, 0);
         x_.stream->SetPosition(static_cast<int64_t>(ResumeFileSize));
+        MarkPartial();
         x_.saved = static_cast<int64_t>(ResumeFileSize);
         resumeFrom = ResumeFileSize;
       } else {
         x_.truncatePending = true;  // answered with 200: rewritten from byte 0
       }
     } else if (existing > 0 || linked) {
+      // This URL's unfinished file goes on unless it is to be overwritten; any other file of
+      // the name is someone else's and is never appended to.
+      if (!linked && (OwnPartial ||
+                      (SameFileName != 2 && transfer::PartialMark::Owns(DownloadItem, x_.source))))
+        return ResumeExisting(existing);
       if (linked && SameFileName != 1 && SameFileName != 3) return MP_Error(Code::NoFile, 0);
       switch (SameFileName) {
-        case 0: {
-          // Ask again for the rest only; the bytes already here are kept.
-          ResumeCheck = true;
-          ResumeFileSize = static_cast<double>(existing);
-          std::string().swap(x_.buffer);
-          Close();
-          return MP_DownloadStart(OriginalURL, x_.folder, ProxyHost(), ProxyPort(), Referer());
-        }
         case 1:
           return MP_Error(Code::SameFile, 0);
+        case 0:
         case 3: {
-          std::string free = FreeNumberedName(folder);
-          if (free.empty()) return MP_Error(Code::SameFile, 0);
-          FileName = std::move(free);
+          const auto numbered = transfer::PartialMark::NumberedName(folder, FileName, x_.source);
+          if (numbered.name.empty()) return MP_Error(Code::SameFile, 0);
+          FileName = numbered.name;
           DownloadItem = folder.Child(FileName);
           if (DownloadItem.IsNil()) return MP_Error(Code::NoFile, 0);
+          if (numbered.own) return ResumeExisting(DownloadItem.Length());
           break;
         }
         default:
@@ -208,6 +213,7 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
       x_.stream = DownloadItem.Exists() ? pf::BinaryStream::Create(DownloadItem, false, &error)
                                         : pf::BinaryStream::CreateNew(DownloadItem, false, &error);
       if (!x_.stream) return MP_Error(Code::NoFile, 0);
+      MarkPartial();
     }
     DownloadCheck = true;
     SetPhase(Phase::Body);
@@ -268,7 +274,9 @@ bool DownloadSocket::OpenLazily() {
   int error = 0;
   x_.stream = pf::BinaryStream::Create(DownloadItem, false, &error);
   x_.truncatePending = false;
-  return x_.stream != nullptr;
+  if (!x_.stream) return false;
+  MarkPartial();
+  return true;
 }
 
 bool DownloadSocket::WriteBlock(std::string_view data) {
@@ -328,6 +336,7 @@ void DownloadSocket::MP_Final(transfer::HashAnswer answer) {
 
 void DownloadSocket::Complete(bool verified) {
   if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
+  transfer::PartialMark::Clear(DownloadItem);
   const Token t = Take();
   if (DownloadComplete) DownloadComplete(*this, static_cast<double>(x_.saved), verified);
   if (!Current(t)) return;

@@ -22,6 +22,9 @@ struct DownloadSocketSettings {
   double FileBufferSize = 65536;
   int SameFileName = 0;
   std::string SaveFilename;
+  // The file of SaveFilename is this item's own partial file (the owner remembers the try
+  // that left it): it is continued, marked or not.
+  bool OwnPartial = false;
   bool KakuchoshiCheck = false;
   bool KakuchoshiHogo = false;
   bool ModifiedDateCheck = false;
@@ -110,6 +113,7 @@ class DownloadSocket : public transfer::HttpExchange,
     std::unique_ptr<pf::BinaryStream> stream;
     bool truncatePending = false;  // an old file is replaced only once new data is there
     bool closedDuringTask = false;
+    std::string source;  // the URL the run was started with, before any redirect
   };
 
   bool MP_FileSave(std::string_view data);
@@ -124,7 +128,10 @@ class DownloadSocket : public transfer::HttpExchange,
   void Complete(bool verified);
   void ClosedByPeer();
   void KeepPartial();
-  std::string FreeNumberedName(const pf::FolderItem& folder) const;
+  // Continues the existing file DownloadItem from its end over a new connection.
+  void ResumeExisting(int64_t length);
+  // Marks the file just opened as this URL's unfinished download.
+  void MarkPartial() const;
 
   Run x_;
   transfer::SocketTimeOutTimer SocketTimeOutTimer;

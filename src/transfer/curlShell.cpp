@@ -9,10 +9,12 @@
 #include "http/StatusText.h"
 #include "http/URIed.h"
 #include "http/Url.h"
+#include "platform/io/BinaryStream.h"
 #include "platform/text/Bytes.h"
 #include "transfer/CurlAnswer.h"
 #include "transfer/CurlDirectoryCreateThread.h"
 #include "transfer/FileNameGuess.h"
+#include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
 #include "transfer/curlTimer.h"
 
@@ -91,6 +93,7 @@ curlShell::~curlShell() {
 void curlShell::MP_Initialize() {
   DropUncheckedResume();
   Close();
+  DropEmptyFile();
   from_ = -1;
   answerJudged_ = false;
   dumpedHeads_ = false;
@@ -106,6 +109,7 @@ void curlShell::MP_Initialize() {
   TrueFileName.clear();
   FileName.clear();
   SaveFileName.clear();
+  OwnPartialName.clear();
   SameFileName = 0;
   p_RedirectURL.clear();
   LimitSpeed.clear();
@@ -297,32 +301,38 @@ bool curlShell::MP_FileCheck() {
   if (DownloadFolder.IsNil()) return false;
   // The file curl writes is the one the policy judges: a forced name is that file's name.
   if (!SaveFileName.empty()) FileName = ForcedName(SaveFileName);
-  const bool exists = EntryExists(DownloadFolder.Child(FileName));
+  if (const std::string own = http::SafePathComponent(OwnPartialName); !own.empty()) {
+    const pf::FolderItem partial = DownloadFolder.Child(own);
+    if (EntryExists(partial) && !IsLink(partial)) {
+      FileName = own;
+      return true;
+    }
+  }
+  const pf::FolderItem item = DownloadFolder.Child(FileName);
+  const bool exists = EntryExists(item);
+  // This URL's unfinished file goes on unless it is to be overwritten.
+  if (exists && SameFileName != 2 && transfer::PartialMark::Owns(item, firstURL_)) return true;
   switch (SameFileName) {
     case 0:
-      return true;
+      // Nothing to keep in an empty file; a link is refused when the download starts.
+      if (!exists || IsLink(item) || item.Length() == 0) return true;
+      break;  // someone else's file is never appended to
     case 1:
       if (exists) MP_Error(ToInt(DownloadErrorCode::SameFile), 0);
       return false;
     case 3:
-      if (exists) FileName = MP_SameFileName(DownloadFolder, FileName);
-      return false;
+      if (!exists) return false;
+      break;
     default:
       return false;
   }
-}
-
-std::string curlShell::MP_SameFileName(const pf::FolderItem& folder, const std::string& name) {
-  std::string base = name, ext;
-  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) {
-    base = name.substr(0, dot);
-    ext = name.substr(dot);
+  const auto numbered = transfer::PartialMark::NumberedName(DownloadFolder, FileName, firstURL_);
+  if (numbered.name.empty()) {
+    MP_Error(ToInt(DownloadErrorCode::SameFile), 0);
+    return false;
   }
-  int n = 1;
-  if (!folder.IsNil()) {
-    while (n < 10000 && EntryExists(folder.Child(base + std::to_string(n) + ext))) ++n;
-  }
-  return base + std::to_string(n) + ext;
+  FileName = numbered.name;
+  return numbered.own;
 }
 
 void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
@@ -350,6 +360,18 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
       // Never written through: overwriting replaces the link, anything else refuses it.
       if (SameFileName != 2 || !DownloadItem.Delete())
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+    }
+    // Made and marked before curl writes to it, so that the file is known as this URL's
+    // unfinished one whenever the run ends. A file that is overwritten gets no mark: if curl
+    // never reaches it, it is still the old file.
+    if (!EntryExists(DownloadItem)) {
+      int error = 0;
+      if (!pf::BinaryStream::CreateNew(DownloadItem, false, &error))
+        return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+      createdEmpty_ = true;
+      transfer::PartialMark::Set(DownloadItem, firstURL_);
+    } else if (resume) {
+      transfer::PartialMark::Set(DownloadItem, firstURL_);
     }
   }
   StartOK = true;
@@ -590,6 +612,15 @@ void curlShell::DropUncheckedResume() {
   if (JudgeAnswer() != RangeAnswer::Fits) RestorePartial();
 }
 
+// A file this run made for curl that never got a byte is no partial file to keep.
+void curlShell::DropEmptyFile() {
+  if (!createdEmpty_) return;
+  createdEmpty_ = false;
+  if (EntryExists(DownloadItem) && !IsLink(DownloadItem) && DownloadItem.Length() == 0 &&
+      transfer::PartialMark::Owns(DownloadItem, firstURL_))
+    DownloadItem.Delete();
+}
+
 // ---- The end of the download -----------------------------------------------------------------
 
 void curlShell::DownloadEnd(const std::string& output) {
@@ -646,6 +677,8 @@ void curlShell::DownloadEnd(const std::string& output) {
   }
 
   if (!BunkatuCheck) {
+    transfer::PartialMark::Clear(DownloadItem);  // complete
+    createdEmpty_ = false;
     const std::string name =
         FinalName(DownloadItem.Name(), SaveFileName, kakuchoshi, KakuchoshiCheck, KakuchoshiHogo);
     // Never over another file: a taken name leaves the file as curl wrote it.

@@ -46,6 +46,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   int SameFileName = 0;
   std::string ScriptSelDLFolder;
   std::string SaveFileName;
+  // The item's partial file an earlier try left, as the owner knows it: continued if it is
+  // there, marked or not.
+  std::string OwnPartialName;
   std::string CRCHash;
   std::shared_ptr<transfer::FileCheck> CRCHashFileCheck;
   double SegmentSize = 0;
@@ -107,8 +110,6 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   static std::string MP_RegEX_SetCookie(const std::string& text);
   static std::string MP_RegEX_ContentType(const std::string& text);
   static std::string MP_URLListup2(const std::string& text);
-  // The numbered form of `name` that is free in `folder` (a link counts as taken).
-  static std::string MP_SameFileName(const pf::FolderItem& folder, const std::string& name);
   // The final name rule of a single download: the name the file gets, "" to keep its name.
   static std::string FinalName(const std::string& current, const std::string& saveName,
                                const std::string& extension, bool fixExtension, bool keepExtension);
@@ -149,6 +150,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void RefuseAnswer(int status);
   bool RestorePartial();
   void DropUncheckedResume();
+  void DropEmptyFile();
   void DownloadEnd(const std::string& output);
   void Finish(const std::string& output, bool verified, double size);
   bool RunCurl(const transfer::CurlCommand& command);
@@ -164,6 +166,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   int64_t from_ = -1;          // the first byte the download asked for; -1 no range asked
   bool answerJudged_ = false;  // its answer was judged and may be written
   bool dumpedHeads_ = false;   // the download prints its answer heads ("-D -")
+  bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
   std::unique_ptr<CheckAnswer> checkAnswer_;
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
 };

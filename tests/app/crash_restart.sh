@@ -239,9 +239,8 @@ PY
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 md5() { md5sum "$(served "$1")" | cut -d' ' -f1; }
 
-# Here a taken name is resumed (the default): a single transfer killed half-way goes on in
-# its own file.
-"$set_pref_lines" "$pref" 79=0
+# A taken name still gets a number here: a single transfer killed half-way goes on in its
+# own file all the same, and no numbered twin appears.
 
 # One window with a small file fetched over one connection (slowly) and a large one fetched
 # over five with its MD5 to check.

@@ -22,6 +22,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "transfer/PartialMark.h"
 
 namespace {
 
@@ -160,12 +161,14 @@ class HostilePeer : public WindowFixture {
     SCOPED_TRACE(c.name);
     Reset();
     const std::string file = path.substr(path.rfind('/') + 1);
-    if (!c.partial.empty()) {
-      ASSERT_TRUE(WriteAll(Folder() + "/" + file, c.partial));
-    }
     test::ScriptedHttpServer server;
     for (size_t i = 0; i + 1 < c.scripts.size(); ++i) server.Add(c.scripts[i]);
     server.SetFallback(c.scripts.back());
+    if (!c.partial.empty()) {  // left by an earlier try of the item
+      ASSERT_TRUE(WriteAll(Folder() + "/" + file, c.partial));
+      ASSERT_TRUE(
+          transfer::PartialMark::Set(pf::FolderItem(Folder() + "/" + file), server.Url(path)));
+    }
     ASSERT_TRUE(Run(server.Url(path)));
     const std::vector<std::string> results = Results();
     // A broken connection ends its item with the status text alone, unlogged.

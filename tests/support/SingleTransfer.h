@@ -22,6 +22,7 @@
 
 #include "support/RunUntil.h"
 #include "transfer/DownloadSocket.h"
+#include "transfer/PartialMark.h"
 
 namespace test {
 
@@ -34,6 +35,13 @@ inline std::string ReadFile(const std::string& path) {
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The partial file an earlier transfer of `url` left.
+inline void WritePartial(const std::string& path, const std::string& bytes,
+                         const std::string& url) {
+  WriteFile(path, bytes);
+  ASSERT_TRUE(transfer::PartialMark::Set(pf::FolderItem(path), url)) << path;
 }
 
 struct SingleTransfer {

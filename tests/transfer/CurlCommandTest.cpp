@@ -295,19 +295,6 @@ TEST(CurlMeter, UnitsOfTheColumns) {
   }
 }
 
-TEST(CurlNames, SameFileNameNumbersAndCountsLinks) {
-  QTemporaryDir dir;
-  const pf::FolderItem folder(dir.path().toStdString());
-  std::ofstream(folder.Child("a1.zip").NativePath()) << "x";
-  ASSERT_EQ(::symlink("/nonexistent", folder.Child("a2.zip").NativePath().c_str()), 0);
-  EXPECT_EQ(curlShell::MP_SameFileName(folder, "a.zip"), "a3.zip");
-  EXPECT_EQ(curlShell::MP_SameFileName(folder, "archive.tar.gz"), "archive.tar1.gz");
-  EXPECT_EQ(curlShell::MP_SameFileName(folder, "README"), "README1");
-  EXPECT_EQ(curlShell::MP_SameFileName(folder, ".profile"), "1.profile");
-  EXPECT_EQ(curlShell::MP_SameFileName(folder, "name."), "name1.");
-  EXPECT_EQ(curlShell::MP_SameFileName(pf::FolderItem(), "a.zip"), "a1.zip");
-}
-
 TEST(CurlNames, FinalName) {
   struct Case {
     std::string current, save, ext;

@@ -18,6 +18,7 @@
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/StandInCurl.h"
+#include "transfer/PartialMark.h"
 #include "transfer/curlShell.h"
 
 namespace {
@@ -447,9 +448,11 @@ test::Script Stalled(const std::string& answer, std::size_t sent) {
   return s;
 }
 
+// The partial file an earlier run of `url` left.
 struct ResumeRun : CurlRun {
-  ResumeRun() {
+  explicit ResumeRun(const std::string& url) {
     std::ofstream(folder.Child("f.bin").NativePath(), std::ios::binary) << kWhole.substr(0, kPart);
+    transfer::PartialMark::Set(folder.Child("f.bin"), url);
   }
 };
 
@@ -473,7 +476,7 @@ TEST(CurlShellResume, TheAnswerToAResumeIsAppendedOnlyWhenItIsTheRest) {
     SCOPED_TRACE(c.name);
     test::ScriptedHttpServer server;
     Serve(server, test::Script::Answer(c.answer));
-    ResumeRun r;
+    ResumeRun r(server.Url("/f.bin"));
     ASSERT_TRUE(r.Go(server.Url("/f.bin")));
     EXPECT_EQ(r.events.back(), c.event);
     EXPECT_EQ(r.File("f.bin"), c.file);
@@ -488,7 +491,7 @@ TEST(CurlShellResume, AWrongAnswerStillArrivingIsCutOffAndTheFileRestored) {
   {
     test::ScriptedHttpServer server;
     Serve(server, Stalled(Partial(40, 149, 150, std::string(110, 'x')), 10));
-    ResumeRun r;
+    ResumeRun r(server.Url("/f.bin"));
     ASSERT_TRUE(r.Go(server.Url("/f.bin"), 5000));
     EXPECT_EQ(r.events.back(), "Error 5 f.bin");
     EXPECT_EQ(r.File("f.bin"), kept);
@@ -501,7 +504,7 @@ TEST(CurlShellResume, AWrongAnswerStillArrivingIsCutOffAndTheFileRestored) {
     test::ScriptedHttpServer server;
     Serve(server, Stalled(Partial(40, total - 1, total, std::string(total - 40, 'y')), 1 << 20),
           kBig);
-    ResumeRun r;
+    ResumeRun r(server.Url("/f.bin"));
     r.s.MP_DownloadStart(server.Url("/f.bin"), r.folder, "", 0, "");
     const pf::FolderItem file = r.folder.Child("f.bin");
     ASSERT_TRUE(test::RunUntil([&] { return file.Length() > int64_t{kPart} || r.ended; }));

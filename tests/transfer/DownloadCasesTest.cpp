@@ -206,7 +206,7 @@ TEST(DownloadCases, ResumeAnsweredWithAnotherRangeLeavesThePartAlone) {
       Script::Answer("HTTP/1.1 206 Partial\r\nContent-Length: 5\r\n"
                      "Content-Range: bytes 0-4/10\r\n\r\n01234"));
   Transfer t;
-  WriteFile(t.Folder() + "/f", "01234");
+  test::WritePartial(t.Folder() + "/f", "01234", server.Url("/f"));
   EXPECT_EQ(t.Run(server.Url("/f")).back(), "DownloadError 5 f");
   EXPECT_EQ(t.File("f"), "01234");
 }
@@ -371,7 +371,7 @@ TEST(DownloadCases, FolderModeResumeStaysInTheLayoutFolder) {
   Transfer t;
   const std::string sub = "127.0.0.1_" + std::to_string(server.Port()) + "/a";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(t.Folder() + "/" + sub)));
-  WriteFile(t.Folder() + "/" + sub + "/f", "0123");
+  test::WritePartial(t.Folder() + "/" + sub + "/f", "0123", server.Url("/a/f"));
   t.s.DirectorySave = 1;
   EXPECT_EQ(t.Run(server.Url("/a/f")),
             (Events{"Connected", "Connected", "Start 10 4 f", "Complete 10", "Error"}));
@@ -402,7 +402,7 @@ TEST(DownloadCases, NginxCompleteFileAndMissingFile) {
   ASSERT_TRUE(nginx.Ok()) << nginx.Log();
   ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/done.bin", 5000));
   Transfer t;
-  WriteFile(t.Folder() + "/done.bin", test::RandomBytes(5000));
+  test::WritePartial(t.Folder() + "/done.bin", test::RandomBytes(5000), nginx.Url("/done.bin"));
   t.s.HTTP11Check = true;
   // The resume of a file already whole is refused by the server as a range past its end.
   EXPECT_EQ(t.Run(nginx.Url("/done.bin")),

@@ -149,9 +149,10 @@ TEST(DownloadSocket, ResumeAnsweredWith200RewritesAndReset416IsSameFile) {
   server.Add(Script::Answer(whole));
   server.Add(Script::Answer("HTTP/1.1 416 Range\r\n\r\n"));
   Transfer t;
-  WriteFile(t.Folder() + "/f", "old bytes");
+  test::WritePartial(t.Folder() + "/f", "old bytes", server.Url("/f"));
   EXPECT_EQ(t.Run(server.Url("/f")).back(), "Error");
   EXPECT_EQ(t.File("f"), "new!");
+  test::WritePartial(t.Folder() + "/f", "new!", server.Url("/f"));  // whole, but not known so
   EXPECT_EQ(
       t.Run(server.Url("/f")),
       (Events{"Connected", "Connected", "DownloadError 6 f 416 Requested Range Not Satisfiable"}));
@@ -357,7 +358,7 @@ TEST(DownloadSocket, CloseSeenBeforeAResumeDoesNotEndTheResume) {
   Transfer t;
   t.s.DirectorySave = 10;
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(t.Folder() + "/slow")));
-  WriteFile(t.Folder() + "/slow/f", "01234");
+  test::WritePartial(t.Folder() + "/slow/f", "01234", server.Url("/f"));
   EXPECT_EQ(t.Run(server.Url("/f")),
             (Events{"Connected", "Connected", "Start 10 5 f", "Complete 10", "Error"}));
   EXPECT_EQ(t.File("slow/f"), "0123456789");
@@ -388,7 +389,7 @@ TEST(DownloadSocket, NginxResumesAPartialFileToTheIdenticalFile) {
   const std::size_t size = 3 << 20;
   ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", size));
   Transfer t;
-  WriteFile(t.Folder() + "/big.bin", test::RandomBytes(0, 1000000));
+  test::WritePartial(t.Folder() + "/big.bin", test::RandomBytes(0, 1000000), nginx.Url("/big.bin"));
   t.s.HTTP11Check = true;
   EXPECT_EQ(t.Run(nginx.Url("/big.bin")),
             (Events{"Connected", "Connected", "Start 3145728 1000000 big.bin", "Complete 3145728",

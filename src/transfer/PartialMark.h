@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/io/FolderItem.h"
+
+// An unfinished download names its source in an extended attribute of its file, beside the
+// comment, until the file is complete. A later try of the same URL (a retry, or the queue
+// started again after a crash) goes on with that file; a file of the same name without the
+// mark, or with another URL's, belongs to someone else and is never appended to.
+//
+// Where the file system keeps no attributes no file carries the mark: a later start then
+// saves beside the partial file, and only a retry the window still remembers goes on with it.
+namespace transfer::PartialMark {
+
+inline constexpr std::string_view kAttribute = "user.quorvin.partial";
+
+// Marks `file` as the unfinished download of `url`, stored without user info. A link is
+// never marked. False where the file system refuses the attribute.
+bool Set(const pf::FolderItem& file, const std::string& url);
+// The file is complete: the mark goes.
+void Clear(const pf::FolderItem& file);
+// A regular file, not a link, whose mark names `url` (compared without user info).
+bool Owns(const pf::FolderItem& file, const std::string& url);
+
+// Whether the segment folder `folder` may take the segments of `url`: made now (and marked),
+// marked for `url` before, or on a file system that keeps no marks. Another URL's folder, an
+// unmarked one, a link or a file is not.
+bool ClaimFolder(const pf::FolderItem& folder, const std::string& url);
+
+// A numbered form of `name` ("a.bin" -> "a1.bin", "a2.bin"…) for `folder`: the first free one,
+// unless one taken before it is `url`'s own partial file, which is then answered with `own`.
+// An empty name when every number up to 9999 is taken by others. A link counts as taken.
+struct Numbered {
+  std::string name;
+  bool own = false;
+  friend bool operator==(const Numbered&, const Numbered&) = default;
+};
+Numbered NumberedName(const pf::FolderItem& folder, const std::string& name,
+                      const std::string& url);
+
+}  // namespace transfer::PartialMark

@@ -1,0 +1,58 @@
+#include "transfer/PartialMark.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using transfer::PartialMark::Numbered;
+
+// Taken numbers are passed over (a dangling link counts as taken); the first free one is the
+// answer unless the URL's own partial file comes before it.
+TEST(PartialMark, NumberedNamesFindTheFirstFreeOrTheUrlsOwnFile) {
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString());
+  const std::string url = "http://127.0.0.1/a.zip";
+  std::ofstream(folder.Child("a1.zip").NativePath()) << "x";
+  ASSERT_EQ(::symlink("/nonexistent", folder.Child("a2.zip").NativePath().c_str()), 0);
+  using transfer::PartialMark::NumberedName;
+  EXPECT_EQ(NumberedName(folder, "a.zip", url), (Numbered{"a3.zip", false}));
+  EXPECT_EQ(NumberedName(folder, "archive.tar.gz", url), (Numbered{"archive.tar1.gz", false}));
+  EXPECT_EQ(NumberedName(folder, "README", url), (Numbered{"README1", false}));
+  EXPECT_EQ(NumberedName(folder, ".profile", url), (Numbered{"1.profile", false}));
+  EXPECT_EQ(NumberedName(folder, "name.", url), (Numbered{"name1.", false}));
+  EXPECT_EQ(NumberedName(pf::FolderItem(), "a.zip", url), Numbered{});
+
+  std::ofstream(folder.Child("a3.zip").NativePath()) << "part";
+  ASSERT_TRUE(transfer::PartialMark::Set(folder.Child("a3.zip"), url));
+  EXPECT_EQ(NumberedName(folder, "a.zip", url), (Numbered{"a3.zip", true}));
+  EXPECT_EQ(NumberedName(folder, "a.zip", "http://127.0.0.1/other.zip"),
+            (Numbered{"a4.zip", false}));
+  // A link to the marked file is no file of this URL's.
+  ASSERT_EQ(::symlink(folder.Child("a3.zip").NativePath().c_str(),
+                      folder.Child("a.zip").NativePath().c_str()),
+            0);
+  EXPECT_FALSE(transfer::PartialMark::Owns(folder.Child("a.zip"), url));
+  EXPECT_FALSE(transfer::PartialMark::Set(folder.Child("a.zip"), url));
+}
+
+// The mark holds no credentials, matches the URL with or without them, and goes at the end.
+TEST(PartialMark, MarkKeepsNoUserInfo) {
+  QTemporaryDir dir;
+  const pf::FolderItem file(dir.path().toStdString() + "/f.bin");
+  std::ofstream(file.NativePath()) << "part";
+  ASSERT_TRUE(transfer::PartialMark::Set(file, "http://user:secret@127.0.0.1/f.bin"));
+  EXPECT_EQ(file.ExtendedAttribute(transfer::PartialMark::kAttribute), "http://127.0.0.1/f.bin");
+  EXPECT_TRUE(transfer::PartialMark::Owns(file, "http://127.0.0.1/f.bin"));
+  EXPECT_TRUE(transfer::PartialMark::Owns(file, "http://user:secret@127.0.0.1/f.bin"));
+  EXPECT_FALSE(transfer::PartialMark::Owns(file, "http://127.0.0.1/g.bin"));
+  transfer::PartialMark::Clear(file);
+  EXPECT_FALSE(transfer::PartialMark::Owns(file, "http://127.0.0.1/f.bin"));
+  EXPECT_EQ(file.Comment(), "");  // the comment is another attribute
+}
+
+}  // namespace
