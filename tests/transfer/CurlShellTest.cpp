@@ -637,6 +637,7 @@ TEST(CurlShellEnd, TheFinalStatusIsReportedAsTheSocketsReportIt) {
     });
     CurlRun r;
     std::ofstream(r.folder.Child("f.bin").NativePath(), std::ios::binary) << "whole";
+    transfer::PartialMark::Set(r.folder.Child("f.bin"), server.Url("/f.bin"));
     r.s.SameFileName = 0;  // resume
     ASSERT_TRUE(r.Go(server.Url("/f.bin")));
     EXPECT_EQ(r.events.back(), c.event);
