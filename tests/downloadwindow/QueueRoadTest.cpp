@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,6 +21,7 @@
 #include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/SegmentPlan.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/MD5.h"
 #include "support/FileBytes.h"
@@ -665,5 +669,141 @@ TEST_F(QueueRoad, RangeRequestsAtTheSplitThreshold) {
                                                      "204801-307200", "307201-409600", "409601-"}));
   EXPECT_TRUE(File("b.bin") == test::RandomBytes(0, 512001, 19));
 }
+
+}  // namespace
+
+namespace {
+
+// An answer to a request of the file `body`: a 206 for the range it asks for (200 without
+// one), of which at most `limit(first byte)` bytes are sent before the connection ends.
+test::Script Ranged(const std::string& head, const std::string& body,
+                    const std::function<int64_t(int64_t from)>& limit,
+                    test::End end = test::End::Close) {
+  const int64_t size = static_cast<int64_t>(body.size());
+  const auto [from, to] = RangeOf(head, size);
+  const int64_t first = from < 0 ? 0 : from;
+  const int64_t last = from < 0 ? size - 1 : to;
+  const int64_t length = last - first + 1;
+  std::string answer = from < 0 ? "HTTP/1.1 200 OK\r\n"
+                                : "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                                      std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                      std::to_string(size) + "\r\n";
+  answer += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  const int64_t sent = std::clamp<int64_t>(limit(first), 0, length);
+  answer += body.substr(static_cast<size_t>(first), static_cast<size_t>(sent));
+  return test::Script::Answer(answer, sent < length ? end : test::End::Close);
+}
+
+// Retries are spent by tries that get no further than an earlier one: a server that fails the
+// same way every time ends its item with both lines within Retry + 1 tries, and the queue goes
+// on, over the sockets and through curl alike.
+class RetryRoad : public QueueRoad, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    QueueRoad::SetUp();
+    if (GetParam()) window_->CheckBox2->SetValue(true);  // "cURL"
+  }
+};
+
+TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
+  const bool curl = GetParam();
+  myglobal::Pref.TimeOut = 1;
+  const int retry = myglobal::Pref.Retry;
+  const std::string body = test::RandomBytes(0, 600000, 30);
+  const SegmentPlan plan = SegmentPlan::Make(600000);
+  auto segmentOf = [&](int64_t at) {
+    int k = 0;
+    while (k < 4 && at > plan.LastByte(k)) ++k;
+    return k;
+  };
+  struct Case {
+    std::string name;
+    std::function<void(test::ScriptedHttpServer&)> serve;
+    int connectionsPerTry;  // the window's probe, curl's own, the download; a split's ten
+  };
+  const std::vector<Case> cases = {
+      // Content-Length 100000, 40000 bytes, and the resume answered with the whole file again.
+      {"always-short",
+       [&](test::ScriptedHttpServer& s) {
+         s.SetFallback(test::Script::Answer(Ok(body.substr(0, 100000)).substr(0, 40000 + 40)));
+       },
+       curl ? 3 : 2},
+      {"stall-after-head",
+       [&](test::ScriptedHttpServer& s) {
+         s.SetFallback(
+             {.replies = {test::Reply::Of("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")},
+              .end = test::End::KeepOpen});
+       },
+       curl ? 3 : 2},
+      {"chunked-without-end",
+       [&](test::ScriptedHttpServer& s) {
+         std::string chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+         for (int i = 0; i < 4; ++i)
+           chunks += "8000\r\n" + body.substr(i * 0x8000, 0x8000) + "\r\n";
+         s.SetFallback(test::Script::Answer(chunks));
+       },
+       curl ? 3 : 2},
+      // Every segment gets the first half of its range, never the rest.
+      {"segments-never-complete",
+       [&](test::ScriptedHttpServer& s) {
+         s.SetResponder([&](const std::string& head) {
+           return Ranged(head, body, [&](int64_t from) -> int64_t {
+             if (head.find("Range: bytes=10240-\r\n") != std::string::npos) return 600000;
+             if (head.find("Range:") == std::string::npos) return 600000;
+             const int k = segmentOf(from);
+             return plan.FirstByte(k) + plan.ExpectedLength(k) / 2 - from;
+           });
+         });
+       },
+       10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    myglobal::g_ErrorLog.clear();
+    test::ScriptedHttpServer stuck;
+    c.serve(stuck);
+    test::ScriptedHttpServer next;
+    next.SetFallback(test::Script::Answer(Ok("next")));
+    const std::string url = stuck.Url("/" + c.name + ".bin");
+    ASSERT_TRUE(Run({url, next.Url("/next.txt")}, 15000)) << stuck.Connections();
+    const std::vector<std::string> results = Results();
+    ASSERT_EQ(results.size(), 2u) << myglobal::g_ErrorLog;
+    EXPECT_EQ(results[0].rfind("Error ", 0), 0u) << results[0];
+    EXPECT_GT(results[0].size(), std::string("Error ").size()) << results[0];
+    EXPECT_EQ(results[1], "OK");
+    EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + url + "    "), std::string::npos)
+        << myglobal::g_ErrorLog;
+    // The probes of the first try, then each try's connections.
+    EXPECT_LE(stuck.Connections(), 2 + c.connectionsPerTry * (retry + 1)) << curl;
+    EXPECT_EQ(File("next.txt"), "next");
+  }
+}
+
+// An item that gets further at every try keeps earning its retries, over one connection and
+// in segments; a split on a server that refuses more than two connections at once completes.
+TEST_P(RetryRoad, AnItemThatMovesOnKeepsEarningRetries) {
+  const std::string small = test::RandomBytes(0, 100000, 31);
+  test::ScriptedHttpServer single;
+  single.SetResponder(
+      [&](const std::string& head) { return Ranged(head, small, [](int64_t) { return 15000; }); });
+  // A segment through curl fetches its whole range again: each ask of the same start gets
+  // further than the last.
+  const std::string big = test::RandomBytes(0, 600000, 32);
+  std::map<int64_t, int> asked;
+  test::ScriptedHttpServer split;
+  split.SetResponder([&](const std::string& head) {
+    return Ranged(head, big, [&](int64_t from) { return 30000 * ++asked[from]; });
+  });
+  ASSERT_TRUE(Run({single.Url("/moving.bin"), split.Url("/moving-split.bin")}, 30000));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK 分割DL"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("moving.bin") == small);
+  EXPECT_TRUE(File("moving-split.bin") == big);
+  EXPECT_GT(single.Connections(), 2 * (myglobal::Pref.Retry + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, RetryRoad, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Curl" : "Sockets"; });
 
 }  // namespace
