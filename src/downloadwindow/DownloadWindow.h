@@ -674,7 +674,7 @@ class DownloadWindow : public DownloadWindowBase,
   double p_RetryReached = 0;      // the most bytes any earlier try of the current item left
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
   std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
-  std::array<double, 5> p_SegmentTryBase{};      // per-download; the split's reach at its try
+  std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   double p_ProgressShownTicks = 0;               // when the segment progress was last shown
   Item p_JointItem;                              // what the join works on, copied for it

@@ -1,5 +1,6 @@
 // The events of the five segment transfers of a split download.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/myglobal.h"
@@ -96,6 +97,9 @@ double DownloadWindow::MP_SplitReached() {
         folder.IsNil() ? pf::FolderItem() : folder.Child("segment" + std::to_string(k));
     if (!part.IsNil() && !part.IsLink() && part.Exists())
       p_SegmentReached[k] = std::max(p_SegmentReached[k], static_cast<double>(part.Length()));
+    // A socket still holds the bytes of its last block in memory.
+    p_SegmentReached[k] =
+        std::max(p_SegmentReached[k], static_cast<double>(SpeedDownloadSocket1(k).HeldBytes()));
     sum += p_SegmentReached[k];
   }
   return sum;
@@ -114,10 +118,12 @@ void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
 }
 
 void DownloadWindow::MP_SegmentRestart(int k, const std::string& text) {
-  // The restart is spent unless the split got beyond what it held when this try began: a
-  // segment that a busy server turns away while the others move on keeps its turn, and a
-  // segment fetched again as far as before gets nothing back.
-  if (MP_SplitReached() > p_SegmentTryBase[k]) p_SegmentRetryCount[k] = 0;
+  // The restart is spent unless the split got beyond what it held when this segment last
+  // failed: a segment that a busy server turns away while the others move on keeps its turn,
+  // and a segment fetched again as far as before gets nothing back.
+  const double reached = MP_SplitReached();
+  if (reached > p_SegmentTryBase[k]) p_SegmentRetryCount[k] = 0;
+  p_SegmentTryBase[k] = reached;
   if (++p_SegmentRetryCount[k] > myglobal::Pref.Retry) {
     MP_SplitGiveUp(text);
     return;
@@ -127,12 +133,13 @@ void DownloadWindow::MP_SegmentRestart(int k, const std::string& text) {
   const double start = CheckBox2->Value()
                            ? SpeedcurlShell(k).StartFileSize
                            : static_cast<double>(SpeedDownloadSocket1(k).StartFileSize);
+  // The segments come back one after another, not together: a server that serves only a
+  // few connections at once would turn them all away together again.
+  const int64_t ticks = std::max<int64_t>(myglobal::Pref.ReTryTimerTicks, 0);
   pf::PostDelayed(
-      p_SegmentRestarts, myglobal::Pref.ReTryTimerTicks,
+      p_SegmentRestarts, static_cast<int>(std::min<int64_t>(ticks + k * ticks / 5, INT32_MAX)),
       [this, k, start] {
-        if (!p_DownloadStartCheck || p_SegmentDLcomplete[k]) return;
-        p_SegmentTryBase[k] = MP_SplitReached();
-        MP_SegmentDownloadStart(k, start);
+        if (p_DownloadStartCheck && !p_SegmentDLcomplete[k]) MP_SegmentDownloadStart(k, start);
       },
       "MP_SegmentDownloadStart");
 }

@@ -97,6 +97,8 @@ std::string CurlExitReason(int exitCode) {
       return SocketFailureText(pf::kSocketTlsFailed);
     case 8:
       return "不正な応答";
+    case 22:
+      return "HTTPエラー";
     default:
       return "curl エラー " + std::to_string(exitCode);
   }

@@ -678,7 +678,7 @@ namespace {
 // one), of which at most `limit(first byte)` bytes are sent before the connection ends.
 test::Script Ranged(const std::string& head, const std::string& body,
                     const std::function<int64_t(int64_t from)>& limit,
-                    test::End end = test::End::Close) {
+                    test::End end = test::End::Close, int pauseMs = 0) {
   const int64_t size = static_cast<int64_t>(body.size());
   const auto [from, to] = RangeOf(head, size);
   const int64_t first = from < 0 ? 0 : from;
@@ -690,8 +690,15 @@ test::Script Ranged(const std::string& head, const std::string& body,
                                       std::to_string(size) + "\r\n";
   answer += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
   const int64_t sent = std::clamp<int64_t>(limit(first), 0, length);
+  const size_t headSize = answer.size();
   answer += body.substr(static_cast<size_t>(first), static_cast<size_t>(sent));
-  return test::Script::Answer(answer, sent < length ? end : test::End::Close);
+  // With a pause: the head, then pieces of 20000 bytes, as a slow server sends them.
+  std::vector<size_t> sizes;
+  if (pauseMs > 0) sizes.push_back(headSize);
+  for (size_t at = headSize; pauseMs > 0 && at + 20000 < answer.size(); at += 20000)
+    sizes.push_back(20000);
+  return {.replies = {test::Reply::Chunks(answer, sizes, pauseMs)},
+          .end = sent < length ? end : test::End::Close};
 }
 
 // Retries are spent by tries that get no further than an earlier one: a server that fails the
@@ -775,8 +782,10 @@ TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
     EXPECT_EQ(results[1], "OK");
     EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + url + "    "), std::string::npos)
         << myglobal::g_ErrorLog;
-    // The probes of the first try, then each try's connections.
-    EXPECT_LE(stuck.Connections(), 2 + c.connectionsPerTry * (retry + 1)) << curl;
+    // The probes of the first try, then each try's connections; when one segment gives the
+    // split up, the others may have begun their next try.
+    const int inFlight = c.connectionsPerTry > 3 ? c.connectionsPerTry : 0;
+    EXPECT_LE(stuck.Connections(), 2 + c.connectionsPerTry * (retry + 1) + inFlight) << curl;
     EXPECT_EQ(File("next.txt"), "next");
   }
 }
@@ -803,7 +812,76 @@ TEST_P(RetryRoad, AnItemThatMovesOnKeepsEarningRetries) {
   EXPECT_GT(single.Connections(), 2 * (myglobal::Pref.Retry + 1));
 }
 
+// A server that answers 503 past two connections at once: the segments it turns away wait
+// their turn while the others move on, and the split completes.
+TEST_P(RetryRoad, SplitOnAServerThatServesTwoConnectionsAtOnceCompletes) {
+  // Long enough between tries for the served segments to bring bytes, as the default 5 s is.
+  myglobal::Pref.ReTryTimerTicks = 100;
+  const std::string body = test::RandomBytes(0, 600000, 33);
+  test::ScriptedHttpServer server;
+  server.SetBusy(
+      2, test::Script::Answer("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"));
+  server.SetResponder([&](const std::string& head) {
+    // The segments' ranges come slowly; the probes are answered at once.
+    const bool probe = head.find("Range: bytes=") == std::string::npos ||
+                       head.find("Range: bytes=10240-\r\n") != std::string::npos;
+    return Ranged(
+        head, body, [](int64_t) { return 600000; }, test::End::Close, probe ? 0 : 15);
+  });
+  ASSERT_TRUE(Run({server.Url("/two.bin")}, 30000));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("two.bin") == body);
+  // Turned away, and not for nothing: more than the two probes and two asks per segment.
+  EXPECT_GT(server.Connections(), 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, RetryRoad, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Curl" : "Sockets"; });
+
+}  // namespace
+
+namespace {
+
+// Failures before any byte of the file: a refused connection, a host that does not exist, an
+// ftp address nothing answers, a redirect to one, a peer that is no web server. Each ends its
+// item with an error-log line and a history line that say why, leaves no file, and the queue
+// goes on.
+TEST_F(QueueRoad, ConnectionFailuresLeaveTheirLines) {
+  test::ScriptedHttpServer toFtp;
+  toFtp.SetFallback(test::Script::Answer(
+      "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:1/f.bin\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer notHttp;  // as the local API port answers a web request
+  notHttp.SetFallback(test::Script::Answer("+OK Quorvin\r\n"));
+  test::ScriptedHttpServer toNotHttp;
+  toNotHttp.SetFallback(test::Script::Answer(
+      "HTTP/1.1 302 Found\r\nLocation: " + notHttp.Url("/api") + "\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer next;
+  next.SetFallback(test::Script::Answer(Ok("next")));
+  struct Case {
+    std::string url, result;
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:1/x", "Error 接続できません"},
+      {"http://nohost.invalid/x", "Error ホストが見つかりません"},
+      {"ftp://127.0.0.1:1/f.bin", "Error 接続できません"},
+      {toFtp.Url("/to-ftp"), "Error 接続できません"},
+      {toNotHttp.Url("/to-api"), "Error 不正な応答"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    myglobal::g_ErrorLog.clear();
+    QFile::remove(QString::fromStdString(Folder() + "/next.txt"));
+    ASSERT_TRUE(Run({c.url, next.Url("/next.txt")}));
+    EXPECT_EQ(Results(), (std::vector<std::string>{c.result, "OK"})) << myglobal::g_ErrorLog;
+    EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + c.url + "    " + c.result.substr(6)),
+              std::string::npos)
+        << myglobal::g_ErrorLog;
+    EXPECT_EQ(QDir(QString::fromStdString(Folder()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"next.txt"});
+  }
+}
 
 }  // namespace
