@@ -352,7 +352,7 @@ TEST_F(QueueRoad, ThousandFailingItemsEndIdle) {
   for (int i = 0; i < 1000; ++i) urls.push_back("http://127.0.0.1:9/" + std::to_string(i));
   ASSERT_TRUE(Run(urls, 60000));
   EXPECT_EQ(window_->ListBox1->ListCount(), 0);
-  EXPECT_EQ(Status(), "Socket Error");
+  EXPECT_EQ(Status(), "接続できません");
   EXPECT_EQ(window_->p_ListInfo->Count(), 0u);
 }
 
@@ -467,7 +467,13 @@ TEST_F(QueueRoad, SegmentClosedEarlyGoesOnFromWhatItHolds) {
     });
     ASSERT_TRUE(Run({server.Url("/cut.bin")}));
     std::lock_guard lock(mutex);
-    EXPECT_EQ(tries, c.tries);
+    if (c.ok) {
+      EXPECT_EQ(tries, c.tries);
+    } else {
+      // Bytes the other segments brought meanwhile may earn the last one a try more.
+      EXPECT_GE(tries, c.tries);
+      EXPECT_LE(tries, c.tries + 1);
+    }
     if (c.ok) {
       EXPECT_EQ(Results().back(), "OK 分割DL");
       EXPECT_TRUE(File("cut.bin") == body);
