@@ -849,10 +849,10 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, RetryRoad, ::testing::Values(false, true),
 namespace {
 
 // Failures before any byte of the file: a refused connection, a host that does not exist, an
-// ftp address nothing answers, a redirect to one, a peer that is no web server. Each ends its
-// item with an error-log line and a history line that say why, leaves no file, and the queue
-// goes on.
-TEST_F(QueueRoad, ConnectionFailuresLeaveTheirLines) {
+// ftp address nothing answers, a redirect to one, a peer that is no web server, a download
+// answered with a 404 after its probe. Each ends its item with an
+// error-log line and a history line that say why, leaves no file, and the queue goes on.
+TEST_P(RetryRoad, FailuresBeforeTheBodyLeaveTheirLinesAndNoFile) {
   test::ScriptedHttpServer toFtp;
   toFtp.SetFallback(test::Script::Answer(
       "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:1/f.bin\r\nContent-Length: 0\r\n\r\n"));
@@ -861,6 +861,9 @@ TEST_F(QueueRoad, ConnectionFailuresLeaveTheirLines) {
   test::ScriptedHttpServer toNotHttp;
   toNotHttp.SetFallback(test::Script::Answer(
       "HTTP/1.1 302 Found\r\nLocation: " + notHttp.Url("/api") + "\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer gone;  // the probe is answered, the download is not
+  gone.Add(test::Script::Answer(Ok("x")));
+  gone.SetFallback(test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
   test::ScriptedHttpServer next;
   next.SetFallback(test::Script::Answer(Ok("next")));
   struct Case {
@@ -872,6 +875,7 @@ TEST_F(QueueRoad, ConnectionFailuresLeaveTheirLines) {
       {"ftp://127.0.0.1:1/f.bin", "Error 接続できません"},
       {toFtp.Url("/to-ftp"), "Error 接続できません"},
       {toNotHttp.Url("/to-api"), "Error 不正な応答"},
+      {gone.Url("/gone.bin"), "Error 404 Not Found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
