@@ -793,6 +793,10 @@ TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
     const int inFlight = c.connectionsPerTry > 3 ? c.connectionsPerTry : 0;
     EXPECT_LE(stuck.Connections(), 2 + c.connectionsPerTry * (retry + 1) + inFlight) << curl;
     EXPECT_EQ(File("next.txt"), "next");
+    // curl fetches a segment whole again at any later try: nothing of a split given up stays.
+    if (curl) {
+      EXPECT_FALSE(Exists("~" + c.name + ".bin"));
+    }
   }
 }
 
