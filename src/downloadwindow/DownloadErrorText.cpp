@@ -31,7 +31,8 @@ std::string DownloadErrorText(int code, const std::string& reason) {
     case 16:
       return "リダイレクト数制限";
     case 17:
-      return "Socket Error";
+      // The cause, where the transfer knows it (refused, unknown host, cut off).
+      return reason.empty() ? "Socket Error" : reason;
     default:
       return reason;  // 5, 7, 8, 9 and unknown codes
   }

@@ -637,13 +637,23 @@ class DownloadWindow : public DownloadWindowBase,
   std::string MP_URLhenkan(const std::string& url, std::string& fileNames, std::string& referer,
                            bool* fetchStarted);
   // Counts a retryable failure of the current item; true when it will be tried again
-  // (RetryTimer armed, the retry text shown).
-  bool MP_RetryLater(const std::string& text);
+  // (RetryTimer armed, the retry text shown). `reached` is what the try left the item with:
+  // only a try that got beyond every earlier one starts the count again, so an item that
+  // fails the same way every time runs out of retries.
+  bool MP_RetryLater(const std::string& text, double reached = 0);
+  // Bytes the file of the single transfer holds now; 0 before its file was chosen.
+  double MP_SingleReached() const;
+  // The split's reach: the most bytes each segment file has held, summed.
+  double MP_SplitReached();
   // Ends the current item as failed: status text, the error log and the history when
   // `logged`, then the next item.
   void MP_ItemError(const std::string& text, const std::string& fileName, bool logged,
                     const std::string& logPrefix = "Download Error - ");
   void MP_SegmentRestart(int k, const std::string& text);
+  // Ends a split item as failed; the segment files of curl go with it.
+  void MP_SplitGiveUp(const std::string& text);
+  // The item's SegmentFolder "~" + file name, when it is a folder (never a link).
+  pf::FolderItem MP_SegmentFolder() const;
   void MP_SegmentFailed(int k, int code, const std::string& url, const std::string& reason);
   // One look at the segment files' lengths: the join starts once they are right.
   void MP_SegmentCheck();
@@ -660,9 +670,13 @@ class DownloadWindow : public DownloadWindowBase,
   // keeps no mark of it. Cleared when the queue moves on.
   std::string p_ResumePartialName;
   std::string p_SingleFileName;   // the file the current single try writes, once it is open
+  pf::FolderItem p_SingleTarget;  // per-download; the file the single transfer writes
+  double p_RetryReached = 0;      // the most bytes any earlier try of the current item left
   bool p_LastItemFailed = false;  // the item just ended failed
   int32_t p_BatchDepth = 0;       // URL batches being read
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
+  std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
+  std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   double p_ProgressShownTicks = 0;               // when the segment progress was last shown
   Item p_JointItem;                              // what the join works on, copied for it

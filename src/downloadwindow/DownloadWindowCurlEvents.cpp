@@ -28,11 +28,11 @@ double ReceivedBytes(const std::string& text) {
 }  // namespace
 
 void DownloadWindow::curlShell1_DownloadStart(curlShell& shell, const std::string& fileName,
-                                              const pf::FolderItem&) {
-  p_RetryCount = 0;
+                                              const pf::FolderItem& folder) {
   StaticText5->SetText(fileName);
   p_SingleHistoryName = fileName;
   p_SingleFileName = shell.FileName;
+  p_SingleTarget = folder.IsNil() ? pf::FolderItem() : folder.Child(shell.FileName);
   EditField1->SetReadOnly(true);
   ProgressBar1->SetVisible(true);
   ProgressBar1->SetMaximum(100);
@@ -50,13 +50,15 @@ void DownloadWindow::curlShell1_DownloadProcess(curlShell&, int percent,
 void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::string& fileName,
                                               const std::string&, const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
-  if ((code == 8 || code == 9 || code == 11) && MP_RetryLater(text)) {
+  // A body cut short leaves its partial file, which the retry resumes, as over a socket.
+  const bool cut = code == 17 && MP_SingleReached() > 0;
+  if ((code == 8 || code == 9 || code == 11 || cut) && MP_RetryLater(text, MP_SingleReached())) {
     if (!p_SingleFileName.empty()) p_ResumePartialName = p_SingleFileName;
     MP_Stop();
     return;
   }
   // The error text also shows on the status line, as after a socket's failure.
-  MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName, code < 17);
+  MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName, true);
 }
 
 void DownloadWindow::curlShell1_Completed(curlShell& shell, const std::string&, bool verified,
@@ -89,9 +91,7 @@ void DownloadWindow::SpeedcurlShell_DownloadProcess(Member<curlShell>& shell, in
                                                     const std::string&,
                                                     const std::string& received) {
   const int k = shell.Index;
-  const double bytes = ReceivedBytes(received);
-  if (bytes > 0) p_SegmentRetryCount[k] = 0;  // moving on: not failing for good
-  MP_JointFileSizePrint(k, bytes);
+  MP_JointFileSizePrint(k, ReceivedBytes(received));
 }
 
 void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>& shell, const std::string&, bool,

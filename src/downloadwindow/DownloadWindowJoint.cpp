@@ -1,4 +1,5 @@
 // The end of a split download: segment progress, the size check and the hand-off to the join.
+#include <algorithm>
 #include <memory>
 #include <string>
 

@@ -23,7 +23,6 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
                                                       const std::string& finalURL,
                                                       const std::string& headerText,
                                                       const std::optional<pf::Date>& date) {
-  p_RetryCount = 0;
   if (date) p_ModifiedDate = date;
   int v = version;
   if (myglobal::Pref.BunkatsuMaeCheck == 1 && v == 1) {
@@ -136,5 +135,5 @@ void DownloadWindow::InfoDownloadSocket1_DownloadError(InfoDownloadSocket&, int 
     }
     if (MP_RetryLater(text)) return;
   }
-  MP_ItemError(text, fileName, code < 17);
+  MP_ItemError(text, fileName, true);
 }

@@ -25,6 +25,7 @@ void DownloadWindow::MP_StartPush() {
   RetryTimer->SetMode(pf::Timer::kOff);
   Timer_Interval->SetMode(pf::Timer::kOff);
   p_RetryCount = 0;
+  p_RetryReached = 0;
   p_ResumePartialName.clear();
   MP_TotalCountInfo(false);
   if (p_DownloadStartCheck || PushButton1->Caption() == "中止") {
@@ -66,6 +67,8 @@ void DownloadWindow::MP_Stop() {
     p_DownloadSize[i] = 0;
     p_SpeedResumeSize[i] = 0;
     p_SegmentRetryCount[i] = 0;
+    p_SegmentReached[i] = 0;
+    p_SegmentTryBase[i] = 0;
     ProgressBar2(i).SetVisible(false);
     ProgressBar2(i).SetMaximum(0);
   }
@@ -80,12 +83,16 @@ void DownloadWindow::MP_Stop() {
   SegmentCheckTimer->SetMode(pf::Timer::kOff);
   p_SegmentCheckTimerCount = 0;
   p_Comment.clear();
+  p_SingleTarget = pf::FolderItem();
 }
 
 void DownloadWindow::MP_DownloadSelect(bool immediate) {
   MP_Stop();
   if (!immediate) {
+    // Another item: its retries are its own.
     p_ResumePartialName.clear();
+    p_RetryCount = 0;
+    p_RetryReached = 0;
     if (ListBox1->ListCount() == 0) {
       p_itijiBunkatsuDLStop = false;
       // A failed last item keeps its error text in view.
@@ -187,7 +194,14 @@ void DownloadWindow::MP_BunkatuCheck(bool ticked) {
   p_bunkatuDL = ticked ? 0 : 1;
 }
 
-bool DownloadWindow::MP_RetryLater(const std::string& text) {
+bool DownloadWindow::MP_RetryLater(const std::string& text, double reached) {
+  // A probe answer or a transfer start is no step forward: a server that answers and then
+  // fails the same way would be tried for ever. Only bytes beyond the furthest any earlier
+  // try saved earn the item its retries again.
+  if (reached > p_RetryReached) {
+    p_RetryReached = reached;
+    p_RetryCount = 0;
+  }
   ++p_RetryCount;
   if (p_RetryCount <= myglobal::Pref.Retry) {
     StaticText4->SetText(text + " /リトライ" + pf::Str(p_RetryCount) + "/" +
@@ -197,8 +211,14 @@ bool DownloadWindow::MP_RetryLater(const std::string& text) {
     return true;
   }
   p_RetryCount = 0;
+  p_RetryReached = 0;
   RetryTimer->SetMode(pf::Timer::kOff);
   return false;
+}
+
+double DownloadWindow::MP_SingleReached() const {
+  if (p_SingleTarget.IsNil() || p_SingleTarget.IsLink() || !p_SingleTarget.Exists()) return 0;
+  return static_cast<double>(p_SingleTarget.Length());
 }
 
 void DownloadWindow::MP_ItemError(const std::string& text, const std::string& fileName, bool logged,

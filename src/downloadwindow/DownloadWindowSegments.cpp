@@ -1,11 +1,16 @@
 // The events of the five segment transfers of a split download.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
+#include "http/SafeName.h"
 #include "platform/core/Post.h"
+#include "platform/net/SocketError.h"
 #include "platform/text/Numbers.h"
+#include "transfer/DownloadErrorCode.h"
 #include "transfer/curlShell.h"
 
 void DownloadWindow::SpeedDownloadSocket1_Connected(Member<SpeedDownloadSocket>&) {
@@ -25,10 +30,7 @@ void DownloadWindow::SpeedDownloadSocket1_I_DownloadStart(Member<SpeedDownloadSo
 
 void DownloadWindow::SpeedDownloadSocket1_I_FileSize(Member<SpeedDownloadSocket>& socket, double,
                                                      double saved) {
-  const int k = socket.Index;
-  // A segment that moves on is not failing for good.
-  if (saved > p_SpeedResumeSize[k]) p_SegmentRetryCount[k] = 0;
-  MP_JointFileSizePrint(k, saved);
+  MP_JointFileSizePrint(socket.Index, saved);
 }
 
 void DownloadWindow::SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadSocket>& socket,
@@ -48,7 +50,8 @@ void DownloadWindow::SpeedDownloadSocket1_Error(Member<SpeedDownloadSocket>& soc
     return;
   }
   // Closed before the range was complete: the segment continues from its partial file.
-  MP_SegmentRestart(k, DownloadErrorText(17, ""));
+  MP_SegmentRestart(k,
+                    DownloadErrorText(17, transfer::SocketFailureText(pf::kSocketLostConnection)));
 }
 
 void DownloadWindow::SpeedDownloadSocket1_DownloadError(Member<SpeedDownloadSocket>& socket,
@@ -67,22 +70,62 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
     ErrorLogPrint("Download Error - Segment(" + pf::Str(k) + ")    " + url + "    " + text);
   }
   ProgressBar2(k).SetVisible(false);
-  if (p_SegmentDLcomplete[k]) {
-    EditField1->SetText("");
-    MP_DownloadSelect(false);
-    return;
-  }
-  // A URL, folder, file or proxy that cannot be used fails the same way every time.
-  if (code == 2 || code == 3 || code == 4 || code == 10) {
-    MP_ItemError(text, p_FileName, true);
+  // A failure after the segment was complete, or a URL, folder, file or proxy that cannot be
+  // used (it fails the same way every time), gives the item up.
+  if (p_SegmentDLcomplete[k] || code == 2 || code == 3 || code == 4 || code == 10) {
+    MP_SplitGiveUp(text);
     return;
   }
   MP_SegmentRestart(k, text);
 }
 
+pf::FolderItem DownloadWindow::MP_SegmentFolder() const {
+  if (p_SegmentDownloadFolder.IsNil() || p_FileName.empty()) return {};
+  const pf::FolderItem folder =
+      p_SegmentDownloadFolder.Child(http::SafePathComponent("~" + p_FileName));
+  if (folder.IsNil() || folder.IsLink() || !folder.Directory()) return {};
+  return folder;
+}
+
+double DownloadWindow::MP_SplitReached() {
+  // The segment files as they are on disk: curl's meter is coarse and late, and a try that
+  // fails fast reports nothing.
+  const pf::FolderItem folder = MP_SegmentFolder();
+  double sum = 0;
+  for (int k = 0; k < 5; ++k) {
+    const pf::FolderItem part =
+        folder.IsNil() ? pf::FolderItem() : folder.Child("segment" + std::to_string(k));
+    if (!part.IsNil() && !part.IsLink() && part.Exists())
+      p_SegmentReached[k] = std::max(p_SegmentReached[k], static_cast<double>(part.Length()));
+    // A socket still holds the bytes of its last block in memory.
+    p_SegmentReached[k] =
+        std::max(p_SegmentReached[k], static_cast<double>(SpeedDownloadSocket1(k).HeldBytes()));
+    sum += p_SegmentReached[k];
+  }
+  return sum;
+}
+
+void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
+  // Segments of curl are fetched whole again by any later try: nothing of them is kept.
+  const pf::FolderItem folder = CheckBox2->Value() ? MP_SegmentFolder() : pf::FolderItem();
+  MP_ItemError(text, p_FileName, true);
+  if (folder.IsNil()) return;
+  for (int i = 0; i < 5; ++i) {
+    const pf::FolderItem part = folder.Child("segment" + std::to_string(i));
+    if (!part.IsNil() && part.Exists() && !part.Directory()) part.Delete();
+  }
+  folder.Delete();  // only when nothing else is in it
+}
+
 void DownloadWindow::MP_SegmentRestart(int k, const std::string& text) {
+  // The restart is spent unless the split got beyond what it held when this segment last
+  // failed: a segment that a busy server turns away while the others move on keeps its turn,
+  // and a segment fetched again as far as before gets nothing back.
+  const double reached = MP_SplitReached();
+  if (reached > p_SegmentTryBase[k]) p_SegmentRetryCount[k] = 0;
+  p_SegmentTryBase[k] = reached;
   if (++p_SegmentRetryCount[k] > myglobal::Pref.Retry) {
-    MP_ItemError(text, p_FileName, true);
+    MP_SplitGiveUp(text);
     return;
   }
   // Never nested inside the event that reported the failure, and spaced like a retry.
@@ -90,8 +133,11 @@ void DownloadWindow::MP_SegmentRestart(int k, const std::string& text) {
   const double start = CheckBox2->Value()
                            ? SpeedcurlShell(k).StartFileSize
                            : static_cast<double>(SpeedDownloadSocket1(k).StartFileSize);
+  // The segments come back one after another, not together: a server that serves only a
+  // few connections at once would turn them all away together again.
+  const int64_t ticks = std::max<int64_t>(myglobal::Pref.ReTryTimerTicks, 0);
   pf::PostDelayed(
-      p_SegmentRestarts, myglobal::Pref.ReTryTimerTicks,
+      p_SegmentRestarts, static_cast<int>(std::min<int64_t>(ticks + k * ticks / 5, INT32_MAX)),
       [this, k, start] {
         if (p_DownloadStartCheck && !p_SegmentDLcomplete[k]) MP_SegmentDownloadStart(k, start);
       },

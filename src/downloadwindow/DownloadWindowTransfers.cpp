@@ -7,7 +7,9 @@
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ProgressText.h"
 #include "platform/core/Clock.h"
+#include "platform/net/SocketError.h"
 #include "platform/text/Numbers.h"
+#include "transfer/DownloadErrorCode.h"
 
 double DownloadWindow::MP_NowTicks() {
   // Never 0, which means "no transfer started".
@@ -19,12 +21,12 @@ void DownloadWindow::DownloadSocket1_Connected(DownloadSocket&) {
   ProgressBar1->SetVisible(true);
 }
 
-void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double total,
+void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket& socket, double total,
                                                      double resumeFrom, const std::string& name) {
-  p_RetryCount = 0;
   StaticText5->SetText(name);
   p_SingleHistoryName = name;
   p_SingleFileName = name;
+  p_SingleTarget = socket.DownloadItem;
   if (total > -1) {
     ProgressBar1->SetMaximum(100);
     ProgressBar1->SetValue(0);
@@ -52,12 +54,14 @@ void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
     MP_ItemError(text, fileName, true);
     return;
   }
-  if ((code == 8 || code == 9 || code == 11) && MP_RetryLater(text)) {
+  // A connection lost once the body had begun is retried as a close before the end is.
+  const bool cut = code == 17 && MP_SingleReached() > 0;
+  if ((code == 8 || code == 9 || code == 11 || cut) && MP_RetryLater(text, MP_SingleReached())) {
     if (!p_SingleFileName.empty()) p_ResumePartialName = p_SingleFileName;
     MP_Stop();
     return;
   }
-  MP_ItemError(text, fileName, code < 17);
+  MP_ItemError(text, fileName, true);
 }
 
 void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, double size,
@@ -82,8 +86,9 @@ void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
   }
   // The server closed before the body was complete: a failure that is retried and resumes
   // from the partial file.
-  const std::string text = DownloadErrorText(17, "");
-  if (MP_RetryLater(text)) {
+  const std::string text =
+      DownloadErrorText(17, transfer::SocketFailureText(pf::kSocketLostConnection));
+  if (MP_RetryLater(text, MP_SingleReached())) {
     p_ResumePartialName = p_SingleHistoryName;
     MP_Stop();
     return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/net/SocketError.h"
 #include "platform/proc/Shell.h"
 
 namespace transfer {
@@ -60,6 +61,46 @@ std::optional<DownloadErrorCode> CurlExitCode(int exitCode) {
     case pf::Shell::kNotStarted:
     default:
       return DownloadErrorCode::SocketError;
+  }
+}
+
+std::string CurlExitReason(int exitCode) {
+  switch (exitCode) {
+    case 0:
+      return {};
+    case pf::Shell::kNotStarted:
+      return "curlを起動できません";
+    case 1:
+      return "対応していないプロトコル";
+    case 3:
+      return "URL異常";
+    case 5:
+    case 97:
+      return SocketFailureText(pf::kSocketProxyError);
+    case 6:
+      return SocketFailureText(pf::kSocketNameResolutionFailed);
+    case 7:
+      return SocketFailureText(pf::kSocketConnectionRefused);
+    case 18:
+    case 52:
+    case 55:
+    case 56:
+    case 92:
+      return SocketFailureText(pf::kSocketLostConnection);
+    case 35:
+    case 51:
+    case 58:
+    case 59:
+    case 60:
+    case 77:
+    case 83:
+      return SocketFailureText(pf::kSocketTlsFailed);
+    case 8:
+      return "不正な応答";
+    case 22:
+      return "HTTPエラー";
+    default:
+      return "curl エラー " + std::to_string(exitCode);
   }
 }
 

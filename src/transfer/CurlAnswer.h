@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,5 +28,9 @@ std::optional<ResponseHead> CurlLastAnswer(std::string_view output, bool tunnel)
 // can still be judged), 11 for a time-out (28), 4 when it could not write its file (23), 17
 // when curl is missing or failed otherwise.
 std::optional<DownloadErrorCode> CurlExitCode(int exitCode);
+
+// Why a curl command failed, from its exit status, in the words the sockets use ("接続できません",
+// "ホストが見つかりません", "接続が切れました" ...); empty for exit 0.
+std::string CurlExitReason(int exitCode);
 
 }  // namespace transfer

@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "http/StatusText.h"
+#include "platform/net/SocketError.h"
+
 namespace transfer {
 
 std::string_view DownloadErrorText(int code) {
@@ -39,6 +42,41 @@ DownloadErrorCode CodeForStatus(int status) {
       return DownloadErrorCode::SameFile;
     default:
       return DownloadErrorCode::BadAnswer;
+  }
+}
+
+std::string SocketFailureText(int socketError) {
+  switch (socketError) {
+    case pf::kSocketConnectionRefused:
+      return "接続できません";
+    case pf::kSocketNameResolutionFailed:
+      return "ホストが見つかりません";
+    case pf::kSocketLostConnection:
+    case pf::kSocketConnectionReset:
+      return "接続が切れました";
+    case pf::kSocketTimedOut:
+      return "接続がタイムアウトしました";
+    case pf::kSocketTlsFailed:
+      return "SSL接続エラー";
+    case pf::kSocketProxyError:
+      return "プロキシ接続エラー";
+    case pf::kSocketNetworkError:
+      return "ネットワークエラー";
+    default:
+      return {};
+  }
+}
+
+std::string FailureReason(DownloadErrorCode code, int status, int socketError) {
+  std::string reason = URLALL::MG_ErrorCode(status);
+  if (!reason.empty()) return reason;
+  switch (code) {
+    case DownloadErrorCode::BadAnswer:
+      return status > 0 ? "不正な応答 (" + std::to_string(status) + ")" : "不正な応答";
+    case DownloadErrorCode::SocketError:
+      return SocketFailureText(socketError);
+    default:
+      return {};
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace transfer {
@@ -38,5 +39,15 @@ std::string_view DownloadErrorText(int code);
 // The code of an answer status that no socket handles itself (anything but 1xx, 200, 206,
 // 300 to 309 and 401): 400, 403, 404 and 416 have their own, everything else is 5.
 DownloadErrorCode CodeForStatus(int status);
+
+// The reason a DownloadError carries: the HTTP status with its phrase where it has one, else,
+// so that no failure is reported without a cause, what went wrong: a malformed answer (5) or
+// the socket's failure (17, from `socketError`, a pf::SocketErrorCode). Empty where the code's
+// own text says it all.
+std::string FailureReason(DownloadErrorCode code, int status, int socketError);
+
+// The reason for a socket failure (a pf::SocketErrorCode): "接続できません",
+// "ホストが見つかりません", "接続が切れました" and the like; empty for one without a known cause.
+std::string SocketFailureText(int socketError);
 
 }  // namespace transfer

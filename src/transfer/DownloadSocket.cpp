@@ -2,7 +2,6 @@
 
 #include "http/Kakuchoshi.h"
 #include "http/SafeName.h"
-#include "http/StatusText.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
@@ -392,7 +391,7 @@ void DownloadSocket::Event_Error() {
 void DownloadSocket::MP_Error(Code code, int status) {
   const std::string name = FileName;
   const std::string url = http::RemoveUserInfo(OriginalURL);
+  const std::string reason = transfer::FailureReason(code, status, LastErrorCode());
   MP_Initialize();
-  if (DownloadError)
-    DownloadError(*this, transfer::ToInt(code), name, url, URLALL::MG_ErrorCode(status));
+  if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }

@@ -2,7 +2,6 @@
 
 #include "http/Kakuchoshi.h"
 #include "http/SafeName.h"
-#include "http/StatusText.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
@@ -197,8 +196,8 @@ void InfoDownloadSocket::MP_Error(Code code, int status) {
     if (Soce) Soce(*this, p_Buffer);
     if (!*alive) return;
   }
+  const std::string reason = transfer::FailureReason(code, status, LastErrorCode());
   MP_Initialize();
   if (DownloadError)
-    DownloadError(*this, transfer::ToInt(code), name, http::RemoveUserInfo(url), "",
-                  URLALL::MG_ErrorCode(status));
+    DownloadError(*this, transfer::ToInt(code), name, http::RemoveUserInfo(url), "", reason);
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "http/SafeName.h"
-#include "http/StatusText.h"
 #include "http/Url.h"
 #include "platform/core/CatchAtEnd.h"
 #include "transfer/SpeedDirectoryCreateThread.h"
@@ -40,9 +39,9 @@ void SpeedDownloadSocket::MP_Error(Code code, int status) {
   // The password in the URL is for the request only, never for a report.
   const std::string url = http::RemoveUserInfo(x_.url);
   const std::string name = x_.fileName;
+  const std::string reason = transfer::FailureReason(code, status, LastErrorCode());
   MP_Initialize();
-  if (DownloadError)
-    DownloadError(*this, transfer::ToInt(code), name, url, URLALL::MG_ErrorCode(status));
+  if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }
 
 void SpeedDownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,

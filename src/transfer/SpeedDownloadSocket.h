@@ -49,6 +49,8 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
 
   // The length a complete segment file has.
   int64_t ExpectedLength() const;
+  // Bytes of the segment received so far, those in memory included; 0 while idle.
+  int64_t HeldBytes() const { return x_.totalSaveSize; }
   // The URL as last started, credentials included; empty exactly while idle.
   const std::string& OriginalURL() const { return x_.url; }
 

@@ -6,10 +6,10 @@
 
 #include "http/ContentType.h"
 #include "http/SafeName.h"
-#include "http/StatusText.h"
 #include "http/URIed.h"
 #include "http/Url.h"
 #include "platform/io/BinaryStream.h"
+#include "platform/net/SocketError.h"
 #include "platform/text/Bytes.h"
 #include "transfer/CurlAnswer.h"
 #include "transfer/CurlDirectoryCreateThread.h"
@@ -225,11 +225,13 @@ void curlShell::FolderReady(uint64_t run, const pf::FolderItem& folder) {
       "curlShell.DirectoryCreate");
 }
 
-void curlShell::MP_Error(int code, int httpStatus) {
+void curlShell::MP_Error(int code, int httpStatus, const std::string& why) {
   const std::string name = FileName;
   const std::string url = GetURL;
   MP_Initialize();
-  const std::string reason = URLALL::MG_ErrorCode(httpStatus);
+  const std::string reason =
+      !why.empty() ? why
+                   : transfer::FailureReason(static_cast<DownloadErrorCode>(code), httpStatus, 0);
   if (depth_ > 0) {
     // Found while the owner's start runs: reported once that call has returned.
     pf::Post(
@@ -431,7 +433,8 @@ void curlShell::ProbeAnswer(const std::string& output) {
   if (heads.empty()) {
     // Nothing printed (curl is silent in the probe): the exit status says why.
     const auto code = transfer::CurlExitCode(ExitCode());
-    return MP_Error(ToInt(code.value_or(DownloadErrorCode::SocketError)), 0);
+    return MP_Error(ToInt(code.value_or(DownloadErrorCode::SocketError)), 0,
+                    transfer::CurlExitReason(ExitCode()));
   }
   bool later401 = false;
   for (std::size_t i = 1; i < heads.size(); ++i)
@@ -649,7 +652,8 @@ void curlShell::DownloadEnd(const std::string& output) {
     if (status >= 400 && ExitCode() == 22)
       return MP_Error(ToInt(transfer::CodeForStatus(status)), status);
   }
-  if (const auto code = transfer::CurlExitCode(ExitCode())) return MP_Error(ToInt(*code), 0);
+  if (const auto code = transfer::CurlExitCode(ExitCode()))
+    return MP_Error(ToInt(*code), 0, transfer::CurlExitReason(ExitCode()));
   if (DownloadItem.IsNil() || !DownloadItem.Exists() || IsLink(DownloadItem))
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   double length = static_cast<double>(DownloadItem.Length());
@@ -658,7 +662,8 @@ void curlShell::DownloadEnd(const std::string& output) {
   if (!BunkatuCheck) {
     expected = TotalFileSize > 0 ? TotalFileSize : -1;
     if (expected > 0 && length < expected)
-      return MP_Error(ToInt(DownloadErrorCode::SocketError), 0);
+      return MP_Error(ToInt(DownloadErrorCode::SocketError), 0,
+                      transfer::SocketFailureText(pf::kSocketLostConnection));
   } else {
     if (ID == 0)
       expected = SegmentSize + 1;
@@ -673,7 +678,8 @@ void curlShell::DownloadEnd(const std::string& output) {
       length = expected;
     }
     if (expected >= 0 && length != expected)
-      return MP_Error(ToInt(DownloadErrorCode::SocketError), 0);
+      return MP_Error(ToInt(DownloadErrorCode::SocketError), 0,
+                      transfer::SocketFailureText(pf::kSocketLostConnection));
   }
 
   if (!BunkatuCheck) {

@@ -84,7 +84,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void MP_Initialize();
   void MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,
                         const std::string& proxyHost, int proxyPort, const std::string& referer);
-  void MP_Error(int code, int httpStatus);
+  // `reason`: why, when neither the status nor the code's own text tells (curl's exit).
+  void MP_Error(int code, int httpStatus, const std::string& reason = {});
   void MP_DownloadProcess(int percent, const std::string& receivedOfTotal,
                           const std::string& timeLeft, const std::string& speed,
                           const std::string& received);

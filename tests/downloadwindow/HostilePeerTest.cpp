@@ -392,13 +392,14 @@ TEST_F(HostilePeer, HostileNamesStayOneNameInTheFolder) {
         EXPECT_TRUE(e == "dl" || e.rfind("dl/", 0) == 0 || e == "victim") << e;
       const std::vector<std::string> results = Results();
       const std::vector<std::string> tree = Tree(Folder());
-      // curl refuses a head with a NUL byte in it: a broken answer, nothing saved.
-      if (results.empty()) {
-        EXPECT_EQ(window_->StaticText4->Text(), "Socket Error");
+      ASSERT_EQ(results.size(), 1u);
+      // curl refuses a head with a NUL byte in it: a broken answer, written down, nothing saved.
+      if (results[0].rfind("Error", 0) == 0) {
+        EXPECT_EQ(results[0], "Error " + window_->StaticText4->Text());
+        EXPECT_NE(myglobal::g_ErrorLog.find(window_->StaticText4->Text()), std::string::npos);
         EXPECT_TRUE(tree.empty());
         continue;
       }
-      ASSERT_EQ(results.size(), 1u);
       EXPECT_EQ(results[0].rfind("OK", 0), 0u) << results[0];
       ASSERT_EQ(tree.size(), 1u);
       const std::string& saved = tree[0];

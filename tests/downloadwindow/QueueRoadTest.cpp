@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,6 +21,7 @@
 #include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/SegmentPlan.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/MD5.h"
 #include "support/FileBytes.h"
@@ -348,7 +352,7 @@ TEST_F(QueueRoad, ThousandFailingItemsEndIdle) {
   for (int i = 0; i < 1000; ++i) urls.push_back("http://127.0.0.1:9/" + std::to_string(i));
   ASSERT_TRUE(Run(urls, 60000));
   EXPECT_EQ(window_->ListBox1->ListCount(), 0);
-  EXPECT_EQ(Status(), "Socket Error");
+  EXPECT_EQ(Status(), "接続できません");
   EXPECT_EQ(window_->p_ListInfo->Count(), 0u);
 }
 
@@ -463,7 +467,13 @@ TEST_F(QueueRoad, SegmentClosedEarlyGoesOnFromWhatItHolds) {
     });
     ASSERT_TRUE(Run({server.Url("/cut.bin")}));
     std::lock_guard lock(mutex);
-    EXPECT_EQ(tries, c.tries);
+    if (c.ok) {
+      EXPECT_EQ(tries, c.tries);
+    } else {
+      // Bytes the other segments brought meanwhile may earn the last one a try more.
+      EXPECT_GE(tries, c.tries);
+      EXPECT_LE(tries, c.tries + 1);
+    }
     if (c.ok) {
       EXPECT_EQ(Results().back(), "OK 分割DL");
       EXPECT_TRUE(File("cut.bin") == body);
@@ -664,6 +674,228 @@ TEST_F(QueueRoad, RangeRequestsAtTheSplitThreshold) {
   EXPECT_EQ(ranges("/b.bin"), (std::set<std::string>{"whole", "10240-", "0-102400", "102401-204800",
                                                      "204801-307200", "307201-409600", "409601-"}));
   EXPECT_TRUE(File("b.bin") == test::RandomBytes(0, 512001, 19));
+}
+
+}  // namespace
+
+namespace {
+
+// An answer to a request of the file `body`: a 206 for the range it asks for (200 without
+// one), of which at most `limit(first byte)` bytes are sent before the connection ends.
+test::Script Ranged(const std::string& head, const std::string& body,
+                    const std::function<int64_t(int64_t from)>& limit,
+                    test::End end = test::End::Close, int pauseMs = 0) {
+  const int64_t size = static_cast<int64_t>(body.size());
+  const auto [from, to] = RangeOf(head, size);
+  const int64_t first = from < 0 ? 0 : from;
+  const int64_t last = from < 0 ? size - 1 : to;
+  const int64_t length = last - first + 1;
+  std::string answer = from < 0 ? "HTTP/1.1 200 OK\r\n"
+                                : "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                                      std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                      std::to_string(size) + "\r\n";
+  answer += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  const int64_t sent = std::clamp<int64_t>(limit(first), 0, length);
+  const size_t headSize = answer.size();
+  answer += body.substr(static_cast<size_t>(first), static_cast<size_t>(sent));
+  // With a pause: the head, then pieces of 20000 bytes, as a slow server sends them.
+  std::vector<size_t> sizes;
+  if (pauseMs > 0) sizes.push_back(headSize);
+  for (size_t at = headSize; pauseMs > 0 && at + 20000 < answer.size(); at += 20000)
+    sizes.push_back(20000);
+  return {.replies = {test::Reply::Chunks(answer, sizes, pauseMs)},
+          .end = sent < length ? end : test::End::Close};
+}
+
+// Retries are spent by tries that get no further than an earlier one: a server that fails the
+// same way every time ends its item with both lines within Retry + 1 tries, and the queue goes
+// on, over the sockets and through curl alike.
+class RetryRoad : public QueueRoad, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    QueueRoad::SetUp();
+    if (GetParam()) window_->CheckBox2->SetValue(true);  // "cURL"
+  }
+};
+
+TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
+  const bool curl = GetParam();
+  myglobal::Pref.TimeOut = 1;
+  const int retry = myglobal::Pref.Retry;
+  const std::string body = test::RandomBytes(0, 600000, 30);
+  const SegmentPlan plan = SegmentPlan::Make(600000);
+  auto segmentOf = [&](int64_t at) {
+    int k = 0;
+    while (k < 4 && at > plan.LastByte(k)) ++k;
+    return k;
+  };
+  struct Case {
+    std::string name;
+    std::function<void(test::ScriptedHttpServer&)> serve;
+    int connectionsPerTry;  // the window's probe, curl's own, the download; a split's ten
+  };
+  const std::vector<Case> cases = {
+      // Content-Length 100000, 40000 bytes, and the resume answered with the whole file again.
+      {"always-short",
+       [&](test::ScriptedHttpServer& s) {
+         s.SetFallback(test::Script::Answer(Ok(body.substr(0, 100000)).substr(0, 40000 + 40)));
+       },
+       curl ? 3 : 2},
+      {"stall-after-head",
+       [&](test::ScriptedHttpServer& s) {
+         s.SetFallback(
+             {.replies = {test::Reply::Of("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")},
+              .end = test::End::KeepOpen});
+       },
+       curl ? 3 : 2},
+      {"chunked-without-end",
+       [&](test::ScriptedHttpServer& s) {
+         std::string chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+         for (int i = 0; i < 4; ++i)
+           chunks += "8000\r\n" + body.substr(i * 0x8000, 0x8000) + "\r\n";
+         s.SetFallback(test::Script::Answer(chunks));
+       },
+       curl ? 3 : 2},
+      // Every segment gets the first half of its range, never the rest.
+      {"segments-never-complete",
+       [&](test::ScriptedHttpServer& s) {
+         s.SetResponder([&](const std::string& head) {
+           return Ranged(head, body, [&](int64_t from) -> int64_t {
+             if (head.find("Range: bytes=10240-\r\n") != std::string::npos) return 600000;
+             if (head.find("Range:") == std::string::npos) return 600000;
+             const int k = segmentOf(from);
+             return plan.FirstByte(k) + plan.ExpectedLength(k) / 2 - from;
+           });
+         });
+       },
+       10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    myglobal::g_ErrorLog.clear();
+    test::ScriptedHttpServer stuck;
+    c.serve(stuck);
+    test::ScriptedHttpServer next;
+    next.SetFallback(test::Script::Answer(Ok("next")));
+    const std::string url = stuck.Url("/" + c.name + ".bin");
+    ASSERT_TRUE(Run({url, next.Url("/next.txt")}, 15000)) << stuck.Connections();
+    const std::vector<std::string> results = Results();
+    ASSERT_EQ(results.size(), 2u) << myglobal::g_ErrorLog;
+    EXPECT_EQ(results[0].rfind("Error ", 0), 0u) << results[0];
+    EXPECT_GT(results[0].size(), std::string("Error ").size()) << results[0];
+    EXPECT_EQ(results[1], "OK");
+    EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + url + "    "), std::string::npos)
+        << myglobal::g_ErrorLog;
+    // The probes of the first try, then each try's connections; when one segment gives the
+    // split up, the others may have begun their next try.
+    const int inFlight = c.connectionsPerTry > 3 ? c.connectionsPerTry : 0;
+    EXPECT_LE(stuck.Connections(), 2 + c.connectionsPerTry * (retry + 1) + inFlight) << curl;
+    EXPECT_EQ(File("next.txt"), "next");
+    // curl fetches a segment whole again at any later try: nothing of a split given up stays.
+    if (curl) {
+      EXPECT_FALSE(Exists("~" + c.name + ".bin"));
+    }
+  }
+}
+
+// An item that gets further at every try keeps earning its retries, over one connection and
+// in segments; a split on a server that refuses more than two connections at once completes.
+TEST_P(RetryRoad, AnItemThatMovesOnKeepsEarningRetries) {
+  const std::string small = test::RandomBytes(0, 100000, 31);
+  test::ScriptedHttpServer single;
+  single.SetResponder(
+      [&](const std::string& head) { return Ranged(head, small, [](int64_t) { return 15000; }); });
+  // A segment through curl fetches its whole range again: each ask of the same start gets
+  // further than the last.
+  const std::string big = test::RandomBytes(0, 600000, 32);
+  std::map<int64_t, int> asked;
+  test::ScriptedHttpServer split;
+  split.SetResponder([&](const std::string& head) {
+    return Ranged(head, big, [&](int64_t from) { return 30000 * ++asked[from]; });
+  });
+  ASSERT_TRUE(Run({single.Url("/moving.bin"), split.Url("/moving-split.bin")}, 30000));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK 分割DL"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("moving.bin") == small);
+  EXPECT_TRUE(File("moving-split.bin") == big);
+  EXPECT_GT(single.Connections(), 2 * (myglobal::Pref.Retry + 1));
+}
+
+// A server that answers 503 past two connections at once: the segments it turns away wait
+// their turn while the others move on, and the split completes.
+TEST_P(RetryRoad, SplitOnAServerThatServesTwoConnectionsAtOnceCompletes) {
+  // Long enough between tries for the served segments to bring bytes, as the default 5 s is.
+  myglobal::Pref.ReTryTimerTicks = 100;
+  const std::string body = test::RandomBytes(0, 600000, 33);
+  test::ScriptedHttpServer server;
+  server.SetBusy(
+      2, test::Script::Answer("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"));
+  server.SetResponder([&](const std::string& head) {
+    // The segments' ranges come slowly; the probes are answered at once.
+    const bool probe = head.find("Range: bytes=") == std::string::npos ||
+                       head.find("Range: bytes=10240-\r\n") != std::string::npos;
+    return Ranged(
+        head, body, [](int64_t) { return 600000; }, test::End::Close, probe ? 0 : 15);
+  });
+  ASSERT_TRUE(Run({server.Url("/two.bin")}, 30000));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("two.bin") == body);
+  // Turned away, and not for nothing: more than the two probes and two asks per segment.
+  EXPECT_GT(server.Connections(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, RetryRoad, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Curl" : "Sockets"; });
+
+}  // namespace
+
+namespace {
+
+// Failures before any byte of the file: a refused connection, a host that does not exist, an
+// ftp address nothing answers, a redirect to one, a peer that is no web server, a download
+// answered with a 404 after its probe. Each ends its item with an
+// error-log line and a history line that say why, leaves no file, and the queue goes on.
+TEST_P(RetryRoad, FailuresBeforeTheBodyLeaveTheirLinesAndNoFile) {
+  test::ScriptedHttpServer toFtp;
+  toFtp.SetFallback(test::Script::Answer(
+      "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:1/f.bin\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer notHttp;  // as the local API port answers a web request
+  notHttp.SetFallback(test::Script::Answer("+OK Quorvin\r\n"));
+  test::ScriptedHttpServer toNotHttp;
+  toNotHttp.SetFallback(test::Script::Answer(
+      "HTTP/1.1 302 Found\r\nLocation: " + notHttp.Url("/api") + "\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer gone;  // the probe is answered, the download is not
+  gone.Add(test::Script::Answer(Ok("x")));
+  gone.SetFallback(test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+  test::ScriptedHttpServer next;
+  next.SetFallback(test::Script::Answer(Ok("next")));
+  struct Case {
+    std::string url, result;
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:1/x", "Error 接続できません"},
+      {"http://nohost.invalid/x", "Error ホストが見つかりません"},
+      {"ftp://127.0.0.1:1/f.bin", "Error 接続できません"},
+      {toFtp.Url("/to-ftp"), "Error 接続できません"},
+      {toNotHttp.Url("/to-api"), "Error 不正な応答"},
+      {gone.Url("/gone.bin"), "Error 404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    myglobal::g_ErrorLog.clear();
+    QFile::remove(QString::fromStdString(Folder() + "/next.txt"));
+    ASSERT_TRUE(Run({c.url, next.Url("/next.txt")}));
+    EXPECT_EQ(Results(), (std::vector<std::string>{c.result, "OK"})) << myglobal::g_ErrorLog;
+    EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + c.url + "    " + c.result.substr(6)),
+              std::string::npos)
+        << myglobal::g_ErrorLog;
+    EXPECT_EQ(QDir(QString::fromStdString(Folder()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"next.txt"});
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -186,6 +187,8 @@ struct ScriptedHttpServer::State {
   std::deque<Script> queue;
   Script fallback;
   ScriptedHttpServer::Responder responder;
+  int maxOpen = 0;  // > 0: connections past this many at once get `busy`
+  Script busy;
   std::vector<std::shared_ptr<Record>> records;
   QSslCertificate cert;
   QSslKey key;
@@ -257,6 +260,8 @@ struct ScriptedHttpServer::State {
       Pause(reply.firstDelayMs);
       for (std::size_t w = 0; w < reply.writes.size() && !stop; ++w) {
         if (w > 0) Pause(reply.delayMs);
+        // A client that has gone is sent no more, as a real server stops.
+        if (w > 0 && !(open = Receive(*link, *rec, 0))) break;
         link->Write(reply.writes[w]);
       }
     }
@@ -299,7 +304,11 @@ struct ScriptedHttpServer::State {
     Responder respond;
     {
       std::lock_guard lock(mutex);
-      if (queue.empty() && responder) {
+      const auto open = std::count_if(records.begin(), records.end(),
+                                      [](const std::shared_ptr<Record>& r) { return !r->done; });
+      if (maxOpen > 0 && open >= maxOpen) {
+        script = busy;
+      } else if (queue.empty() && responder) {
         respond = responder;
       } else if (queue.empty()) {
         script = fallback;
@@ -383,6 +392,12 @@ void ScriptedHttpServer::SetFallback(Script script) {
 void ScriptedHttpServer::SetResponder(Responder responder) {
   std::lock_guard lock(state_->mutex);
   state_->responder = std::move(responder);
+}
+
+void ScriptedHttpServer::SetBusy(int maxOpen, Script busy) {
+  std::lock_guard lock(state_->mutex);
+  state_->maxOpen = maxOpen;
+  state_->busy = std::move(busy);
 }
 
 int ScriptedHttpServer::Connections() const {

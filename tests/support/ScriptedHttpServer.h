@@ -84,6 +84,9 @@ class ScriptedHttpServer {
   // one call at a time, on a server thread; its script then serves that connection.
   using Responder = std::function<Script(const std::string& requestHead)>;
   void SetResponder(Responder responder);
+  // A connection accepted while `maxOpen` others are still being served gets `busy` instead
+  // (a server that turns away more than so many clients at once, with a 503).
+  void SetBusy(int maxOpen, Script busy);
 
   int Connections() const;                    // accepted so far
   std::string Request(int connection) const;  // bytes received so far on that connection

@@ -242,7 +242,7 @@ TEST(CurlShell, ServersThatDoNotAnswerWell) {
     const int closed = gone->Port();
     delete gone;  // nothing listens there now
     ASSERT_TRUE(r.Go("http://127.0.0.1:" + std::to_string(closed) + "/f.bin"));
-    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 17 f.bin"}));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 17 f.bin 接続できません"}));
     (void)port;
   }
   {
@@ -267,14 +267,14 @@ TEST(CurlShell, ServersThatDoNotAnswerWell) {
     CurlRun r;
     ASSERT_TRUE(r.Go(server.Url("/short.bin")));
     ASSERT_FALSE(r.events.empty());
-    EXPECT_EQ(r.events.back(), "Error 17 short.bin");
+    EXPECT_EQ(r.events.back(), "Error 17 short.bin 接続が切れました");
   }
   {
     CurlRun r;
     curlShell::Program() = "/nonexistent/curl";
     ASSERT_TRUE(r.Go("http://127.0.0.1:1/f.bin"));
     curlShell::Program() = "curl";
-    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 17 f.bin"}));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 17 f.bin curlを起動できません"}));
   }
 }
 
@@ -465,10 +465,12 @@ TEST(CurlShellResume, TheAnswerToAResumeIsAppendedOnlyWhenItIsTheRest) {
     std::string file;   // the file afterwards
   } cases[] = {
       {"the rest", Partial(40, 99, 100, kWhole.substr(kPart)), "Completed f.bin", kWhole},
-      {"another total", Partial(40, 149, 150, std::string(110, 'x')), "Error 5 f.bin", kept},
-      {"another start", Partial(30, 99, 100, kWhole.substr(30)), "Error 5 f.bin", kept},
-      {"an end short of the total", Partial(40, 59, 100, kWhole.substr(kPart, 20)), "Error 5 f.bin",
+      {"another total", Partial(40, 149, 150, std::string(110, 'x')),
+       "Error 5 f.bin 不正な応答 (206)", kept},
+      {"another start", Partial(30, 99, 100, kWhole.substr(30)), "Error 5 f.bin 不正な応答 (206)",
        kept},
+      {"an end short of the total", Partial(40, 59, 100, kWhole.substr(kPart, 20)),
+       "Error 5 f.bin 不正な応答 (206)", kept},
       // The range ignored: the file is fetched again from its start.
       {"the whole file", WholeAnswer(kWhole), "Completed f.bin", kWhole},
   };
@@ -493,7 +495,7 @@ TEST(CurlShellResume, AWrongAnswerStillArrivingIsCutOffAndTheFileRestored) {
     Serve(server, Stalled(Partial(40, 149, 150, std::string(110, 'x')), 10));
     ResumeRun r(server.Url("/f.bin"));
     ASSERT_TRUE(r.Go(server.Url("/f.bin"), 5000));
-    EXPECT_EQ(r.events.back(), "Error 5 f.bin");
+    EXPECT_EQ(r.events.back(), "Error 5 f.bin 不正な応答 (206)");
     EXPECT_EQ(r.File("f.bin"), kept);
   }
   // Enough of a body that curl writes some of it out before the first look at its head.
@@ -531,9 +533,11 @@ TEST(CurlShellResume, ASegmentTakesOnlyItsOwnRange) {
   } cases[] = {
       {"its range", 2, Partial(40, 59, 100, kWhole.substr(40, 20)), "Completed segment2",
        kWhole.substr(40, 20)},
-      {"another start", 2, Partial(0, 19, 100, kWhole.substr(0, 20)), "Error 5 segment2", ""},
-      {"another total", 2, Partial(40, 59, 150, std::string(20, 'x')), "Error 5 segment2", ""},
-      {"the whole file", 2, WholeAnswer(kWhole), "Error 5 segment2", ""},
+      {"another start", 2, Partial(0, 19, 100, kWhole.substr(0, 20)),
+       "Error 5 segment2 不正な応答 (206)", ""},
+      {"another total", 2, Partial(40, 59, 150, std::string(20, 'x')),
+       "Error 5 segment2 不正な応答 (206)", ""},
+      {"the whole file", 2, WholeAnswer(kWhole), "Error 5 segment2 不正な応答 (200)", ""},
       // The first segment's range is the whole file's front.
       {"the whole file to the first", 0, WholeAnswer(kWhole), "Completed segment0",
        kWhole.substr(0, 20)},

@@ -117,7 +117,7 @@ TEST(DownloadCases, EndingsOfAnAnswer) {
       {"sized reset",
        sized + "01234",
        End::Reset,
-       {"Connected", "Start 10 0 f", "DownloadError 17 f"},
+       {"Connected", "Start 10 0 f", "DownloadError 17 f 接続が切れました"},
        "01234"},
       {"chunked close",
        chunked + "5\r\n01234\r\n",
@@ -127,7 +127,7 @@ TEST(DownloadCases, EndingsOfAnAnswer) {
       {"unsized reset",
        "HTTP/1.0 200 OK\r\n\r\n01234",
        End::Reset,
-       {"Connected", "Start -1 0 f", "Complete 5", "DownloadError 17 f"},
+       {"Connected", "Start -1 0 f", "Complete 5", "DownloadError 17 f 接続が切れました"},
        "01234"},
       {"empty body",
        "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
@@ -135,7 +135,11 @@ TEST(DownloadCases, EndingsOfAnAnswer) {
        {"Connected", "Start 0 0 f", "Complete 0", "Error"},
        ""},
       {"close before head", "HTTP/1.1 200 OK\r\n", End::Close, {"Connected", "Error"}, {}},
-      {"reset before head", "HTTP/1.1 200", End::Reset, {"Connected", "DownloadError 17 f"}, {}},
+      {"reset before head",
+       "HTTP/1.1 200",
+       End::Reset,
+       {"Connected", "DownloadError 17 f 接続が切れました"},
+       {}},
   };
   for (const Case& c : cases) {
     ScriptedHttpServer server;
@@ -162,7 +166,7 @@ TEST(DownloadCases, RefusedAnswers) {
       {"HTTP/1.1 401 Auth\r\n\r\n", "DownloadError 14 f"},  // no password: no retry
       {"HTTP/1.1 500 Oops\r\n\r\n", "DownloadError 5 f 500 Internal Server Error"},
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-2/3\r\n\r\nabc", "DownloadError 0 f"},
-      {"SSH-2.0-OpenSSH\r\n", "DownloadError 5 f"},
+      {"SSH-2.0-OpenSSH\r\n", "DownloadError 5 f 不正な応答"},
       // A redirect that names no target is not followed back to the same URL.
       {"HTTP/1.1 302 Found\r\n\r\n", "DownloadError 2 f"},
       {"HTTP/1.1 302 Found\r\nLocation: \r\n\r\n", "DownloadError 2 f"},
@@ -185,7 +189,8 @@ TEST(DownloadCases, RangeNotAskedForIsRefused) {
     server.Add(Script::Answer(misplaced));
     Transfer t;
     t.s.HTTP11Check = t.s.HTTP11ZeroResume = zeroRange;
-    EXPECT_EQ(t.Run(server.Url("/f")), (Events{"Connected", "DownloadError 5 f"})) << zeroRange;
+    EXPECT_EQ(t.Run(server.Url("/f")), (Events{"Connected", "DownloadError 5 f 不正な応答 (206)"}))
+        << zeroRange;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(t.Folder() + "/f"))) << zeroRange;
   }
   // The range asked for is accepted.
@@ -207,7 +212,7 @@ TEST(DownloadCases, ResumeAnsweredWithAnotherRangeLeavesThePartAlone) {
                      "Content-Range: bytes 0-4/10\r\n\r\n01234"));
   Transfer t;
   test::WritePartial(t.Folder() + "/f", "01234", server.Url("/f"));
-  EXPECT_EQ(t.Run(server.Url("/f")).back(), "DownloadError 5 f");
+  EXPECT_EQ(t.Run(server.Url("/f")).back(), "DownloadError 5 f 不正な応答 (206)");
   EXPECT_EQ(t.File("f"), "01234");
 }
 
@@ -389,7 +394,7 @@ TEST(DownloadCases, CertificateForAnotherHostIsRefused) {
   server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"));
   Transfer t;
   t.s.CaFile = ca.CaCert();
-  EXPECT_EQ(t.Run(server.Url("/f")).back(), "DownloadError 17 f");
+  EXPECT_EQ(t.Run(server.Url("/f")).back(), "DownloadError 17 f SSL接続エラー");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(t.Folder() + "/f")));
   Probe p;
   p.s.CaFile = ca.CaCert();

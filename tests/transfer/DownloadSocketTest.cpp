@@ -196,7 +196,7 @@ TEST(DownloadSocket, SameNamePolicies) {
     Transfer t;
     WriteFile(t.Folder() + "/f.txt", "old");
     t.s.SameFileName = 2;
-    EXPECT_EQ(t.Run(server.Url("/f.txt")).back(), "DownloadError 17 f.txt");
+    EXPECT_EQ(t.Run(server.Url("/f.txt")).back(), "DownloadError 17 f.txt 接続が切れました");
     EXPECT_EQ(t.File("f.txt"), "old");
     t.s.SameFileName = 2;
     EXPECT_EQ(t.Run(server.Url("/f.txt")).back(), "Error");
@@ -375,7 +375,8 @@ TEST(DownloadSocket, TlsTrustedAndUntrusted) {
     server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
     Transfer t;
     t.s.CaFile = ca.CaCert();
-    EXPECT_EQ(t.Run(server.Url("/f")).back(), trusted ? "Error" : "DownloadError 17 f");
+    EXPECT_EQ(t.Run(server.Url("/f")).back(),
+              trusted ? "Error" : "DownloadError 17 f SSL接続エラー");
     if (trusted) {
       EXPECT_EQ(t.File("f"), "ok");
     }

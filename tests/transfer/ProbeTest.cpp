@@ -89,10 +89,10 @@ TEST(Probe, StatusesAndFailures) {
       {"HTTP/1.1 400 Bad\r\n\r\n", 7, "400 Bad Request"},
       {"HTTP/1.1 416 Range\r\n\r\n", 6, "416 Requested Range Not Satisfiable"},
       {"HTTP/1.1 503 Busy\r\n\r\n", 5, "503 Service Unavailable"},
-      {"<html>not http</html>", 5, ""},
+      {"<html>not http</html>", 5, "不正な応答"},
       {"HTTP/1.1 304 Not Modified\r\nContent-Location: /x\r\n\r\n", 2, ""},
       {"HTTP/1.1 401 Auth\r\n\r\n", 14, ""},  // no password: no retry
-      {"", 17, ""},                           // closed before any answer
+      {"", 17, "接続が切れました"},           // closed before any answer
   };
   for (const Case& c : cases) {
     ScriptedHttpServer server;

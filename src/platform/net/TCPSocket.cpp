@@ -23,6 +23,21 @@ void TCPSocket::ClearTrustedCaFiles() {
   ProcessCas().clear();
 }
 
+namespace {
+
+bool IsInvalidName(std::string name) {
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  constexpr std::string_view kTld = "invalid";
+  if (name.size() < kTld.size()) return false;
+  const std::size_t at = name.size() - kTld.size();
+  if (at > 0 && name[at - 1] != '.') return false;
+  for (std::size_t i = 0; i < kTld.size(); ++i)
+    if ((name[at + i] | 0x20) != kTld[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 void TCPSocket::Connect() {
   d_->Drop();
   d_->rx.Clear();
@@ -30,6 +45,8 @@ void TCPSocket::Connect() {
   d_->errorText.clear();
   if (Address.empty()) return d_->Fail(kSocketInvalidState, "no address");
   if (Port < 1 || Port > 65535) return d_->Fail(kSocketInvalidPort, "invalid port");
+  // RFC 6761: a name under "invalid" never resolves, and is never sent to a resolver.
+  if (IsInvalidName(Address)) return d_->Fail(kSocketNameResolutionFailed, "reserved name");
   const bool tunnelled = !TunnelHost.empty();
   if (tunnelled && (TunnelPort < 1 || TunnelPort > 65535))
     return d_->Fail(kSocketInvalidPort, "invalid tunnel port");

@@ -107,7 +107,10 @@ TEST(TCPSocket, StartFailuresArriveOnALaterTurn) {
   for (const Case& c :
        {Case{"", 80, pf::kSocketInvalidState}, Case{"127.0.0.1", 0, pf::kSocketInvalidPort},
         Case{"127.0.0.1", 70000, pf::kSocketInvalidPort},
-        Case{"127.0.0.1", freePort, pf::kSocketConnectionRefused}}) {
+        Case{"127.0.0.1", freePort, pf::kSocketConnectionRefused},
+        // Reserved names fail without a lookup, in any case, with a root dot too.
+        Case{"host.invalid", 80, pf::kSocketNameResolutionFailed},
+        Case{"A.B.INVALID.", 80, pf::kSocketNameResolutionFailed}}) {
     SCOPED_TRACE(c.address + ":" + std::to_string(c.port));
     pf::TCPSocket socket;
     SocketRecorder rec(socket);
