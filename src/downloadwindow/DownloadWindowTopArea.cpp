@@ -63,13 +63,20 @@ void DownloadWindow::MP_QuickMenuRows(pf::BevelButton& button) {
                                  T::DownloadWindow_URLDecode(), T::DownloadWindow_CookieClear(),
                                  S_Menu::DownloadByBrowser()})
     button.AddRow(row);
+  // Both read the browser's front page, which no Linux browser tells: dimmed, with the reason.
+  for (int row : {0, 1}) {
+    button.Row(row).SetEnabled(false);
+    button.Row(row).SetHelpTag(T::DownloadWindow_Help_NoBrowserURL());
+  }
 }
 
 void DownloadWindow::MP_QuickMenu(int row) {
   const auto browserURL = [] { return myglobal::MG_BrowserDownloadURL(); };
   switch (row) {
     case 0: {
+      // A browser that tells no address leaves the field as the user typed it.
       const std::string u = browserURL();
+      if (u.empty()) break;
       if (pf::ShiftKey())
         MP_ReadDownloadList(u, "", false);
       else
