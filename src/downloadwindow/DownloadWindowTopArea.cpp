@@ -15,6 +15,16 @@ bool DownloadWindow::EditField1_MouseDown(allEditfield& field, int, int) {
 
 void DownloadWindow::EditField1_Open(allEditfield&) {}
 
+// Several lines pasted or dropped into the URL field: the first stays there, the others are
+// queued.
+void DownloadWindow::EditField1_TextChange(allEditfield& field) {
+  const std::string text = field.Text();
+  const size_t end = text.find('\r');
+  if (end == std::string::npos) return;
+  field.SetText(text.substr(0, end));
+  MP_ReadDownloadList(text.substr(end + 1), "", false);
+}
+
 bool DownloadWindow::StopCanvas_MouseDown(pf::Canvas&, int, int) {
   InfoDownloadSocket2->MP_Initialize();
   ChasingArrows1->SetVisible(false);

@@ -85,6 +85,20 @@ TEST_F(IntakeRoads, EveryLineEndMakesItsOwnItemOnEveryRoad) {
          Focus(*w->ListBox1);
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
        }},
+      {"Ctrl+V into the URL field",
+       [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
+         pf::SetClipboardText(text);
+         Focus(*w->EditField1);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"Edit > Paste into the entry field, then Return",
+       [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
+         pf::SetClipboardText(text);
+         Focus(*w->EditField2);
+         pf::RunEnablingPass();
+         ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       }},
       {"a drop on the list", [](const pf::Ref<DownloadWindow>& w,
                                 const std::string& text) { DragAndDrop(ListViewport(w), text); }},
   };
@@ -108,6 +122,39 @@ TEST_F(IntakeRoads, EveryLineEndMakesItsOwnItemOnEveryRoad) {
       w->Close();
     }
   }
+}
+
+// The Edit menu and its keys act on the focused text field, as they do in any program.
+TEST_F(IntakeRoads, TextFieldsTakeTheEditMenuAndItsKeys) {
+  pf::Ref<DownloadWindow> w = Shown();
+  pf::TextField& field = *w->EditField1;
+  Focus(field);
+  QWidget* edit = QApplication::focusWidget();
+  pf::SetClipboardText("http://h/pasted");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field.Text(), "http://h/pasted");
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(field.SelLength(), 15);
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(field.Text(), "");
+  EXPECT_EQ(pf::ClipboardText(), "http://h/pasted");
+  pf::RunEnablingPass();
+  EXPECT_TRUE(w->EditPaste()->Enabled());
+  ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+  ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+  EXPECT_EQ(field.Text(), "http://h/pastedhttp://h/pasted");
+  field.SetText("http://h/copied");
+  ASSERT_TRUE(pf::RunMenuCommand("menu_All"));
+  QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(pf::ClipboardText(), "http://h/copied");
+  EXPECT_EQ(w->ListBox1->ListCount(), 0);  // the queue list took nothing
+
+  // A read-only field (a download runs) copies but takes no paste.
+  field.SetReadOnly(true);
+  pf::SetClipboardText("http://h/other");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  pf::RunMenuCommand("EditPaste");
+  EXPECT_EQ(field.Text(), "http://h/copied");
 }
 
 }  // namespace
