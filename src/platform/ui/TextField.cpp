@@ -52,7 +52,11 @@ QWidget* TextField::CreateWidget(QWidget* parent) {
       .readOnly = [this] { return e_->isReadOnly(); },
       .hasSelection = [this] { return e_->hasSelectedText(); },
       .hasText = [this] { return !e_->text().isEmpty(); },
-      .cut = [this] { e_->cut(); },
+      // A password is neither copied nor cut away: QLineEdit's cut would still delete it.
+      .cut =
+          [this] {
+            if (e_->echoMode() == QLineEdit::Normal) e_->cut();
+          },
       .copy = [this] { e_->copy(); },
       .paste = [this] { e_->paste(); },
       .clear = [this] { e_->del(); },
