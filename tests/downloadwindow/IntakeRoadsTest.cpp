@@ -39,6 +39,17 @@ class IntakeRoads : public WindowFixture {
     c.SetFocus();
     ASSERT_TRUE(test::RunUntil([&] { return c.HasFocus(); }, 2000));
   }
+  // The clipboard's text pasted into the focused control, by Edit > Paste or by Ctrl+V.
+  static void Paste(pf::Control& c, const std::string& text, bool byMenu) {
+    pf::SetClipboardText(text);
+    Focus(c);
+    if (byMenu) {
+      pf::RunEnablingPass();
+      ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    }
+  }
   static QWidget* ListViewport(const pf::Ref<DownloadWindow>& w) {
     return static_cast<QAbstractScrollArea*>(w->ListBox1->Widget())->viewport();
   }
@@ -74,29 +85,17 @@ TEST_F(IntakeRoads, EveryLineEndMakesItsOwnItemOnEveryRoad) {
   const std::vector<Road> roads = {
       {"Edit > Paste on the list",
        [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
-         pf::SetClipboardText(text);
-         Focus(*w->ListBox1);
-         pf::RunEnablingPass();
-         ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+         Paste(*w->ListBox1, text, true);
        }},
-      {"Ctrl+V on the list",
-       [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
-         pf::SetClipboardText(text);
-         Focus(*w->ListBox1);
-         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-       }},
+      {"Ctrl+V on the list", [](const pf::Ref<DownloadWindow>& w,
+                                const std::string& text) { Paste(*w->ListBox1, text, false); }},
       {"Ctrl+V into the URL field",
        [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
-         pf::SetClipboardText(text);
-         Focus(*w->EditField1);
-         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+         Paste(*w->EditField1, text, false);
        }},
       {"Edit > Paste into the entry field, then Return",
        [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
-         pf::SetClipboardText(text);
-         Focus(*w->EditField2);
-         pf::RunEnablingPass();
-         ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+         Paste(*w->EditField2, text, true);
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
        }},
       {"a drop on the list", [](const pf::Ref<DownloadWindow>& w,
