@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/ClipboardFilter.h"
 #include "app/DownloadWindowBase.h"
+#include "app/URLBatch.h"
 #include "app/myglobal.h"
 #include "platform/core/MsgBox.h"
 #include "platform/text/Bytes.h"
@@ -25,9 +26,7 @@ bool HandTo(const pf::Ref<DownloadWindowBase>& w, const std::string& url) {
 }  // namespace
 
 std::string ClipboardTimer::Normalized(std::string_view clipboardText) {
-  std::string text = pf::ReplaceAllB(clipboardText, "\r\n", "\r");
-  text = pf::ReplaceAllB(text, "\n", "\r");
-  return pf::Trim(text);
+  return pf::Trim(URLBatch::Text(clipboardText));
 }
 
 bool ClipboardTimer::LooksLikeUrl(std::string_view text) {
@@ -36,7 +35,9 @@ bool ClipboardTimer::LooksLikeUrl(std::string_view text) {
   for (int chars = 0; end < text.size(); ++end) {
     if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && ++chars > 8) break;
   }
-  return pf::InStr(text.substr(0, end), "p://") > 0;
+  // "https://" has its "p" one place further on.
+  const std::string_view head = text.substr(0, end);
+  return pf::InStr(head, "p://") > 0 || pf::InStr(head, "ps://") > 0;
 }
 
 void ClipboardTimer::Event_Action() {

@@ -22,7 +22,7 @@ class ClipboardTimer : public pf::Timer {
   // The text a tick examines: line ends of any kind become CR (LF and CR LF text is split
   // into lines as CR text is), white space at both ends removed.
   static std::string Normalized(std::string_view clipboardText);
-  // Whether one of the first eight characters starts "p://" (letter case ignored).
+  // Whether one of the first eight characters starts "p://" or "ps://" (letter case ignored).
   static bool LooksLikeUrl(std::string_view text);
 
  protected:

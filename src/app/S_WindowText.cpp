@@ -82,6 +82,13 @@ std::string DownloadWindow_LinkImport(std::string_view language) {
   return app::LocalizedString("S_WindowText.DownloadWindow_LinkImport", "Link Import", language);
 }
 
+std::string DownloadWindow_Help_NoBrowserURL(std::string_view language) {
+  return app::LocalizedString("S_WindowText.DownloadWindow_Help_NoBrowserURL",
+                              "Not on Linux: no web browser here tells other programs the "
+                              "address of the page it shows",
+                              language);
+}
+
 std::string DownloadWindow_URLTranslation(std::string_view language) {
   return app::LocalizedString("S_WindowText.DownloadWindow_URLTranslation", "URL Translation",
                               language);

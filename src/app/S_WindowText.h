@@ -26,6 +26,8 @@ std::string DownloadWindow_Help_AddURLField(std::string_view language = {});
 std::string DownloadWindow_Help_AddURLButton(std::string_view language = {});
 std::string DownloadWindow_URLImport(std::string_view language = {});
 std::string DownloadWindow_LinkImport(std::string_view language = {});
+// Why "URL Import" and "Link Import" are dimmed: no browser here tells its page's address.
+std::string DownloadWindow_Help_NoBrowserURL(std::string_view language = {});
 std::string DownloadWindow_URLTranslation(std::string_view language = {});
 std::string DownloadWindow_URLEncode(std::string_view language = {});
 std::string DownloadWindow_URLDecode(std::string_view language = {});

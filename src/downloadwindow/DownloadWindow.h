@@ -335,6 +335,7 @@ class DownloadWindow : public DownloadWindowBase,
   void CookiePushButton4_Action(pf::PushButton& button);
   bool EditField1_MouseDown(allEditfield& field, int x, int y);
   void EditField1_Open(allEditfield& field);
+  void EditField1_TextChange(allEditfield& field);
   void PushButton1_Action(pf::PushButton& button);
   bool StopCanvas_MouseDown(pf::Canvas& canvas, int x, int y);
   void BevelButton6_Action(pf::BevelButton& button);

@@ -6,6 +6,7 @@
 
 #include "app/S_Menu.h"
 #include "app/TextConversion.h"
+#include "app/URLBatch.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/HashList.h"
 #include "downloadwindow/ItemStore.h"
@@ -46,14 +47,9 @@ void DownloadWindow::Event_DropObject(pf::DragItem& item, int) {
 }
 
 void DownloadWindow::MP_URLListFileRead(const std::string& text) {
-  size_t from = 0;
-  while (from <= text.size() && IsOpen() && ListBox1.Exists()) {
-    const size_t end = text.find_first_of("\r\n", from);
-    const size_t stop = end == std::string::npos ? text.size() : end;
-    MP_ReadDownloadList(text.substr(from, stop - from), "", false);
-    if (end == std::string::npos) break;
-    from = end + 1;
-    if (text[end] == '\r' && from < text.size() && text[from] == '\n') ++from;
+  for (const std::string& line : URLBatch::Lines(text)) {
+    if (!IsOpen() || !ListBox1.Exists()) return;
+    MP_ReadDownloadList(line, "", false);
   }
 }
 

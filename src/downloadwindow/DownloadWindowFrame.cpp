@@ -76,6 +76,7 @@ void DownloadWindow::_CreateControls0() {
       .help("新しいURLを追加する場合はここに入力してください")
       .font("System", 11)
       .menu("menu_all", &allEditfield::_menu_all_Action)
+      .with([](allEditfield& f) { f.SetKeepsLineEnds(true); })  // a pasted list, one URL a line
       .on(&pf::TextField::MouseDown, &W::EditField2_MouseDown)
       .on(&pf::TextField::KeyDown, &W::EditField2_KeyDown)
       .on(&pf::TextField::Open, &W::EditField2_Open);
@@ -263,7 +264,9 @@ void DownloadWindow::_CreateControls1() {
       .help("ここにダウンロードしたいURLを入力して下さい")
       .font("System", 11)
       .menu("menu_all", &allEditfield::_menu_all_Action)
+      .with([](allEditfield& f) { f.SetKeepsLineEnds(true); })
       .on(&pf::TextField::MouseDown, &W::EditField1_MouseDown)
+      .on(&pf::TextField::TextChange, &W::EditField1_TextChange)
       .on(&pf::TextField::Open, &W::EditField1_Open);
   add<pf::PushButton>("PushButton1", {330, 94, 111, 22}, TR)
       .tab(10)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/TextConversion.h"
+#include "app/URLBatch.h"
 #include "app/UrlLength.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-// The lines of a batch, cut once: a batch of ten thousand URLs stays linear.
+// The CR-separated parts of a translation's result, cut once: linear in its length.
 std::vector<std::string_view> Lines(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> lines;
   size_t from = 0;
@@ -79,7 +80,6 @@ std::string Part(const std::vector<std::string_view>& parts, size_t k) {
 
 void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::string& referer,
                                          bool translateNow) {
-  const std::string& separator = myglobal::CL.empty() ? std::string("\r") : myglobal::CL;
   std::string batchReferer = referer;
   const prefa& pref = myglobal::Pref;
   // Without translation scripts the lines keep the scheme filter of the untranslated path.
@@ -93,7 +93,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
     explicit Reading(int32_t& d) : depth(d) { ++depth; }
     ~Reading() { --depth; }
   } reading(p_BatchDepth);
-  for (std::string_view raw : Lines(text, separator)) {
+  // Lines end as the program that handed the text over ends them: LF, CR LF or CR.
+  for (const std::string& raw : URLBatch::Lines(text)) {
     // Background mode closes the window at its first URL; the rest of the batch has no
     // window to go to.
     if (!ListBox1.Exists()) return;

@@ -81,6 +81,7 @@ bool DownloadWindow::ListBox1_ContextualMenuAction(SelListBox& list, pf::MenuIte
   } else if (t == S_Menu::DeleteAll()) {
     MP_DropQueueRows(MP_AllQueueKeys());
     list.DeleteAllRows();
+    MP_TotalCountInfo(true);  // the counter follows the emptied list
   } else if (t == S_Menu::SelAll()) {
     ListRows::SelectAll(list);
   } else if (t == S_Menu::SelectItemInfo()) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "downloadwindow/DownloadWindow.h"
+#include "prefs/LineText.h"
 #include "transfer/curlShell.h"
 
 namespace {
@@ -222,8 +223,11 @@ void DownloadWindow::MakeLinkImport() {
   ExtractorThread1 = MakeMember<ExtractorThread>(*this);
   ExtractorThread1->Priority = 5;
   ExtractorThread1->LinkFound = Guarded(
-      this, [](DownloadWindow& w, ExtractorThread&, const std::string& link,
-               const std::string& referer) { w.MP_ReadDownloadList(link, referer, false); });
+      this,
+      [](DownloadWindow& w, ExtractorThread&, const std::string& link, const std::string& referer) {
+        // One link is one URL: a line end inside its attribute is dropped, not a new line.
+        w.MP_ReadDownloadList(prefs::OneLine(link), referer, false);
+      });
 }
 
 void DownloadWindow::MakeAutoDownloadTimer() {

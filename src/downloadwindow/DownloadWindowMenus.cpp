@@ -56,6 +56,7 @@ bool DownloadWindow::_menu_SelDel_Action() {
 bool DownloadWindow::_menu_del_Action() {
   MP_DropQueueRows(MP_AllQueueKeys());
   ListBox1->DeleteAllRows();
+  MP_TotalCountInfo(true);  // the counter follows the emptied list
   return false;
 }
 

@@ -15,6 +15,16 @@ bool DownloadWindow::EditField1_MouseDown(allEditfield& field, int, int) {
 
 void DownloadWindow::EditField1_Open(allEditfield&) {}
 
+// Several lines pasted or dropped into the URL field: the first stays there, the others are
+// queued.
+void DownloadWindow::EditField1_TextChange(allEditfield& field) {
+  const std::string text = field.Text();
+  const size_t end = text.find('\r');
+  if (end == std::string::npos) return;
+  field.SetText(text.substr(0, end));
+  MP_ReadDownloadList(text.substr(end + 1), "", false);
+}
+
 bool DownloadWindow::StopCanvas_MouseDown(pf::Canvas&, int, int) {
   InfoDownloadSocket2->MP_Initialize();
   ChasingArrows1->SetVisible(false);
@@ -63,13 +73,20 @@ void DownloadWindow::MP_QuickMenuRows(pf::BevelButton& button) {
                                  T::DownloadWindow_URLDecode(), T::DownloadWindow_CookieClear(),
                                  S_Menu::DownloadByBrowser()})
     button.AddRow(row);
+  // Both read the browser's front page, which no Linux browser tells: dimmed, with the reason.
+  for (int row : {0, 1}) {
+    button.Row(row).SetEnabled(false);
+    button.Row(row).SetHelpTag(T::DownloadWindow_Help_NoBrowserURL());
+  }
 }
 
 void DownloadWindow::MP_QuickMenu(int row) {
   const auto browserURL = [] { return myglobal::MG_BrowserDownloadURL(); };
   switch (row) {
     case 0: {
+      // A browser that tells no address leaves the field as the user typed it.
       const std::string u = browserURL();
+      if (u.empty()) break;
       if (pf::ShiftKey())
         MP_ReadDownloadList(u, "", false);
       else

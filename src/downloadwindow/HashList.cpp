@@ -17,6 +17,12 @@ std::string_view Line(std::string_view text, size_t from, size_t* next) {
   return text.substr(from, end - from);
 }
 
+// An MD5 digest as md5sum writes it: 32 hexadecimal digits. A URL of 32 bytes is not one.
+bool IsMd5Digest(std::string_view word) {
+  return word.size() == 32 &&
+         word.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
 std::string SeparatorOf(std::string_view text) {
   if (text.find("  ") != std::string_view::npos) return "  ";
   if (text.find(' ') != std::string_view::npos) return " ";
@@ -49,7 +55,7 @@ Recognised Recognise(std::string_view fileText) {
     r.listText = std::string(fileText.substr(third));
     return r;
   }
-  if (line1.substr(0, line1.find(' ')).size() == 32) {
+  if (IsMd5Digest(line1.substr(0, line1.find(' ')))) {
     r.kind = Kind::DigestFirst;
     r.listText = std::string(fileText);
     r.separator = SeparatorOf(fileText);

@@ -16,7 +16,8 @@ struct Recognised {
   std::string separator;  // "" when the list has no usable separator (it imports nothing)
 };
 
-// Decides by line 1 of a file whether it is a hash list.
+// Decides by line 1 of a file whether it is a hash list: "NAME" first, or a first word of
+// 32 hexadecimal digits.
 Recognised Recognise(std::string_view fileText);
 
 struct Entry {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/DownloadWindowBase.h"
+#include "app/URLBatch.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "intake/DropWindow.h"
@@ -13,10 +14,6 @@
 #include "platform/ui/Desktop.h"
 
 namespace {
-std::string CrLines(const std::string& text) {
-  return pf::ReplaceAllB(pf::ReplaceAllB(text, "\r\n", "\r"), "\n", "\r");
-}
-
 // A dropped file's text, its lines joined by CR; nothing for a file that cannot be read.
 std::string FileText(const std::string& path) {
   pf::FolderItem file(path);
@@ -35,10 +32,10 @@ std::string FileText(const std::string& path) {
 
 std::vector<std::string> DropWindow::DroppedTexts(pf::DragItem& item) {
   std::vector<std::string> texts;
-  if (item.TextAvailable()) texts.push_back(CrLines(item.Text()));
+  if (item.TextAvailable()) texts.push_back(URLBatch::Text(item.Text()));
   for (const std::string& path : item.FolderItems()) {
     std::string text = FileText(path);
-    if (!text.empty()) texts.push_back(CrLines(text));
+    if (!text.empty()) texts.push_back(URLBatch::Text(text));
   }
   return texts;
 }

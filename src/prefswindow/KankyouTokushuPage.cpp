@@ -46,6 +46,8 @@ void Kankyou::_CreateControls4() {
       .tab(4)
       .font("Osaka", 10)
       .menu("menu_all", menuAll)
+      // Proxies pasted one a line stay apart: "登録" makes each line an entry.
+      .with([](allEditfield& f) { f.SetKeepsLineEnds(true); })
       .on(&pf::TextField::MouseDown, &W::EditField_MouseDown);
   add<pf::Label>("StaticText5", {56, 124, 511, 20}, LT)
       .parent("GroupBox12")

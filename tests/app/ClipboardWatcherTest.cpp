@@ -57,7 +57,9 @@ TEST_F(ClipboardWatcher, TakesEachNewUrlTextOnce) {
       {1, 0, "word", ""},
       {1, 0, "http://a/1", ""},  // a failed text never replaces the digest
       {1, 0, "  http://a/1\n", ""},
-      {1, 0, "https://a/2", ""},
+      {1, 0, "https://a/2", "https://a/2"},
+      {1, 0, "HTTPS://a/2b", "HTTPS://a/2b"},
+      {1, 0, "xhttps://a/2c", ""},  // "p://" only within the first eight characters
       {1, 0, "ttp://a/3", "ttp://a/3"},
       {1, 0, "HTTP://A/4", "HTTP://A/4"},
       {1, 0, "see http://a/5", ""},

@@ -134,12 +134,12 @@ class ClipboardFilterTest : public ::testing::Test {
   std::function<std::string(std::string_view, int32_t)> previous_;
 };
 
-TEST_F(ClipboardFilterTest, FirstCrLineTrimmedGoesToTheChosenSet) {
+TEST_F(ClipboardFilterTest, FirstLineTrimmedGoesToTheChosenSet) {
   myglobal::Pref.ClipboardFilterIndex = 3;
   EXPECT_EQ(myglobal::MG_ClipboardFilter("  http://a.example/x \t\rhttp://b.example/"),
             "http://a.example/x");
-  EXPECT_EQ(myglobal::MG_ClipboardFilter("http://a/\nhttp://b/"), "http://a/\nhttp://b/");
-  EXPECT_EQ(seen, (std::vector<std::string>{"http://a.example/x", "http://a/\nhttp://b/"}));
+  EXPECT_EQ(myglobal::MG_ClipboardFilter("http://a/\nhttp://b/"), "http://a/");
+  EXPECT_EQ(seen, (std::vector<std::string>{"http://a.example/x", "http://a/"}));
   EXPECT_EQ(indexes, (std::vector<int32_t>{3, 3}));
 }
 

@@ -186,7 +186,8 @@ TEST_F(DownloadWindowFrameTest, TheExtractionThreadHandsEachLinkToTheWindowsInta
   ExtractorThread& t = *w->ExtractorThread1;
   EXPECT_EQ(t.State(), pf::Thread::States::NotRunning);
   t.LinkFound(t, "http://files.example/a.zip", "http://page.example/");
-  t.LinkFound(t, "http://files.example/b.zip", "http://page.example/");
+  // A line end inside a link's attribute is no line of its own.
+  t.LinkFound(t, "http://files.example/\r\nb.zip", "http://page.example/");
   EXPECT_EQ(w->EditField1->Text(), "http://files.example/a.zip");
   ASSERT_EQ(w->ListBox1->ListCount(), 1);
   EXPECT_EQ(w->ListBox1->Cell(0, 0), "http://files.example/b.zip");

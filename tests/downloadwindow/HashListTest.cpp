@@ -25,14 +25,15 @@ TEST(HashList, RecognisedByTheirFirstLine) {
       {kMd5 + "\n", Kind::DigestFirst, ""},  // no space anywhere: nothing imported
       {"http://example.com/123456789012345\n", Kind::None, ""},
       {"http://h/a.zip\nhttp://h/b.zip\n", Kind::None, ""},
+      // 32 bytes without a space are not a digest unless every one is a hex digit.
+      {"http://example.com/1234567890123\nhttp://h/b\n", Kind::None, ""},
+      {"0123456789abcdef0123456789abcdeg  a.zip\n", Kind::None, ""},
   };
   for (const Case& c : cases) {
     const HashList::Recognised r = HashList::Recognise(c.text);
     EXPECT_EQ(r.kind, c.kind) << c.text;
     EXPECT_EQ(r.separator, c.separator) << c.text;
   }
-  // A URL of exactly 32 bytes is taken for an md5sum line.
-  EXPECT_EQ(HashList::Recognise("http://example.com/1234567890123\n").kind, Kind::DigestFirst);
   EXPECT_EQ(HashList::Recognise("NAME  CRC\r\nx  y\r\na.zip  1\r\n").listText, "a.zip  1\r\n");
 }
 

@@ -96,11 +96,11 @@ TEST_F(ListPages, ContextualMenusFollowTheListAndTheClipboard) {
             (std::vector<std::string>{S_Menu::SelectItemInfo(), S_Menu::SelectionItemDelete(),
                                       S_Menu::DeleteAll(), "-", S_Menu::SelAll(), S_Menu::Paste(),
                                       S_Menu::PasteURLTranslation()}));
-  const std::string counter = w_->StaticText6->Text();
+  EXPECT_EQ(w_->StaticText6->Text(), "2");
   w_->ListBox1_ContextualMenuAction(*w_->ListBox1, full.Item(2));  // Delete All
   EXPECT_TRUE(Urls().empty());
   EXPECT_EQ(w_->EditField1->Text(), "http://h/pasted");
-  EXPECT_EQ(w_->StaticText6->Text(), counter);
+  EXPECT_EQ(w_->StaticText6->Text(), "1");  // the current item is left
 
   Fill(2);
   w_->CookieListBox->AddRow(std::vector<std::string>{"u", "c"});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "app/S_WindowText.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
 #include "platform/core/MsgBox.h"
@@ -25,6 +26,7 @@ class CommandWindow : public DownloadWindow {
   using DownloadWindow::Event_DropObject;
   using DownloadWindow::MP_CRCListRead;
   using DownloadWindow::MP_QuickMenu;
+  using DownloadWindow::MP_QuickMenuRows;
   using DownloadWindow::p_DragCheck;
   using DownloadWindow::PopupMenu1_Change;
   using DownloadWindow::PushButton1_Action;
@@ -137,8 +139,10 @@ TEST_F(WindowCommands, MenuActions) {
   w_->ListBox1->SetSelected(0, false);
   w_->_menu_urlcopy_Action();  // the selected row nearest the top, without its password
   EXPECT_EQ(pf::ClipboardText(), "http://h/2");
+  EXPECT_EQ(w_->StaticText6->Text(), "5");
   w_->_menu_del_Action();
   EXPECT_TRUE(Urls().empty());
+  EXPECT_EQ(w_->StaticText6->Text(), "1");
   EXPECT_EQ(w_->EditField1->Text(), "http://h/current");
 }
 
@@ -156,8 +160,22 @@ TEST_F(WindowCommands, TopAreaAndQuickMenu) {
   EXPECT_EQ(w_->EditField1->Text(), "http://h/a%20b");
   w_->MP_QuickMenu(4);
   EXPECT_EQ(w_->EditField1->Text(), "http://h/a b");
-  w_->MP_QuickMenu(0);  // no browser page on this desktop: the field is emptied
-  EXPECT_EQ(w_->EditField1->Text(), "");
+  // No browser here tells its page: both readers are dimmed with the reason, and choosing
+  // one leaves the field as typed.
+  pf::BevelButton& quick = *w_->BevelButton7;
+  w_->MP_QuickMenuRows(quick);
+  for (int row : {0, 1}) {
+    EXPECT_FALSE(quick.Row(row).Enabled()) << row;
+    EXPECT_EQ(quick.Row(row).HelpTag(), S_WindowText::DownloadWindow_Help_NoBrowserURL());
+  }
+  EXPECT_TRUE(quick.Row(2).Enabled());
+  for (int row : {0, 1}) {
+    responder_->Push(pf::DialogAnswer::Choose(quick.List(row)));
+    quick.Push();
+    EXPECT_EQ(w_->EditField1->Text(), "http://h/a b");
+  }
+  w_->MP_QuickMenu(0);
+  EXPECT_EQ(w_->EditField1->Text(), "http://h/a b");
   w_->EditField1->SetText("/etc/passwd");
   w_->MP_QuickMenu(6);  // a path never reaches the URL handler
   EXPECT_EQ(opened_.size(), 1u);

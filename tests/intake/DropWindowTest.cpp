@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -62,9 +66,55 @@ class DropWindowTest : public app_test::ServicesProfile {
     drop->Canvas1_MouseExit(drop->Canvas1(0));
   }
 
+  // A drag from another program as the windowing system delivers it: enter, moves and (when
+  // `drops`) the drop, to the widget under the point that takes drops; the pointer itself
+  // never enters the zone.
+  void DragFromOutside(const std::string& text, bool drops) {
+    QWidget* top = drop->TopWidget();
+    const QPoint at(DropWindow::kSide / 2, DropWindow::kSide / 2);
+    QWidget* target = top->childAt(at);
+    while (target && !target->acceptDrops()) target = target->parentWidget();
+    ASSERT_NE(target, nullptr);
+    QMimeData mime;
+    mime.setText(QString::fromStdString(text));
+    const QPoint local = target->mapFrom(top, at);
+    QDragEnterEvent enter(local, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    for (int step = 1; step <= 3; ++step) {
+      QDragMoveEvent move(local + QPoint(step, 0), Qt::CopyAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
+      QApplication::sendEvent(target, &move);
+    }
+    if (!drops) {
+      QDragLeaveEvent leave;
+      QApplication::sendEvent(target, &leave);
+      return;
+    }
+    QDropEvent dropped(local + QPoint(3, 0), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+  }
+
   std::unique_ptr<pf::DialogResponder> responder;
   pf::Ref<DropWindow> drop;
 };
+
+TEST_F(DropWindowTest, ADragFromAnotherProgramThatEndsInADropIsTaken) {
+  drop->Show();
+  DragFromOutside("http://a/1\nhttp://a/2", true);
+  ASSERT_EQ(DownloadWindows().size(), 1u);
+  auto first = DownloadWindows()[0];
+  EXPECT_EQ(Queue(first), (std::vector<std::string>{"http://a/1", "http://a/2"}));
+  // The next drag is taken too, though no pointer exit came between the two.
+  DragFromOutside("http://a/3", true);
+  EXPECT_EQ(Queue(first).back(), "http://a/3");
+  // A drag that passes over and leaves takes nothing and leaves the zone unentered.
+  DragFromOutside("http://a/4", false);
+  EXPECT_EQ(Queue(first).size(), 3u);
+  EXPECT_FALSE(drop->p_EnterCheck[0]);
+  EXPECT_EQ(DownloadWindows().size(), 1u);
+}
 
 TEST_F(DropWindowTest, OpensSmallMarksItselfOpenAndStoresItsPlaceOnClose) {
   EXPECT_TRUE(myglobal::g_DropWindowCheck[0]);

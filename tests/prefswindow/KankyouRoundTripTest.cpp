@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <string>
 #include <vector>
 
 #include "KankyouFixture.h"
 #include "http/CustomHeader.h"
 #include "links/FilterModule.h"
+#include "platform/ui/Desktop.h"
 #include "prefs/Pref.h"
 #include "prefs/PrefFile.h"
 #include "prefs/PrefRead.h"
@@ -294,6 +296,20 @@ TEST_F(KankyouRoundTripTest, CancelChangesNothing) {
   w->PushButton2->Action();
   EXPECT_EQ(prefs::ComposePrefFile(myglobal::Pref), before);
   EXPECT_EQ(ReadList("ProxyList"), "127.0.0.1:8080\r\n\r\n127.0.0.1:8081\r");
+}
+
+// A list of proxies pasted with any line ends: each line its own entry, in order.
+TEST_F(KankyouRoundTripTest, PastedProxiesBecomeOneEntryALine) {
+  auto w = Open();
+  pf::SetClipboardText("10.0.0.1:1\n10.0.0.2:2\r\n10.0.0.3:3\r10.0.0.4:4\n");
+  QTest::keyClick(w->EditField6->Widget(), Qt::Key_V, Qt::ControlModifier);
+  w->PushButton4->Action();
+  std::vector<std::string> rows;
+  for (int r = 0; r < w->PopupMenu4->ListCount(); ++r) rows.push_back(w->PopupMenu4->List(r));
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"ランダム", "127.0.0.1:8080", "127.0.0.1:8081", "10.0.0.1:1",
+                                      "10.0.0.2:2", "10.0.0.3:3", "10.0.0.4:4"}));
+  EXPECT_EQ(w->EditField6->Text(), "");
 }
 
 }  // namespace

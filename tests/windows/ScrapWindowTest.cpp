@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/MenuCommands.h"
 #include "platform/ui/MenuItem.h"
 #include "support/RunUntil.h"
 #include "windows/scrap/ScrapWindow.h"
@@ -458,6 +461,32 @@ TEST_F(ScrapWindowTest, GeneratedUrlsGoToTheListOrReplaceTheEditorText) {
   }
   w->allEditfield1_KeyDown(*w->allEditfield1, "\r");
   EXPECT_EQ(w->ListBox1->ListCount(), 9);
+}
+
+class ScrapEditing : public ScrapWindowTest {
+ protected:
+  std::unique_ptr<App> app = std::make_unique<App>();  // its menu bar takes the keys
+};
+
+// The Edit menu and its keys act on the focused editor; the list takes nothing.
+TEST_F(ScrapEditing, TheEditorTakesTheEditMenuAndItsKeys) {
+  w->Show();
+  w->BevelButton2->Push();
+  w->EditField2->SetFocus();
+  ASSERT_TRUE(test::RunUntil([&] { return w->EditField2->HasFocus(); }, 2000));
+  QWidget* edit = QApplication::focusWidget();
+  pf::SetClipboardText("<a href=\"http://s/1\">\nhttp://s/2");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w->EditField2->Text(), "<a href=\"http://s/1\">\rhttp://s/2");
+  pf::RunEnablingPass();
+  ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+  EXPECT_EQ(w->EditField2->Text(),
+            "<a href=\"http://s/1\">\rhttp://s/2<a href=\"http://s/1\">\rhttp://s/2");
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(w->EditField2->Text(), "");
+  EXPECT_NE(pf::ClipboardText().find("http://s/2<a"), std::string::npos);
+  EXPECT_EQ(w->ListBox1->ListCount(), 0);
 }
 
 class ScrapHandOver : public ScrapWindowTest {

@@ -33,6 +33,8 @@ class BevelButton : public Control {
   void DeleteAllRows();
   int ListCount() const { return rows_.Count(); }
   std::string List(int i) const { return rows_.Item(i).Text(); }
+  // Row i of the menu, to disable it or give it a help tag.
+  MenuItem& Row(int i) const { return rows_.Item(i); }
   int MenuValue() const { return menuValue_; }
   int ButtonType() const { return type_; }
   void SetButtonType(int t) { type_ = t; }

@@ -21,6 +21,7 @@ namespace pf {
 
 class Window;
 class MenuItem;
+struct TextEditing;
 
 // The base of every control. A control is a direct child of its window's content area at
 // window coordinates, whatever container it belongs to: the container (a page panel, tab
@@ -84,6 +85,8 @@ class Control : public CommandTarget {
 
   // Panels answer their shown page (0-based); others -1.
   virtual int ShownPage() const { return -1; }
+  // Text controls answer how they serve the Edit menu; others nullptr.
+  virtual const TextEditing* Editing() const { return nullptr; }
 
   void SetFocus();
   bool HasFocus() const;

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/MenuBar.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/Window.h"
 
 namespace pf {
@@ -61,8 +62,10 @@ void RunEnablingPass() {
     CatchAtEnd("EnableMenuItems", [&] { app->Event_EnableMenuItems(); });
   Ref<Window> w = CommandWindow();
   if (w) CatchAtEnd("EnableMenuItems", [&] { w->Event_EnableMenuItems(); });
-  if (Control* c = FocusedControl())
+  if (Control* c = FocusedControl()) {
+    if (const TextEditing* editing = c->Editing()) editing->Enable(*bar);
     c->Raise("EnableMenuItems", [&] { c->Event_EnableMenuItems(); });
+  }
 }
 
 bool RunMenuCommand(MenuItem& item) {

@@ -54,6 +54,11 @@ void MenuItem::SetEnabled(bool b) {
   UpdateAction();
 }
 
+void MenuItem::SetHelpTag(const std::string& text) {
+  helpTag_ = text;
+  UpdateAction();
+}
+
 void MenuItem::SetChecked(bool b) {
   checked_ = b;
   UpdateAction();
@@ -136,6 +141,7 @@ QAction* MenuItem::Action() {
 QMenu* MenuItem::Menu() {
   if (!menu_) {
     menu_ = std::make_unique<QMenu>();
+    menu_->setToolTipsVisible(true);
     menu_->setTitle(QString::fromStdString(text_).replace('&', "&&"));
     for (auto& c : children_) c->AddTo(*menu_);
   }
@@ -153,6 +159,8 @@ void MenuItem::UpdateAction() {
     t += '\t' + QKeySequence(QString::fromStdString(sc)).toString(QKeySequence::NativeText);
   action_->setText(t);
   action_->setEnabled(enabled_);
+  // Without a tag of its own Qt would show the caption as the tip.
+  action_->setToolTip(helpTag_.empty() ? QString() : QString::fromStdString(helpTag_));
   action_->setCheckable(checked_);
   action_->setChecked(checked_);
 }

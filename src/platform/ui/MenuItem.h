@@ -36,6 +36,9 @@ class MenuItem {
   void SetEnabled(bool b);
   bool Checked() const { return checked_; }
   void SetChecked(bool b);
+  // Shown when the pointer rests on the item (disabled items too): why it cannot be chosen.
+  const std::string& HelpTag() const { return helpTag_; }
+  void SetHelpTag(const std::string& text);
   Kind ItemKind() const { return kind_; }
   bool IsSeparator() const { return text_ == "-"; }
   // Free for the caller.
@@ -76,6 +79,7 @@ class MenuItem {
   std::string name_;
   std::string text_;
   std::string shortcut_;
+  std::string helpTag_;
   bool autoEnable_ = false;
   bool enabled_ = true;
   bool checked_ = false;

@@ -27,6 +27,17 @@ QWidget* TextArea::CreateWidget(QWidget* parent) {
   HookInput(e_->viewport());
   QObject::connect(e_, &QPlainTextEdit::textChanged,
                    [this] { Raise("TextChange", [&] { Event_TextChange(); }); });
+  editing_ = TextEditing{
+      .readOnly = [this] { return e_->isReadOnly(); },
+      .hasSelection = [this] { return e_->textCursor().hasSelection(); },
+      .hasText = [this] { return !e_->document()->isEmpty(); },
+      .cut = [this] { e_->cut(); },
+      .copy = [this] { e_->copy(); },
+      .paste = [this] { e_->paste(); },
+      .clear = [this] { e_->textCursor().removeSelectedText(); },
+      .selectAll = [this] { e_->selectAll(); },
+  };
+  editing_.Serve(*this);
   return e_;
 }
 

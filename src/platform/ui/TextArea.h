@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/TextEditing.h"
 
 class QPlainTextEdit;
 
@@ -11,7 +12,8 @@ namespace pf {
 
 // A multi-line plain text area. Lines end with CR in Text, as the system's code expects;
 // LF and CRLF given to SetText are read as line ends too. Tab moves the focus on, so the
-// controls after the area stay in reach; an area that needs tab characters opts in.
+// controls after the area stay in reach; an area that needs tab characters opts in. While
+// focused it serves the Edit menu.
 class TextArea : public Control {
  public:
   std::string Text() const;
@@ -35,11 +37,14 @@ class TextArea : public Control {
   std::function<void()> TextChange;
   virtual void Event_TextChange();
 
+  const TextEditing* Editing() const override { return &editing_; }
+
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
 
  private:
   QPlainTextEdit* e_ = nullptr;
+  TextEditing editing_;
 };
 
 }  // namespace pf

@@ -15,21 +15,28 @@ QString OneLine(QString s) {
   return s;
 }
 
-// Drops line ends from every text and asks `fits` about the new length. Qt validates
-// setText too, and stops checking an edit after a text it found invalid.
+// Every line end (LF, CR LF, CR) as one CR.
+QString CrLines(QString s) {
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace('\n', '\r');
+  return s;
+}
+
+// Drops line ends from every text (or makes them CR) and asks `fits` about the new length.
+// Qt validates setText too, and stops checking an edit after a text it found invalid.
 class InputRule : public QValidator {
  public:
-  InputRule(std::function<bool(int)> fits, QObject* parent)
-      : QValidator(parent), fits_(std::move(fits)) {}
+  InputRule(std::function<bool(int)> fits, std::function<bool()> keep, QObject* parent)
+      : QValidator(parent), fits_(std::move(fits)), keep_(std::move(keep)) {}
   State validate(QString& input, int& pos) const override {
     const int before = static_cast<int>(input.size());
-    input = OneLine(input);
+    input = keep_() ? CrLines(input) : OneLine(input);
     pos = std::max(0, pos - (before - static_cast<int>(input.size())));
     return fits_(static_cast<int>(input.size())) ? Acceptable : Invalid;
   }
 
  private:
   std::function<bool(int)> fits_;
+  std::function<bool()> keep_;
 };
 
 }  // namespace
@@ -39,7 +46,23 @@ QWidget* TextField::CreateWidget(QWidget* parent) {
   e_->setMaxLength(std::numeric_limits<int>::max());  // Qt would cut texts at 32767
   // An edit may not grow the text past the limit; a longer text from code stays and shrinks.
   e_->setValidator(new InputRule(
-      [this](int n) { return fromCode_ || limit_ <= 0 || n <= std::max(limit_, length_); }, e_));
+      [this](int n) { return fromCode_ || limit_ <= 0 || n <= std::max(limit_, length_); },
+      [this] { return keepLineEnds_ && !fromCode_; }, e_));
+  editing_ = TextEditing{
+      .readOnly = [this] { return e_->isReadOnly(); },
+      .hasSelection = [this] { return e_->hasSelectedText(); },
+      .hasText = [this] { return !e_->text().isEmpty(); },
+      // A password is neither copied nor cut away: QLineEdit's cut would still delete it.
+      .cut =
+          [this] {
+            if (e_->echoMode() == QLineEdit::Normal) e_->cut();
+          },
+      .copy = [this] { e_->copy(); },
+      .paste = [this] { e_->paste(); },
+      .clear = [this] { e_->del(); },
+      .selectAll = [this] { e_->selectAll(); },
+  };
+  editing_.Serve(*this);
   QObject::connect(e_, &QLineEdit::textChanged, [this](const QString& t) {
     length_ = static_cast<int>(t.size());
     Raise("TextChange", [&] { Event_TextChange(); });

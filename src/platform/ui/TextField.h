@@ -4,15 +4,17 @@
 #include <string>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/TextEditing.h"
 
 class QLineEdit;
 
 namespace pf {
 
 // A single-line text field. Text drops CR and LF (the system keeps such texts in line-based
-// files). LimitText limits typing and pasting only, never text set from code, which the user
-// may then shorten but not lengthen. Selection positions count characters from 0.
-// TextChange follows every real change of Text.
+// files) unless the field keeps line ends. While focused it serves the Edit menu. LimitText limits
+// typing and pasting only, never text set from code, which the user may then shorten but not
+// lengthen. Selection positions count characters from 0. TextChange follows every real change of
+// Text.
 class TextField : public Control {
  public:
   std::string Text() const;
@@ -31,8 +33,15 @@ class TextField : public Control {
   // 0 default, 1 left, 2 centre, 3 right.
   void SetAlignment(int a);
 
+  // True: line ends that a paste or drop brings in stay, as CR (shown as blanks), for an
+  // owner that takes several lines at once; Text then holds CR. SetText still drops them.
+  bool KeepsLineEnds() const { return keepLineEnds_; }
+  void SetKeepsLineEnds(bool b) { keepLineEnds_ = b; }
+
   std::function<void()> TextChange;
   virtual void Event_TextChange();
+
+  const TextEditing* Editing() const override { return &editing_; }
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
@@ -40,6 +49,8 @@ class TextField : public Control {
 
  private:
   QLineEdit* e_ = nullptr;
+  TextEditing editing_;
+  bool keepLineEnds_ = false;
   int limit_ = 0;
   int length_ = 0;         // of the text the last change left
   bool fromCode_ = false;  // inside SetText, which the limit never stops

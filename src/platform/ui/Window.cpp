@@ -21,6 +21,7 @@
 
 #include "platform/core/CatchAtEnd.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
@@ -92,8 +93,18 @@ class ContentWidget : public QWidget {
     else
       QWidget::mousePressEvent(e);
   }
-  void dragEnterEvent(QDragEnterEvent* e) override { Accept(e); }
-  void dragMoveEvent(QDragMoveEvent* e) override { Accept(e); }
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    // A zone that the last drag dropped on counts as left by now: a new drag came in.
+    DragOver(nullptr);
+    Accept(e);
+    if (e->isAccepted()) DragOver(CanvasAt(e->position().toPoint()));
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    Accept(e);
+    if (e->isAccepted()) DragOver(CanvasAt(e->position().toPoint()));
+  }
+  void dragLeaveEvent(QDragLeaveEvent*) override { DragOver(nullptr); }
+  // The zone a drop lands on stays entered: the pointer is still over it.
   void dropEvent(QDropEvent* e) override {
     if (!DragItem::Takes(*e->mimeData(), w_.AcceptsText(), w_.AcceptsFiles())) {
       e->ignore();
@@ -112,7 +123,26 @@ class ContentWidget : public QWidget {
     else
       e->ignore();
   }
+  // While another program drags over the window the toolkit tells its canvases nothing; a
+  // canvas the drag passes over counts as the pointer over it (enter, then exit).
+  QWidget* CanvasAt(QPoint p) const {
+    for (QWidget* c = childAt(p); c && c != this; c = c->parentWidget())
+      if (dynamic_cast<Canvas*>(Control::FromWidget(c))) return c;
+    return nullptr;
+  }
+  void DragOver(QWidget* zone) {
+    if (zone == dragZone_) return;
+    Pointer(dragZone_, 1);
+    dragZone_ = zone;
+    Pointer(dragZone_, 0);
+  }
+  static void Pointer(QWidget* zone, int kind) {
+    if (auto* c = zone ? dynamic_cast<Canvas*>(Control::FromWidget(zone)) : nullptr)
+      c->Pointer(kind, 0, 0);
+  }
+
   Window& w_;
+  QPointer<QWidget> dragZone_;
 };
 
 class FrameWidget : public QWidget {

@@ -9,6 +9,7 @@
 #include "app/Menu.h"
 #include "app/S_Menu.h"
 #include "app/TextConversion.h"
+#include "app/URLBatch.h"
 #include "app/UrlLength.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ListRows.h"
@@ -25,11 +26,6 @@ namespace {
 // A dropped file larger than this is not read: it would be held whole.
 constexpr int64_t kListFileLimit = int64_t{64} << 20;
 
-// Text from the clipboard or a drag may end its lines in LF or CR LF: each becomes a line.
-std::string CrLines(std::string_view text) {
-  return pf::ReplaceAllB(pf::ReplaceAllB(text, "\r\n", "\r"), "\n", "\r");
-}
-
 void Enable(pf::MenuItem* item) {
   if (item) item->SetEnabled(true);
 }
@@ -37,8 +33,6 @@ void Enable(pf::MenuItem* item) {
 }  // namespace
 
 void ScrapWindow::MP_ReadDownloadList(const std::string& text) {
-  const std::string lines = CrLines(text);
-  const std::string& cl = myglobal::CL.empty() ? std::string("\r") : myglobal::CL;
   auto offer = [this](const std::string& url) {
     if (pf::StartsWithText(url, "http:") || pf::StartsWithText(url, "ftp:")) {
       MP_AddDownloadItem(url);
@@ -46,13 +40,8 @@ void ScrapWindow::MP_ReadDownloadList(const std::string& text) {
       MP_AddDownloadItem("h" + url);
     }
   };
-  size_t from = 0;
-  while (from <= lines.size()) {
-    size_t end = lines.find(cl, from);
-    if (end == std::string::npos) end = lines.size();
-    const std::string line =
-        pf::Trim(myglobal::MG_textconUni(pf::TaggedText{lines.substr(from, end - from), {}}).bytes);
-    from = end + cl.size();
+  for (const std::string& raw : URLBatch::Lines(text)) {
+    const std::string line = pf::Trim(myglobal::MG_textconUni(pf::TaggedText{raw, {}}).bytes);
     if (line.empty() || myglobal::MG_UrlTooLong(line, "ScrapWindow.MP_ReadDownloadList")) continue;
     std::vector<std::string> expanded;
     if (!myglobal::MG_MakeRenbanList(line, expanded, 0).empty()) {

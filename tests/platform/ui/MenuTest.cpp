@@ -115,6 +115,28 @@ TEST_F(MenuFixture, ShortcutsRunThePassThenTheCommand) {
   w->Close();
 }
 
+// The Edit commands reach the focused field; a password is never cut to the clipboard.
+TEST_F(MenuFixture, EditCommandsActOnTheFocusedFieldButLeaveAPasswordAlone) {
+  auto w = pf::NewWindow<EditWindow>();
+  w->log = &log;
+  w->Show();
+  pf::TextField& f = *w->EditField1;
+  f.SetFocus();
+  ASSERT_TRUE(test::RunUntil([&] { return f.HasFocus(); }, 2000));
+  pf::SetClipboardText("pasted");
+  EXPECT_TRUE(pf::RunMenuCommand("EditPaste"));
+  EXPECT_EQ(f.Text(), "pasted");
+  f.SetPassword(true);
+  f.SetText("secret");
+  f.SetSelStart(0);
+  f.SetSelLength(6);
+  pf::RunMenuCommand("EditCut");
+  pf::RunMenuCommand("EditCopy");
+  EXPECT_EQ(f.Text(), "secret");
+  EXPECT_EQ(pf::ClipboardText(), "pasted");
+  w->Close();
+}
+
 TEST_F(MenuFixture, ContextualClickBuildsAndAnswersAMenu) {
   auto w = pf::NewWindow<EditWindow>();
   w->log = &log;

@@ -1,0 +1,159 @@
+// URL text reaching a download window the way a user hands it over: through the window's
+// menu, keys and drops, as the toolkit delivers them, with the line ends other programs use.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "app/Menu.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/MenuCommands.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+class IntakeRoads : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    app_.SetMenuBar(Menu::Shared());
+  }
+
+  pf::Ref<DownloadWindow> Shown() {
+    pf::Ref<DownloadWindow> w = Open();
+    w->Show();
+    w->DisclosureTriangle1->SetValue(true);  // the list shows only in the expanded window
+    return w;
+  }
+  static void Focus(pf::Control& c) {
+    c.SetFocus();
+    ASSERT_TRUE(test::RunUntil([&] { return c.HasFocus(); }, 2000));
+  }
+  // The clipboard's text pasted into the focused control, by Edit > Paste or by Ctrl+V.
+  static void Paste(pf::Control& c, const std::string& text, bool byMenu) {
+    pf::SetClipboardText(text);
+    Focus(c);
+    if (byMenu) {
+      pf::RunEnablingPass();
+      ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    }
+  }
+  static QWidget* ListViewport(const pf::Ref<DownloadWindow>& w) {
+    return static_cast<QAbstractScrollArea*>(w->ListBox1->Widget())->viewport();
+  }
+  // What a drag from another program delivers: enter, a move, the drop.
+  static void DragAndDrop(QWidget* target, const std::string& text) {
+    QMimeData mime;
+    mime.setText(QString::fromStdString(text));
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at + QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at + QPoint(1, 1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+  // The current item, then the waiting rows.
+  static std::vector<std::string> Queue(const pf::Ref<DownloadWindow>& w) {
+    std::vector<std::string> urls;
+    if (!w->EditField1->Text().empty()) urls.push_back(w->EditField1->Text());
+    for (int r = 0; r < w->ListBox1->ListCount(); ++r) urls.push_back(w->ListBox1->Cell(r, 0));
+    return urls;
+  }
+
+  pf::Application app_;
+};
+
+struct Road {
+  const char* name;
+  std::function<void(const pf::Ref<DownloadWindow>&, const std::string&)> deliver;
+};
+
+TEST_F(IntakeRoads, EveryLineEndMakesItsOwnItemOnEveryRoad) {
+  const std::vector<Road> roads = {
+      {"Edit > Paste on the list",
+       [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
+         Paste(*w->ListBox1, text, true);
+       }},
+      {"Ctrl+V on the list", [](const pf::Ref<DownloadWindow>& w,
+                                const std::string& text) { Paste(*w->ListBox1, text, false); }},
+      {"Ctrl+V into the URL field",
+       [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
+         Paste(*w->EditField1, text, false);
+       }},
+      {"Edit > Paste into the entry field, then Return",
+       [](const pf::Ref<DownloadWindow>& w, const std::string& text) {
+         Paste(*w->EditField2, text, true);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       }},
+      {"a drop on the list", [](const pf::Ref<DownloadWindow>& w,
+                                const std::string& text) { DragAndDrop(ListViewport(w), text); }},
+  };
+  struct Shape {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Shape> shapes = {
+      {"LF", "http://h/a.bin\nhttp://h/b.bin\nhttp://h/c.bin\n"},
+      {"CR LF", "http://h/a.bin\r\nhttp://h/b.bin\r\nhttp://h/c.bin"},
+      {"CR", "http://h/a.bin\rhttp://h/b.bin\rhttp://h/c.bin\r"},
+      {"mixed, with empty lines", "\nhttp://h/a.bin\r\n\nhttp://h/b.bin\nhttp://h/c.bin\r"},
+  };
+  const std::vector<std::string> want = {"http://h/a.bin", "http://h/b.bin", "http://h/c.bin"};
+  for (const Road& road : roads) {
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(road.name) + ", " + shape.name);
+      pf::Ref<DownloadWindow> w = Shown();
+      road.deliver(w, shape.text);
+      EXPECT_EQ(Queue(w), want);
+      w->Close();
+    }
+  }
+}
+
+// The Edit menu and its keys act on the focused text field, as they do in any program.
+TEST_F(IntakeRoads, TextFieldsTakeTheEditMenuAndItsKeys) {
+  pf::Ref<DownloadWindow> w = Shown();
+  pf::TextField& field = *w->EditField1;
+  Focus(field);
+  QWidget* edit = QApplication::focusWidget();
+  pf::SetClipboardText("http://h/pasted");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field.Text(), "http://h/pasted");
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(field.SelLength(), 15);
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(field.Text(), "");
+  EXPECT_EQ(pf::ClipboardText(), "http://h/pasted");
+  pf::RunEnablingPass();
+  EXPECT_TRUE(w->EditPaste()->Enabled());
+  ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+  ASSERT_TRUE(pf::RunMenuCommand("EditPaste"));
+  EXPECT_EQ(field.Text(), "http://h/pastedhttp://h/pasted");
+  field.SetText("http://h/copied");
+  ASSERT_TRUE(pf::RunMenuCommand("menu_All"));
+  QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(pf::ClipboardText(), "http://h/copied");
+  EXPECT_EQ(w->ListBox1->ListCount(), 0);  // the queue list took nothing
+
+  // A read-only field (a download runs) copies but takes no paste.
+  field.SetReadOnly(true);
+  pf::SetClipboardText("http://h/other");
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  pf::RunMenuCommand("EditPaste");
+  EXPECT_EQ(field.Text(), "http://h/copied");
+}
+
+}  // namespace
