@@ -7,6 +7,7 @@
 
 #include "platform/core/CatchAtEnd.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontMap.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
 #include "platform/ui/Picture.h"
@@ -29,6 +30,9 @@ Application::Application(int& argc, char** argv) {
 void Application::Init() {
   g_app = this;
   QApplication::setQuitOnLastWindowClosed(false);
+  // Menus, tool tips and Qt's own dialogs draw in the faces the controls use, not in the
+  // desktop's default.
+  QApplication::setFont(FontFor("System", 0, false));
   InstallMessageBoxSink();
   InstallMenuShortcuts();
   menuBar_ = std::make_shared<MenuBar>();

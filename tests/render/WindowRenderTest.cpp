@@ -1,0 +1,247 @@
+#include <QDir>
+#include <QFontInfo>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QToolButton>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "app/AboutWindowBase.h"
+#include "app/LogWindowBase.h"
+#include "app/WindowOpeners.h"
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "intake/DropWindow.h"
+#include "items/FormWindow.h"
+#include "items/MItemInfoWindow.h"
+#include "platform/ui/BevelButton.h"
+#include "platform/ui/FontMap.h"
+#include "platform/ui/SegmentedControl.h"
+#include "prefswindow/Kankyou.h"
+#include "support/RunUntil.h"
+#include "windows/about/applemenu.h"
+#include "windows/info/InfoWindow.h"
+#include "windows/log/LogWindow.h"
+#include "windows/scrap/ScrapWindow.h"
+
+namespace {
+
+int DistinctColours(const QImage& img, const std::vector<QRect>& masked = {}) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      bool skip = false;
+      for (const QRect& r : masked) skip = skip || r.contains(x, y);
+      if (!skip) colours.insert(img.pixel(x, y));
+    }
+  return static_cast<int>(colours.size());
+}
+
+// Shown on the X server and drawn there at least once.
+void WaitShown(pf::Window& w) {
+  ASSERT_TRUE(test::RunUntil([&] {
+    QWindow* h = w.TopWidget()->windowHandle();
+    return w.Visible() && h && h->isExposed();
+  }));
+  test::RunFor(50);
+}
+
+// What the X server shows of the window, saved for a look when QUORVIN_GALLERY_DIR names a
+// folder.
+QImage Screenshot(pf::Window& w, const char* name) {
+  QWidget* top = w.TopWidget();
+  const QImage img = top->screen()->grabWindow(top->winId()).toImage();
+  const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
+  if (!dir.isEmpty()) img.save(QDir(dir).filePath(QString("x-") + name + ".png"));
+  return img;
+}
+
+class WindowRenderTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    DownloadWindow::Install();
+    MItemInfoWindow::Install();
+    LogWindow::Install();
+    applemenu::Install();
+    InfoWindow::Install();
+    DropWindow::Install();
+    ScrapWindow::Install();
+    Kankyou::Install();
+    prefa p;
+    p.DLFolder = Documents().AbsolutePath() + "/";
+    WritePrefFile(p);
+    Start();
+  }
+
+  pf::Ref<DownloadWindow> Downloader() {
+    auto w = DownloadWindowBase::New().As<DownloadWindow>();
+    WaitShown(*w);
+    return w;
+  }
+  // A form window showing one form with a text and a password field.
+  pf::Ref<FormWindow> Form() {
+    auto w = pf::NewWindow<FormWindow>();
+    w->MP_InSoce(
+        "<form action=\"/login\" method=\"post\"><input type=\"text\" name=\"user\" "
+        "value=\"me\"><input type=\"password\" name=\"pass\" value=\"secret\"></form>");
+    WaitShown(*w);
+    return w;
+  }
+};
+
+// The content area keeps the height the layout gives it, whatever the menu bar above takes;
+// what the X server shows is the bar and that content.
+TEST_F(WindowRenderTest, EachWindowOpensAtItsContentHeightUnderItsMenuBar) {
+  struct Case {
+    const char* name;
+    std::function<pf::Ref<pf::Window>()> open;
+    int height;
+  };
+  const std::vector<Case> cases = {
+      {"download", [&] { return pf::Ref<pf::Window>(Downloader()); }, 130},
+      {"log", [] { return pf::Ref<pf::Window>(LogWindowBase::Shared()); }, 183},
+      {"scrap", [] { return pf::Ref<pf::Window>(myglobal::MG_NewScrapWindow()); }, 369},
+      {"form", [&] { return pf::Ref<pf::Window>(Form()); }, 370},
+      {"preferences",
+       [] {
+         auto w = KankyouBase::New();
+         w->Show();
+         return pf::Ref<pf::Window>(w);
+       },
+       465},
+      {"about", [] { return pf::Ref<pf::Window>(AboutWindowBase::New()); }, 155},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::Ref<pf::Window> w = c.open();
+    ASSERT_TRUE(w);
+    WaitShown(*w);
+    auto* bar = w->TopWidget()->findChild<QMenuBar*>();
+    const int barHeight = bar && bar->isVisible() ? bar->height() : 0;
+    EXPECT_EQ(w->Height(), c.height);
+    EXPECT_EQ(w->Content()->height(), c.height);
+    EXPECT_EQ(w->Content()->y(), barHeight);
+    EXPECT_EQ(Screenshot(*w, c.name).height(), c.height + barHeight);
+    w->Close();
+    test::RunFor(20);
+  }
+  // The height a closed scrap window leaves behind is the full one.
+  pf::Ref<pf::Window> scrap = myglobal::MG_NewScrapWindow();
+  WaitShown(*scrap);
+  ASSERT_TRUE(scrap->TryClose(false));
+  EXPECT_EQ(myglobal::Pref.ScrapWindowHeight, 369);
+  scrap = myglobal::MG_NewScrapWindow();
+  WaitShown(*scrap);
+  EXPECT_EQ(scrap->Height(), 369);
+}
+
+// A button that has a caption shows it, beside its icon or without it.
+TEST_F(WindowRenderTest, EveryCaptionIsDrawn) {
+  auto dw = Downloader();
+  dw->DisclosureTriangle1->SetValue(true);  // the add button shows with the expanded queue
+  auto scrap = myglobal::MG_NewScrapWindow();
+  WaitShown(*scrap);
+  Screenshot(*dw, "download-expanded");
+  Screenshot(*scrap, "scrap");
+  int captioned = 0;
+  for (auto& w : pf::Window::List())
+    for (pf::Control* c : w->Controls()) {
+      auto* b = dynamic_cast<pf::BevelButton*>(c);
+      if (!b || b->Caption().empty()) continue;
+      SCOPED_TRACE(w->Title() + " " + c->Name() + " \"" + b->Caption() + "\"");
+      ++captioned;
+      auto* t = static_cast<QToolButton*>(b->Widget());
+      EXPECT_NE(t->toolButtonStyle(), Qt::ToolButtonIconOnly);
+      EXPECT_FALSE(b->CaptionHidden());
+      const int iconRoom =
+          t->toolButtonStyle() == Qt::ToolButtonTextBesideIcon ? t->iconSize().width() + 4 : 0;
+      EXPECT_LE(t->fontMetrics().horizontalAdvance(t->text()) + iconRoom, b->Width());
+    }
+  EXPECT_GE(captioned, 7);  // the add button and the scrap window's six
+}
+
+// The download window's five top-area buttons and the about artwork are drawings, not
+// placeholders of one colour.
+TEST_F(WindowRenderTest, TopAreaButtonsAndTheAboutArtworkArePictures) {
+  auto dw = Downloader();
+  Screenshot(*dw, "download");
+  for (pf::BevelButton* b : {dw->BevelButton1.get(), dw->BevelButton2.get(), dw->BevelButton7.get(),
+                             dw->BevelButton6.get(), dw->BevelButton8.get()}) {
+    SCOPED_TRACE(b->Name());
+    auto* t = static_cast<QToolButton*>(b->Widget());
+    EXPECT_GT(DistinctColours(t->icon().pixmap(t->iconSize()).toImage()), 12);
+  }
+  auto about = AboutWindowBase::New().As<applemenu>();
+  ASSERT_TRUE(about);
+  WaitShown(*about);
+  Screenshot(*about, "about");
+  // The artwork alone: the texts drawn on it are left out.
+  const QImage art = about->Canvas1->Widget()->grab().toImage();
+  std::vector<QRect> texts;
+  for (pf::Label* l :
+       {about->StaticText1.get(), about->StaticText2.get(), about->StaticText4.get()})
+    texts.push_back(l->Widget()->geometry());
+  EXPECT_GT(DistinctColours(art, texts), 12);
+}
+
+// A separator is a line: nothing as dark as text is drawn in its row.
+TEST_F(WindowRenderTest, MenuSeparatorsDrawNoText) {
+  auto dw = Downloader();
+  auto* bar = dw->TopWidget()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  std::vector<QMenu*> menus;
+  for (QAction* a : bar->actions())
+    if (a->menu()) menus.push_back(a->menu());
+  pf::MenuItem contextual;  // as the lists and the drop window build theirs
+  for (const char* row : {"開く", "-", "削除"}) contextual.AddRow(row);
+  menus.push_back(contextual.Menu());
+  int separators = 0;
+  for (QMenu* m : menus) {
+    SCOPED_TRACE(m->title().toStdString());
+    m->popup(dw->TopWidget()->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(test::RunUntil([&] { return m->isVisible(); }));
+    test::RunFor(30);
+    const QImage img = m->grab().toImage();
+    for (QAction* a : m->actions()) {
+      if (!a->isSeparator()) continue;
+      ++separators;
+      const QRect r = m->actionGeometry(a);
+      int darkest = 255;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          darkest = std::min(darkest, qGray(img.pixel(x, y)));
+      EXPECT_GT(darkest, 128) << "a separator at y " << r.top();
+    }
+    m->hide();
+  }
+  EXPECT_GE(separators, 5);
+}
+
+// Menus, the page selector and the controls draw in the one mapped face.
+TEST_F(WindowRenderTest, MenusAndControlsShareOneFace) {
+  auto dw = Downloader();
+  const std::string face = QFontInfo(pf::FontFor("System", 12, false)).family().toStdString();
+  auto family = [](const QFont& f) { return QFontInfo(f).family().toStdString(); };
+  auto* bar = dw->TopWidget()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(family(bar->font()), face);
+  EXPECT_EQ(family(bar->actions().front()->menu()->font()), face);
+  for (QToolButton* b : dw->SegmentedControl1->Widget()->findChildren<QToolButton*>())
+    EXPECT_EQ(family(b->font()), face) << b->text().toStdString();
+  EXPECT_EQ(family(dw->StaticText2->Widget()->font()), face);
+}
+
+}  // namespace
