@@ -28,7 +28,9 @@
 #include "items/MItemInfoWindow.h"
 #include "platform/ui/BevelButton.h"
 #include "platform/ui/FontMap.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabPanel.h"
 #include "prefswindow/Kankyou.h"
 #include "support/RunUntil.h"
 #include "windows/about/applemenu.h"
@@ -242,6 +244,67 @@ TEST_F(WindowRenderTest, MenusAndControlsShareOneFace) {
   for (QToolButton* b : dw->SegmentedControl1->Widget()->findChildren<QToolButton*>())
     EXPECT_EQ(family(b->font()), face) << b->text().toStdString();
   EXPECT_EQ(family(dw->StaticText2->Widget()->font()), face);
+}
+
+// The row of a group box's own drawing (its controls left out) where its frame's top line
+// runs: the first that is drawn across most of its width.
+int FrameLine(QWidget& group) {
+  QImage img(group.size(), QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  group.render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+  for (int y = 0; y < img.height(); ++y) {
+    int drawn = 0;
+    for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x)
+      drawn += qAlpha(img.pixel(x, y)) > 0;
+    if (drawn > img.width() / 2 * 9 / 10) return y;
+  }
+  return -1;
+}
+
+// No control of a group lies on its frame's top line, in the item settings and the
+// preferences, on every page.
+TEST_F(WindowRenderTest, GroupFramesRunClearOfTheirControls) {
+  auto dw = Downloader();
+  dw->MP_AddDownloadItem("http://127.0.0.1:1/a.zip", "", "", "", "");
+  responder_->Push(pf::DialogAnswer::Choose("Individual Preference..."));
+  dw->BevelButton2->Push();
+  pf::Ref<pf::Window> sheet;
+  for (auto& w : pf::Window::List())
+    if (w.As<MItemInfoWindow>()) sheet = w;
+  ASSERT_TRUE(sheet);
+  int groups = 0;
+  auto check = [&](pf::Window* w, const std::string& name) {
+    WaitShown(*w);
+    auto* tabs = dynamic_cast<pf::TabPanel*>(w->ControlNamed("TabPanel1"));
+    ASSERT_NE(tabs, nullptr);
+    for (int page = 0; page < tabs->PageCount(); ++page) {
+      tabs->SetValue(page);
+      test::RunFor(30);
+      Screenshot(*w, (name + "-" + std::to_string(page)).c_str());
+      for (pf::Control* c : w->Controls()) {
+        auto* g = dynamic_cast<pf::GroupBox*>(c);
+        if (!g || !g->Widget()->isVisible()) continue;
+        ++groups;
+        const int line = FrameLine(*g->Widget());
+        ASSERT_GE(line, 0) << g->Name();
+        const int lineY = g->Widget()->mapToGlobal(QPoint(0, line)).y();
+        for (pf::Control* k : w->Controls()) {
+          QWidget* kid = k->Widget();
+          if (k->Container() != g || !kid || !kid->isVisible()) continue;
+          const int top = kid->mapToGlobal(QPoint(0, 0)).y();
+          EXPECT_FALSE(top <= lineY && lineY < top + kid->height())
+              << name << " " << g->Name() << " \"" << g->Caption() << "\": " << k->Name()
+              << " covers the frame line at " << line;
+        }
+      }
+    }
+  };
+  check(sheet.get(), "item-settings");
+  sheet->Close();
+  auto prefs = KankyouBase::New();
+  prefs->Show();
+  check(prefs.get(), "preferences");
+  EXPECT_GE(groups, 20);
 }
 
 }  // namespace
