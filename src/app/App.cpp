@@ -59,6 +59,8 @@ void Enable(pf::MenuItem* item) {
 
 App::App(std::vector<std::string> args) : commandLine_(pf::JoinFields(args, " ")) {
   FileTypes::_InitFileTypes();
+  // The texts are Japanese, so are Qt's own dialogs and buttons.
+  SetUiLanguage("ja");
   menu_ = Menu::Shared();
   SetMenuBar(menu_);
   _ApplicationAddMenuHandlers();

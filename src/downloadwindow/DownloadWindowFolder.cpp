@@ -47,7 +47,7 @@ bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
 pf::FolderItem DownloadWindow::MP_DownloadFolderSelect() {
   const std::string path =
       pf::SelectFolder("ダウンロードフォルダ選択", "保存したいフォルダを選択してください",
-                       pf::StandardFolder::Documents().NativePath(), this);
+                       pf::StandardFolder::Documents().NativePath(), this, "フォルダ選択");
   return path.empty() ? pf::FolderItem() : pf::GetFolderItem(path);
 }
 

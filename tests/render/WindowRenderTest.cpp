@@ -1,4 +1,7 @@
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
 #include <QMenu>
@@ -6,6 +9,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <QWindow>
@@ -305,6 +310,37 @@ TEST_F(WindowRenderTest, GroupFramesRunClearOfTheirControls) {
   prefs->Show();
   check(prefs.get(), "preferences");
   EXPECT_GE(groups, 20);
+}
+
+// The folder chooser of the preferences, as Qt draws it: Japanese buttons, the action
+// button named as the window wants.
+TEST_F(WindowRenderTest, TheFolderChooserSpeaksJapanese) {
+  auto prefs = KankyouBase::New().As<Kankyou>();
+  prefs->Show();
+  WaitShown(*prefs);
+  prefs->TabPanel1->SetValue(0);
+  const int rows = prefs->PopupMenu3->ListCount();
+  responder_.reset();  // the real dialog
+  QStringList buttons;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->windowHandle() || !d->windowHandle()->isExposed()) return;
+    poll.stop();
+    test::RunFor(50);
+    const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
+    if (!dir.isEmpty())
+      d->screen()->grabWindow(d->winId()).save(QDir(dir).filePath("x-folder-chooser.png"));
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+      if (b->isVisible() && !b->text().isEmpty()) buttons << b->text();
+    d->reject();
+  });
+  poll.start(20);
+  QWidget* button = prefs->PushButton3->Widget();
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  EXPECT_TRUE(buttons.contains("選択する")) << buttons.join(", ").toStdString();
+  EXPECT_TRUE(buttons.contains("キャンセル")) << buttons.join(", ").toStdString();
+  EXPECT_EQ(prefs->PopupMenu3->ListCount(), rows);  // cancelled: nothing added
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTranslator>
 
 #include "platform/core/CatchAtEnd.h"
 #include "platform/ui/Dialogs.h"
@@ -42,11 +44,23 @@ void Application::Init() {
 Application::~Application() {
   tray_.reset();
   trayMenu_.reset();
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
   if (g_app == this) g_app = nullptr;
 }
 
 Application* Application::Instance() {
   return g_app;
+}
+
+bool Application::SetUiLanguage(const std::string& language) {
+  auto t = std::make_unique<QTranslator>();
+  if (!t->load("qtbase_" + QString::fromStdString(language),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+  qtTranslator_ = std::move(t);
+  QCoreApplication::installTranslator(qtTranslator_.get());
+  return true;
 }
 
 void Application::SetMenuBar(std::shared_ptr<MenuBar> bar) {

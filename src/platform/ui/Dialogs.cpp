@@ -36,7 +36,7 @@ QWidget* ParentWidget(Window* w) {
 
 void ShowMessageBox(const std::string& text) {
   if (DialogResponder* r = DialogResponder::Current()) {
-    r->Answer(DialogRequest{"MsgBox", {}, text, {}, {}, {}});
+    r->Answer(DialogRequest{"MsgBox", {}, text, {}, {}, {}, {}});
     return;
   }
   QString t = QString::fromStdString(text);
@@ -55,7 +55,7 @@ void InstallMessageBoxSink() {
 std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::string& title,
                         Window* parent) {
   if (DialogResponder* r = DialogResponder::Current()) {
-    DialogAnswer a = r->Answer(DialogRequest{"OpenFile", title, {}, {}, {}, Names(types)});
+    DialogAnswer a = r->Answer(DialogRequest{"OpenFile", title, {}, {}, {}, Names(types), {}});
     return a.ok ? a.path : std::string();
   }
   return QFileDialog::getOpenFileName(ParentWidget(parent), QString::fromStdString(title), {},
@@ -67,7 +67,7 @@ std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::str
                         const std::string& title, Window* parent, const std::string& startFolder) {
   if (DialogResponder* r = DialogResponder::Current()) {
     DialogAnswer a =
-        r->Answer(DialogRequest{"SaveAs", title, {}, startFolder, defaultName, Names(types)});
+        r->Answer(DialogRequest{"SaveAs", title, {}, startFolder, defaultName, Names(types), {}});
     return a.ok ? a.path : std::string();
   }
   // A name alone opens at the platform's folder; a folder before it opens there.
@@ -80,9 +80,11 @@ std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::str
 }
 
 std::string SelectFolder(const std::string& title, const std::string& prompt,
-                         const std::string& startFolder, Window* parent) {
+                         const std::string& startFolder, Window* parent,
+                         const std::string& acceptCaption) {
   if (DialogResponder* r = DialogResponder::Current()) {
-    DialogAnswer a = r->Answer(DialogRequest{"SelectFolder", title, prompt, startFolder, {}, {}});
+    DialogAnswer a =
+        r->Answer(DialogRequest{"SelectFolder", title, prompt, startFolder, {}, {}, acceptCaption});
     return a.ok ? a.path : std::string();
   }
   QFileDialog d(ParentWidget(parent), QString::fromStdString(title),
@@ -90,6 +92,8 @@ std::string SelectFolder(const std::string& title, const std::string& prompt,
   d.setFileMode(QFileDialog::Directory);
   d.setOption(QFileDialog::ShowDirsOnly);
   if (!prompt.empty()) d.setLabelText(QFileDialog::LookIn, QString::fromStdString(prompt));
+  if (!acceptCaption.empty())
+    d.setLabelText(QFileDialog::Accept, QString::fromStdString(acceptCaption));
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
   return d.selectedFiles().first().toStdString();
 }
