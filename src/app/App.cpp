@@ -9,6 +9,7 @@
 #include "app/ClipboardTimer.h"
 #include "app/DownloadWindowBase.h"
 #include "app/DropWindowBase.h"
+#include "app/FileActions.h"
 #include "app/FileTypes.h"
 #include "app/KankyouBase.h"
 #include "app/LogModule.h"
@@ -390,7 +391,7 @@ bool App::_menu_DLfolderOpen_Action() {
   const std::string& path = myglobal::Pref.DLFolder;
   if (path.empty()) return false;
   pf::FolderItem folder(path);
-  if (folder) pf::LaunchFile(folder.AbsolutePath());
+  if (folder) myglobal::MG_OpenFolder(folder.AbsolutePath());
   return false;
 }
 

@@ -1,6 +1,7 @@
 // The download folder of an item, its sub-folder layout and the free numbered file name.
 #include <string>
 
+#include "app/FileActions.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
@@ -55,7 +56,7 @@ void DownloadWindow::MP_DLfolderOpen() {
   const pf::FolderItem folder = myglobal::Pref.DLFolderCheck != 0
                                     ? p_DownloadFolder2
                                     : pf::GetFolderItem(myglobal::Pref.DLFolder);
-  if (!folder.IsNil()) pf::LaunchFile(folder.NativePath());
+  if (!folder.IsNil()) myglobal::MG_OpenFolder(folder.NativePath());
 }
 
 pf::FolderItem DownloadWindow::MP_CreateDirCheck(const pf::FolderItem& folder,

@@ -1,9 +1,11 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -12,11 +14,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -73,6 +78,10 @@ QImage Screenshot(pf::Window& w, const char* name) {
   const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
   if (!dir.isEmpty()) img.save(QDir(dir).filePath(QString("x-") + name + ".png"));
   return img;
+}
+
+void Click(pf::Control& c) {
+  QTest::mouseClick(c.Widget(), Qt::LeftButton, {}, c.Widget()->rect().center());
 }
 
 class WindowRenderTest : public AppFixture {
@@ -341,6 +350,91 @@ TEST_F(WindowRenderTest, TheFolderChooserSpeaksJapanese) {
   EXPECT_TRUE(buttons.contains("選択する")) << buttons.join(", ").toStdString();
   EXPECT_TRUE(buttons.contains("キャンセル")) << buttons.join(", ").toStdString();
   EXPECT_EQ(prefs->PopupMenu3->ListCount(), rows);  // cancelled: nothing added
+}
+
+double Luminance(const QColor& c) {
+  auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The form window: greyed captions stay legible, and a password set into its row shows as
+// bullets in the list.
+TEST_F(WindowRenderTest, TheFormWindowsGreyedCaptionsAndItsMaskedPassword) {
+  auto form = Form();
+  for (pf::Control* c : {static_cast<pf::Control*>(form->StaticText1.get()),
+                         static_cast<pf::Control*>(form->StaticText2.get()),
+                         static_cast<pf::Control*>(form->CheckBox1.get()),
+                         static_cast<pf::Control*>(form->PushButton3.get())}) {
+    SCOPED_TRACE(c->Name());
+    QWidget* w = c->Widget();
+    ASSERT_FALSE(w->isEnabled());
+    const QColor text = w->palette().color(QPalette::Disabled, w->foregroundRole());
+    const QColor back = w->palette().color(QPalette::Disabled, QPalette::Window);
+    const double a = Luminance(text), b = Luminance(back);
+    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0);
+  }
+  auto* tree = static_cast<QTreeWidget*>(form->ListBox1->Widget());
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  const QRect row = tree->visualItemRect(tree->topLevelItem(1));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_EQ(form->ListBox1->ListIndex(), 1);
+  QTest::keyClicks(form->EditField1->Widget(), "2");
+  QTest::mouseClick(form->PushButton3->Widget(), Qt::LeftButton, {},
+                    form->PushButton3->Widget()->rect().center());
+  ASSERT_EQ(form->ListBox1->Cell(1, 2), "secret2");
+  EXPECT_EQ(form->EditField1->Text(), "");
+  test::RunFor(30);
+  Screenshot(*form, "form-password-set");
+  // Ink in the Value cell of the selected row: the bullets, drawn over the selection.
+  const QImage img = tree->viewport()->grab().toImage();
+  const QRect cell = tree->visualRect(tree->model()->index(1, 2)).adjusted(2, 2, -2, -2);
+  const QRgb back = img.pixel(cell.right(), cell.center().y());
+  int ink = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      ink += std::abs(qGray(img.pixel(x, y)) - qGray(back)) > 80;
+  EXPECT_GT(ink, 10);
+}
+
+// The scrap window's "URL抽出完了" box, as Qt shows it: the text centred over the box.
+TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
+  auto scrap = myglobal::MG_NewScrapWindow().As<ScrapWindow>();
+  ASSERT_TRUE(scrap);
+  WaitShown(*scrap);
+  Click(*scrap->BevelButton2);  // the editor page
+  responder_.reset();           // the real box
+  int left = -1, right = -1, width = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+    poll.stop();
+    test::RunFor(50);
+    const QImage img = box->screen()->grabWindow(box->winId()).toImage();
+    const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
+    if (!dir.isEmpty()) img.save(QDir(dir).filePath("x-message-box.png"));
+    width = img.width();
+    // The text's ink, in the rows of its label.
+    for (QLabel* l : box->findChildren<QLabel*>()) {
+      if (l->text() != "URL抽出完了") continue;
+      const QRect r(l->mapTo(box, QPoint(0, 0)), l->size());
+      const QRgb back = img.pixel(0, r.center().y());
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+          if (std::abs(qGray(img.pixel(x, y)) - qGray(back)) > 100) {
+            if (left < 0 || x < left) left = x;
+            right = std::max(right, x);
+          }
+    }
+    box->accept();
+  });
+  poll.start(20);
+  Click(*scrap->PushButton1);  // "URL抽出" on an empty text
+  ASSERT_GE(left, 0) << "no box with the text";
+  EXPECT_LE(std::abs(left - (width - 1 - right)), 4)
+      << "ink " << left << ".." << right << " of " << width;
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QLabel>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "platform/core/MsgBox.h"
 #include "platform/ui/DialogResponder.h"
@@ -41,10 +45,24 @@ void ShowMessageBox(const std::string& text) {
   }
   QString t = QString::fromStdString(text);
   t.replace("\r\n", "\n").replace('\r', '\n');
-  QMessageBox box;
-  box.setTextFormat(Qt::PlainText);
-  box.setText(t);
-  box.setIcon(QMessageBox::NoIcon);
+  // The text alone, centred over the box, and an OK button under it: with no icon to stand
+  // beside, Qt's own message box leaves the text off to the right.
+  QDialog box;
+  box.setWindowTitle(QApplication::applicationDisplayName());
+  auto* layout = new QVBoxLayout(&box);
+  layout->setContentsMargins(20, 16, 20, 12);
+  layout->setSpacing(12);
+  auto* label = new QLabel(t, &box);
+  label->setObjectName("MessageText");
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignCenter);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(label);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  buttons->setCenterButtons(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  layout->addWidget(buttons);
+  box.setMinimumWidth(240);
   box.exec();
 }
 

@@ -252,12 +252,12 @@ TEST(GalleryTest, BevelCaptionStaysAndTheIconShrinksOrGoesWhenRoomIsShort) {
   EXPECT_EQ(wide->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);  // 90 x 22: both
   EXPECT_EQ(wide->iconSize(), QSize(22, 22));
   EXPECT_TRUE(wide->toolTip().isEmpty());
-  // Narrower, the icon shrinks beside the caption, then goes.
-  w->WideButton->SetWidth(60);
+  // Narrower, the icon shrinks beside the caption (4 px margins, 4 px gap), then goes.
+  const int caption = wide->fontMetrics().horizontalAdvance(wide->text());
+  w->WideButton->SetWidth(8 + 4 + caption + 16);
   EXPECT_EQ(wide->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-  EXPECT_LT(wide->iconSize().width(), 22);
-  EXPECT_GE(wide->iconSize().width(), 12);
-  w->WideButton->SetWidth(44);
+  EXPECT_EQ(wide->iconSize(), QSize(16, 16));
+  w->WideButton->SetWidth(8 + 4 + caption + 6);
   EXPECT_EQ(wide->toolButtonStyle(), Qt::ToolButtonTextOnly);
   EXPECT_FALSE(w->WideButton->CaptionHidden());
   w->Close();
