@@ -437,10 +437,11 @@ bool App::_menu_Errorlog_Action() {
 
 bool App::ToggleLogWindow(int page) {
   const prefa& p = myglobal::Pref;
-  auto loadHistory = [&p](LogWindowBase& w) {
-    if (p.Log_hozon == 1) {
+  auto loadHistory = [](LogWindowBase& w) {
+    const prefa& pref = myglobal::Pref;
+    if (pref.Log_hozon == 1) {
       w.MP_LogRead();
-    } else if (p.Log_kiroku == 1) {
+    } else if (pref.Log_kiroku == 1) {
       w.MP_LogRead2();
     }
   };
