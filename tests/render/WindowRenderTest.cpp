@@ -80,6 +80,30 @@ QImage Screenshot(pf::Window& w, const char* name) {
   return img;
 }
 
+// Watches for a modal dialog of class D: once the X server shows it, saves what it shows
+// (as Screenshot does), hands it with that picture to `look`, and closes it.
+template <class D>
+class ModalWatch {
+ public:
+  ModalWatch(const char* name, std::function<void(D&, const QImage&)> look) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, name, look] {
+      auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+      if (!d || !d->windowHandle() || !d->windowHandle()->isExposed()) return;
+      poll_.stop();
+      test::RunFor(50);
+      const QImage img = d->screen()->grabWindow(d->winId()).toImage();
+      const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
+      if (!dir.isEmpty()) img.save(QDir(dir).filePath(QString("x-") + name + ".png"));
+      look(*d, img);
+      d->reject();
+    });
+    poll_.start(20);
+  }
+
+ private:
+  QTimer poll_;
+};
+
 void Click(pf::Control& c) {
   QTest::mouseClick(c.Widget(), Qt::LeftButton, {}, c.Widget()->rect().center());
 }
@@ -331,20 +355,10 @@ TEST_F(WindowRenderTest, TheFolderChooserSpeaksJapanese) {
   const int rows = prefs->PopupMenu3->ListCount();
   responder_.reset();  // the real dialog
   QStringList buttons;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!d || !d->windowHandle() || !d->windowHandle()->isExposed()) return;
-    poll.stop();
-    test::RunFor(50);
-    const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
-    if (!dir.isEmpty())
-      d->screen()->grabWindow(d->winId()).save(QDir(dir).filePath("x-folder-chooser.png"));
-    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+  ModalWatch<QFileDialog> watch("folder-chooser", [&](QFileDialog& d, const QImage&) {
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
       if (b->isVisible() && !b->text().isEmpty()) buttons << b->text();
-    d->reject();
   });
-  poll.start(20);
   QWidget* button = prefs->PushButton3->Widget();
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   EXPECT_TRUE(buttons.contains("選択する")) << buttons.join(", ").toStdString();
@@ -406,20 +420,12 @@ TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
   Click(*scrap->BevelButton2);  // the editor page
   responder_.reset();           // the real box
   int left = -1, right = -1, width = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
-    poll.stop();
-    test::RunFor(50);
-    const QImage img = box->screen()->grabWindow(box->winId()).toImage();
-    const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
-    if (!dir.isEmpty()) img.save(QDir(dir).filePath("x-message-box.png"));
+  ModalWatch<QDialog> watch("message-box", [&](QDialog& box, const QImage& img) {
     width = img.width();
     // The text's ink, in the rows of its label.
-    for (QLabel* l : box->findChildren<QLabel*>()) {
+    for (QLabel* l : box.findChildren<QLabel*>()) {
       if (l->text() != "URL抽出完了") continue;
-      const QRect r(l->mapTo(box, QPoint(0, 0)), l->size());
+      const QRect r(l->mapTo(&box, QPoint(0, 0)), l->size());
       const QRgb back = img.pixel(0, r.center().y());
       for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -428,9 +434,7 @@ TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
             right = std::max(right, x);
           }
     }
-    box->accept();
   });
-  poll.start(20);
   Click(*scrap->PushButton1);  // "URL抽出" on an empty text
   ASSERT_GE(left, 0) << "no box with the text";
   EXPECT_LE(std::abs(left - (width - 1 - right)), 4)

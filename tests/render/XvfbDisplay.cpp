@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -19,8 +21,9 @@ extern char** environ;
 namespace render_test {
 namespace {
 
-// Runs an argument vector to its end; its output goes to `log`.
-bool Run(const std::vector<std::string>& args, const std::string& log) {
+// Starts an argument vector with its output in `log` and, when `keepFd` is not -1, that
+// descriptor left open for it; -1 when it could not start.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& log, int keepFd = -1) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -28,10 +31,18 @@ bool Run(const std::vector<std::string>& args, const std::string& log) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  // The same number, now without close-on-exec.
+  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&fa, keepFd, keepFd);
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
+  return rc == 0 ? pid : -1;
+}
+
+// Runs an argument vector to its end.
+bool Run(const std::vector<std::string>& args, const std::string& log) {
+  const pid_t pid = Spawn(args, log);
+  if (pid < 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -88,23 +99,12 @@ bool XvfbDisplay::Start(std::string& why) {
   }
   const std::string writeFd = std::to_string(fds[1]);
   const std::string log = folder_ + "/xvfb.log";
-  std::vector<std::string> args = {"Xvfb",      "-displayfd", writeFd,   "-auth", authFile_,
-                                   "-nolisten", "tcp",        "-screen", "0",     "1280x1024x24"};
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  // The same number, now without close-on-exec, for the server to write its display to.
-  posix_spawn_file_actions_adddup2(&fa, fds[1], fds[1]);
-  const int rc = posix_spawnp(&pid_, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
+  pid_ = Spawn({"Xvfb", "-displayfd", writeFd, "-auth", authFile_, "-nolisten", "tcp", "-screen",
+                "0", "1280x1024x24"},
+               log, fds[1]);
   close(fds[1]);
-  if (rc != 0) {
+  if (pid_ < 0) {
     close(fds[0]);
-    pid_ = -1;
     why = "Xvfb is not installed";
     return false;
   }
@@ -118,7 +118,9 @@ bool XvfbDisplay::Start(std::string& why) {
   }
   close(fds[0]);
   if (number.find('\n') == std::string::npos) {
-    why = "Xvfb did not report a display (see its log: " + log + ")";
+    std::ifstream in(log);
+    why = "Xvfb did not report a display: " +
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return false;
   }
   number.resize(number.find('\n'));
