@@ -248,13 +248,15 @@ TEST_F(WindowRenderTest, MenuSeparatorsDrawNoText) {
   pf::MenuItem contextual;  // as the lists and the drop window build theirs
   for (const char* row : {"開く", "-", "削除"}) contextual.AddRow(row);
   menus.push_back(contextual.Menu());
-  int separators = 0;
+  int separators = 0, shown = 0;
   for (QMenu* m : menus) {
     SCOPED_TRACE(m->title().toStdString());
     m->popup(dw->TopWidget()->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(test::RunUntil([&] { return m->isVisible(); }));
     test::RunFor(30);
     const QImage img = m->grab().toImage();
+    const QString dir = qEnvironmentVariable("QUORVIN_GALLERY_DIR");
+    if (!dir.isEmpty()) img.save(QDir(dir).filePath(QString("x-menu-%1.png").arg(shown++)));
     for (QAction* a : m->actions()) {
       if (!a->isSeparator()) continue;
       ++separators;
