@@ -48,8 +48,4 @@ void GroupBox::SetCaption(const std::string& s) {
   g_->setTitle(QString::fromStdString(s).replace('&', "&&"));
 }
 
-int GroupBox::FrameTop() const {
-  return static_cast<GroupWidget*>(g_)->FrameTop();
-}
-
 }  // namespace pf

@@ -14,8 +14,6 @@ class GroupBox : public Control {
  public:
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& s);
-  // Where the frame's top line lies, from the group's top: under the caption.
-  int FrameTop() const;
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
