@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light openssl curl aria2 python3 xdg-user-dirs
   desktop-file-utils strace
-  xvfb xauth x11-utils libxtst6
+  xvfb xauth x11-utils libxtst6 xdg-utils qt6-translations-l10n
   clang-14 libclang-rt-14-dev
 )
 missing=()

@@ -9,6 +9,7 @@
 #include "app/ClipboardTimer.h"
 #include "app/DownloadWindowBase.h"
 #include "app/DropWindowBase.h"
+#include "app/FileActions.h"
 #include "app/FileTypes.h"
 #include "app/KankyouBase.h"
 #include "app/LogModule.h"
@@ -59,6 +60,8 @@ void Enable(pf::MenuItem* item) {
 
 App::App(std::vector<std::string> args) : commandLine_(pf::JoinFields(args, " ")) {
   FileTypes::_InitFileTypes();
+  // The texts are Japanese, so are Qt's own dialogs and buttons.
+  SetUiLanguage("ja");
   menu_ = Menu::Shared();
   SetMenuBar(menu_);
   _ApplicationAddMenuHandlers();
@@ -415,7 +418,7 @@ bool App::_menu_DLfolderOpen_Action() {
   const std::string& path = myglobal::Pref.DLFolder;
   if (path.empty()) return false;
   pf::FolderItem folder(path);
-  if (folder) pf::LaunchFile(folder.AbsolutePath());
+  if (folder) myglobal::MG_OpenFolder(folder.AbsolutePath());
   return false;
 }
 
@@ -461,10 +464,11 @@ bool App::_menu_Errorlog_Action() {
 
 bool App::ToggleLogWindow(int page) {
   const prefa& p = myglobal::Pref;
-  auto loadHistory = [&p](LogWindowBase& w) {
-    if (p.Log_hozon == 1) {
+  auto loadHistory = [](LogWindowBase& w) {
+    const prefa& pref = myglobal::Pref;
+    if (pref.Log_hozon == 1) {
       w.MP_LogRead();
-    } else if (p.Log_kiroku == 1) {
+    } else if (pref.Log_kiroku == 1) {
       w.MP_LogRead2();
     }
   };

@@ -1,6 +1,7 @@
 #include "app/BrowserURL.h"
 
 #include "app/TextConversion.h"
+#include "platform/ui/Desktop.h"
 #include "prefs/Pref.h"
 
 namespace {
@@ -49,6 +50,15 @@ std::string MG_BrowserDownloadURL() {
   const int32_t browser = Pref.DefaultBrowser;
   if (browser < 0 || browser >= static_cast<int32_t>(std::size(kReaders))) return {};
   return MG_textcon(kReaders[browser](ScriptParameters{pf::Variant(std::string())}));
+}
+
+bool MG_ShowURLInBrowser(const std::string& url) {
+  // The program names of the rows that have a Linux build, by the row's index.
+  static const std::vector<std::string> kPrograms[] = {
+      {}, {}, {}, {"seamonkey"}, {}, {}, {"opera"}, {"netscape"}, {"firefox", "firefox-esr"}};
+  const int32_t browser = Pref.DefaultBrowser;
+  if (browser < 0 || browser >= static_cast<int32_t>(std::size(kPrograms))) return pf::ShowURL(url);
+  return pf::ShowURL(url, kPrograms[browser]);
 }
 
 }  // namespace myglobal

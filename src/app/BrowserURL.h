@@ -13,6 +13,10 @@ namespace myglobal {
 // The chosen reader's answer, run with one parameter (the empty text) and passed through
 // MG_textcon; "" for a value outside 0 to 8, without running a reader.
 std::string MG_BrowserDownloadURL();
+// Opens `url` in the browser Pref.DefaultBrowser names when it is installed; the browsers
+// Linux lacks (Safari, Internet Explorer, Camino, OmniWeb, iCab), and any not installed, give
+// way to the system's default (xdg-open). False when nothing could open it.
+bool MG_ShowURLInBrowser(const std::string& url);
 
 }  // namespace myglobal
 

@@ -43,6 +43,14 @@ void MG_AppLaunch(const std::string& path) {
     pf::LaunchFile(item.NativePath());
 }
 
+void MG_OpenFolder(const std::string& path) {
+  if (path.empty() || pf::LaunchFile(path)) return;
+  pf::MsgBox(
+      "フォルダを開けませんでした。フォルダを開くアプリケーション (xdg-open、xdg-utils) "
+      "がインストールされていません。\r" +
+      path);
+}
+
 void MG_hozon(pf::ListBox& list, pf::Window* window) {
   if (list.ListCount() == 0) return;
   const std::string path = pf::GetSaveFile({}, "名称未設定.txt", "URLリスト保存", window,

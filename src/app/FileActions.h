@@ -23,6 +23,9 @@ void MG_Comment(const pf::FolderItem& file, std::string_view text);
 // file is started, anything else goes to the desktop's opener. An empty path or one that
 // does not resolve does nothing.
 void MG_AppLaunch(const std::string& path);
+// Shows a folder in the desktop's file manager (xdg-open); an alert says so when there is no
+// opener to ask.
+void MG_OpenFolder(const std::string& path);
 
 // Asks for a file name in a Save dialog ("URLリスト保存", "名称未設定.txt", opening at the
 // Documents folder), attached to

@@ -503,8 +503,8 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_Stop();  // queue
   void MP_AddDownloadItem(const std::string& url, const std::string& referer,
                           const std::string& fileName, const std::string& cookies,
-                          const std::string& comment);  // queue
-  void MP_DownloadStart(bool fresh);                    // set-up: the probe
+                          const std::string& comment) override;  // queue
+  void MP_DownloadStart(bool fresh);                             // set-up: the probe
   void MP_ReadDownloadList(const std::string& text, const std::string& referer,
                            bool translateNow) override;  // queue
 
@@ -560,16 +560,16 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_SourceGetThread(const std::string& url, int32_t splitNo, const std::string& scriptName,
                           const std::string& originalURL, const std::string& container,
                           bool headerCheck, const std::string& formText,
-                          const std::string& comment);  // queue
-  void MP_HTTPGet(const std::string& url);              // queue
-  void MP_DownloadSelect2(bool first);                  // queue
+                          const std::string& comment) override;  // queue
+  void MP_HTTPGet(const std::string& url);                       // queue
+  void MP_DownloadSelect2(bool first) override;                  // queue
 
  protected:
   void MP_TotalCountInfo(bool show);  // queue
 
  public:
-  void MP_BunkatuCheck(bool ticked);               // queue
-  void MP_CookieAppend(const std::string& entry);  // behaviour
+  void MP_BunkatuCheck(bool ticked);                        // queue
+  void MP_CookieAppend(const std::string& entry) override;  // behaviour
 
  protected:
   pf::FolderItem MP_DownloadFolderSelect();  // queue
@@ -593,10 +593,10 @@ class DownloadWindow : public DownloadWindowBase,
   ScriptOptionPanel::Members ScriptOptionMembers();
 
  public:
-  void MP_ScriptPanelOpen();    // script options
-  void MP_CookieCustomise();    // behaviour
-  void MP_CookieReload();       // behaviour
-  void MP_WindowCookieClear();  // behaviour
+  void MP_ScriptPanelOpen();        // script options
+  void MP_CookieCustomise();        // behaviour
+  void MP_CookieReload() override;  // behaviour
+  void MP_WindowCookieClear();      // behaviour
 
   // ---- What the join task needs of the window ---------------------------------------------
 

@@ -1,6 +1,7 @@
 // The download folder of an item, its sub-folder layout and the free numbered file name.
 #include <string>
 
+#include "app/FileActions.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
@@ -47,7 +48,7 @@ bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
 pf::FolderItem DownloadWindow::MP_DownloadFolderSelect() {
   const std::string path =
       pf::SelectFolder("ダウンロードフォルダ選択", "保存したいフォルダを選択してください",
-                       pf::StandardFolder::Documents().NativePath(), this);
+                       pf::StandardFolder::Documents().NativePath(), this, "フォルダ選択");
   return path.empty() ? pf::FolderItem() : pf::GetFolderItem(path);
 }
 
@@ -55,7 +56,7 @@ void DownloadWindow::MP_DLfolderOpen() {
   const pf::FolderItem folder = myglobal::Pref.DLFolderCheck != 0
                                     ? p_DownloadFolder2
                                     : pf::GetFolderItem(myglobal::Pref.DLFolder);
-  if (!folder.IsNil()) pf::LaunchFile(folder.NativePath());
+  if (!folder.IsNil()) myglobal::MG_OpenFolder(folder.NativePath());
 }
 
 pf::FolderItem DownloadWindow::MP_CreateDirCheck(const pf::FolderItem& folder,

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/BrowserURL.h"
 #include "app/TextConversion.h"
 #include "app/URLBatch.h"
 #include "app/UrlLength.h"
@@ -176,7 +177,7 @@ void DownloadWindow::MP_AddDownloadItem(const std::string& url, const std::strin
     }
     MP_TotalCountInfo(true);
     if (p_BackgroundMode && !u.empty()) {
-      pf::ShowURL(u);
+      myglobal::MG_ShowURLInBrowser(u);
       p_BackgroundMode = false;
       ListBox1->DeleteAllRows();
       BackgroundTimer->SetMode(pf::Timer::kOff);

@@ -19,9 +19,11 @@ bool HttpDebugOn() {
   return myglobal::Pref.Debug == 1 && myglobal::g_LogwindowCheck && myglobal::Pref.DebugHTTPLog;
 }
 
+// Header, body, each closed by a line end; the log's own line end after it leaves an empty
+// line between blocks.
 void DebugBlock(const std::string& title, const std::string& text) {
   if (pf::Ref<LogWindowBase> log = LogWindowBase::Open())
-    log->MP_print(title + "\r" + DebugText::MaskSecrets(text));
+    log->MP_print(title + myglobal::CL + DebugText::MaskSecrets(text) + myglobal::CL);
 }
 
 std::string AddressLine(const SoceGetHTTPSocket& s) {

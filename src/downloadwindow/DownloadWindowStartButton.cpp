@@ -1,4 +1,5 @@
 // The download button: starts the queue or stops the running download.
+#include "app/BrowserURL.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "platform/text/Bytes.h"
 #include "platform/ui/Desktop.h"
@@ -17,7 +18,7 @@ bool IsWebAddress(const std::string& url) {
 void DownloadWindow::PushButton1_Action(pf::PushButton&) {
   if (pf::OptionKey()) {
     const std::string url = EditField1->Text();
-    if (IsWebAddress(url)) pf::ShowURL(url);
+    if (IsWebAddress(url)) myglobal::MG_ShowURLInBrowser(url);
     return;
   }
   MP_StartPush();

@@ -115,7 +115,7 @@ void DownloadWindow::MP_QuickMenu(int row) {
       break;
     // Only http, https and ftp URLs reach the desktop's URL handler, never a path.
     case 6:
-      pf::ShowURL(EditField1->Text());
+      myglobal::MG_ShowURLInBrowser(EditField1->Text());
       break;
     default:
       break;

@@ -42,8 +42,8 @@ constexpr const char* kUserAgents[] = {
     "Mozilla/4.0 (compatible; MSIE 5.23; Mac_PowerPC)",
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows 98)",
     "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; Trident/4.0)",
-    "Mozilla/5.0 (Macintosh; U; Intel Mac OS X 10_6_2; ja-jp) AppleWebKit/531.21.8 (KHTML, "
-    "like Gecko) Version/4.0.4 Safari/531.21.10",
+    ("Mozilla/5.0 (Macintosh; U; Intel Mac OS X 10_6_2; ja-jp) AppleWebKit/531.21.8 (KHTML, "
+     "like Gecko) Version/4.0.4 Safari/531.21.10"),
     "Quorvin",
 };
 

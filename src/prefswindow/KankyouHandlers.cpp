@@ -61,8 +61,9 @@ void Kankyou::PopupMenu3_Change(pf::PopupMenu& popup) {
 }
 
 void Kankyou::PushButton3_Action(pf::PushButton&) {
-  const std::string path = pf::SelectFolder("保存場所選択", "保存したいフォルダを選択してください",
-                                            pf::StandardFolder::Documents().NativePath());
+  const std::string path =
+      pf::SelectFolder("保存場所選択", "保存したいフォルダを選択してください",
+                       pf::StandardFolder::Documents().NativePath(), nullptr, "選択する");
   if (path.empty()) return;
   p_DLFolder = path;
   StaticText4->SetText(kPlace + p_DLFolder);
@@ -159,7 +160,7 @@ void Kankyou::CheckBox50_Action(pf::CheckBox& box) {
 void Kankyou::PushButton16_Action(pf::PushButton&) {
   const std::string path =
       pf::SelectFolder("ダウンロード履歴保存場所選択", "保存したいフォルダを選択してください",
-                       pf::StandardFolder::Documents().NativePath());
+                       pf::StandardFolder::Documents().NativePath(), nullptr, "選択する");
   if (path.empty()) return;
   p_LogFolder = path;
   StaticText31->SetText(kPlace + p_LogFolder);

@@ -116,6 +116,10 @@ void Kankyou::_CreateControls5() {
       .tab(0)
       .rows({"Safari", "Internet Explorer", "Camino", "Mozilla", "OmniWeb", "iCab", "Opera",
              "Netscape Communicator", "Firefox"})
+      .help(
+          "URLを渡すブラウザです。Linux版のないブラウザ (Safari、Internet Explorer、Camino、"
+          "OmniWeb、iCab) や、インストールされていないブラウザを選ぶと、URLはシステムの既定の"
+          "ブラウザ (xdg-open) で開きます")
       .value(0)
       .font("Osaka", 10);
 }

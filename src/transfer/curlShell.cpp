@@ -60,7 +60,7 @@ std::string ForcedName(const std::string& name) {
 // The verifier's way back to the shell, bound to one run: an answer that arrives after the
 // shell was reset or restarted finds a newer run and is dropped. The answer is delivered on
 // the next loop turn, so the window may reset the shell (and drop the verifier) in its handler.
-class curlShell::CheckAnswer : public transfer::FileCheckOwner {
+class curlShell::CheckAnswer final : public transfer::FileCheckOwner {
  public:
   CheckAnswer(curlShell& shell, uint64_t run) : shell_(shell), run_(run) {}
   void MP_Final(transfer::HashAnswer answer) override {

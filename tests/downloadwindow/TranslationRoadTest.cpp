@@ -19,6 +19,7 @@
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "windows/log/LogWindow.h"
 
 namespace {
 
@@ -111,6 +112,51 @@ TEST_F(TranslationRoad, TwoStagesQueueTheFilesAPageNames) {
   EXPECT_TRUE(File("一枚目.bin") == test::RandomBytes(0, 70000, 11));
   EXPECT_TRUE(File("二枚目.bin") == test::RandomBytes(0, 3000, 12));
   EXPECT_EQ(myglobal::g_ErrorLog, "");
+}
+
+// In debug mode a page fetch writes its blocks into the log's free text, each block followed
+// by an empty line.
+TEST_F(TranslationRoad, DebugBlocksOfAPageFetchEndWithAnEmptyLine) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  QDir().mkpath(QString::fromStdString(nginx.DocRoot() + "/gallery"));
+  ASSERT_TRUE(WriteAll(nginx.DocRoot() + "/gallery/index.html", "<html></html>"));
+  std::vector<std::string> row{"gallery.usc", std::string("S_DebugHTTPLog = True\n") + kStage1,
+                               kStage2};
+  row.resize(11);
+  myglobal::Pref.ScriptURLTranslation = {row};
+  myglobal::Pref.Debug = 1;
+  myglobal::CL = "\r";  // as the application sets it
+  LogWindow::Install();
+  auto log = LogWindowBase::Shared().As<LogWindow>();
+  ASSERT_TRUE(log);
+  window_->MP_ReadDownloadList(nginx.Url("/gallery/index.html"), "", false);
+  window_->MP_StartPush();
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(test::RunUntil(
+      [&] { return log->ContextTextArea1->Text().find("---DisConnected") != std::string::npos; }));
+  test::RunFor(50);
+  std::string text = log->ContextTextArea1->Text();
+  for (char& c : text)
+    if (c == '\r') c = '\n';
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  lines.push_back(text.substr(at));
+  int headers = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("---", 0) != 0) continue;
+    ++headers;
+    if (i > 0) {
+      EXPECT_EQ(lines[i - 1], "") << "before " << lines[i];
+    }
+  }
+  EXPECT_GE(headers, 4);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "");  // after the last block, before the final line end
+  log->Close();
 }
 
 // Eleven page fetches of one window: ten take the sockets, the eleventh waits in line for

@@ -24,6 +24,7 @@ TEST_F(KankyouFoldersTest, AChosenFolderIsAddedUnchosenAndControlChooseForgetsAR
   w->PushButton3->Action();
   ASSERT_FALSE(responder_->Log().empty());
   EXPECT_EQ(responder_->Log().back().title, "保存場所選択");
+  EXPECT_EQ(responder_->Log().back().acceptCaption, "選択する");
   EXPECT_EQ(w->PopupMenu3->ListCount(), 4);
   EXPECT_EQ(w->PopupMenu3->ListIndex(), 1);
   EXPECT_EQ(w->StaticText4->Text(), "場所:/tmp/b/");
@@ -40,6 +41,7 @@ TEST_F(KankyouFoldersTest, AChosenFolderIsAddedUnchosenAndControlChooseForgetsAR
   EXPECT_EQ(w->PopupMenu3->ListCount(), 3);
   responder_->Push(pf::DialogAnswer::Path("/tmp/logs/"));
   w->PushButton16->Action();
+  EXPECT_EQ(responder_->Log().back().acceptCaption, "選択する");
   EXPECT_EQ(w->StaticText31->Text(), "場所:/tmp/logs/");
   w->PushButton1->Action();
   EXPECT_EQ(ReadList("DownloadFolderList"), "/tmp/a/\r/tmp/b/\r/tmp/b/\r");

@@ -1,12 +1,20 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QPalette>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTranslator>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/core/CatchAtEnd.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontMap.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
 #include "platform/ui/Picture.h"
@@ -15,6 +23,43 @@
 namespace pf {
 namespace {
 Application* g_app = nullptr;
+
+double Luminance(const QColor& c) {
+  auto channel = [](double v) {
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double x = Luminance(a), y = Luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The style's disabled text, moved towards the enabled text until it stands 3:1 against its
+// background: greyed out, still legible.
+void KeepDisabledTextLegible() {
+  QPalette pal = QApplication::palette();
+  const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+      {QPalette::WindowText, QPalette::Window},
+      {QPalette::Text, QPalette::Base},
+      {QPalette::ButtonText, QPalette::Button}};
+  for (const auto& [text, back] : pairs) {
+    const QColor faint = pal.color(QPalette::Disabled, text);
+    const QColor full = pal.color(QPalette::Active, text);
+    const QColor bg = pal.color(QPalette::Disabled, back);
+    QColor c = faint;
+    for (int step = 1; step <= 20 && Contrast(c, bg) < 3.2; ++step) {
+      const double t = step / 20.0;
+      c = QColor::fromRgbF(faint.redF() + (full.redF() - faint.redF()) * t,
+                           faint.greenF() + (full.greenF() - faint.greenF()) * t,
+                           faint.blueF() + (full.blueF() - faint.blueF()) * t);
+    }
+    pal.setColor(QPalette::Disabled, text, c);
+  }
+  QApplication::setPalette(pal);
+}
+
 }  // namespace
 
 Application::Application() {
@@ -29,6 +74,10 @@ Application::Application(int& argc, char** argv) {
 void Application::Init() {
   g_app = this;
   QApplication::setQuitOnLastWindowClosed(false);
+  // Menus, tool tips and Qt's own dialogs draw in the faces the controls use, not in the
+  // desktop's default.
+  QApplication::setFont(FontFor("System", 0, false));
+  KeepDisabledTextLegible();
   InstallMessageBoxSink();
   InstallMenuShortcuts();
   // Every window, Qt's own dialogs included, shows the application's icon (the window
@@ -42,11 +91,23 @@ void Application::Init() {
 Application::~Application() {
   tray_.reset();
   trayMenu_.reset();
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
   if (g_app == this) g_app = nullptr;
 }
 
 Application* Application::Instance() {
   return g_app;
+}
+
+bool Application::SetUiLanguage(const std::string& language) {
+  auto t = std::make_unique<QTranslator>();
+  if (!t->load("qtbase_" + QString::fromStdString(language),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+  qtTranslator_ = std::move(t);
+  QCoreApplication::installTranslator(qtTranslator_.get());
+  return true;
 }
 
 void Application::SetMenuBar(std::shared_ptr<MenuBar> bar) {

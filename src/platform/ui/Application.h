@@ -8,6 +8,7 @@
 #include "platform/ui/CommandTarget.h"
 
 class QApplication;
+class QTranslator;
 class QSystemTrayIcon;
 class QMenu;
 
@@ -42,6 +43,9 @@ class Application : public CommandTarget {
   // Sets the application's menu bar (windows made later show it) and the tray icon's menu.
   void SetMenuBar(std::shared_ptr<MenuBar> bar);
   bool HasTrayIcon() const { return tray_ != nullptr; }
+  // Qt's own dialogs and buttons speak `language` (an ISO 639 code) when Qt has its
+  // translation installed; false when it has none.
+  bool SetUiLanguage(const std::string& language);
 
   // Entries for the second-instance hand-over and signals (a later issue plugs them in).
   void DeliverOpenDocument(const std::string& path);
@@ -75,6 +79,7 @@ class Application : public CommandTarget {
   std::shared_ptr<MenuBar> menuBar_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<QMenu> trayMenu_;
+  std::unique_ptr<QTranslator> qtTranslator_;
   int exitCode_ = 0;
   bool quitPending_ = false;
   bool finished_ = false;

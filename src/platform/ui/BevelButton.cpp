@@ -14,6 +14,7 @@ namespace {
 constexpr int kGap = 4;     // between icon and caption
 constexpr int kMargin = 4;  // inside the bevel, each side
 constexpr int kArrowRoom = 9;
+constexpr int kSmallestIcon = 12;  // below this an icon beside a caption is a blur
 
 // Draws the menu arrow of a button with a menu and tells the control about new sizes.
 class BevelWidget : public QToolButton {
@@ -70,8 +71,6 @@ void BevelButton::SetIcon(const std::string& pictureName) {
 void BevelButton::SetIcon(const Ref<Picture>& pic) {
   iconSize_ = pic ? QSize(pic->Width(), pic->Height()) : QSize();
   b_->setIcon(pic ? pic->Icon() : QIcon());
-  // Always at the picture's own size: a shrunk icon is resampled and blurs.
-  if (pic) b_->setIconSize(iconSize_);
   UpdateLook();
 }
 
@@ -90,21 +89,25 @@ void BevelButton::UpdateLook() {
   w->menuArrow = hasMenu_;
   const bool icon = iconSize_.isValid() && !b_->icon().isNull();
   Qt::ToolButtonStyle style = Qt::ToolButtonTextOnly;
+  QSize shown = iconSize_;
   if (icon && caption_.empty()) {
     style = Qt::ToolButtonIconOnly;
   } else if (icon) {
+    // A caption is never given up for the icon: the icon shrinks to the room the caption
+    // leaves, or goes when that room is too small to make it out.
     const QFontMetrics m(b_->font());
-    const int need = 2 * kMargin + iconSize_.width() + kGap +
-                     m.horizontalAdvance(QString::fromStdString(caption_)) +
+    const int room = Width() - 2 * kMargin - kGap -
+                     m.horizontalAdvance(QString::fromStdString(caption_)) -
                      (hasMenu_ ? kArrowRoom : 0);
-    style = need <= Width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    if (room >= iconSize_.width()) {
+      style = Qt::ToolButtonTextBesideIcon;
+    } else if (room >= kSmallestIcon) {
+      style = Qt::ToolButtonTextBesideIcon;
+      shown = iconSize_.scaled(room, room, Qt::KeepAspectRatio);
+    }
   }
+  if (icon) b_->setIconSize(shown);
   b_->setToolButtonStyle(style);
-  // The caption the button has no room for is its help text, unless it has one of its own.
-  if (HelpTag().empty())
-    b_->setToolTip(CaptionHidden()
-                       ? "<qt>" + QString::fromStdString(caption_).toHtmlEscaped() + "</qt>"
-                       : QString());
   b_->update();
 }
 

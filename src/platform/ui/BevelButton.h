@@ -15,9 +15,9 @@ namespace pf {
 
 class Picture;
 
-// A bevel button: caption and/or icon, never takes the focus. The icon keeps its own size;
-// where icon and caption do not both fit, the icon shows alone and the caption becomes the
-// help text (unless the button has a help tag). With a menu (HasMenu) the button shows a
+// A bevel button: caption and/or icon, never takes the focus. The icon keeps its own size
+// where icon and caption both fit; else it shrinks, and where even a small one leaves no
+// room the caption shows alone: a caption is always seen. With a menu (HasMenu) the button shows a
 // menu arrow, a press pops up its rows and a chosen row sets MenuValue and raises Action;
 // MenuValue is -1 at any other time. A toggle button (ButtonType 1) flips Value on each
 // press.
@@ -42,7 +42,7 @@ class BevelButton : public Control {
   void SetValue(bool v);
   // A press from code (a click).
   void Push();
-  // True while the caption gives way to the icon.
+  // True while a caption is not drawn (the button shows its icon only).
   bool CaptionHidden() const;
   // Used by the widget when its size changes.
   void UpdateLook();

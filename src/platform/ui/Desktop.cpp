@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -58,19 +58,25 @@ KeyboardOverride::~KeyboardOverride() {
   g_mods.reset();
 }
 
-bool ShowURL(const std::string& url) {
+bool ShowURL(const std::string& url, const std::vector<std::string>& browsers) {
   const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || u.host().isEmpty() ||
       (scheme != "http" && scheme != "https" && scheme != "ftp"))
     return false;
+  for (const std::string& b : browsers) {
+    const QString exe = QStandardPaths::findExecutable(QString::fromStdString(b));
+    if (!exe.isEmpty()) return Launch(exe.toStdString(), {url});
+  }
   if (g_opener) return g_opener(url);
-  return QDesktopServices::openUrl(u);
+  return Launch("xdg-open", {url});
 }
 
 bool Launch(const std::string& program, const std::vector<std::string>& args) {
   if (program.empty()) return false;
   if (g_starter) return g_starter(program, args);
+  const QString exe = QString::fromStdString(program);
+  if (!exe.contains('/') && QStandardPaths::findExecutable(exe).isEmpty()) return false;
   QStringList a;
   for (const auto& s : args) a << QString::fromStdString(s);
   return QProcess::startDetached(QString::fromStdString(program), a);

@@ -27,12 +27,12 @@ class KeyboardOverride {
   KeyboardOverride& operator=(const KeyboardOverride&) = delete;
 };
 
-// Hands an http, https or ftp URL to the desktop's opener; anything else is refused
-// (false).
-bool ShowURL(const std::string& url);
+// Hands an http, https or ftp URL to the first of `browsers` (program names) that is
+// installed, else to the desktop's opener (xdg-open); anything else is refused (false).
+bool ShowURL(const std::string& url, const std::vector<std::string>& browsers = {});
 
 // Starts `program` with `args` (an argument vector, never a shell); false when it could not
-// start.
+// start, also when no such program is installed.
 bool Launch(const std::string& program, const std::vector<std::string>& args = {});
 // Opens a file or folder with the desktop's application for it (xdg-open).
 bool LaunchFile(const std::string& path);

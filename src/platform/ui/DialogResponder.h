@@ -14,6 +14,7 @@ struct DialogRequest {
   std::string startFolder;
   std::string defaultName;
   std::vector<std::string> choices;  // pop-up rows, file type filters
+  std::string acceptCaption;         // the folder chooser's action button, "" for Qt's own
 };
 
 struct DialogAnswer {

@@ -1,8 +1,12 @@
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QLabel>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "platform/core/MsgBox.h"
 #include "platform/ui/DialogResponder.h"
@@ -36,15 +40,29 @@ QWidget* ParentWidget(Window* w) {
 
 void ShowMessageBox(const std::string& text) {
   if (DialogResponder* r = DialogResponder::Current()) {
-    r->Answer(DialogRequest{"MsgBox", {}, text, {}, {}, {}});
+    r->Answer(DialogRequest{"MsgBox", {}, text, {}, {}, {}, {}});
     return;
   }
   QString t = QString::fromStdString(text);
   t.replace("\r\n", "\n").replace('\r', '\n');
-  QMessageBox box;
-  box.setTextFormat(Qt::PlainText);
-  box.setText(t);
-  box.setIcon(QMessageBox::NoIcon);
+  // The text alone, centred over the box, and an OK button under it: with no icon to stand
+  // beside, Qt's own message box leaves the text off to the right.
+  QDialog box;
+  box.setWindowTitle(QApplication::applicationDisplayName());
+  auto* layout = new QVBoxLayout(&box);
+  layout->setContentsMargins(20, 16, 20, 12);
+  layout->setSpacing(12);
+  auto* label = new QLabel(t, &box);
+  label->setObjectName("MessageText");
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignCenter);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(label);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  buttons->setCenterButtons(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  layout->addWidget(buttons);
+  box.setMinimumWidth(240);
   box.exec();
 }
 
@@ -55,7 +73,7 @@ void InstallMessageBoxSink() {
 std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::string& title,
                         Window* parent) {
   if (DialogResponder* r = DialogResponder::Current()) {
-    DialogAnswer a = r->Answer(DialogRequest{"OpenFile", title, {}, {}, {}, Names(types)});
+    DialogAnswer a = r->Answer(DialogRequest{"OpenFile", title, {}, {}, {}, Names(types), {}});
     return a.ok ? a.path : std::string();
   }
   return QFileDialog::getOpenFileName(ParentWidget(parent), QString::fromStdString(title), {},
@@ -67,7 +85,7 @@ std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::str
                         const std::string& title, Window* parent, const std::string& startFolder) {
   if (DialogResponder* r = DialogResponder::Current()) {
     DialogAnswer a =
-        r->Answer(DialogRequest{"SaveAs", title, {}, startFolder, defaultName, Names(types)});
+        r->Answer(DialogRequest{"SaveAs", title, {}, startFolder, defaultName, Names(types), {}});
     return a.ok ? a.path : std::string();
   }
   // A name alone opens at the platform's folder; a folder before it opens there.
@@ -80,9 +98,11 @@ std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::str
 }
 
 std::string SelectFolder(const std::string& title, const std::string& prompt,
-                         const std::string& startFolder, Window* parent) {
+                         const std::string& startFolder, Window* parent,
+                         const std::string& acceptCaption) {
   if (DialogResponder* r = DialogResponder::Current()) {
-    DialogAnswer a = r->Answer(DialogRequest{"SelectFolder", title, prompt, startFolder, {}, {}});
+    DialogAnswer a =
+        r->Answer(DialogRequest{"SelectFolder", title, prompt, startFolder, {}, {}, acceptCaption});
     return a.ok ? a.path : std::string();
   }
   QFileDialog d(ParentWidget(parent), QString::fromStdString(title),
@@ -90,6 +110,8 @@ std::string SelectFolder(const std::string& title, const std::string& prompt,
   d.setFileMode(QFileDialog::Directory);
   d.setOption(QFileDialog::ShowDirsOnly);
   if (!prompt.empty()) d.setLabelText(QFileDialog::LookIn, QString::fromStdString(prompt));
+  if (!acceptCaption.empty())
+    d.setLabelText(QFileDialog::Accept, QString::fromStdString(acceptCaption));
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
   return d.selectedFiles().first().toStdString();
 }

@@ -25,8 +25,10 @@ std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::str
 std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::string& defaultName,
                         const std::string& title = {}, Window* parent = nullptr,
                         const std::string& startFolder = {});
-// A folder chooser with title, prompt and start folder; "" when cancelled.
+// A folder chooser with title, prompt, start folder and the caption of its action button
+// (Qt's own when empty); "" when cancelled.
 std::string SelectFolder(const std::string& title, const std::string& prompt,
-                         const std::string& startFolder, Window* parent = nullptr);
+                         const std::string& startFolder, Window* parent = nullptr,
+                         const std::string& acceptCaption = {});
 
 }  // namespace pf

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -157,14 +158,20 @@ void CellDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt,
     o.features &= ~QStyleOptionViewItem::Alternate;
     o.backgroundBrush = Qt::NoBrush;
   }
-  p->save();
-  p->translate(r.topLeft());
-  p->setClipRect(0, 0, r.width(), r.height());
-  Graphics tg(*p, r.width(), r.height());
-  const int baseline = (r.height() + p->fontMetrics().ascent() - p->fontMetrics().descent()) / 2;
+  // A handler's own text goes on a layer of its own, laid over the cell once the style has
+  // drawn the cell's background: drawn straight on, the background would cover it.
+  const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+  QImage layer((QSizeF(r.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(dpr);
+  layer.fill(Qt::transparent);
+  QPainter lp(&layer);
+  lp.setFont(p->font());
+  lp.setPen(p->pen());
+  Graphics tg(lp, r.width(), r.height());
+  const int baseline = (r.height() + lp.fontMetrics().ascent() - lp.fontMetrics().descent()) / 2;
   const bool ownText = list_.Raise(
       "CellTextPaint", [&] { return list_.Event_CellTextPaint(tg, row, col, 2, baseline); });
-  p->restore();
+  lp.end();
   if (ownText) {
     initStyleOption(&o, idx);
     o.text.clear();
@@ -172,6 +179,7 @@ void CellDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt,
     if (ownBackground) o.state &= ~QStyle::State_Selected;
     const QWidget* w = o.widget;
     (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+    p->drawImage(r.topLeft(), layer);
     return;
   }
   if (tg.ForeColorSet()) {

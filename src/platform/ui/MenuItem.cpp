@@ -152,6 +152,11 @@ void MenuItem::UpdateAction() {
   if (menu_) menu_->setTitle(QString::fromStdString(text_).replace('&', "&&"));
   if (!action_) return;
   action_->setSeparator(IsSeparator());
+  if (IsSeparator()) {
+    // Styles draw a separator's text as a section heading: the line alone is wanted.
+    action_->setText(QString());
+    return;
+  }
   QString t = QString::fromStdString(text_).replace('&', "&&");
   const std::string sc = QtShortcut();
   // Shown beside the caption only; the menu chain runs shortcuts itself.

@@ -224,9 +224,12 @@ void Window::Construct() {
   Registry().insert(Registry().begin(), Entry{this, weak_from_this().lock()});
   Layout();
   if (menuBarVisible_ && menuBar_ && !impl_->bar) {
+    // The frame was sized for the content alone; the bar goes on top of it.
+    const int h = Height();
     impl_->bar = menuBar_->CreateWidget(impl_->top);
     SetMinWidth(minW_);  // the menu bar adds to the frame's limits
-    SetWidth(Width());
+    SetMaxWidth(maxW_);
+    SetHeight(h);
   }
   Relayout();
   laidW_ = Width();

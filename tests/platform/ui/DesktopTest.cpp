@@ -1,7 +1,6 @@
 #include <QAbstractScrollArea>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +44,7 @@ TEST(DesktopTest, MessageBoxShowsItsTextAsPlainText) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
-    if (auto* label = modal->findChild<QLabel*>("qt_msgbox_label")) {
+    if (auto* label = modal->findChild<QLabel*>("MessageText")) {
       text = label->text().toStdString();
       format = label->textFormat();
     }

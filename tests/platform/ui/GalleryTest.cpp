@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
@@ -242,14 +243,23 @@ TEST(GalleryTest, RadioGroupIsOneTabStopAndArrowsMoveTheChoice) {
   w->Close();
 }
 
-TEST(GalleryTest, BevelIconKeepsItsSizeAndTheCaptionGivesWayWhenRoomIsShort) {
+TEST(GalleryTest, BevelCaptionStaysAndTheIconShrinksOrGoesWhenRoomIsShort) {
   auto w = Shown();
-  auto* add = static_cast<QAbstractButton*>(w->AddButton->Widget());
-  EXPECT_TRUE(w->AddButton->CaptionHidden());  // 40 x 22: the icon alone
-  EXPECT_TRUE(add->toolTip().contains("追加"));
-  EXPECT_EQ(add->iconSize(), QSize(22, 22));
-  EXPECT_FALSE(w->WideButton->CaptionHidden());  // 90 x 22 has room for both
-  EXPECT_TRUE(w->WideButton->Widget()->toolTip().isEmpty());
+  auto* add = static_cast<QToolButton*>(w->AddButton->Widget());
+  EXPECT_FALSE(w->AddButton->CaptionHidden());  // 40 x 22: no room for an icon beside "追加"
+  EXPECT_EQ(add->toolButtonStyle(), Qt::ToolButtonTextOnly);
+  auto* wide = static_cast<QToolButton*>(w->WideButton->Widget());
+  EXPECT_EQ(wide->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);  // 90 x 22: both
+  EXPECT_EQ(wide->iconSize(), QSize(22, 22));
+  EXPECT_TRUE(wide->toolTip().isEmpty());
+  // Narrower, the icon shrinks beside the caption (4 px margins, 4 px gap), then goes.
+  const int caption = wide->fontMetrics().horizontalAdvance(wide->text());
+  w->WideButton->SetWidth(8 + 4 + caption + 16);
+  EXPECT_EQ(wide->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+  EXPECT_EQ(wide->iconSize(), QSize(16, 16));
+  w->WideButton->SetWidth(8 + 4 + caption + 6);
+  EXPECT_EQ(wide->toolButtonStyle(), Qt::ToolButtonTextOnly);
+  EXPECT_FALSE(w->WideButton->CaptionHidden());
   w->Close();
 }
 

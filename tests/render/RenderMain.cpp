@@ -1,0 +1,28 @@
+// The render tests' main: a private X server first, then the application on it through xcb,
+// with no desktop declared, as on a bare X session.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "XvfbDisplay.h"
+
+int main(int argc, char** argv) {
+  render_test::XvfbDisplay x;
+  std::string why;
+  if (!x.Start(why)) {
+    std::printf("render tests skipped: no X server could start (%s)\n", why.c_str());
+    return 77;
+  }
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  for (const char* v :
+       {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+        "GNOME_DESKTOP_SESSION_ID", "QT_QPA_PLATFORMTHEME", "WAYLAND_DISPLAY", "QT_STYLE_OVERRIDE"})
+    unsetenv(v);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
