@@ -8,15 +8,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "XvfbDisplay.h"
+#include "support/XvfbDisplay.h"
 
 int main(int argc, char** argv) {
-  render_test::XvfbDisplay x;
-  std::string why;
-  if (!x.Start(why)) {
-    std::printf("render tests skipped: no X server could start (%s)\n", why.c_str());
+  test::XvfbDisplay x;
+  if (!x.Ok()) {
+    std::printf("render tests skipped: no X server could start (%s)\n", x.Failure().c_str());
     return 77;
   }
+  setenv("DISPLAY", x.Display().c_str(), 1);
+  setenv("XAUTHORITY", x.AuthFile().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   for (const char* v :
        {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
