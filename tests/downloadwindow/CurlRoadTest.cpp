@@ -63,24 +63,7 @@ class CurlRoad : public WindowFixture {
         timeoutMs);
   }
 
-  // The result column of each history line.
-  std::vector<std::string> Results() const {
-    const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
-    std::vector<std::string> r;
-    if (logs.IsNil()) return r;
-    const std::string text = ReadAll(logs.Child("backuplog.txt").NativePath());
-    std::size_t from = 0;
-    while (from < text.size()) {
-      std::size_t end = text.find_first_of("\r\n", from);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(from, end - from);
-      from = end + 1;
-      const std::size_t a = line.find('\t');
-      if (a == std::string::npos) continue;
-      r.push_back(line.substr(a + 1, line.find('\t', a + 1) - a - 1));
-    }
-    return r;
-  }
+  static std::vector<std::string> Results() { return HistoryResults(); }
   std::string File(const std::string& name) const {
     return ReadAll(folder_.path().toStdString() + "/" + name);
   }
