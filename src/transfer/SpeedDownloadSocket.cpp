@@ -77,7 +77,18 @@ void SpeedDownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
   // Never written, resumed or cut through a link.
   if (x_.item.IsLink()) return MP_Error(Code::NoFile, 0);
   x_.ResumeCheck = MP_FileCheck();
+  if (CurrentPhase() == Phase::Held && !x_.closedWhileHeld && !x_.ResumeCheck) return WriteHeld();
+  // Bytes already on disk: the rest of the range is asked for anew.
   Open();
+}
+
+void SpeedDownloadSocket::WriteHeld() {
+  const Token t = Take();
+  ArmTimer();
+  OpenAndWrite(false, static_cast<double>(x_.totalFileSize));
+  if (!Current(t) || CurrentPhase() != Phase::Body) return;
+  if (BodyLength() == 0) return BodyEnded();
+  ReadBody();
 }
 
 bool SpeedDownloadSocket::MP_FileCheck() {
@@ -145,7 +156,11 @@ void SpeedDownloadSocket::OnAnswer(int status) {
 
 void SpeedDownloadSocket::Checked() {
   x_.TrueDownloadCheck = true;
-  Close();
+  // The answer is the range this segment writes: it waits in the socket while the folder is
+  // made, so that the server sends none of it twice.
+  x_.closedWhileHeld = false;
+  SetPhase(Phase::Held);
+  StopTimer();
   if (DirectorySave < 1) return MP_DownloadStart2(DownloadFolder);
   MP_DirectoryCreate(DownloadFolder, x_.url);
 }
@@ -320,6 +335,11 @@ void SpeedDownloadSocket::EndedEarly(bool socketError) {
 }
 
 void SpeedDownloadSocket::Event_Error() {
+  // The answer held for the folder task is gone: the transfer connects again.
+  if (CurrentPhase() == Phase::Held) {
+    x_.closedWhileHeld = true;
+    return;
+  }
   EndedEarly(LastErrorCode() != pf::kSocketLostConnection);
 }
 

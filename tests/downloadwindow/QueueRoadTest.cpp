@@ -177,6 +177,24 @@ TEST_F(QueueRoad, SplitThresholdAndJoin) {
   EXPECT_TRUE(File("b.bin") == test::RandomBytes(0, 512001, 5));
 }
 
+// A split costs the server its file and little more: the probes stop after their first read on
+// a narrow connection, and each segment writes the answer its check connection was given.
+TEST_F(QueueRoad, SplitSendsLittleMoreThanTheFile) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  const int size = 6 << 20;
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", size, 20));
+  ASSERT_TRUE(Run({nginx.Url("/big.bin")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL"}));
+  EXPECT_TRUE(File("big.bin") == test::RandomBytes(0, size, 20));
+  // The probe, the range probe and one request for each segment; nginx logs a closed one late.
+  test::RunUntil([&] { return nginx.SentFor("/big.bin").requests >= 7; }, 3000);
+  const test::NginxFixture::Sent sent = nginx.SentFor("/big.bin");
+  EXPECT_EQ(sent.requests, 7);
+  EXPECT_LE(sent.bytes, size + 64 * 1024);
+}
+
 // A split file with its expected MD5, then one with a wrong one: the mismatch is logged once
 // and the next item starts once.
 TEST_F(QueueRoad, SplitHashMatchAndMismatch) {
@@ -448,12 +466,12 @@ TEST_F(QueueRoad, SegmentClosedEarlyGoesOnFromWhatItHolds) {
                            std::to_string(size) + "\r\nContent-Length: " + std::to_string(length) +
                            "\r\n\r\n";
       int64_t sent = length;
-      // A segment asks twice at every start: a look at the head from its start, then the
-      // transfer from what its file holds. The first segment after the first one (a range
-      // with an end) is the chosen one.
-      if (cutFrom < 0 && from > 0 && from != 10240 && to < size - 1) {
-        cutFrom = from;
-      } else if ((from == cutFrom && resumeAt < 0) || (from == resumeAt && from != cutFrom)) {
+      // A segment's first start writes the answer to its first request; a restart looks at the
+      // head from its start, then asks from what its file holds. The first segment after the
+      // first one (a range with an end) is the chosen one.
+      const bool chosen = cutFrom < 0 && from > 0 && from != 10240 && to < size - 1;
+      if (chosen) cutFrom = from;
+      if (chosen || (from == resumeAt && from != cutFrom)) {
         const Step step = c.steps[std::min<size_t>(tries++, c.steps.size() - 1)];
         sent = step == Half ? length / 2 : step == Nothing ? 0 : length;
         if (resumeAt < 0 || step == Half) resumeAt = from + sent;
