@@ -247,7 +247,7 @@ void curlShell::MP_DownloadProcess(int percent, const std::string& receivedOfTot
 transfer::CurlCommandInput curlShell::CommandInput() const {
   transfer::CurlCommandInput in;
   static_cast<transfer::RequestSettings&>(in) = *this;
-  in.url = URIed::MG_URLEncode(GetURL);
+  in.url = URIed::MG_TargetEncode(URIed::MG_URLEncode(GetURL));
   in.referer = Referer;
   in.proxy = Proxy;
   in.proxyPort = ProxyPort;
