@@ -77,7 +77,7 @@ void SpeedDownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
   // Never written, resumed or cut through a link.
   if (x_.item.IsLink()) return MP_Error(Code::NoFile, 0);
   x_.ResumeCheck = MP_FileCheck();
-  if (CurrentPhase() == Phase::Held && !x_.closedWhileHeld && !x_.ResumeCheck) return WriteHeld();
+  if (CurrentPhase() == Phase::Held && !x_.ResumeCheck) return WriteHeld();
   // Bytes already on disk: the rest of the range is asked for anew.
   Open();
 }
@@ -89,6 +89,10 @@ void SpeedDownloadSocket::WriteHeld() {
   if (!Current(t) || CurrentPhase() != Phase::Body) return;
   if (BodyLength() == 0) return BodyEnded();
   ReadBody();
+  if (!Current(t) || CurrentPhase() != Phase::Body) return;
+  // The connection ended while the folder was made: what came before the end is written,
+  // then the end is taken as it would have been.
+  if (x_.heldEnd != 0) EndedEarly(x_.heldEnd != pf::kSocketLostConnection);
 }
 
 bool SpeedDownloadSocket::MP_FileCheck() {
@@ -158,7 +162,7 @@ void SpeedDownloadSocket::Checked() {
   x_.TrueDownloadCheck = true;
   // The answer is the range this segment writes: it waits in the socket while the folder is
   // made, so that the server sends none of it twice.
-  x_.closedWhileHeld = false;
+  x_.heldEnd = 0;
   SetPhase(Phase::Held);
   StopTimer();
   if (DirectorySave < 1) return MP_DownloadStart2(DownloadFolder);
@@ -335,9 +339,9 @@ void SpeedDownloadSocket::EndedEarly(bool socketError) {
 }
 
 void SpeedDownloadSocket::Event_Error() {
-  // The answer held for the folder task is gone: the transfer connects again.
+  // Seen once the held answer is written.
   if (CurrentPhase() == Phase::Held) {
-    x_.closedWhileHeld = true;
+    x_.heldEnd = LastErrorCode();
     return;
   }
   EndedEarly(LastErrorCode() != pf::kSocketLostConnection);

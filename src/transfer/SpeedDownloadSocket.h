@@ -108,7 +108,7 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
     int64_t fileLength = 0;  // bytes in the segment file, written ones only
     std::string buffer;
     int64_t requestedFirst = 0;  // first byte asked for on this connection
-    bool closedWhileHeld = false;
+    int heldEnd = 0;             // how the connection ended while its answer was held; 0 open
   };
 
   // The check answer is good: it is held while the folder task runs, then written.

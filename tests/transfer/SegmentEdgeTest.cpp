@@ -322,7 +322,7 @@ TEST_F(SegmentEdgeTest, LateFolderTaskIsDropped) {
     if (restart) {
       ASSERT_TRUE(test::RunUntil([&] { return out.Ended(); }));
       EXPECT_TRUE(out.errors.empty());
-      EXPECT_EQ(second.Connections(), 2);
+      EXPECT_EQ(second.Connections(), 1);
     }
     test::RunFor(300);
     EXPECT_EQ(first.Connections(), 1);  // the check connection only
