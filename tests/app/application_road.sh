@@ -13,19 +13,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && cat "$work/out" >&2; exit 1;
 home=$work/home
 mkdir -p "$home" "$work/run" "$work/www" "$work/dl" "$work/history"
 chmod 700 "$work/run"
-start() {
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
-    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$quorvin" "$@" >"$work/out" 2>&1 &
-  app=$!
-  pids+=("$app")
-}
-quit() {
-  kill -TERM "$app"
-  local rc=0
-  wait "$app" || rc=$?
-  [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
-}
+. "$(dirname "$0")/program.sh"
 
 # First start: no settings yet; the quit writes the defaults.
 pref=$home/.config/Quorvin/Quorvin_40.pref
@@ -52,7 +40,7 @@ done
 url="http://127.0.0.1:$port/road.bin"
 
 # Second start: the URL goes to the start-up window; automatic download starts it.
-start "\$URL $url"
+start -- "\$URL $url"
 for _ in $(seq 1 300); do
   if cmp -s "$work/dl/road.bin" "$work/www/road.bin" &&
     grep -rqs "road.bin" "$work/history/logs"; then break; fi

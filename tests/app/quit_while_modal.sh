@@ -31,20 +31,7 @@ home=$work/home
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
 pref=$home/.config/Quorvin/Quorvin_40.pref
-start() {
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" DISPLAY="$display" \
-    XAUTHORITY="$work/client.auth" QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
-    LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$quorvin" \
-    >"$work/out" 2>&1 &
-  app=$!
-  pids+=("$app")
-}
-quit() {
-  kill -TERM "$app"
-  local rc=0
-  wait "$app" || rc=$?
-  [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
-}
+. "$(dirname "$0")/program.sh"
 boxes() {
   DISPLAY="$display" XAUTHORITY="$work/client.auth" xwininfo -root -tree |
     grep -c '"Quorvin": ("quorvin" "Quorvin")' || true
@@ -58,7 +45,7 @@ quit
 [ -f "$pref" ] || fail "the first start wrote no settings"
 "$(dirname "$0")/set_pref_lines.py" "$pref" 112=1
 
-start
+start DISPLAY="$display" XAUTHORITY="$work/client.auth" QT_QPA_PLATFORM=xcb
 sleep 1
 # The clipboard holds a URL for as long as its owner runs.
 DISPLAY="$display" XAUTHORITY="$work/client.auth" python3 -c '
