@@ -196,7 +196,9 @@ TEST_F(QueueRoad, SplitSendsLittleMoreThanTheFile) {
   test::RunUntil([&] { return nginx.SentFor("/big.bin").requests >= 7; }, 3000);
   const test::NginxFixture::Sent sent = nginx.SentFor("/big.bin");
   EXPECT_EQ(sent.requests, 7);
-  EXPECT_LE(sent.bytes, size + 64 * 1024);
+  // Beyond the file: what the server's kernel took for each closed probe (some 35 KiB here,
+  // its own send buffer) and the heads.
+  EXPECT_LE(sent.bytes, size + 96 * 1024);
 }
 
 // A wait between items of any length the preferences hold: seconds past what a timer can count
