@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && cat "$work/out" >&2; exit 1;
 home=$work/home
 mkdir -p "$home" "$work/run" "$work/www" "$work/dl" "$work/history"
 chmod 700 "$work/run"
-. "$(dirname "$0")/program.sh"
+. "$(dirname "$0")/program_runs.sh"
 
 # First start: no settings yet; the quit writes the defaults.
 pref=$home/.config/Quorvin/Quorvin_40.pref
@@ -40,7 +40,7 @@ done
 url="http://127.0.0.1:$port/road.bin"
 
 # Second start: the URL goes to the start-up window; automatic download starts it.
-start -- "\$URL $url"
+start "\$URL $url"
 for _ in $(seq 1 300); do
   if cmp -s "$work/dl/road.bin" "$work/www/road.bin" &&
     grep -rqs "road.bin" "$work/history/logs"; then break; fi

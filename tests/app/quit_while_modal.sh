@@ -31,7 +31,7 @@ home=$work/home
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
 pref=$home/.config/Quorvin/Quorvin_40.pref
-. "$(dirname "$0")/program.sh"
+. "$(dirname "$0")/program_runs.sh"
 boxes() {
   DISPLAY="$display" XAUTHORITY="$work/client.auth" xwininfo -root -tree |
     grep -c '"Quorvin": ("quorvin" "Quorvin")' || true
@@ -45,7 +45,9 @@ quit
 [ -f "$pref" ] || fail "the first start wrote no settings"
 "$(dirname "$0")/set_pref_lines.py" "$pref" 112=1
 
-start DISPLAY="$display" XAUTHORITY="$work/client.auth" QT_QPA_PLATFORM=xcb
+platform=xcb
+app_env=(DISPLAY="$display" XAUTHORITY="$work/client.auth")
+start
 sleep 1
 # The clipboard holds a URL for as long as its owner runs.
 DISPLAY="$display" XAUTHORITY="$work/client.auth" python3 -c '

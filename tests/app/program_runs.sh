@@ -1,0 +1,19 @@
+# Sourced by the program tests. start ARGS...: runs $quorvin in the background in a clean
+# environment (HOME=$home, XDG_RUNTIME_DIR=$work/run, the sanitizer settings, the Qt platform
+# $platform or offscreen, and the NAME=VALUE words of the array $app_env), its output in
+# $work/out, its pid in $app and in $pids. quit: ends it with SIGTERM, and fails (through the
+# script's fail) unless it ends with status 0.
+start() {
+  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" \
+    QT_QPA_PLATFORM="${platform:-offscreen}" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    ${app_env[@]+"${app_env[@]}"} "$quorvin" "$@" >"$work/out" 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+quit() {
+  kill -TERM "$app"
+  local rc=0
+  wait "$app" || rc=$?
+  [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
+}
