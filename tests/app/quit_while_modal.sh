@@ -5,9 +5,9 @@
 # X server has a clipboard that another program can fill.
 set -euo pipefail
 quorvin=$1
+clipboard_owner=$2  # puts its argument on the X clipboard and holds it
 command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v xauth >/dev/null ||
   { echo "Xvfb, xwininfo or xauth missing: skipped"; exit 77; }
-python3 -c 'import tkinter' 2>/dev/null || { echo "python3 tkinter missing: skipped"; exit 77; }
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true
@@ -50,11 +50,8 @@ app_env=(DISPLAY="$display" XAUTHORITY="$work/client.auth")
 start
 sleep 1
 # The clipboard holds a URL for as long as its owner runs.
-DISPLAY="$display" XAUTHORITY="$work/client.auth" python3 -c '
-import sys, tkinter
-r = tkinter.Tk(); r.withdraw()
-r.clipboard_clear(); r.clipboard_append(sys.argv[1]); r.update()
-r.after(30000, r.destroy); r.mainloop()' "http://127.0.0.1:9/clip.bin" &
+env -i PATH="$PATH" DISPLAY="$display" XAUTHORITY="$work/client.auth" QT_QPA_PLATFORM=xcb \
+  "$clipboard_owner" "http://127.0.0.1:9/clip.bin" >"$work/clipboard.out" 2>&1 &
 pids+=("$!")
 for _ in $(seq 1 100); do [ "$(boxes)" -gt 0 ] && break; sleep 0.1; done
 [ "$(boxes)" -gt 0 ] || fail "no message box came up"
