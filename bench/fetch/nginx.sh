@@ -1,5 +1,7 @@
 # Sourced by the fetch benchmarks: a throw-away nginx on a free loopback port serving
-# $work/root, stopped and removed with $work at exit.
+# $work/root, stopped and removed with $work at exit. Its access log, $work/logs/access.log,
+# has one line per ended request: URI, status and the bytes nginx wrote ($bytes_sent, head
+# and body, whether the client read them or not).
 #   start_nginx WORK WORKERS [SERVER_EXTRA]   sets port
 start_nginx() {
   local work="$1" workers="$2" extra="${3:-}" user=""
@@ -14,7 +16,8 @@ pid $work/nginx.pid;
 error_log $work/logs/error.log;
 events { worker_connections 64; }
 http {
-  access_log off;
+  log_format sent '\$uri \$status \$bytes_sent';
+  access_log $work/logs/access.log sent;
   client_body_temp_path $work/logs; proxy_temp_path $work/logs; fastcgi_temp_path $work/logs;
   uwsgi_temp_path $work/logs; scgi_temp_path $work/logs;
   sendfile on;

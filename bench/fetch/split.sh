@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Split download against our single connection and aria2c (five connections) on a loopback
 # nginx, and the join alone against cat.
-#   bench/fetch/split.sh [throttled MiB=400] [rate=20m] [unthrottled MiB=1024] [rounds=3]
+#   bench/fetch/split.sh [throttled MiB=200] [rate=20m] [unthrottled MiB=1024] [rounds=5]
+#
+# Besides the times, for the split and aria2c alike: the bytes nginx sent for the file
+# (its access log's $bytes_sent of every request, read or not by the client), against the
+# file's size, and the peak resident memory of the process (GNU time), throttled and
+# unthrottled.
 #
 # What is timed, the same for every tool:
 #   download  from the start of the program to the last byte on disk (split: probe, check
@@ -22,13 +27,14 @@
 #     every round.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-tmib="${1:-400}"; rate="${2:-20m}"; umib="${3:-1024}"; rounds="${4:-3}"
+tmib="${1:-200}"; rate="${2:-20m}"; umib="${3:-1024}"; rounds="${4:-5}"
 build="${BENCH_BUILD_DIR:-build/transfer-release}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
   -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
 cmake --build "$build" --target quorvin-fetch >/dev/null
 fetch="$build/bench/fetch/quorvin-fetch"
 command -v aria2c >/dev/null || { echo "aria2c is not installed"; exit 1; }
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is not installed"; exit 1; }
 
 work="$(mktemp -d)"
 . bench/fetch/nginx.sh
@@ -50,37 +56,63 @@ fmt() { for v in "$@"; do printf ' %.3f' "$v"; done; }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {
   print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 same() { cmp -s "$1" "$2" || { echo "$3: file differs" >&2; exit 1; }; }
-# Prints download and total seconds of one split run of URL into FOLDER, checked against FILE.
+log="$work/logs/access.log"
+# The bytes nginx sent for PATH in the log lines after line FROM, once nginx has logged every
+# request (a request the client closed early is logged when nginx notices).
+sent_since() {
+  local from=$1 path=$2 n=-1 m
+  for _ in $(seq 40); do
+    m=$(wc -l <"$log"); [ "$m" = "$n" ] && break; n=$m; sleep 0.1
+  done
+  tail -n +"$((from + 1))" "$log" | awk -v p="$path" '$1 == p { b += $3 } END { print b + 0 }'
+}
+# Prints wall seconds, download seconds, bytes sent and peak KiB of one split run of URL into
+# FOLDER, checked against FILE.
 split_run() {
-  "$fetch" --split "$1" "$2" >"$work/split.txt"
-  same "$2/$(basename "$1")" "$3" split
-  echo "$(val download_seconds "$work/split.txt") $(secs "$work/split.txt")"
+  local t0 t1 from; from=$(wc -l <"$log"); t0=$(now)
+  /usr/bin/time -f %M -o "$work/rss" "$fetch" --split "$1" "$2" >"$work/split.txt"
+  t1=$(now); same "$2/$(basename "$1")" "$3" split
+  echo "$(echo "$t1 - $t0" | bc) $(val download_seconds "$work/split.txt")" \
+    "$(sent_since "$from" "/${1#*://*/}") $(cat "$work/rss")"
   rm -f "$2/$(basename "$1")"
 }
+# The same four figures for aria2c (its download is its whole run).
 aria_run() {
-  local t0 t1; t0=$(now)
-  aria2c -q -x5 -s5 -k1M --allow-overwrite=true --file-allocation=none -d "$2" -o out.bin "$1"
-  t1=$(now); same "$2/out.bin" "$3" aria2c; rm -f "$2/out.bin"; echo "$t1 - $t0" | bc
+  local t0 t1 from; from=$(wc -l <"$log"); t0=$(now)
+  /usr/bin/time -f %M -o "$work/rss" \
+    aria2c -q -x5 -s5 -k1M --allow-overwrite=true --file-allocation=none -d "$2" -o out.bin "$1"
+  t1=$(now); same "$2/out.bin" "$3" aria2c; rm -f "$2/out.bin"
+  echo "$(echo "$t1 - $t0" | bc) 0 $(sent_since "$from" "/${1#*://*/}") $(cat "$work/rss")"
 }
 
+# Bytes and KiB as "N (file + K KiB)" and "M MiB".
+over() { awk -v b="$1" -v f="$2" 'BEGIN { printf "%d (file + %.1f KiB)", b, (b - f) / 1024 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+
 # (a) throttled per connection
-qd=""; qt=""; ss=""; as=""
+tsize=$((tmib * 1024 * 1024))
+qt=""; qd=""; qb=""; qm=""; ss=""; at=""; ab=""; am=""
 for _ in $(seq "$rounds"); do
-  out=$(split_run "$base/slow/t.bin" "$work/q" "$work/root/slow/t.bin"); read -r d t <<<"$out"
-  qd="$qd $d"; qt="$qt $t"
+  read -r t d b m <<<"$(split_run "$base/slow/t.bin" "$work/q" "$work/root/slow/t.bin")"
+  qt="$qt $t"; qd="$qd $d"; qb="$qb $b"; qm="$qm $m"
   "$fetch" "$base/slow/t.bin" "$work/s" >"$work/single.txt"
   same "$work/s/t.bin" "$work/root/slow/t.bin" single; rm -f "$work/s/t.bin"
   ss="$ss $(secs "$work/single.txt")"
-  out=$(aria_run "$base/slow/t.bin" "$work/a" "$work/root/slow/t.bin"); as="$as $out"
+  read -r t d b m <<<"$(aria_run "$base/slow/t.bin" "$work/a" "$work/root/slow/t.bin")"
+  at="$at $t"; ab="$ab $b"; am="$am $m"
 done
-echo "throttled rounds (s): split download$(fmt $qd); split total$(fmt $qt); single$(fmt $ss); aria2c$(fmt $as)"
-qd=$(echo "$qd" | median); qt=$(echo "$qt" | median)
-ss=$(echo "$ss" | median); as=$(echo "$as" | median)
-awk -v m="$tmib" -v r="$rate" -v qd="$qd" -v qt="$qt" -v s="$ss" -v a="$as" 'BEGIN {
-  printf "throttled %d MiB at %s per connection: split download %.3fs (%.1f MiB/s), total with join %.3fs (%.1f MiB/s); single %.3fs (%.1f MiB/s); aria2c %.3fs (%.1f MiB/s)\n",
+echo "throttled rounds (s): split wall$(fmt $qt); split download$(fmt $qd); single$(fmt $ss); aria2c wall$(fmt $at)"
+echo "throttled rounds (bytes sent): split$qb; aria2c$ab"
+qt=$(echo "$qt" | median); qd=$(echo "$qd" | median); ss=$(echo "$ss" | median)
+at=$(echo "$at" | median); qb=$(echo "$qb" | median); ab=$(echo "$ab" | median)
+qm=$(echo "$qm" | median); am=$(echo "$am" | median)
+awk -v m="$tmib" -v r="$rate" -v qd="$qd" -v qt="$qt" -v s="$ss" -v a="$at" 'BEGIN {
+  printf "throttled %d MiB at %s per connection: split download %.3fs (%.1f MiB/s), wall with join %.3fs (%.1f MiB/s); single %.3fs (%.1f MiB/s); aria2c %.3fs (%.1f MiB/s)\n",
          m, r, qd, m / qd, qt, m / qt, s, m / s, a, m / a
-  printf "  split/single: download %.2fx, total %.2fx; split/aria2c (total): %.3f\n",
-         s / qd, s / qt, a / qt }'
+  printf "  wall time split/aria2c: %.3f (target at most 1.04); split/single: download %.2fx, wall %.2fx\n",
+         qt / a, s / qd, s / qt }'
+echo "  bytes sent: split $(over "$qb" "$tsize"), aria2c $(over "$ab" "$tsize") (target: file + 64 KiB at most)"
+echo "  peak memory: split $(mib "$qm"), aria2c $(mib "$am")"
 # The hash alone, once: the same download with the expected MD5.
 md5t="$(md5sum "$work/root/slow/t.bin" | cut -d' ' -f1)"
 "$fetch" --split "$base/slow/t.bin" "$work/q" "$md5t" >"$work/split.txt"
@@ -91,16 +123,23 @@ printf '  with MD5: download %.3fs, join %.3fs, MD5 %.3fs, whole run %.3fs\n' \
 rm -f "$work/q/t.bin"
 
 # (b) unthrottled
-qd=""; qt=""; as=""
+usize=$((umib * 1024 * 1024))
+qt=""; qd=""; qb=""; qm=""; at=""; ab=""; am=""
 for _ in $(seq "$rounds"); do
-  out=$(split_run "$base/u.bin" "$work/q" "$work/root/u.bin"); read -r d t <<<"$out"
-  qd="$qd $d"; qt="$qt $t"
-  out=$(aria_run "$base/u.bin" "$work/a" "$work/root/u.bin"); as="$as $out"
+  read -r t d b m <<<"$(split_run "$base/u.bin" "$work/q" "$work/root/u.bin")"
+  qt="$qt $t"; qd="$qd $d"; qb="$qb $b"; qm="$qm $m"
+  read -r t d b m <<<"$(aria_run "$base/u.bin" "$work/a" "$work/root/u.bin")"
+  at="$at $t"; ab="$ab $b"; am="$am $m"
 done
-qd=$(echo "$qd" | median); qt=$(echo "$qt" | median); as=$(echo "$as" | median)
-awk -v m="$umib" -v qd="$qd" -v qt="$qt" -v a="$as" 'BEGIN {
-  printf "unthrottled %d MiB: split download %.3fs, total with join %.3fs; aria2c %.3fs; split/aria2c time (total) %.3f\n",
+echo "unthrottled rounds: split peak KiB$qm; aria2c peak KiB$am"
+qt=$(echo "$qt" | median); qd=$(echo "$qd" | median); at=$(echo "$at" | median)
+qb=$(echo "$qb" | median); ab=$(echo "$ab" | median)
+qm=$(echo "$qm" | median); am=$(echo "$am" | median)
+awk -v m="$umib" -v qd="$qd" -v qt="$qt" -v a="$at" 'BEGIN {
+  printf "unthrottled %d MiB: split download %.3fs, wall with join %.3fs; aria2c %.3fs; wall time split/aria2c %.3f\n",
          m, qd, qt, a, qt / a }'
+echo "  bytes sent: split $(over "$qb" "$usize"), aria2c $(over "$ab" "$usize")"
+echo "  peak memory of the five-way: split $(mib "$qm") (target at most 40 MiB), aria2c $(mib "$am")"
 
 # (c) the join alone against cat of the same five segment files
 total=$((umib * 1024 * 1024)); s=$(((total + 2) / 5))  # the split plan's segment count

@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "app/TermSignal.h"
+#include "app/myglobal.h"
 #include "platform/core/MsgBox.h"
 #include "platform/io/FolderItem.h"
 #include "platform/text/Bytes.h"
@@ -144,7 +145,10 @@ int Main(int argc, char** argv) {
 
   App app(args);
   FirstInstance first(app, instance, request);
-  return app.Run();
+  const int code = app.Run();
+  // Windows the module state still holds go while the toolkit and the window registry live.
+  myglobal::MG_ResetModuleState();
+  return code;
 }
 
 }  // namespace AppLauncher

@@ -16,8 +16,10 @@ namespace {
 constexpr std::string_view kTickErrorText = "ClipboardURL登録エラー";
 constexpr std::string_view kHandOverErrorText = "登録エラー";
 
-// Queues the URL when the window is still open (it has its queue list) and shows it.
-bool HandTo(const pf::Ref<DownloadWindowBase>& w, const std::string& url) {
+// Queues the URL when the window is still open (it has its queue list) and shows it. The
+// window is held while it works: a quit inside (from a message box, say) lets go of the
+// module's own reference.
+bool HandTo(pf::Ref<DownloadWindowBase> w, const std::string& url) {
   if (!w || !w->ListBox1.Exists()) return false;
   w->MP_ReadDownloadList(url, "", false);
   w->Show();

@@ -1,4 +1,7 @@
 // The queue driver: start and stop, the step to the next item, and the start of an item.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "app/BundleResources.h"
@@ -129,7 +132,10 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   StaticText4->SetText("次のダウンロード待ち");
   Timer_Interval->FirstCheck = false;
   Timer_Interval->SetMode(pf::Timer::kOff);
-  Timer_Interval->SetPeriod(myglobal::Pref.DownloadInterval * 1000);
+  // Seconds as typed: past the longest period a timer takes, the wait is that longest one.
+  const int64_t ms = static_cast<int64_t>(myglobal::Pref.DownloadInterval) * 1000;
+  Timer_Interval->SetPeriod(
+      static_cast<int>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int32_t>::max())));
   Timer_Interval->SetMode(pf::Timer::kSingle);
 }
 

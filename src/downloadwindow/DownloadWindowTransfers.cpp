@@ -1,5 +1,6 @@
 // The events of the single-connection transfer: start, progress, retries and the history.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/myglobal.h"
@@ -12,8 +13,9 @@
 #include "transfer/DownloadErrorCode.h"
 
 double DownloadWindow::MP_NowTicks() {
+  // Whole ticks: an event in the start's own tick has no elapsed time, hence no speed yet.
   // Never 0, which means "no transfer started".
-  return std::max(pf::Microseconds() * 60.0 / 1e6, 1e-6);
+  return std::max(std::floor(pf::Microseconds() * 60.0 / 1e6), 1.0);
 }
 
 void DownloadWindow::DownloadSocket1_Connected(DownloadSocket&) {

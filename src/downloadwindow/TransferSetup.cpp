@@ -127,15 +127,13 @@ TransferSetup::Proxy TransferSetup::ParseProxy(std::string_view chosen) {
   Proxy p;
   const std::string text = pf::Trim(std::string(chosen));
   if (text.empty()) return p;
-  p.host = myNTFCF::MG_nthField(text, ":", 1);
-  const std::string portText = myNTFCF::MG_nthField(text, ":", 2);
-  const bool digitsOnly =
-      !portText.empty() && portText.find_first_not_of("0123456789") == std::string::npos;
-  const double port = digitsOnly ? pf::Val(portText) : 0;
+  p.host = pf::Trim(myNTFCF::MG_nthField(text, ":", 1));
+  // The number the port field starts with, blanks before it skipped; 0 when none.
+  const double port = std::trunc(pf::Val(myNTFCF::MG_nthField(text, ":", 2)));
   const bool usable = port >= 1 && port <= 65535;
   if (!p.host.empty()) {
-    // No port at all means the proxy's usual one; a port that is no port is refused.
-    p.port = portText.empty() ? 80 : usable ? static_cast<int>(port) : -1;
+    // No port means the proxy's usual one; one that no connection can use is refused.
+    p.port = port == 0 ? 80 : usable ? static_cast<int>(port) : -1;
   } else {
     // A port without a host: handed on as such, which the start refuses (code 10).
     p.port = usable ? static_cast<int>(port) : kUnusablePort;

@@ -91,6 +91,38 @@ std::string URLencode(std::string_view text) {
   return pf::ReplaceAllB(pf::EncodingToURLMBS(text), "%20", "+");
 }
 
+std::string MG_TargetEncode(std::string_view url) {
+  using http::ascii::IsAlpha;
+  using http::ascii::IsDigit;
+  using http::ascii::IsHex;
+  static constexpr std::string_view kAllowed = "-._~!$&'()*+,;=:@/?";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  size_t from = 0;
+  if (!url.starts_with('/')) {
+    const size_t scheme = url.find("://");
+    if (scheme != std::string_view::npos) from = url.find_first_of("/?#", scheme + 3);
+    if (from == std::string_view::npos) from = url.size();
+  }
+  std::string out(url.substr(0, from));
+  out.reserve(url.size() + 16);
+  bool fragment = false;
+  for (size_t i = from; i < url.size(); ++i) {
+    const char c = url[i];
+    const bool escape = c == '%' && i + 2 < url.size() && IsHex(url[i + 1]) && IsHex(url[i + 2]);
+    if (IsAlpha(c) || IsDigit(c) || kAllowed.find(c) != std::string_view::npos || escape ||
+        (c == '#' && !fragment)) {
+      fragment = fragment || c == '#';
+      out += c;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    out += '%';
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
 std::string MG_URLEncode2(std::string_view text) {
   return pf::EncodingToURLMBS(text);
 }

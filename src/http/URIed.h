@@ -19,6 +19,13 @@ std::string MG_URLEncode(std::string_view text);
 // URL characters only comes back unchanged.
 std::string MG_URLencode_UTF8(std::string_view url);
 
+// What may go on the wire as a request target or a URL for curl: every byte that RFC 3986
+// allows in no path or query (controls, blanks, `"`, `<`, `>`, `\`, `^`, `` ` ``, `{`, `|`, `}`,
+// `[`, `]`, DEL, bytes above 127, a "%" that starts no escape) as "%" + two upper-case hex
+// digits; escapes already there stay as they are. In an absolute URL the scheme and the
+// authority are left alone, and the first "#" still starts the fragment.
+std::string MG_TargetEncode(std::string_view url);
+
 // Form encoding, byte by byte: ASCII letters, digits, "*", "-", ".", "_" stay, a blank
 // becomes "+", every other byte "%" + two upper-case hex digits (so a multi-byte character
 // gives one escape per byte, lead byte first).

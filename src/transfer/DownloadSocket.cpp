@@ -336,15 +336,18 @@ void DownloadSocket::MP_Final(transfer::HashAnswer answer) {
 void DownloadSocket::Complete(bool verified) {
   if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
   transfer::PartialMark::Clear(DownloadItem);
-  const Token t = Take();
-  if (DownloadComplete) DownloadComplete(*this, static_cast<double>(x_.saved), verified);
-  if (!Current(t)) return;
+  // The file gets its last name before the report: the history names the file as saved.
   if (CommentCheck == 1) DownloadItem.SetComment(http::RemoveUserInfo(OriginalURL));
-  if (KakuchoshiCheck) Kakuchoshi::MG_KakuchoshiFile(DownloadItem, x_.contentType, KakuchoshiHogo);
+  if (KakuchoshiCheck &&
+      Kakuchoshi::MG_KakuchoshiFile(DownloadItem, x_.contentType, KakuchoshiHogo))
+    FileName = DownloadItem.Name();
   if (ModifiedDateCheck && ModifiedDate) {
     DownloadItem.SetCreationDate(*ModifiedDate);
     DownloadItem.SetModificationDate(*ModifiedDate);
   }
+  const Token t = Take();
+  if (DownloadComplete) DownloadComplete(*this, static_cast<double>(x_.saved), verified);
+  if (!Current(t)) return;
   MP_Initialize();
   pf::TCPSocket::Event_Error();
 }

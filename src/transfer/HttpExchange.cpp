@@ -21,6 +21,7 @@ void HttpExchange::ResetExchange(const RequestSettings& settings) {
   ++life_->request;
   pending_.Renew();
   Secure = false;
+  SetReadLimit(kReadBlock);
   static_cast<RequestSettings&>(*this) = settings;
   static_cast<ExchangeState&>(*this) = {};
   run_ = {};
@@ -65,6 +66,7 @@ void HttpExchange::Open() {
   const bool tunnel = SSLcheck && t.viaProxy;
   TunnelHost = tunnel ? t.url.host : std::string();
   TunnelPort = tunnel ? t.url.EffectivePort() : 0;
+  SetReadLimit(kHeadRead);
   ArmTimer();
   pf::TCPSocket::Connect();
 }
@@ -118,6 +120,9 @@ void HttpExchange::MP_GET() {
 void HttpExchange::Event_DataAvailable() {
   pf::CatchAtEnd(className_, "Event_DataAvailable", [&] {
     const Token t = Take();
+    // The bytes wait in the socket while the owner's folder task runs; TCP holds the server,
+    // and the wait is the owner's, not the server's.
+    if (phase_ == Phase::Held) return;
     // Bytes of a head do not put the time-out off: a head that drips in never ends otherwise.
     if (phase_ != Phase::Head) {
       ArmTimer();
@@ -125,7 +130,7 @@ void HttpExchange::Event_DataAvailable() {
       if (!ReadHead(t)) return;
       if (phase_ == Phase::Body) ArmTimer();
     }
-    if (phase_ == Phase::Held) return;  // the bytes wait in the socket; TCP holds the server
+    if (phase_ == Phase::Held) return;
     if (phase_ != Phase::Body) return Purge();
     ReadBody();
   });

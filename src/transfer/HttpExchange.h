@@ -80,6 +80,8 @@ class HttpExchange : public pf::TCPSocket,
  protected:
   static constexpr double kDefaultTimeOut = 10000;
   static constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+  // Read while a head is awaited: a head and the first bytes after it, no more.
+  static constexpr std::size_t kHeadRead = 4096;
 
   // `timer` is the socket's own inactivity timer (a member of the socket, under its name).
   HttpExchange(std::string className, SocketTimeOutTimer& timer);
@@ -114,7 +116,11 @@ class HttpExchange : public pf::TCPSocket,
   void FailLater(DownloadErrorCode code);
   // Builds the request (Describe adds the socket's part) and writes it.
   virtual void MP_GET();
-  void SetPhase(Phase p) { phase_ = p; }
+  // The body is read in full blocks; anything before it only in kHeadRead.
+  void SetPhase(Phase p) {
+    phase_ = p;
+    if (p == Phase::Body) SetReadLimit(kReadBlock);
+  }
 
   void ArmTimer();
   void StopTimer() { timer_.Stop(); }

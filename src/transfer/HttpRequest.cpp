@@ -1,6 +1,7 @@
 #include "transfer/HttpRequest.h"
 
 #include "http/HeaderField.h"
+#include "http/URIed.h"
 #include "platform/text/Base64.h"
 
 namespace transfer {
@@ -32,7 +33,8 @@ std::string HttpRequest::Build() const {
   out.reserve(256 + body.size());
   out += http::StripLineBreaks(method);
   out += ' ';
-  out += http::StripLineBreaks(target);
+  // A typed or extracted URL may hold blanks, tabs or quotes, which would break the line.
+  out += URIed::MG_TargetEncode(target);
   out += http11 ? " HTTP/1.1\r\n" : " HTTP/1.0\r\n";
   if (rangeFrom)
     Line(out, "Range: bytes=",

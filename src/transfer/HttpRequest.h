@@ -22,7 +22,7 @@ namespace transfer {
 
 struct HttpRequest {
   std::string method = "GET";
-  std::string target;           // request-target as sent: the path with query, or the absolute URL
+  std::string target;           // the path with query, or the absolute URL; escaped when built
   bool http11 = false;          // HTTP/1.1 (with "Connection: Close" unless told), else HTTP/1.0
   bool connectionClose = true;  // with http11: the "Connection: Close" line
   std::optional<int64_t> rangeFrom;  // "Range: bytes=N-"

@@ -36,6 +36,8 @@ void InfoDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fold
 
 void InfoDownloadSocket::MP_DownloadStart2() {
   answered_ = false;
+  // Only a page is read past its head; any other answer is closed after its first bytes.
+  NarrowWindow = !p_ContentsCheck;
   Open();
 }
 

@@ -76,7 +76,22 @@ void SpeedDownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
   // Never written, resumed or cut through a link.
   if (x_.item.IsLink()) return MP_Error(Code::NoFile, 0);
   x_.ResumeCheck = MP_FileCheck();
+  if (CurrentPhase() == Phase::Held && !x_.ResumeCheck) return WriteHeld();
+  // Bytes already on disk: the rest of the range is asked for anew.
   Open();
+}
+
+void SpeedDownloadSocket::WriteHeld() {
+  const Token t = Take();
+  ArmTimer();
+  OpenAndWrite(false, static_cast<double>(x_.totalFileSize));
+  if (!Current(t) || CurrentPhase() != Phase::Body) return;
+  if (BodyLength() == 0) return BodyEnded();
+  ReadBody();
+  if (!Current(t) || CurrentPhase() != Phase::Body) return;
+  // The connection ended while the folder was made: what came before the end is written,
+  // then the end is taken as it would have been.
+  if (x_.heldEnd != 0) EndedEarly(x_.heldEnd != pf::kSocketLostConnection);
 }
 
 bool SpeedDownloadSocket::MP_FileCheck() {
@@ -144,7 +159,11 @@ void SpeedDownloadSocket::OnAnswer(int status) {
 
 void SpeedDownloadSocket::Checked() {
   x_.TrueDownloadCheck = true;
-  Close();
+  // The answer is the range this segment writes: it waits in the socket while the folder is
+  // made, so that the server sends none of it twice.
+  x_.heldEnd = 0;
+  SetPhase(Phase::Held);
+  StopTimer();
   if (DirectorySave < 1) return MP_DownloadStart2(DownloadFolder);
   MP_DirectoryCreate(DownloadFolder, x_.url);
 }
@@ -319,6 +338,11 @@ void SpeedDownloadSocket::EndedEarly(bool socketError) {
 }
 
 void SpeedDownloadSocket::Event_Error() {
+  // Seen once the held answer is written.
+  if (CurrentPhase() == Phase::Held) {
+    x_.heldEnd = LastErrorCode();
+    return;
+  }
   EndedEarly(LastErrorCode() != pf::kSocketLostConnection);
 }
 

@@ -27,8 +27,9 @@ struct SpeedDownloadSocketSettings {
 };
 
 // One byte range (a segment) of a split download, fetched into the file "segment" + ID of the
-// SegmentFolder "~" + file name. Each start judges the first answer on a check connection,
-// then writes the answer of a second, transfer connection, continuing a partial segment file.
+// SegmentFolder "~" + file name. Each start judges the first answer on a check connection and,
+// once the folder is made, writes that same answer; a partial segment file is continued on a
+// second connection that asks for the rest of the range.
 //
 // Events, all raised from the loop: Connected (the base's, after each request), I_DownloadStart,
 // I_FileSize (a few times a second at most, with the last block, and before the report of a
@@ -109,11 +110,14 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
     int64_t fileLength = 0;  // bytes in the segment file, written ones only
     std::string buffer;
     int64_t requestedFirst = 0;  // first byte asked for on this connection
+    int heldEnd = 0;             // how the connection ended while its answer was held; 0 open
   };
 
-  // Ends the check connection: the folder task or the transfer connection follows.
+  // The check answer is good: it is held while the folder task runs, then written.
   void Checked();
   void OpenAndWrite(bool append, double total);
+  // Writes the check connection's held answer.
+  void WriteHeld();
   void Complete();
   // The connection ended before the segment was full: what arrived stays for the resume.
   void EndedEarly(bool socketError);

@@ -255,7 +255,7 @@ void curlShell::MP_DownloadProcess(int percent, const std::string& receivedOfTot
 transfer::CurlCommandInput curlShell::CommandInput() const {
   transfer::CurlCommandInput in;
   static_cast<transfer::RequestSettings&>(in) = *this;
-  in.url = URIed::MG_URLEncode(GetURL);
+  in.url = URIed::MG_TargetEncode(URIed::MG_URLEncode(GetURL));
   in.referer = Referer;
   in.proxy = Proxy;
   in.proxyPort = ProxyPort;
@@ -384,7 +384,7 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
 
 void curlShell::RunDownload(bool resume) {
   transfer::CurlCommandInput in = CommandInput();
-  if (!p_RedirectURL.empty()) in.url = p_RedirectURL;
+  if (!p_RedirectURL.empty()) in.url = URIed::MG_TargetEncode(p_RedirectURL);
   in.outputName = FileName;
   from_ = -1;
   if (BunkatuCheck) {

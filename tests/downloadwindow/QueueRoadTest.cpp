@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +24,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/SegmentPlan.h"
+#include "platform/core/Clock.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/MD5.h"
 #include "support/FileBytes.h"
@@ -179,6 +182,96 @@ TEST_F(QueueRoad, SplitThresholdAndJoin) {
   EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK 分割DL"}));
   EXPECT_TRUE(File("a.bin") == test::RandomBytes(0, 512000, 4));
   EXPECT_TRUE(File("b.bin") == test::RandomBytes(0, 512001, 5));
+}
+
+// A split costs the server its file and little more: the probes stop after their first read on
+// a narrow connection, and each segment writes the answer its check connection was given.
+TEST_F(QueueRoad, SplitSendsLittleMoreThanTheFile) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  const int size = 6 << 20;
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", size, 20));
+  ASSERT_TRUE(Run({nginx.Url("/big.bin")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL"}));
+  EXPECT_TRUE(File("big.bin") == test::RandomBytes(0, size, 20));
+  // The probe, the range probe and one request for each segment; nginx logs a closed one late.
+  test::RunUntil([&] { return nginx.SentFor("/big.bin").requests >= 7; }, 3000);
+  const test::NginxFixture::Sent sent = nginx.SentFor("/big.bin");
+  EXPECT_EQ(sent.requests, 7);
+  // Beyond the file: what the server's kernel took for each closed probe (some 35 KiB here,
+  // its own send buffer) and the heads.
+  EXPECT_LE(sent.bytes, size + 96 * 1024);
+}
+
+// A wait between items of any length the preferences hold: seconds past what a timer can count
+// wait the longest a timer can.
+TEST_F(QueueRoad, HugeIntervalWaitsTheLongestATimerCan) {
+  test::ScriptedHttpServer server;
+  server.SetFallback(test::Script::Answer(Ok("x")));
+  for (const int seconds : {7, 2147484, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(seconds);
+    myglobal::Pref.DownloadInterval = seconds;
+    window_->MP_ReadDownloadList(server.Url("/a.txt") + "\r" + server.Url("/b.txt"), "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(test::RunUntil([&] { return Status() == "次のダウンロード待ち"; }, 5000));
+    EXPECT_EQ(window_->Timer_Interval->Period(),
+              std::min<int64_t>(int64_t{seconds} * 1000, std::numeric_limits<int32_t>::max()));
+    EXPECT_EQ(window_->Timer_Interval->Mode(), pf::Timer::kSingle);
+    window_->PushButton1->Push();  // stop
+    window_->ListBox1->DeleteAllRows();
+    window_->EditField1->SetText("");
+    ASSERT_TRUE(Idle());
+  }
+}
+
+// A progress report within the start's own tick (1/60 s) has no speed and no time left yet.
+TEST_F(QueueRoad, ProgressInTheStartsTickShowsNoSpeed) {
+  test::ScriptedHttpServer server;
+  server.SetFallback(test::Script::Answer(Ok(std::string(50000, 'p'))));
+  const auto tick = [] { return std::floor(pf::Microseconds() * 60 / 1e6); };
+  double startTick = -1;
+  std::vector<std::string> sameTick;  // lines shown in the start's tick
+  DownloadSocket& socket = *window_->DownloadSocket1;
+  auto start = socket.I_DownloadStart;
+  socket.I_DownloadStart = [&, start](DownloadSocket& s, double total, double from,
+                                      const std::string& name) {
+    if (start) start(s, total, from, name);
+    startTick = tick();
+  };
+  auto progress = socket.I_FileSize;
+  socket.I_FileSize = [&, progress](DownloadSocket& s, double total, double saved) {
+    const bool same = tick() == startTick;
+    if (progress) progress(s, total, saved);
+    if (same && tick() == startTick) sameTick.push_back(Status());
+  };
+  // A loaded machine may cross a tick between the two: a few tries find one that does not.
+  for (int i = 0; i < 5 && sameTick.empty(); ++i)
+    ASSERT_TRUE(Run({server.Url("/p" + std::to_string(i) + ".bin")}));
+  ASSERT_FALSE(sameTick.empty());
+  EXPECT_EQ(sameTick.front(), "残：---     KB/s    49 KB / 49 KB");
+}
+
+// With the extension taken from the content, the history names the file as it was saved:
+// the probe saw only the head, and the file got its extension once it was whole.
+TEST_F(QueueRoad, HistoryNamesTheFileAsSaved) {
+  myglobal::Pref.KakuchoshiSuisoku = 1;
+  const std::map<std::string, std::string> bodies = {
+      {"/gif.bin", "GIF89a" + std::string(40, 'g')},
+      {"/zipdata", "PK\x03\x04" + std::string(40, 'z')}};
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) {
+    const std::string path = head.substr(4, head.find(' ', 4) - 4);
+    const std::string answer = Ok(bodies.at(path));
+    // The head alone first: a probe closes before any body byte arrives.
+    return test::Script{.replies = {test::Reply::Chunks(answer, {answer.size() - 46}, 100)}};
+  });
+  ASSERT_TRUE(Run({server.Url("/gif.bin"), server.Url("/zipdata")}));
+  std::vector<std::string> names;
+  for (const HistoryLine& h : History()) names.push_back(h.result + " " + h.fileName);
+  EXPECT_EQ(names, (std::vector<std::string>{"OK gif.gif", "OK zipdata.zip"}));
+  EXPECT_TRUE(Exists("gif.gif"));
+  EXPECT_TRUE(Exists("zipdata.zip"));
 }
 
 // A split file with its expected MD5, then one with a wrong one: the mismatch is logged once
@@ -452,12 +545,12 @@ TEST_F(QueueRoad, SegmentClosedEarlyGoesOnFromWhatItHolds) {
                            std::to_string(size) + "\r\nContent-Length: " + std::to_string(length) +
                            "\r\n\r\n";
       int64_t sent = length;
-      // A segment asks twice at every start: a look at the head from its start, then the
-      // transfer from what its file holds. The first segment after the first one (a range
-      // with an end) is the chosen one.
-      if (cutFrom < 0 && from > 0 && from != 10240 && to < size - 1) {
-        cutFrom = from;
-      } else if ((from == cutFrom && resumeAt < 0) || (from == resumeAt && from != cutFrom)) {
+      // A segment's first start writes the answer to its first request; a restart looks at the
+      // head from its start, then asks from what its file holds. The first segment after the
+      // first one (a range with an end) is the chosen one.
+      const bool chosen = cutFrom < 0 && from > 0 && from != 10240 && to < size - 1;
+      if (chosen) cutFrom = from;
+      if (chosen || (from == resumeAt && from != cutFrom)) {
         const Step step = c.steps[std::min<size_t>(tries++, c.steps.size() - 1)];
         sent = step == Half ? length / 2 : step == Nothing ? 0 : length;
         if (resumeAt < 0 || step == Half) resumeAt = from + sent;
@@ -841,8 +934,9 @@ TEST_P(RetryRoad, SplitOnAServerThatServesTwoConnectionsAtOnceCompletes) {
   ASSERT_TRUE(Run({server.Url("/two.bin")}, 30000));
   EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL"})) << myglobal::g_ErrorLog;
   EXPECT_TRUE(File("two.bin") == body);
-  // Turned away, and not for nothing: more than the two probes and two asks per segment.
-  EXPECT_GT(server.Connections(), 12);
+  // Turned away, and not for nothing: more than the two probes and the asks of five segments
+  // served at once (one connection each over sockets, a check and the range through curl).
+  EXPECT_GT(server.Connections(), 2 + 5 * (GetParam() ? 2 : 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, RetryRoad, ::testing::Values(false, true),

@@ -40,6 +40,22 @@ TEST(MG_URLencode_UTF8, EncodesThePathKeepingStructure) {
   for (const auto& [in, out] : cases) EXPECT_EQ(URIed::MG_URLencode_UTF8(in), out) << in;
 }
 
+TEST(MG_TargetEncode, EscapesWhatNoPathOrQueryMayHold) {
+  const Pair cases[] = {
+      {"/ok/a_b-c.~d?x=1&y=(2);z=*,!$'+:@/?", "/ok/a_b-c.~d?x=1&y=(2);z=*,!$'+:@/?"},
+      {"/ok/tab\t1.txt", "/ok/tab%091.txt"},
+      {"/a b\"c\"?q=x y", "/a%20b%22c%22?q=x%20y"},
+      {"/<>\\^`{|}[]", "/%3C%3E%5C%5E%60%7B%7C%7D%5B%5D"},
+      {"/%E6%97%A5/%zz/100%", "/%E6%97%A5/%25zz/100%25"},  // escapes stay, a lone "%" does not
+      {"/日", "/%E6%97%A5"},
+      {std::string("/a\0b\x7f\r\n", 7), "/a%00b%7F%0D%0A"},
+      // Absolute: scheme and authority as they are; the first "#" begins the fragment.
+      {"http://user@[::1]:8080/a b?c d#e f#g", "http://user@[::1]:8080/a%20b?c%20d#e%20f%23g"},
+      {"https://host?q r", "https://host?q%20r"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(URIed::MG_TargetEncode(in), out) << in;
+}
+
 TEST(URLencode, FormEncodesBytes) {
   EXPECT_EQ(URIed::URLencode("aZ09*-._"), "aZ09*-._");
   EXPECT_EQ(URIed::URLencode("a b&c=d/e~"), "a+b%26c%3Dd%2Fe%7E");

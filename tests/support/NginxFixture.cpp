@@ -72,7 +72,8 @@ QString Config(const QString& base, const QString& root, int port, const NginxFi
              "error_log %2/error.log warn;\n"
              "events { worker_connections 512; }\n"
              "http {\n"
-             "  access_log %2/access.log;\n"
+             "  log_format sent '$uri $status $bytes_sent';\n"
+             "  access_log %2/access.log sent;\n"
              "  client_body_temp_path %2/tmp/body;\n"
              "  proxy_temp_path %2/tmp/proxy;\n"
              "  fastcgi_temp_path %2/tmp/fastcgi;\n"
@@ -156,6 +157,19 @@ std::string NginxFixture::DocRoot() const {
 
 std::string NginxFixture::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+NginxFixture::Sent NginxFixture::SentFor(const std::string& path) const {
+  Sent sent;
+  QFile f(p_->dir.path() + "/access.log");
+  if (!f.open(QIODevice::ReadOnly)) return sent;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 3 || fields[0].toStdString() != path) continue;
+    ++sent.requests;
+    sent.bytes += fields[2].toLongLong();
+  }
+  return sent;
 }
 
 std::string NginxFixture::Log() const {

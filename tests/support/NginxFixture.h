@@ -43,6 +43,14 @@ class NginxFixture {
   std::string DocRoot() const;
   std::string Url(const std::string& path) const;  // "http://127.0.0.1:<port><path>"
   std::string Log() const;                         // the error log, for failure messages
+  // What the access log holds for requests of `path` (without query): their number and the
+  // bytes the server wrote for them, head and body, whether the client read them or not. A
+  // request is logged once it has ended.
+  struct Sent {
+    int requests = 0;
+    long long bytes = 0;
+  };
+  Sent SentFor(const std::string& path) const;
 
  private:
   struct Process;

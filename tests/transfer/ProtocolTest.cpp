@@ -35,9 +35,10 @@ TEST(HttpRequest, LinesInOrderWithBodyAndRange) {
             "x=1&y=2");
 }
 
+// Neither a line break nor a blank, tab or quote of a typed URL reaches the request line raw.
 TEST(HttpRequest, LineBreaksNeverSplitALine) {
   HttpRequest r;
-  r.target = "/x\r\nEvil: 1";
+  r.target = "/ok/tab\t1 \"x\"\r\nEvil: 1";
   r.host = "h";
   std::array<bool, 8> use{};
   std::array<std::string, 8> header{};
@@ -47,7 +48,8 @@ TEST(HttpRequest, LineBreaksNeverSplitALine) {
   transfer::AddHeaderSlots(r, "ua\r\nInjected: yes", "ref\nInjected: too", true, use, header);
   r.cookie = "c=1\r\nSet: 2";
   EXPECT_EQ(r.Build(),
-            "GET /xEvil: 1 HTTP/1.0\r\nHost: h\r\nUser-Agent: uaInjected: yes\r\n"
+            "GET /ok/tab%091%20%22x%22%0D%0AEvil:%201 HTTP/1.0\r\nHost: h\r\nUser-Agent: "
+            "uaInjected: yes\r\n"
             "Accept-Language: en\r\nX-One: 1\r\nX-Two: 2\r\nReferer: refInjected: too\r\n"
             "Cookie: c=1Set: 2\r\n\r\n");
 }

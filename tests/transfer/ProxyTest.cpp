@@ -169,16 +169,25 @@ std::vector<std::string> Segment(const std::string& url, int proxyPort,
   return events;
 }
 
-// A segment makes two connections (the check, then the transfer): both go through the tunnel.
+// A segment with part of its range on disk makes two connections (the check, then the transfer
+// of the rest): both go through the tunnel.
 TEST(Proxy, SegmentSocketTunnelsBothConnections) {
   const auto& ca = test::TestCa::Get();
   ASSERT_TRUE(ca.Ok());
   ScriptedHttpServer origin({.tls = true, .certFile = ca.ServerCert(), .keyFile = ca.ServerKey()});
   origin.Add(Script::Answer(kSegmentAnswer));
-  origin.Add(Script::Answer(kSegmentAnswer));
+  origin.Add(Script::Answer(
+      "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 411-499/500\r\nContent-Length: 89"
+      "\r\n\r\n" +
+      kSegmentBody.substr(10)));
   LoopbackProxy proxy;
   QTemporaryDir dir;
   const pf::FolderItem folder(dir.path().toStdString());
+  ASSERT_TRUE(folder.Child("~f.bin").CreateAsFolder());
+  {
+    auto part = pf::BinaryStream::Create(folder.Child("~f.bin").Child("segment4"));
+    ASSERT_TRUE(part && part->Write(kSegmentBody.substr(0, 10)) && part->Close());
+  }
   EXPECT_EQ(Segment(origin.Url("/f.bin"), proxy.Port(), folder), (Events{"Complete", "Error"}));
   auto segment = pf::BinaryStream::Open(folder.Child("~f.bin").Child("segment4"));
   ASSERT_TRUE(segment);
@@ -188,7 +197,9 @@ TEST(Proxy, SegmentSocketTunnelsBothConnections) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(proxy.RequestLine(i), "CONNECT " + authority + " HTTP/1.1");
     EXPECT_EQ(origin.Request(i).rfind(
-                  "GET /f.bin HTTP/1.1\r\nRange: bytes=401-\r\nHost: " + authority + "\r\n", 0),
+                  "GET /f.bin HTTP/1.1\r\nRange: bytes=" + std::string(i == 0 ? "401-" : "411-") +
+                      "\r\nHost: " + authority + "\r\n",
+                  0),
               0u)
         << origin.Request(i);
   }

@@ -221,11 +221,10 @@ TEST_F(SegmentEdgeTest, MetaTagInsideARangeIsFileData) {
   body += std::string(100 - body.size(), 'x');
   test::ScriptedHttpServer server;
   server.Add(test::Script::Answer(Partial(body, 101, 500)));
-  server.Add(test::Script::Answer(Partial(body, 101, 500)));
   const Outcome out = Run(server, 1);
   EXPECT_TRUE(out.errors.empty());
   EXPECT_EQ(out.completions, 1);
-  EXPECT_EQ(server.Connections(), 2);
+  EXPECT_EQ(server.Connections(), 1);
   EXPECT_EQ(ReadAll(SegmentFile(1)), body);
 }
 
@@ -286,12 +285,11 @@ TEST_F(SegmentEdgeTest, SplitHeadsAndChunkedBodiesReachTheFileIntact) {
     SetUp();
     std::filesystem::remove_all(folder_.Child("~f.bin").NativePath());  // a fresh segment
     test::ScriptedHttpServer server;
-    server.Add({.replies = {c.reply}});  // the check connection
-    server.Add({.replies = {c.reply}});  // the transfer connection
+    server.Add({.replies = {c.reply}});  // judged, then written
     const Outcome out = Run(server, c.id);
     EXPECT_EQ(out.errors, c.errors);
     EXPECT_EQ(out.completions, c.errors.empty() ? 1 : 0);
-    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(ReadAll(SegmentFile(c.id)) == c.file);
   }
 }
@@ -324,7 +322,7 @@ TEST_F(SegmentEdgeTest, LateFolderTaskIsDropped) {
     if (restart) {
       ASSERT_TRUE(test::RunUntil([&] { return out.Ended(); }));
       EXPECT_TRUE(out.errors.empty());
-      EXPECT_EQ(second.Connections(), 2);
+      EXPECT_EQ(second.Connections(), 1);
     }
     test::RunFor(300);
     EXPECT_EQ(first.Connections(), 1);  // the check connection only

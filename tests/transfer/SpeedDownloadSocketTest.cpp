@@ -62,7 +62,8 @@ class SegmentSocketTest : public testing::Test {
   pf::FolderItem folder_;
 };
 
-TEST_F(SegmentSocketTest, RequestsItsRangeOnBothConnectionsAndWritesTheSecondAnswer) {
+// A fresh segment asks once: the answer it judged is the one it writes.
+TEST_F(SegmentSocketTest, RequestsItsRangeOnceAndWritesThatAnswer) {
   const std::string file = test::RandomBytes(0, 500, 5);
   struct Case {
     int id;
@@ -75,7 +76,6 @@ TEST_F(SegmentSocketTest, RequestsItsRangeOnBothConnectionsAndWritesTheSecondAns
     test::ScriptedHttpServer server;
     const std::string answer = Answer206(file.substr(c.first, c.length), c.first, 500);
     server.Add(test::Script::Answer(answer));
-    server.Add(test::Script::Answer(answer));
     SpeedDownloadSocket s;
     Events ev;
     ev.Bind(s);
@@ -86,9 +86,9 @@ TEST_F(SegmentSocketTest, RequestsItsRangeOnBothConnectionsAndWritesTheSecondAns
                                  "\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
                                  "\r\nAccept-Language: ja,en-us\r\n\r\n";
     EXPECT_EQ(server.Request(0), expected);
-    EXPECT_EQ(server.Request(1), expected);
-    EXPECT_EQ(ev.log, (std::vector<std::string>{"Connected", "Connected", "I_DownloadStart",
-                                                "I_FileSize", "Complete", "Error"}));
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(ev.log, (std::vector<std::string>{"Connected", "I_DownloadStart", "I_FileSize",
+                                                "Complete", "Error"}));
     EXPECT_TRUE(ReadFile(SegmentFile(c.id)) == file.substr(c.first, c.length));
     EXPECT_TRUE(s.OriginalURL().empty());  // idle again
   }
@@ -136,7 +136,6 @@ TEST_F(SegmentSocketTest, EarlyCloseRaisesErrorAndTheRestartResumes) {
   const std::string part = file.substr(101, 100);
   const std::string full = Answer206(part, 101, 500);
   test::ScriptedHttpServer server;
-  server.Add(test::Script::Answer(full));
   server.Add(test::Script::Answer(full.substr(0, full.size() - 60)));  // cut after 40 bytes
   server.Add(test::Script::Answer(full));  // the restart's check connection asks afresh
   server.Add(test::Script::Answer(Answer206(part.substr(40), 141, 500)));
@@ -160,7 +159,8 @@ TEST_F(SegmentSocketTest, EarlyCloseRaisesErrorAndTheRestartResumes) {
       << testing::PrintToString(ev.log) << server.Request(1) << "|" << server.Request(2);
   EXPECT_EQ(restarts, 1);
   EXPECT_EQ(ev.resumeFrom, 40);
-  EXPECT_NE(server.Request(3).find("Range: bytes=141-200\r\n"), std::string::npos);
+  EXPECT_NE(server.Request(1).find("Range: bytes=101-200\r\n"), std::string::npos);
+  EXPECT_NE(server.Request(2).find("Range: bytes=141-200\r\n"), std::string::npos);
   EXPECT_TRUE(ReadFile(SegmentFile(1)) == part);
 }
 
@@ -233,7 +233,6 @@ TEST_F(SegmentSocketTest, UrlCredentialsStayOutOfReportsAndComments) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(folder_.Child("~f.bin").NativePath());  // a fresh segment
     test::ScriptedHttpServer server;
-    server.Add(test::Script::Answer(full));
     server.Add(test::Script::Answer(c.transferAnswer));
     SpeedDownloadSocket s;
     Events ev;
@@ -250,8 +249,8 @@ TEST_F(SegmentSocketTest, UrlCredentialsStayOutOfReportsAndComments) {
     Start(s, "http://id:secret@127.0.0.1:" + port + "/f.bin");
     ASSERT_TRUE(test::RunUntil([&] { return ev.Ended(); }));
     // The request itself still carries them ("id:secret").
-    EXPECT_NE(server.Request(1).find("Authorization: Basic aWQ6c2VjcmV0\r\n"), std::string::npos)
-        << server.Request(1);
+    EXPECT_NE(server.Request(0).find("Authorization: Basic aWQ6c2VjcmV0\r\n"), std::string::npos)
+        << server.Request(0);
     const std::string plain = "http://127.0.0.1:" + port + "/f.bin";
     if (c.failed) {
       EXPECT_EQ(reportedUrl, plain);

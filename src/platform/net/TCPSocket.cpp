@@ -51,6 +51,8 @@ void TCPSocket::Connect() {
   if (tunnelled && (TunnelPort < 1 || TunnelPort > 65535))
     return d_->Fail(kSocketInvalidPort, "invalid tunnel port");
   if (Secure && !QSslSocket::supportsSsl()) return d_->Fail(kSocketTlsFailed, "no TLS support");
+  if (NarrowWindow && !Secure && !tunnelled)
+    return d_->ConnectNarrow(QString::fromStdString(Address), static_cast<quint16>(Port));
   QSslSocket* tls = Secure ? new QSslSocket(&d_->ctx) : nullptr;
   d_->sock = tls ? tls : new QTcpSocket(&d_->ctx);
   d_->Attach();
@@ -110,6 +112,10 @@ void TCPSocket::Skip(std::size_t n) {
 }
 std::size_t TCPSocket::BytesAvailable() const {
   return d_->rx.Size();
+}
+void TCPSocket::SetReadLimit(std::size_t bytes) {
+  d_->readLimit = std::clamp<std::size_t>(bytes, 1, kReadBlock);
+  d_->ResumeReading();
 }
 void TCPSocket::Purge() {
   d_->rx.Clear();

@@ -57,6 +57,10 @@ class TCPSocket {
   std::string TunnelHost;           // origin reached through the proxy at Address:Port; empty: none
   int TunnelPort = 0;               // the origin's port
   std::string TunnelAuthorization;  // value of a Proxy-Authorization line; empty: no line
+  // For a plain connection that reads a head and closes: opened with the smallest receive
+  // buffer and a small segment size, so that the peer's kernel takes little more than the head
+  // before the close (what a server wrote counts as sent, read or not).
+  bool NarrowWindow = false;
 
   static constexpr std::size_t kReadBlock = 512 * 1024;
   // ReceiveInto moves batches of at most kReceiveBatch for at most kReceiveSlice, then lets the
@@ -79,6 +83,9 @@ class TCPSocket {
   std::string_view Peek() const;
   void Skip(std::size_t n);
   std::size_t BytesAvailable() const;
+  // The most bytes buffered here (at most kReadBlock, the default) until the owner takes some:
+  // a small limit while a head is awaited leaves the body in the kernel. Raising it reads on.
+  void SetReadLimit(std::size_t bytes);
   void Purge();  // drops the buffered bytes
   // Plain connections, once nothing is buffered here: moves up to `max` received bytes from the
   // kernel straight into `file` at its position, without a copy through user space. From the

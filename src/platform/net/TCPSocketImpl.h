@@ -8,17 +8,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +60,7 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
@@ -92,6 +98,45 @@ inline int StatusOf(const std::string& statusLine) {
 
 constexpr std::size_t kMaxTunnelHead = 16 * 1024;
 
+// The segment size a narrow connection announces: a head fits in a few segments, and a server
+// sizes its send buffer by it.
+constexpr int kNarrowSegment = 256;
+
+inline int CodeOfErrno(int e) {
+  switch (e) {
+    case ECONNREFUSED:
+      return kSocketConnectionRefused;
+    case ETIMEDOUT:
+      return kSocketTimedOut;
+    case ENOMEM:
+    case ENOBUFS:
+      return kSocketOutOfMemory;
+    default:
+      return kSocketNetworkError;
+  }
+}
+
+// The socket address of `a` and `port`; 0 when `a` is neither IPv4 nor IPv6.
+inline socklen_t SocketAddress(const QHostAddress& a, quint16 port, sockaddr_storage& out) {
+  out = {};
+  if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+    auto* in = reinterpret_cast<sockaddr_in*>(&out);
+    in->sin_family = AF_INET;
+    in->sin_port = htons(port);
+    in->sin_addr.s_addr = htonl(a.toIPv4Address());
+    return sizeof *in;
+  }
+  if (a.protocol() == QAbstractSocket::IPv6Protocol) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&out);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(port);
+    const Q_IPV6ADDR bytes = a.toIPv6Address();
+    std::memcpy(&in6->sin6_addr, &bytes, sizeof in6->sin6_addr);
+    return sizeof *in6;
+  }
+  return 0;
+}
+
 // Runs a handler where the loop calls in: a run-time error is reported and ends only the handler,
 // since nothing may cross Qt. Anything else (a killed thread unwinding) is dropped here; that
 // thread unwinds again at its next Sleep or Yield.
@@ -116,6 +161,7 @@ struct TCPSocket::Impl {
   net_detail::UniqueFd watch;  // duplicate of the connection's descriptor, see WasReset
   std::uint64_t gen = 0;  // bumped on every Connect/Close: signals of older sockets are dropped
   ByteBuffer rx;
+  std::size_t readLimit = kReadBlock;  // the owner's: kept across connections
   // Head: waiting for the proxy's answer to CONNECT; Tls: handshake with the origin inside the
   // tunnel. Until the tunnel is open the owner's writes wait in heldWrites.
   enum class Tunnel { None, Head, Tls } tunnel = Tunnel::None;
@@ -140,6 +186,13 @@ struct TCPSocket::Impl {
   std::string errorText;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   std::function<void()> closedHook;  // set by ServerSocket for the sockets it owns
+  // NarrowWindow: the connection is made here, on a socket whose options are set before its
+  // SYN, and handed to Qt once it is up.
+  QSocketNotifier* connecting = nullptr;
+  net_detail::UniqueFd connectingFd;
+  QList<QHostAddress> narrowAddresses;
+  quint16 narrowPort = 0;
+  int lookupId = -1;
 
   void Schedule() {
     if (pumpQueued) return;
@@ -235,11 +288,11 @@ struct TCPSocket::Impl {
       if (n <= 0) break;
       if (!all) {
         // Full here: still tell an owner that leaves bytes behind that more are waiting.
-        if (rx.Size() >= kReadBlock) {
+        if (rx.Size() >= readLimit) {
           newData = true;
           break;
         }
-        n = std::min<qint64>(n, static_cast<qint64>(kReadBlock - rx.Size()));
+        n = std::min<qint64>(n, static_cast<qint64>(readLimit - rx.Size()));
       }
       char* p = rx.Reserve(static_cast<std::size_t>(n));
       const qint64 got = sock->read(p, n);
@@ -258,11 +311,11 @@ struct TCPSocket::Impl {
       return Schedule();
     }
     for (;;) {
-      if (!all && rx.Size() >= kReadBlock) {
+      if (!all && rx.Size() >= readLimit) {
         newData = true;
         break;
       }
-      const std::size_t room = all ? kReadBlock : kReadBlock - rx.Size();
+      const std::size_t room = all ? kReadBlock : readLimit - rx.Size();
       char* p = rx.Reserve(room);
       const qint64 got = sock->read(p, static_cast<qint64>(room));
       if (got < 0) {
@@ -282,7 +335,7 @@ struct TCPSocket::Impl {
   // The owner took bytes: Qt stops announcing what it already holds, so fetch it on the next
   // turn (which also lets Qt read from the kernel again).
   void ResumeReading() {
-    if (!sock || drainQueued || tunnel == Tunnel::Head || rx.Size() >= kReadBlock) return;
+    if (!sock || drainQueued || tunnel == Tunnel::Head || rx.Size() >= readLimit) return;
     if (!unbuffered && sock->bytesAvailable() <= 0) return;
     drainQueued = true;
     const auto g = gen;
@@ -456,8 +509,98 @@ struct TCPSocket::Impl {
     });
   }
 
+  void ConnectNarrow(const QString& host, quint16 port) {
+    narrowPort = port;
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+      narrowAddresses = {literal};
+      return NextNarrow(0);
+    }
+    const auto g = gen;
+    lookupId = QHostInfo::lookupHost(host, &ctx, [this, g](const QHostInfo& info) {
+      if (g != gen) return;
+      lookupId = -1;
+      if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+        return Fail(kSocketNameResolutionFailed, info.errorString().toStdString());
+      narrowAddresses = info.addresses();
+      NextNarrow(0);
+    });
+  }
+
+  // Tries the next address; `lastErrno` is why the one before failed.
+  void NextNarrow(int lastErrno) {
+    while (!narrowAddresses.isEmpty()) {
+      sockaddr_storage address;
+      const socklen_t length =
+          net_detail::SocketAddress(narrowAddresses.takeFirst(), narrowPort, address);
+      if (length == 0) continue;
+      net_detail::UniqueFd fd;
+      fd.Reset(::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+      if (fd.Get() < 0) {
+        lastErrno = errno;
+        continue;
+      }
+      const int smallest = 1;  // the kernel rounds it up to its minimum
+      const int segment = net_detail::kNarrowSegment;
+      ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+      ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+      if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 &&
+          errno != EINPROGRESS) {
+        lastErrno = errno;
+        continue;
+      }
+      connectingFd.Reset(fd.Release());
+      connecting = new QSocketNotifier(connectingFd.Get(), QSocketNotifier::Write, &ctx);
+      const auto g = gen;
+      QObject::connect(connecting, &QSocketNotifier::activated, &ctx, [this, g] {
+        if (g == gen) NarrowConnected();
+      });
+      return;
+    }
+    Fail(net_detail::CodeOfErrno(lastErrno),
+         lastErrno != 0 ? std::strerror(lastErrno) : "no usable address");
+  }
+
+  void NarrowConnected() {
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(connectingFd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    connecting->setEnabled(false);
+    connecting->deleteLater();  // inside its own signal
+    connecting = nullptr;
+    if (error != 0) {
+      connectingFd.Reset();
+      return NextNarrow(error);
+    }
+    narrowAddresses.clear();
+    sock = new QTcpSocket(&ctx);
+    Attach();
+    const int fd = connectingFd.Release();
+    if (!sock->setSocketDescriptor(fd, QAbstractSocket::ConnectedState,
+                                   QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+      ::close(fd);
+      delete sock;
+      sock = nullptr;
+      return Fail(kSocketOpenDriverError, "connection not taken by the socket layer");
+    }
+    unbuffered = sock->openMode().testFlag(QIODevice::Unbuffered);
+    OnConnected();
+  }
+
+  void StopNarrow() {
+    if (connecting) {
+      connecting->setEnabled(false);
+      connecting->deleteLater();
+      connecting = nullptr;
+    }
+    connectingFd.Reset();
+    narrowAddresses.clear();
+    if (lookupId >= 0) QHostInfo::abortHostLookup(std::exchange(lookupId, -1));
+  }
+
   // Ends the connection without any event.
   void Drop() {
+    StopNarrow();
     if (sock) {
       QObject::disconnect(sock, nullptr, &ctx, nullptr);
       sock->abort();

@@ -1,11 +1,13 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPalette>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTranslator>
 
 #include <algorithm>
@@ -58,6 +60,21 @@ void KeepDisabledTextLegible() {
     pal.setColor(QPalette::Disabled, text, c);
   }
   QApplication::setPalette(pal);
+}
+
+// Cancels every menu, dialog and modal window that runs a loop of its own.
+void EndNestedLoops() {
+  for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
+    popup->close();
+    QWidget* next = QApplication::activePopupWidget();
+    if (next == popup) break;
+    popup = next;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(w);
+    if (dialog && dialog->isVisible()) dialog->reject();
+  }
+  for (Ref<Window>& w : Window::List()) w->EndModal();
 }
 
 }  // namespace
@@ -154,12 +171,20 @@ void Application::Quit(int exitCode) {
   if (quitPending_ || finished_) return;
   quitPending_ = true;
   Post(
-      life_,
-      [this] {
-        if (!RunQuitSequence()) return;
-        if (running_) QCoreApplication::exit(exitCode_);
-      },
-      "Quit");
+      life_, [this] { QuitFromMainLoop(); }, "Quit");
+}
+
+void Application::QuitFromMainLoop() {
+  // Inside a nested loop the code that opened it still waits below: closing windows now
+  // would pull them from under it, and the exit would end its loop with it.
+  if (QThread::currentThread()->loopLevel() > (running_ ? 1 : 0)) {
+    EndNestedLoops();
+    Post(
+        life_, [this] { QuitFromMainLoop(); }, "Quit");
+    return;
+  }
+  if (!RunQuitSequence()) return;
+  if (running_) QCoreApplication::exit(exitCode_);
 }
 
 bool Application::RunQuitSequence() {

@@ -22,7 +22,9 @@ class MenuBar;
 // Quit(code) only asks: the quit sequence runs on a later loop turn, so the handler that
 // asked (Open, say) runs on to its end. The sequence: CancelClose(true) of the application,
 // then every window's CancelClose(true) and Close, front to back, then the application's
-// Close; a true CancelClose anywhere stops it.
+// Close; a true CancelClose anywhere stops it. A quit asked while a menu, message box, dialog
+// or modal window runs its own loop ends those first (cancelled), and the sequence runs once
+// their callers have returned to the main loop: nothing is closed under a caller's feet.
 class Application : public CommandTarget {
  public:
   Application();
@@ -74,6 +76,7 @@ class Application : public CommandTarget {
  private:
   void Init();
   void UpdateTray();
+  void QuitFromMainLoop();
 
   std::unique_ptr<QApplication> ownedApp_;
   std::shared_ptr<MenuBar> menuBar_;

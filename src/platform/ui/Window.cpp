@@ -546,6 +546,10 @@ void Window::ShowModal() {
   impl_->modalLoop = nullptr;
 }
 
+void Window::EndModal() {
+  if (impl_->modalLoop) impl_->modalLoop->quit();
+}
+
 void Window::ShowWithin(Window& owner) {
   if (!open_) return;
   const QRect og = owner.TopWidget()->geometry();

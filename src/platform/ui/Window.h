@@ -108,6 +108,8 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   bool IsOpen() const { return open_; }
   // Shows the window application-modal; returns once it has closed.
   void ShowModal();
+  // Lets a running ShowModal return now, the window still open.
+  void EndModal();
   // Shows the window as a window-modal sheet of `owner` and returns at once.
   void ShowWithin(Window& owner);
 

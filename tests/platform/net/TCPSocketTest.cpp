@@ -361,3 +361,64 @@ TEST(TCPSocket, ReadingStopsAtABoundAndResumesWithoutLoss) {
 }
 
 }  // namespace
+
+// A narrow connection (options set before its SYN) carries the same bytes and ends the same way,
+// tries every address of a name (localhost may come as ::1 first, where nothing listens), and
+// reports a refusal on a later turn.
+TEST(TCPSocket, NarrowConnectionsBehaveAsAnyOther) {
+  int freePort = 0;
+  {
+    ScriptedHttpServer gone;
+    freePort = gone.Port();
+  }
+  for (const std::string address : {"127.0.0.1", "localhost", "refused"}) {
+    SCOPED_TRACE(address);
+    ScriptedHttpServer server;
+    server.Add(Script::Answer(kAnswer));
+    pf::TCPSocket socket;
+    SocketRecorder rec(socket, kRequest);
+    socket.NarrowWindow = true;
+    socket.Address = address == "refused" ? "127.0.0.1" : address;
+    socket.Port = address == "refused" ? freePort : server.Port();
+    socket.Connect();
+    EXPECT_TRUE(rec.events.empty());
+    ASSERT_TRUE(test::RunUntil([&] { return rec.errors > 0; }));
+    if (address == "refused") {
+      EXPECT_EQ(rec.Summary(), "E" + std::to_string(pf::kSocketConnectionRefused));
+      continue;
+    }
+    EXPECT_EQ(server.Request(0), kRequest);
+    EXPECT_EQ(rec.received, kAnswer);
+    EXPECT_EQ(rec.Summary(), "C D E102");
+  }
+}
+
+// A low read limit leaves the rest in the kernel; raised, the socket reads on without loss.
+TEST(TCPSocket, ReadLimitHoldsTheRestBackUntilRaised) {
+  const std::string answer = "HTTP/1.0 200 OK\r\n\r\n" + test::RandomBytes(4 << 20);
+  ScriptedHttpServer server;
+  server.Add(Script::Answer(answer));
+  pf::TCPSocket socket;
+  std::size_t peak = 0;
+  bool hold = true;
+  std::string got;
+  int code = 0;
+  socket.Connected = [](pf::TCPSocket& s) { s.Write("GET / HTTP/1.0\r\n\r\n"); };
+  socket.DataAvailable = [&](pf::TCPSocket& s) {
+    if (hold) peak = std::max(peak, s.BytesAvailable());
+    if (!hold) got += s.ReadAll();
+  };
+  socket.Error = [&](pf::TCPSocket& s) { code = s.LastErrorCode(); };
+  Aim(socket, server);
+  socket.SetReadLimit(4096);
+  socket.Connect();
+  ASSERT_TRUE(test::RunUntil([&] { return socket.BytesAvailable() > 0; }));
+  test::RunFor(200);
+  EXPECT_LE(peak, 4096u);
+  EXPECT_EQ(code, 0);
+  hold = false;
+  socket.SetReadLimit(pf::TCPSocket::kReadBlock);
+  ASSERT_TRUE(test::RunUntil([&] { return code != 0; }, 20000));
+  EXPECT_EQ(code, pf::kSocketLostConnection);
+  EXPECT_TRUE(got == answer);
+}

@@ -2,10 +2,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "platform/core/MsgBox.h"
 #include "platform/ui/Ui.h"
 #include "support/RunUntil.h"
 
@@ -405,3 +407,42 @@ TEST_F(MenuFixture, CancelledQuitLeavesWindowsOpen) {
 }
 
 }  // namespace
+
+// A quit asked while a message box, a context menu or a modal window runs its own loop: that
+// loop ends, its opener runs on with its window still open, and only then the sequence closes
+// the windows.
+TEST(ApplicationQuit, FromInsideANestedLoopWaitsForItsOpener) {
+  for (const std::string kind : {"box", "menu", "modal"}) {
+    SCOPED_TRACE(kind);
+    pf::Application app;
+    std::vector<std::string> order;
+    struct Closing : pf::Window {
+      std::vector<std::string>* order = nullptr;
+      void Event_Close() override {
+        if (order) order->push_back("window Close");
+      }
+    };
+    auto w = pf::NewWindow<Closing>();
+    w->order = &order;
+    auto modal = pf::NewWindow<pf::Window>();
+    QTimer::singleShot(50, [&] { app.Quit(0); });
+    // Should the quit not end the loop, the test still ends.
+    QTimer::singleShot(3000, [] {
+      if (QWidget* m = QApplication::activeModalWidget()) m->close();
+      if (QWidget* p = QApplication::activePopupWidget()) p->close();
+    });
+    if (kind == "box") {
+      pf::MsgBox("box");
+    } else if (kind == "menu") {
+      QMenu menu;
+      menu.addAction("item");
+      menu.exec(QPoint(10, 10));
+    } else {
+      modal->ShowModal();
+    }
+    order.push_back(std::string("opener ran on") + (w->IsOpen() ? ", window open" : ""));
+    ASSERT_TRUE(test::RunUntil([&] { return app.Finished(); }, 3000));
+    EXPECT_EQ(order, (std::vector<std::string>{"opener ran on, window open", "window Close"}));
+    EXPECT_FALSE(modal->IsOpen());
+  }
+}
