@@ -143,8 +143,11 @@ echo "  peak memory of the five-way: split $(mib "$qm") (target at most 40 MiB),
 
 # (c) the join alone against cat of the same five segment files
 total=$((umib * 1024 * 1024)); s=$(((total + 2) / 5))  # the split plan's segment count
+# The folder is marked as the program marks its own, so the fetch takes the segments as its.
 cut_segments() {
   local off=0 len k; rm -rf "$1"; mkdir -p "$1/~u.bin"
+  python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.quorvin.partial", sys.argv[2].encode())' \
+    "$1/~u.bin" "$base/u.bin"
   for k in 0 1 2 3 4; do
     case $k in 0) len=$((s + 1)) ;; 4) len=$((total - 4 * s - 1)) ;; *) len=$s ;; esac
     dd if="$work/root/u.bin" of="$1/~u.bin/segment$k" bs=4M iflag=skip_bytes,count_bytes \

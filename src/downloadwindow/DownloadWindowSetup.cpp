@@ -9,6 +9,7 @@
 #include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
+#include "downloadwindow/PreSplitCheck.h"
 #include "downloadwindow/TransferSetup.h"
 #include "http/RandomProxy.h"
 #include "http/Url.h"
@@ -73,7 +74,10 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
     p_BunkatsumaeHash.clear();
   } else if (p_BunkatsuMaeKakunin) {
     probe.ResumeCheck = true;  // the range probe of the split check
-    probe.ResumeFileSize = 10240;
+    probe.ResumeFileSize = PreSplitCheck::kProbeOffset;
+    // Only the head is judged: a bounded range keeps the server from sending the rest of
+    // the file into a connection that closes after its head.
+    probe.RangeLength = PreSplitCheck::kSampleLength;
   }
   if (myglobal::Pref.HTTP11Connection == 1) {
     probe.HTTP11Check = true;

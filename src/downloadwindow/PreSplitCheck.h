@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
-// The check before a split that the server honours byte ranges: a second probe asks for the
-// file from kProbeOffset on, and only an answer that sends exactly that part lets the item be
-// split.
+// The check before a split that the server honours byte ranges: a second probe asks for
+// kSampleLength bytes from kProbeOffset on, and only an answer that sends exactly that part
+// lets the item be split.
 namespace PreSplitCheck {
 
 inline constexpr int64_t kProbeOffset = 10240;
+// The bytes the range probe asks for, as many as a body sample holds.
+inline constexpr int64_t kSampleLength = 200;
 
 // The body bytes of a probe's first read: the text after the first blank line of the header
 // text up to the next one, at most 200 bytes; "" when no body came with the head.

@@ -58,6 +58,8 @@ void InfoDownloadSocket::Event_Connected() {
 void InfoDownloadSocket::Describe(transfer::HttpRequest& r) {
   if (HeaderCheck) r.method = "HEAD";
   DescribeWholeFile(r, ResumeCheck, ResumeFileSize);
+  if (ResumeCheck && RangeLength > 0)
+    r.rangeTo = static_cast<int64_t>(ResumeFileSize) + RangeLength - 1;
   r.cookie = transfer::CookieValue(SetCookie, true);
 }
 

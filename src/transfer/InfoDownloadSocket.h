@@ -16,6 +16,7 @@ struct InfoDownloadSocketSettings {
   bool HeaderCheck = false;
   bool ResumeCheck = false;
   double ResumeFileSize = 0;
+  int64_t RangeLength = 0;  // with ResumeCheck: only so many bytes are asked for; 0 to the end
   bool KakuchoshiCheck = false;
   bool KakuchoshiHogo = false;
   bool DirectorySaveCheck = false;

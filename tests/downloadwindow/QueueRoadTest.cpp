@@ -199,9 +199,9 @@ TEST_F(QueueRoad, SplitSendsLittleMoreThanTheFile) {
   test::RunUntil([&] { return nginx.SentFor("/big.bin").requests >= 7; }, 3000);
   const test::NginxFixture::Sent sent = nginx.SentFor("/big.bin");
   EXPECT_EQ(sent.requests, 7);
-  // Beyond the file: what the server's kernel took for each closed probe (some 35 KiB here,
-  // its own send buffer) and the heads.
-  EXPECT_LE(sent.bytes, size + 96 * 1024);
+  // Beyond the file: the range probe's 200 bytes, the heads, and what the server's kernel took
+  // for the closed first probe (some 35 KiB here, its own send buffer).
+  EXPECT_LE(sent.bytes, size + 64 * 1024);
 }
 
 // A wait between items of any length the preferences hold: seconds past what a timer can count
@@ -764,8 +764,9 @@ TEST_F(QueueRoad, RangeRequestsAtTheSplitThreshold) {
   ASSERT_TRUE(Run({nginx.Url("/a.bin"), nginx.Url("/b.bin")}));
   EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK 分割DL"}));
   EXPECT_EQ(ranges("/a.bin"), (std::set<std::string>{"whole"}));  // no range probe either
-  EXPECT_EQ(ranges("/b.bin"), (std::set<std::string>{"whole", "10240-", "0-102400", "102401-204800",
-                                                     "204801-307200", "307201-409600", "409601-"}));
+  EXPECT_EQ(ranges("/b.bin"),
+            (std::set<std::string>{"whole", "10240-10439", "0-102400", "102401-204800",
+                                   "204801-307200", "307201-409600", "409601-"}));
   EXPECT_TRUE(File("b.bin") == test::RandomBytes(0, 512001, 19));
 }
 
@@ -854,7 +855,7 @@ TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
        [&](test::ScriptedHttpServer& s) {
          s.SetResponder([&](const std::string& head) {
            return Ranged(head, body, [&](int64_t from) -> int64_t {
-             if (head.find("Range: bytes=10240-\r\n") != std::string::npos) return 600000;
+             if (head.find("Range: bytes=10240-10439\r\n") != std::string::npos) return 600000;
              if (head.find("Range:") == std::string::npos) return 600000;
              const int k = segmentOf(from);
              return plan.FirstByte(k) + plan.ExpectedLength(k) / 2 - from;
@@ -927,7 +928,7 @@ TEST_P(RetryRoad, SplitOnAServerThatServesTwoConnectionsAtOnceCompletes) {
   server.SetResponder([&](const std::string& head) {
     // The segments' ranges come slowly; the probes are answered at once.
     const bool probe = head.find("Range: bytes=") == std::string::npos ||
-                       head.find("Range: bytes=10240-\r\n") != std::string::npos;
+                       head.find("Range: bytes=10240-10439\r\n") != std::string::npos;
     return Ranged(
         head, body, [](int64_t) { return 600000; }, test::End::Close, probe ? 0 : 15);
   });
