@@ -646,9 +646,9 @@ class DownloadWindow : public DownloadWindowBase,
   double MP_SingleReached() const;
   // The split's reach: the most bytes each segment file has held, summed.
   double MP_SplitReached();
-  // Ends the current item as failed: status text, the error log and the history when
-  // `logged`, then the next item.
-  void MP_ItemError(const std::string& text, const std::string& fileName, bool logged,
+  // Ends the current item as failed: status text, the error log and the history, then the
+  // next item.
+  void MP_ItemError(const std::string& text, const std::string& fileName,
                     const std::string& logPrefix = "Download Error - ");
   void MP_SegmentRestart(int k, const std::string& text);
   // Ends a split item as failed; the segment files of curl go with it.
@@ -670,7 +670,6 @@ class DownloadWindow : public DownloadWindowBase,
   // it, whatever the same-name policy says of an existing file, also where the file system
   // keeps no mark of it. Cleared when the queue moves on.
   std::string p_ResumePartialName;
-  std::string p_SingleFileName;   // the file the current single try writes, once it is open
   pf::FolderItem p_SingleTarget;  // per-download; the file the single transfer writes
   double p_RetryReached = 0;      // the most bytes any earlier try of the current item left
   bool p_LastItemFailed = false;  // the item just ended failed

@@ -31,7 +31,6 @@ void DownloadWindow::curlShell1_DownloadStart(curlShell& shell, const std::strin
                                               const pf::FolderItem& folder) {
   StaticText5->SetText(fileName);
   p_SingleHistoryName = fileName;
-  p_SingleFileName = shell.FileName;
   p_SingleTarget = folder.IsNil() ? pf::FolderItem() : folder.Child(shell.FileName);
   EditField1->SetReadOnly(true);
   ProgressBar1->SetVisible(true);
@@ -53,12 +52,12 @@ void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::s
   // A body cut short leaves its partial file, which the retry resumes, as over a socket.
   const bool cut = code == 17 && MP_SingleReached() > 0;
   if ((code == 8 || code == 9 || code == 11 || cut) && MP_RetryLater(text, MP_SingleReached())) {
-    if (!p_SingleFileName.empty()) p_ResumePartialName = p_SingleFileName;
+    if (!p_SingleTarget.IsNil()) p_ResumePartialName = p_SingleTarget.Name();
     MP_Stop();
     return;
   }
   // The error text also shows on the status line, as after a socket's failure.
-  MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName, true);
+  MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName);
 }
 
 void DownloadWindow::curlShell1_Completed(curlShell& shell, const std::string&, bool verified,

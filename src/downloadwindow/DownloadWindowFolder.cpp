@@ -37,7 +37,7 @@ bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
   if (folder.IsNil() || !folder.Directory()) {
     // A path that names no folder and cannot become one: the item cannot be saved anywhere.
     if (!giveUpOnCancel) return false;
-    MP_ItemError("ダウンロードフォルダ不明", "", true);
+    MP_ItemError("ダウンロードフォルダ不明", "");
     return false;
   }
   p_DownloadFolder = folder;

@@ -135,5 +135,5 @@ void DownloadWindow::InfoDownloadSocket1_DownloadError(InfoDownloadSocket&, int 
     }
     if (MP_RetryLater(text)) return;
   }
-  MP_ItemError(text, fileName, true);
+  MP_ItemError(text, fileName);
 }

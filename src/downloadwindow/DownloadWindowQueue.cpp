@@ -156,7 +156,7 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
       // A page fetch re-enters here with its URL once it is done.
       if (fetchStarted && p_AddresshenkanStartCheck) return;
       // Nothing came of the translation: the item is skipped, not left waiting.
-      MP_ItemError("アドレス変換失敗", fileNames, true, "Download Error -  ");
+      MP_ItemError("アドレス変換失敗", fileNames, "Download Error -  ");
       return;
     }
     if (p_AddresshenkanStartCheck) {
@@ -227,15 +227,13 @@ double DownloadWindow::MP_SingleReached() const {
   return static_cast<double>(p_SingleTarget.Length());
 }
 
-void DownloadWindow::MP_ItemError(const std::string& text, const std::string& fileName, bool logged,
+void DownloadWindow::MP_ItemError(const std::string& text, const std::string& fileName,
                                   const std::string& logPrefix) {
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
   StaticText4->SetText(text);
-  if (logged) {
-    ErrorLogPrint(logPrefix + url + "    " + text);
-    Log("Error " + text, url, fileName, "", comment);
-  }
+  ErrorLogPrint(logPrefix + url + "    " + text);
+  Log("Error " + text, url, fileName, "", comment);
   MP_Stop();
   EditField1->SetText("");
   p_LastItemFailed = true;

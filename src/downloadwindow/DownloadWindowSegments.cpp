@@ -108,7 +108,7 @@ double DownloadWindow::MP_SplitReached() {
 void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
   // Segments of curl are fetched whole again by any later try: nothing of them is kept.
   const pf::FolderItem folder = CheckBox2->Value() ? MP_SegmentFolder() : pf::FolderItem();
-  MP_ItemError(text, p_FileName, true);
+  MP_ItemError(text, p_FileName);
   if (folder.IsNil()) return;
   for (int i = 0; i < 5; ++i) {
     const pf::FolderItem part = folder.Child("segment" + std::to_string(i));

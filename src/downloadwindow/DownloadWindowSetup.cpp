@@ -103,7 +103,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);
   p_Comment = item.Text(TransferSetup::kComment);
-  p_SingleFileName.clear();
+  p_SingleTarget = pf::FolderItem();
   if (pf::StartsWithText(url, "ftp://") || useCurl)
     return CurlSingleStart(item, url, proxy.host, proxy.port, referer);
 

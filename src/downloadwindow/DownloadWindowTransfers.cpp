@@ -27,7 +27,6 @@ void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket& socket, dou
                                                      double resumeFrom, const std::string& name) {
   StaticText5->SetText(name);
   p_SingleHistoryName = name;
-  p_SingleFileName = name;
   p_SingleTarget = socket.DownloadItem;
   if (total > -1) {
     ProgressBar1->SetMaximum(100);
@@ -53,17 +52,17 @@ void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
     // The body had no announced size and the connection broke: what was saved may be cut
     // short, so it is no success.
     p_SingleCompleteCheck = false;
-    MP_ItemError(text, fileName, true);
+    MP_ItemError(text, fileName);
     return;
   }
   // A connection lost once the body had begun is retried as a close before the end is.
   const bool cut = code == 17 && MP_SingleReached() > 0;
   if ((code == 8 || code == 9 || code == 11 || cut) && MP_RetryLater(text, MP_SingleReached())) {
-    if (!p_SingleFileName.empty()) p_ResumePartialName = p_SingleFileName;
+    if (!p_SingleTarget.IsNil()) p_ResumePartialName = p_SingleTarget.Name();
     MP_Stop();
     return;
   }
-  MP_ItemError(text, fileName, true);
+  MP_ItemError(text, fileName);
 }
 
 void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, double size,
@@ -95,5 +94,5 @@ void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
     MP_Stop();
     return;
   }
-  MP_ItemError(text, p_SingleHistoryName, true);
+  MP_ItemError(text, p_SingleHistoryName);
 }
