@@ -14,26 +14,15 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true
       [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && tail -30 "$work/out" >&2; exit 1; }
 
-# A display of our own, open only to holders of its cookie.
-cookie=$(mcookie)
-touch "$work/server.auth" "$work/client.auth"
-xauth -q -f "$work/server.auth" add :0 . "$cookie"
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -auth "$work/server.auth" -nolisten tcp -screen 0 1024x768x24 \
-  >"$work/xvfb.log" 2>&1 &
-pids+=("$!")
-for _ in $(seq 1 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-[ -s "$work/displayfd" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/displayfd")
-xauth -q -f "$work/client.auth" add "$display" . "$cookie"
+. "$(dirname "$0")/program_runs.sh"
+start_xvfb
 
 home=$work/home
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
 pref=$home/.config/Quorvin/Quorvin_40.pref
-. "$(dirname "$0")/program_runs.sh"
 boxes() {
-  DISPLAY="$display" XAUTHORITY="$work/client.auth" xwininfo -root -tree |
+  DISPLAY="$display" XAUTHORITY="$XAUTHORITY" xwininfo -root -tree |
     grep -c '"Quorvin": ("quorvin" "Quorvin")' || true
 }
 
@@ -46,11 +35,11 @@ quit
 "$(dirname "$0")/set_pref_lines.py" "$pref" 112=1
 
 platform=xcb
-app_env=(DISPLAY="$display" XAUTHORITY="$work/client.auth")
+app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY")
 start
 sleep 1
 # The clipboard holds a URL for as long as its owner runs.
-env -i PATH="$PATH" DISPLAY="$display" XAUTHORITY="$work/client.auth" QT_QPA_PLATFORM=xcb \
+env -i PATH="$PATH" DISPLAY="$display" XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=xcb \
   "$clipboard_owner" "http://127.0.0.1:9/clip.bin" >"$work/clipboard.out" 2>&1 &
 pids+=("$!")
 for _ in $(seq 1 100); do [ "$(boxes)" -gt 0 ] && break; sleep 0.1; done

@@ -33,16 +33,8 @@ waitfor() {  # waitfor TENTHS COMMAND...: true once COMMAND succeeds
   return 1
 }
 
-# The X server, reachable only with its cookie.
-cookie=$(mcookie)
-export XAUTHORITY=$work/Xauthority
-xauth -q -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null
-Xvfb -displayfd 5 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" \
-  2>"$work/xvfb" &
-pids+=("$!")
-waitfor 100 test -s "$work/display" || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
-xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
+. "$here/program_runs.sh"
+start_xvfb
 input() { DISPLAY=$display "$here/x_input.py" "$@"; }
 
 # Viewable top-level windows as "ID NAME WIDTHxHEIGHT X Y".
@@ -72,7 +64,6 @@ mkdir -p "$home" "$work/run" "$work/www"
 chmod 700 "$work/run"
 platform=xcb
 app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY")
-. "$here/program_runs.sh"
 
 head -c 100000 /dev/urandom >"$work/www/first.bin"
 head -c 100000 /dev/urandom >"$work/www/api.bin"
