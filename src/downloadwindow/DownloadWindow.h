@@ -14,6 +14,7 @@
 #include "app/EditCMenu.h"
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
+#include "downloadwindow/ItemRecords.h"
 #include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/ScriptOptionPanel.h"
 #include "downloadwindow/SourcePool.h"
@@ -216,7 +217,7 @@ class DownloadWindow : public DownloadWindowBase,
 
  public:
   // The item store: ItemKey + "#" + field number -> value; nil until Event_Open.
-  std::shared_ptr<pf::DictionaryOf<std::string>> p_ListInfo;
+  std::shared_ptr<ItemRecords> p_ListInfo;
 
  protected:
   double LabelCount = 0;  // the last ItemKey made

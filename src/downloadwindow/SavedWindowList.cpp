@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "downloadwindow/ItemStore.h"
-
 namespace {
 
 constexpr std::string_view kFieldEnd{"\0\1", 2};
@@ -70,12 +68,10 @@ int32_t SavedWindowList::Number(std::string_view line) {
   return static_cast<int32_t>(value);
 }
 
-std::string SavedWindowList::ItemLine(const pf::DictionaryOf<std::string>& store,
-                                      std::string_view key) {
+std::string SavedWindowList::ItemLine(const ItemRecords& store, std::string_view key) {
   std::string line;
   for (int n = 0; n < kFieldCount; ++n) {
-    const std::string k = ItemStore::Key(key, n);
-    if (store.HasKey(k)) line += Escape(store.Value(k));
+    if (const auto value = store.Field(key, n)) line += Escape(*value);
     line.append(kFieldEnd);
   }
   return line;

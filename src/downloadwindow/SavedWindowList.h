@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Dictionary.h"
+#include "downloadwindow/ItemRecords.h"
 
 // The text of a saved window list: six lines of window state, twenty reserved lines, the
 // current item and one line per queue row. An item line is the 25 fields of an item's record,
@@ -35,7 +35,7 @@ struct SavedWindowList {
   static SavedWindowList Parse(std::string_view text);
 
   // The item line of `key` in `store` (absent fields contribute only their end mark).
-  static std::string ItemLine(const pf::DictionaryOf<std::string>& store, std::string_view key);
+  static std::string ItemLine(const ItemRecords& store, std::string_view key);
   // The 25 fields of an item line, escapes undone; pieces after the 25th are ignored.
   static std::array<std::string, kFieldCount> Fields(std::string_view line);
 

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/Exceptions.h"
@@ -157,6 +158,30 @@ void ListBox::RemoveRow(int row) {
   delete v_->takeTopLevelItem(row);
 }
 
+void ListBox::RemoveRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  for (int row : rows) CheckRow(row);
+  const int scroll = v_->verticalScrollBar()->value();
+  QList<QTreeWidgetItem*> all = v_->invisibleRootItem()->takeChildren();
+  QList<QTreeWidgetItem*> kept;
+  kept.reserve(all.size() - static_cast<qsizetype>(rows.size()));
+  size_t next = 0;
+  for (int r = 0; r < static_cast<int>(all.size()); ++r) {
+    if (next < rows.size() && rows[next] == r) {
+      delete all[r];
+      ++next;
+    } else {
+      kept.push_back(all[r]);
+    }
+  }
+  ++quiet_;
+  for (QTreeWidgetItem* item : kept) item->setSelected(false);
+  v_->addTopLevelItems(kept);
+  --quiet_;
+  v_->doItemsLayout();
+  v_->verticalScrollBar()->setValue(scroll);
+}
+
 void ListBox::DeleteAllRows() {
   v_->clear();
 }
@@ -217,6 +242,23 @@ void ListBox::SetSelected(int row, bool b) {
 
 int ListBox::SelCount() const {
   return static_cast<int>(v_->selectedItems().size());
+}
+
+std::vector<int> ListBox::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : v_->selectionModel()->selection())
+    for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void ListBox::SelectAll() {
+  if (ListCount() == 0) return;
+  const QModelIndex first = v_->model()->index(0, 0);
+  const QModelIndex last = v_->model()->index(ListCount() - 1, columns_ - 1);
+  v_->selectionModel()->select(QItemSelection(first, last),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int ListBox::ScrollPosition() const {

@@ -163,6 +163,36 @@ TEST(WindowTest, CellActionFollowsOnlyEdits) {
   w->Close();
 }
 
+// Rows removed in one pass keep the others in order; a selection of all rows is one range.
+TEST(WindowTest, ListBoxRemovesSelectedRowsAtOnce) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->Show();
+  pf::ListBox& l = *w->ListBox1;
+  l.SetColumnCount(2);
+  l.SetSelectionType(1);
+  for (int r = 0; r < 6; ++r) l.AddRow(std::vector<std::string>{"u" + std::to_string(r), "k"});
+  l.SetSelected(1, true);
+  l.SetSelected(4, true);
+  l.SetSelected(3, true);
+  EXPECT_EQ(l.SelectedRows(), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(l.SelCount(), 3);
+  l.RemoveRows(l.SelectedRows());
+  std::vector<std::string> left;
+  for (int r = 0; r < l.ListCount(); ++r) left.push_back(l.Cell(r, 0));
+  EXPECT_EQ(left, (std::vector<std::string>{"u0", "u2", "u5"}));
+  EXPECT_EQ(l.Cell(1, 1), "k");
+  EXPECT_EQ(l.SelCount(), 0);
+  EXPECT_THROW(l.RemoveRows({3}), pf::OutOfBoundsException);
+  int changes = 0;
+  l.Change = [&] { ++changes; };
+  l.SelectAll();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(l.SelCount(), 3);
+  EXPECT_EQ(l.ListIndex(), 0);
+  EXPECT_TRUE(l.Selected(2));
+  w->Close();
+}
+
 // The keys that end a cell edit stop there: a dialog's buttons stay unpressed.
 TEST(WindowTest, KeysThatEndACellEditPressNoButton) {
   auto w = pf::NewWindow<ExampleWindow>();
