@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 
@@ -391,9 +391,9 @@ TEST_F(WindowRenderTest, TheFormWindowsGreyedCaptionsAndItsMaskedPassword) {
     const double a = Luminance(text), b = Luminance(back);
     EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0);
   }
-  auto* tree = static_cast<QTreeWidget*>(form->ListBox1->Widget());
-  ASSERT_EQ(tree->topLevelItemCount(), 2);
-  const QRect row = tree->visualItemRect(tree->topLevelItem(1));
+  auto* tree = static_cast<QTreeView*>(form->ListBox1->Widget());
+  ASSERT_EQ(tree->model()->rowCount(), 2);
+  const QRect row = tree->visualRect(tree->model()->index(1, 0));
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
   ASSERT_EQ(form->ListBox1->ListIndex(), 1);
   QTest::keyClicks(form->EditField1->Widget(), "2");

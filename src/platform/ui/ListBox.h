@@ -10,6 +10,7 @@
 namespace pf {
 
 class Graphics;
+class ListModel;
 class ListView;
 
 // A multi-column list. Rows and columns count from 0, ListIndex -1 = none.
@@ -109,6 +110,7 @@ class ListBox : public Control {
  private:
   void CheckRow(int row) const;
   ListView* v_ = nullptr;
+  ListModel* m_ = nullptr;  // owned by the view
   int columns_ = 1;
   std::string widthSpec_;
   bool heading_ = false;
