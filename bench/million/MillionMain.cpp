@@ -131,9 +131,8 @@ int main(int argc, char** argv) {
   qint64 longest = 0;
   QTimer turns;
   turns.setInterval(0);
-  QObject::connect(&turns, &QTimer::timeout, [&] {
-    longest = std::max(longest, sinceTurn.restart());
-  });
+  QObject::connect(&turns, &QTimer::timeout,
+                   [&] { longest = std::max(longest, sinceTurn.restart()); });
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
   std::string number;
   for (int i = 1; i <= folder.Count(); ++i)
@@ -151,9 +150,10 @@ int main(int argc, char** argv) {
   const std::string last = pattern.substr(0, pattern.find('[')) + std::to_string(n) + ".jpg";
   const int rows = window->ListBox1->ListCount();
   const bool lastBack = rows > 0 && window->ListBox1->Cell(rows - 1, 0) == last;
-  std::printf("reopened=%d reopen_seconds=%.2f longest_stall_ms=%lld last_item_back=%d "
-              "peak_rss_mb=%.0f\n",
-              items, reopened, static_cast<long long>(longest), lastBack ? 1 : 0, PeakRssMb());
+  std::printf(
+      "reopened=%d reopen_seconds=%.2f longest_stall_ms=%lld last_item_back=%d "
+      "peak_rss_mb=%.0f\n",
+      items, reopened, static_cast<long long>(longest), lastBack ? 1 : 0, PeakRssMb());
   window->Close();
   // The current item that "Delete All" left before the second batch was queued comes back too.
   return items == n + 1 && lastBack ? 0 : 1;

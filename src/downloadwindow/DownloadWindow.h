@@ -688,13 +688,17 @@ class DownloadWindow : public DownloadWindowBase,
   // finished before a crash is not fetched again.
   void MP_ListResaveSoon();
   void MP_ListRestore(const std::string& number);
-  void MP_ListApply(const SavedWindowList& list);
+  // Applies a read list whose queue lines are `queueLines`, giving the loop its turns while
+  // a long one is read; false when the window closed meanwhile.
+  bool MP_ListApply(const SavedWindowList& list, const std::vector<std::string_view>& queueLines);
   // Stores the non-empty fields of one item line; answers its key.
-  std::string MP_ListStoreLine(const std::string& line);
+  std::string MP_ListStoreLine(std::string_view line);
 
   pf::Lifetime p_ListResave;         // a planned re-save; renewed by every save and delete
   bool p_ListResavePending = false;  // a re-save is planned
   double p_ListSavedAt = 0;          // microseconds at the last save
+  double p_ListSaveMs = 0;           // what the last save took
+  bool p_ListRestoring = false;      // a saved list is being read back: nothing is saved
 
   // Text dropped on the queue or cookie list goes to the queue unless it is our own rows.
   void MP_ListDrop(pf::DragItem& item);

@@ -1,7 +1,5 @@
 #include "downloadwindow/ItemRecords.h"
 
-#include <bit>
-
 #include "platform/core/Exceptions.h"
 
 namespace {
@@ -27,7 +25,7 @@ std::optional<FieldKey> Split(std::string_view key) {
   return FieldKey{key.substr(0, hash), n};
 }
 
-size_t ReadLength(const std::string& packed, size_t& at) {
+size_t LengthAt(const std::string& packed, size_t& at) {
   size_t length = 0;
   for (int shift = 0;; shift += 7) {
     const auto byte = static_cast<unsigned char>(packed[at++]);
@@ -50,7 +48,7 @@ void WriteLength(std::string& out, size_t length) {
 size_t Offset(uint32_t present, const std::string& packed, int field, uint64_t* walked = nullptr) {
   size_t at = 0;
   for (uint32_t below = present & ((1u << field) - 1); below; below &= below - 1) {
-    const size_t length = ReadLength(packed, at);
+    const size_t length = LengthAt(packed, at);
     at += length;
     if (walked) ++*walked;
   }
@@ -58,6 +56,10 @@ size_t Offset(uint32_t present, const std::string& packed, int field, uint64_t* 
 }
 
 }  // namespace
+
+size_t ItemRecords::ReadLength(const std::string& packed, size_t& at) {
+  return LengthAt(packed, at);
+}
 
 const ItemRecords::Record* ItemRecords::Find(std::string_view itemKey) const {
   auto it = items_.find(pf::FoldAsciiCase(itemKey));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ class ItemRecords {
   // The same by item and field number.
   std::optional<std::string_view> Field(std::string_view itemKey, int field) const;
   void SetField(std::string_view itemKey, int field, std::string_view value);
+  // The item's present fields in field order, found with one look-up: visit(field, value).
+  template <class Visit>
+  void ForEachField(std::string_view itemKey, Visit&& visit) const;
+  bool HasItem(std::string_view itemKey) const { return Find(itemKey) != nullptr; }
   // The item's fields, all at once; absent ones are skipped.
   void RemoveItem(std::string_view itemKey);
   size_t ItemCount() const { return items_.size(); }
@@ -49,6 +54,7 @@ class ItemRecords {
   };
 
   const Record* Find(std::string_view itemKey) const;
+  static size_t ReadLength(const std::string& packed, size_t& at);
   // Removes the field; false when it was absent.
   bool Erase(std::string_view itemKey, int field);
 
@@ -57,3 +63,15 @@ class ItemRecords {
   pf::DictionaryOf<std::string> others_;
   uint64_t removalSteps_ = 0;
 };
+
+template <class Visit>
+void ItemRecords::ForEachField(std::string_view itemKey, Visit&& visit) const {
+  const Record* r = Find(itemKey);
+  if (!r) return;
+  size_t at = 0;
+  for (uint32_t left = r->present; left; left &= left - 1) {
+    const size_t length = ReadLength(r->packed, at);
+    visit(std::countr_zero(left), std::string_view(r->packed).substr(at, length));
+    at += length;
+  }
+}

@@ -70,10 +70,12 @@ int32_t SavedWindowList::Number(std::string_view line) {
 
 std::string SavedWindowList::ItemLine(const ItemRecords& store, std::string_view key) {
   std::string line;
-  for (int n = 0; n < kFieldCount; ++n) {
-    if (const auto value = store.Field(key, n)) line += Escape(*value);
-    line.append(kFieldEnd);
-  }
+  int next = 0;
+  store.ForEachField(key, [&](int n, std::string_view value) {
+    for (; next < n; ++next) line.append(kFieldEnd);
+    line += Escape(value);
+  });
+  for (; next < kFieldCount; ++next) line.append(kFieldEnd);
   return line;
 }
 
@@ -103,6 +105,14 @@ std::string SavedWindowList::Text() const {
 }
 
 SavedWindowList SavedWindowList::Parse(std::string_view text) {
+  std::vector<std::string_view> queueLines;
+  SavedWindowList list = Parse(text, queueLines);
+  list.queue.assign(queueLines.begin(), queueLines.end());
+  return list;
+}
+
+SavedWindowList SavedWindowList::Parse(std::string_view text,
+                                       std::vector<std::string_view>& queueLines) {
   std::vector<std::string_view> lines;
   size_t from = 0;
   while (from < text.size()) {
@@ -125,6 +135,7 @@ SavedWindowList SavedWindowList::Parse(std::string_view text) {
   list.curlBox = Number(line(5));
   constexpr size_t kCurrent = 6 + kReservedLines;
   list.current = std::string(line(kCurrent));
-  for (size_t i = kCurrent + 1; i < lines.size(); ++i) list.queue.emplace_back(lines[i]);
+  queueLines.clear();
+  if (lines.size() > kCurrent + 1) queueLines.assign(lines.begin() + kCurrent + 1, lines.end());
   return list;
 }

@@ -33,6 +33,9 @@ struct SavedWindowList {
   std::string Text() const;
   // Reads CR, LF and CR LF line ends; missing lines read as empty.
   static SavedWindowList Parse(std::string_view text);
+  // The same with the queue's lines left in `text`: `queueLines` views them, `queue` stays
+  // empty, so a long list is not held twice.
+  static SavedWindowList Parse(std::string_view text, std::vector<std::string_view>& queueLines);
 
   // The item line of `key` in `store` (absent fields contribute only their end mark).
   static std::string ItemLine(const ItemRecords& store, std::string_view key);
