@@ -687,6 +687,9 @@ class DownloadWindow : public DownloadWindowBase,
   // Saves the list again once the queue has moved on, at most once a second, so that an item
   // finished before a crash is not fetched again.
   void MP_ListResaveSoon();
+  // The save; with `giveTurns` a long list gives the loop its turns while it is written, and
+  // a save made meanwhile takes its place.
+  void MP_ListWrite(bool giveTurns);
   void MP_ListRestore(const std::string& number);
   // Applies a read list whose queue lines are `queueLines`, giving the loop its turns while
   // a long one is read; false when the window closed meanwhile.
@@ -699,6 +702,7 @@ class DownloadWindow : public DownloadWindowBase,
   double p_ListSavedAt = 0;          // microseconds at the last save
   double p_ListSaveMs = 0;           // what the last save took
   bool p_ListRestoring = false;      // a saved list is being read back: nothing is saved
+  uint64_t p_ListSaves = 0;          // saves begun
 
   // Text dropped on the queue or cookie list goes to the queue unless it is our own rows.
   void MP_ListDrop(pf::DragItem& item);

@@ -26,8 +26,8 @@ constexpr int kCollapsedHeight = 130;
 // of the window's time.
 constexpr int kResaveSpacingMs = 1000;
 constexpr double kResaveCostFactor = 10;
-// While a long list is read back, the loop gets a turn at least this often, and at the
-// latest after this many items.
+// While a long list is read back or written in the background, the loop gets a turn at least
+// this often, and while it is read at the latest after this many items.
 constexpr double kRestoreSliceUs = 30000;
 constexpr size_t kRestoreSliceItems = 65536;
 
@@ -71,8 +71,13 @@ pf::FolderItem ListFile(const pf::FolderItem& folder, const std::string& number)
 }  // namespace
 
 void DownloadWindow::MP_ListSave() {
+  MP_ListWrite(false);
+}
+
+void DownloadWindow::MP_ListWrite(bool giveTurns) {
   // A list half read back would replace the whole one on disk.
   if (!ListsKept() || p_ListRestoring) return;
+  const uint64_t save = ++p_ListSaves;
   // Registering the URL field's text may reach a handler that closes the window.
   pf::Ref<DownloadWindow> keep = Self();
   p_ListResave.Renew();
@@ -110,11 +115,31 @@ void DownloadWindow::MP_ListSave() {
   // one is complete on disk. The queue's lines go out one by one, never all held at once.
   pf::SaveFile out(file, true);
   bool written = out.Open() && out.Write(list.Text());
-  std::string line;
-  for (int r = 0, rows = ListBox1->ListCount(); written && r < rows; ++r) {
-    line = SavedWindowList::ItemLine(*p_ListInfo, ListBox1->Cell(r, 1));
-    line.push_back('\n');
-    written = out.Write(line);
+  if (!giveTurns) {
+    std::string line;
+    for (int r = 0, rows = ListBox1->ListCount(); written && r < rows; ++r) {
+      line = SavedWindowList::ItemLine(*p_ListInfo, ListBox1->Cell(r, 1));
+      line.push_back('\n');
+      written = out.Write(line);
+    }
+  } else {
+    // The queue as it is now; the loop's turns meanwhile may change it. An item gone since
+    // is left out; a later save (which makes this one give up) takes the rest.
+    std::vector<std::string> keys = MP_AllQueueKeys();
+    std::string line;
+    double sliceStart = pf::Microseconds();
+    for (size_t i = 0; written && i < keys.size(); ++i) {
+      if (p_ListInfo->HasItem(keys[i])) {
+        line = SavedWindowList::ItemLine(*p_ListInfo, keys[i]);
+        line.push_back('\n');
+        written = out.Write(line);
+      }
+      if (i % 1024 == 1023 && pf::Microseconds() - sliceStart >= kRestoreSliceUs) {
+        pf::Thread::Yield();
+        if (!IsOpen() || save != p_ListSaves) return;  // the old list stays
+        sliceStart = pf::Microseconds();
+      }
+    }
   }
   if (!written || !out.Commit())
     ErrorLogPrint("SDLlist Error - " + file.NativePath() + " (" +
@@ -135,7 +160,7 @@ void DownloadWindow::MP_ListResaveSoon() {
       p_ListResave, static_cast<int>(spacingMs - sinceMs),
       [this] {
         p_ListResavePending = false;
-        if (IsOpen()) MP_ListSave();
+        if (IsOpen()) MP_ListWrite(true);
       },
       "MP_ListSave");
 }
@@ -177,8 +202,12 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
     // own number not read yet is never written over.
     const pf::FolderItem own = ListFile(folder, std::to_string(p_SDLwindowCount));
     const bool ownRead = own.NativePath() == file.NativePath();
-    if (ownRead || !own.Exists()) MP_ListSave();
-    if (!ownRead && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    if (ownRead || !own.Exists()) MP_ListWrite(true);
+    // Closed while it was written: the close saved the list, unless told not to.
+    const bool closed = !IsOpen();
+    if (!ownRead && (!closed || own.Exists()) && !file.Delete())
+      ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    if (closed) return;
   }
   ListBox1->SetVisible(DisclosureTriangle1->Value());
 }
@@ -219,6 +248,7 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
   ListBox1->DeleteAllRows();
   // Items queued while the list is read take keys above every restored one.
   LabelCount = std::max(LabelCount, LargestKey(queueLines));
+  p_ListInfo->Reserve(p_ListInfo->ItemCount() + queueLines.size());
   const Flag restoring(p_ListRestoring);
   double sliceStart = pf::Microseconds();
   for (size_t i = 0; i < queueLines.size(); ++i) {

@@ -40,6 +40,8 @@ class ItemRecords {
   // The item's fields, all at once; absent ones are skipped.
   void RemoveItem(std::string_view itemKey);
   size_t ItemCount() const { return items_.size(); }
+  // Room for `items` items in all, made at once rather than as the store grows.
+  void Reserve(size_t items) { items_.reserve(items); }
 
   // The records and fields removals have gone through since the store was made: what a
   // removal costs, counted rather than timed.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -178,6 +179,25 @@ TEST_F(SavedList, ALongListIsReadWithTurnsOfTheLoopAndAQuitMeanwhileKeepsIt) {
   quit->MP_ListRead(std::to_string(own));
   EXPECT_FALSE(quit->IsOpen());
   EXPECT_EQ(Read(ListFile(own)), queue);
+
+  // Closed once the list is read, while it is saved again: the close's save stands, whole.
+  auto late = NewWindow();
+  const int lateOwn = late->p_SDLwindowCount;
+  Write(ListFile(lateOwn), queue);
+  QTimer read;
+  QObject::connect(&read, &QTimer::timeout, [&] {
+    if (late->IsOpen() && late->ListBox1->ListCount() == kItems - 1) late->TryClose(true);
+  });
+  read.start(0);
+  late->MP_ListRead(std::to_string(lateOwn));
+  read.stop();
+  const std::string saved = Read(ListFile(lateOwn));
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 26 + kItems);
+  EXPECT_NE(
+      saved.find(
+          Line({{0, "http://h/" + std::to_string(kItems)}, {3, std::to_string(kItems)}, {4, "0"}})),
+      std::string::npos);
+  if (late->IsOpen()) late->Close();
 }
 
 TEST_F(SavedList, RestoredKeysAndOldFiles) {
