@@ -692,7 +692,8 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_ListWrite(bool giveTurns);
   void MP_ListRestore(const std::string& number);
   // Applies a read list whose queue lines are `queueLines`, giving the loop its turns while
-  // a long one is read; false when the window closed meanwhile.
+  // a long one is read (p_ListRestoring set by the caller); false when the window closed
+  // meanwhile.
   bool MP_ListApply(const SavedWindowList& list, const std::vector<std::string_view>& queueLines);
   // Stores the non-empty fields of one item line; answers its key.
   std::string MP_ListStoreLine(std::string_view line);

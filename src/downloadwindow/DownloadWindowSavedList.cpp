@@ -187,15 +187,21 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   const pf::FolderItem file = folder ? ListFile(folder, number) : pf::FolderItem();
   if (file && file.Exists()) {
-    std::string text;
-    if (auto in = pf::TextInputStream::Open(file)) {
-      text = in->ReadAll();
-      in->Close();
+    {
+      // Closed before the list was all read: the file stays for the next start.
+      const Flag restoring(p_ListRestoring);
+      std::string text;
+      if (auto in = pf::TextInputStream::Open(file)) {
+        text = in->ReadAll();
+        in->Close();
+      }
+      pf::Thread::Yield();
+      if (!IsOpen()) return;
+      std::vector<std::string_view> queueLines;
+      const SavedWindowList list = SavedWindowList::Parse(text, queueLines);
+      pf::Thread::Yield();
+      if (!IsOpen() || !MP_ListApply(list, queueLines)) return;
     }
-    std::vector<std::string_view> queueLines;
-    const SavedWindowList list = SavedWindowList::Parse(text, queueLines);
-    // Closed before the list was all read: the file stays for the next start.
-    if (!MP_ListApply(list, queueLines)) return;
     // The queue is saved at once under this window's own number and only then does the list
     // read go, so that a crash before the queue starts again loses nothing. Read once all the
     // same: a list that stayed behind would be reopened into a second window. A list of the
@@ -249,7 +255,6 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
   // Items queued while the list is read take keys above every restored one.
   LabelCount = std::max(LabelCount, LargestKey(queueLines));
   p_ListInfo->Reserve(p_ListInfo->ItemCount() + queueLines.size());
-  const Flag restoring(p_ListRestoring);
   double sliceStart = pf::Microseconds();
   for (size_t i = 0; i < queueLines.size(); ++i) {
     const std::string key = MP_ListStoreLine(queueLines[i]);

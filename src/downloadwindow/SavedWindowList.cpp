@@ -116,7 +116,10 @@ SavedWindowList SavedWindowList::Parse(std::string_view text,
   std::vector<std::string_view> lines;
   size_t from = 0;
   while (from < text.size()) {
-    const size_t at = text.find_first_of("\r\n", from);
+    // A plain scan: a search for either of two bytes would test each byte twice over.
+    size_t at = from;
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+    if (at == text.size()) at = std::string_view::npos;
     if (at == std::string_view::npos) {
       lines.push_back(text.substr(from));
       break;
