@@ -4,7 +4,8 @@
 // quit_seconds=... list_bytes=...").
 // quorvin-million reopen N: a new window reads that saved list back and checks every item
 // ("reopen_seconds=... items=... longest_stall_ms=..."), the stall being the longest time
-// the event loop went without a turn meanwhile.
+// the event loop went without a turn meanwhile; then items end one by one at the top of the
+// long list ("item_ends_per_second=...").
 // Both print the peak resident size of their process ("peak_rss_mb=...").
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,11 @@ class MillionWindow : public DownloadWindow {
   void DeleteAll() {
     pf::MenuItem chosen("DeleteAll", S_Menu::DeleteAll());
     ListBox1_ContextualMenuAction(*ListBox1, chosen);
+  }
+  // The current item ends and the next one is taken from the top of the list.
+  void EndCurrent() {
+    EditField1->SetText("");
+    MP_URLhokan();
   }
   int Items() { return ListBox1->ListCount() + (EditField1->Text().empty() ? 0 : 1); }
 };
@@ -154,6 +160,14 @@ int main(int argc, char** argv) {
       "reopened=%d reopen_seconds=%.2f longest_stall_ms=%lld last_item_back=%d "
       "peak_rss_mb=%.0f\n",
       items, reopened, static_cast<long long>(longest), lastBack ? 1 : 0, PeakRssMb());
+  // Items ending one after the other on the long list, the loop taking its turn after each.
+  constexpr int kEnds = 2000;
+  const auto ending = Clock::now();
+  for (int i = 0; i < kEnds; ++i) {
+    window->EndCurrent();
+    QApplication::processEvents();
+  }
+  std::printf("item_ends_per_second=%.0f\n", kEnds / Seconds(ending));
   window->Close();
   // The current item that "Delete All" left before the second batch was queued comes back too.
   return items == n + 1 && lastBack ? 0 : 1;
