@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTabBar>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "ExampleWindow.h"
 #include "support/RunUntil.h"
@@ -190,6 +192,28 @@ TEST(WindowTest, ListBoxRemovesSelectedRowsAtOnce) {
   EXPECT_EQ(l.SelCount(), 3);
   EXPECT_EQ(l.ListIndex(), 0);
   EXPECT_TRUE(l.Selected(2));
+  w->Close();
+}
+
+// A row moved inside the list as its view moves it (its data to the drop row, then the
+// source row removed) keeps all its cells and raises no CellAction.
+TEST(WindowTest, ListBoxRowMovedByTheViewKeepsItsCells) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  pf::ListBox& l = *w->ListBox1;
+  l.SetColumnCount(2);
+  l.SetEnableDragReorder(true);
+  for (const char* t : {"a", "b", "c"}) l.AddRow(std::vector<std::string>{t, std::string(t) + "1"});
+  int actions = 0;
+  l.CellAction = [&](int, int) { ++actions; };
+  QAbstractItemModel* m = static_cast<QAbstractItemView*>(l.Widget())->model();
+  std::unique_ptr<QMimeData> data(m->mimeData({m->index(0, 0), m->index(0, 1)}));
+  ASSERT_TRUE(data);
+  ASSERT_TRUE(m->dropMimeData(data.get(), Qt::MoveAction, 3, 0, {}));
+  ASSERT_TRUE(m->removeRows(0, 1));
+  std::vector<std::string> rows;
+  for (int r = 0; r < l.ListCount(); ++r) rows.push_back(l.Cell(r, 0) + l.Cell(r, 1));
+  EXPECT_EQ(rows, (std::vector<std::string>{"bb1", "cc1", "aa1"}));
+  EXPECT_EQ(actions, 0);
   w->Close();
 }
 
