@@ -185,6 +185,18 @@ TEST(WindowTest, ListBoxRemovesSelectedRowsAtOnce) {
   EXPECT_EQ(l.Cell(1, 1), "k");
   EXPECT_EQ(l.SelCount(), 0);
   EXPECT_THROW(l.RemoveRows({3}), pf::OutOfBoundsException);
+  // The columns keep their widths through a removal of many rows and through an emptying.
+  l.SetColumnWidths("70%,0");
+  auto* view = static_cast<QTreeView*>(l.Widget());
+  const int width = view->columnWidth(0);
+  EXPECT_GT(width, 0);
+  l.RemoveRows({0, 1});
+  EXPECT_EQ(view->columnWidth(0), width);
+  EXPECT_TRUE(view->isColumnHidden(1));
+  l.DeleteAllRows();
+  EXPECT_EQ(view->columnWidth(0), width);
+  EXPECT_TRUE(view->isColumnHidden(1));
+  for (int r = 0; r < 3; ++r) l.AddRow(std::vector<std::string>{"u" + std::to_string(r), "k"});
   int changes = 0;
   l.Change = [&] { ++changes; };
   l.SelectAll();
