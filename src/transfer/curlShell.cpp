@@ -317,7 +317,8 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
   const uint64_t run = run_;
   const bool resume = !BunkatuCheck && MP_FileCheck();
   if (GetURL.empty() || run != run_) return;
-  const std::string shown = !SaveFileName.empty() ? SaveFileName : FileName;
+  // The file the download writes, as the sockets name it; a segment's is the whole file's.
+  const std::string shown = BunkatuCheck && !SaveFileName.empty() ? SaveFileName : FileName;
   if (auto handler = DownloadStart) handler(*this, shown, DownloadFolder);
   if (run != run_) return;  // the handler reset the shell
 
