@@ -1,7 +1,6 @@
 #include "transfer/DownloadSocket.h"
 
 #include "http/Kakuchoshi.h"
-#include "http/SafeName.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
@@ -9,6 +8,7 @@
 #include "transfer/FileNameGuess.h"
 #include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
+#include "transfer/SaveTarget.h"
 
 using Code = transfer::DownloadErrorCode;
 
@@ -51,9 +51,7 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
   x_.closedDuringTask = false;
   if (const auto code = Begin(url, proxyHost, proxyPort, referer)) return FailLater(*code);
   // A resume asks again for the file already chosen.
-  if (!ResumeCheck)
-    FileName = !SaveFilename.empty() ? http::SafePathComponent(SaveFilename)
-                                     : transfer::NameFromPath(Target().url.path);
+  if (!ResumeCheck) FileName = transfer::RequestedName(SaveFilename, Target().url.path);
   if (FileName.empty()) return FailLater(Code::NoFile);
   if (folder.IsNil() || !folder.Directory() || !folder.IsWriteable())
     return FailLater(Code::NoFolder);
@@ -164,11 +162,9 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
     if (folder.IsNil()) return MP_Error(Code::NoFolder, 0);
     x_.reachedFolder = folder;
     DownloadItem = folder.Child(FileName);
-    if (DownloadItem.IsNil() || DownloadItem.Directory()) return MP_Error(Code::NoFile, 0);
-    const int64_t existing = DownloadItem.Exists() ? DownloadItem.Length() : -1;
-    // A link, dangling or not, is an existing file that is never resumed or overwritten.
-    const bool linked = DownloadItem.IsLink();
+    if (DownloadItem.IsNil()) return MP_Error(Code::NoFile, 0);
     double resumeFrom = 0;
+    bool fresh = false;  // the name was found free
     if (ResumeCheck) {
       if (ResumeFileSize > 0) {
         int error = 0;
@@ -181,36 +177,25 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
       } else {
         x_.truncatePending = true;  // answered with 200: rewritten from byte 0
       }
-    } else if (existing > 0 || linked) {
-      // This URL's unfinished file goes on unless it is to be overwritten; any other file of
-      // the name is someone else's and is never appended to.
-      if (!linked && (OwnPartial ||
-                      (SameFileName != 2 && transfer::PartialMark::Owns(DownloadItem, x_.source))))
-        return ResumeExisting(existing);
-      if (linked && SameFileName != 1 && SameFileName != 3) return MP_Error(Code::NoFile, 0);
-      switch (SameFileName) {
-        case 1:
-          return MP_Error(Code::SameFile, 0);
-        case 0:
-        case 3: {
-          const auto numbered = transfer::PartialMark::NumberedName(folder, FileName, x_.source);
-          if (numbered.name.empty()) return MP_Error(Code::SameFile, 0);
-          FileName = numbered.name;
-          DownloadItem = folder.Child(FileName);
-          if (DownloadItem.IsNil()) return MP_Error(Code::NoFile, 0);
-          if (numbered.own) return ResumeExisting(DownloadItem.Length());
-          break;
-        }
-        default:
-          x_.truncatePending = true;  // overwritten once new data is ready
-          break;
-      }
+    } else {
+      const transfer::SaveTarget target =
+          transfer::DecideSaveTarget(folder, FileName, SameFileName, x_.source, OwnPartial);
+      if (target.step == transfer::SaveTarget::Step::Refuse) return MP_Error(target.refusal, 0);
+      FileName = target.name;
+      DownloadItem = folder.Child(FileName);
+      if (DownloadItem.IsNil()) return MP_Error(Code::NoFile, 0);
+      const int64_t length = DownloadItem.Length();
+      if (target.step == transfer::SaveTarget::Step::Continue && length > 0)
+        return ResumeExisting(length);
+      // The old file stays until new data for it is ready.
+      if (target.step == transfer::SaveTarget::Step::Overwrite) x_.truncatePending = true;
+      fresh = target.step == transfer::SaveTarget::Step::Create;
     }
     if (!x_.stream && !x_.truncatePending) {
       int error = 0;
       // A name found free is made new: a file that appeared there since is never emptied.
-      x_.stream = DownloadItem.Exists() ? pf::BinaryStream::Create(DownloadItem, false, &error)
-                                        : pf::BinaryStream::CreateNew(DownloadItem, false, &error);
+      x_.stream = fresh ? pf::BinaryStream::CreateNew(DownloadItem, false, &error)
+                        : pf::BinaryStream::Create(DownloadItem, false, &error);
       if (!x_.stream) return MP_Error(Code::NoFile, 0);
       MarkPartial();
     }

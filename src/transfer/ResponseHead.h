@@ -22,7 +22,7 @@ namespace transfer {
 
 class ResponseHead {
  public:
-  // NotHttp: not an HTTP head, or one whose framing contradicts itself.
+  // NotHttp: not an HTTP head, one holding a NUL byte, or one whose framing contradicts itself.
   enum class State { Incomplete, Complete, NotHttp, TooLarge };
 
   // Heads beyond this are refused: no server needs them and the buffer must stay bounded.

@@ -16,6 +16,7 @@
 #include "transfer/FileNameGuess.h"
 #include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
+#include "transfer/SaveTarget.h"
 #include "transfer/curlTimer.h"
 
 namespace {
@@ -45,14 +46,10 @@ bool HasLineBreak(std::string_view v) {
   return v.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-std::string LastField(std::string_view text, char sep) {
-  const std::size_t at = text.rfind(sep);
-  return std::string(at == std::string_view::npos ? text : text.substr(at + 1));
-}
-
-// A forced name as one path component: "/" becomes "|".
-std::string ForcedName(const std::string& name) {
-  return http::SafePathComponent(pf::ReplaceAllB(name, "/", "|"));
+// The path and query a URL asks for, as the sockets read it: the fragment is never part of it.
+std::string RequestPath(const std::string& url) {
+  const auto parsed = http::ParseUrl(url);
+  return parsed ? parsed->path : url;
 }
 
 }  // namespace
@@ -176,11 +173,8 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   }
   GetURL = u;
   if (firstURL_.empty()) firstURL_ = GetURL;
-  TrueFileName = http::SafePathComponent(LastField(GetURL, '/'));
-  if (!BunkatuCheck) {
-    FileName = !SaveFileName.empty() ? ForcedName(SaveFileName) : TrueFileName;
-    if (!GetURL.empty() && GetURL.back() == '/') FileName = "index.html";
-  }
+  TrueFileName = transfer::RequestedName("", RequestPath(GetURL));
+  if (!BunkatuCheck) FileName = transfer::RequestedName(SaveFileName, RequestPath(GetURL));
   if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   DownloadFolder = folder;
   // A folder that is missing, locked or a link is no place to write.
@@ -191,8 +185,6 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   if (Proxy.empty() ? ProxyPort != 0 : (ProxyPort <= 0 || ProxyPort > 65535))
     return MP_Error(ToInt(DownloadErrorCode::BadProxy), 0);
   if (FormSendText.empty()) return MP_cURLstart(GetURL);
-  FileName = http::SafePathComponent(transfer::MP_FileNameGuess(FileName));
-  if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   if (DirectorySave > 0) return MP_DirectoryCreate(DownloadFolder, GetURL);
   MP_DownloadStart2();
 }
@@ -302,46 +294,31 @@ void curlShell::MP_cURLstart(const std::string& /*url*/) {
 bool curlShell::MP_FileCheck() {
   if (DownloadFolder.IsNil()) return false;
   // The file curl writes is the one the policy judges: a forced name is that file's name.
-  if (!SaveFileName.empty()) FileName = ForcedName(SaveFileName);
-  if (const std::string own = http::SafePathComponent(OwnPartialName); !own.empty()) {
-    const pf::FolderItem partial = DownloadFolder.Child(own);
-    if (EntryExists(partial) && !IsLink(partial)) {
-      FileName = own;
-      return true;
+  if (!SaveFileName.empty()) FileName = http::SafePathComponent(SaveFileName);
+  bool own = false;
+  if (const std::string partial = http::SafePathComponent(OwnPartialName); !partial.empty()) {
+    const pf::FolderItem item = DownloadFolder.Child(partial);
+    if (EntryExists(item) && !IsLink(item)) {
+      FileName = partial;
+      own = true;
     }
   }
-  const pf::FolderItem item = DownloadFolder.Child(FileName);
-  const bool exists = EntryExists(item);
-  // This URL's unfinished file goes on unless it is to be overwritten.
-  if (exists && SameFileName != 2 && transfer::PartialMark::Owns(item, firstURL_)) return true;
-  switch (SameFileName) {
-    case 0:
-      // Nothing to keep in an empty file; a link is refused when the download starts.
-      if (!exists || IsLink(item) || item.Length() == 0) return true;
-      break;  // someone else's file is never appended to
-    case 1:
-      if (exists) MP_Error(ToInt(DownloadErrorCode::SameFile), 0);
-      return false;
-    case 3:
-      if (!exists) return false;
-      break;
-    default:
-      return false;
-  }
-  const auto numbered = transfer::PartialMark::NumberedName(DownloadFolder, FileName, firstURL_);
-  if (numbered.name.empty()) {
-    MP_Error(ToInt(DownloadErrorCode::SameFile), 0);
+  const transfer::SaveTarget target =
+      transfer::DecideSaveTarget(DownloadFolder, FileName, SameFileName, firstURL_, own);
+  if (target.step == transfer::SaveTarget::Step::Refuse) {
+    MP_Error(ToInt(target.refusal), 0);
     return false;
   }
-  FileName = numbered.name;
-  return numbered.own;
+  FileName = target.name;
+  return target.step == transfer::SaveTarget::Step::Continue;
 }
 
 void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
   const uint64_t run = run_;
   const bool resume = !BunkatuCheck && MP_FileCheck();
   if (GetURL.empty() || run != run_) return;
-  const std::string shown = !SaveFileName.empty() ? SaveFileName : FileName;
+  // The file the download writes, as the sockets name it; a segment's is the whole file's.
+  const std::string shown = BunkatuCheck && !SaveFileName.empty() ? SaveFileName : FileName;
   if (auto handler = DownloadStart) handler(*this, shown, DownloadFolder);
   if (run != run_) return;  // the handler reset the shell
 
@@ -358,11 +335,8 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
       return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   } else {
     DownloadItem = DownloadFolder.Child(FileName);
-    if (IsLink(DownloadItem)) {
-      // Never written through: overwriting replaces the link, anything else refuses it.
-      if (SameFileName != 2 || !DownloadItem.Delete())
-        return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-    }
+    // A link that took the name since the check is never written through.
+    if (IsLink(DownloadItem)) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
     // Made and marked before curl writes to it, so that the file is known as this URL's
     // unfinished one whenever the run ends. A file that is overwritten gets no mark: if curl
     // never reaches it, it is still the old file.
@@ -525,10 +499,7 @@ std::string curlShell::RedirectHop(const transfer::ResponseHead& head, bool late
     return fail(DownloadErrorCode::BadUrl);
   p_RedirectURL = target;
   if (!BunkatuCheck) {
-    std::string name = !SaveFileName.empty()
-                           ? ForcedName(SaveFileName)
-                           : http::SafePathComponent(LastField(parsed->path, '/'));
-    name = name.substr(0, name.find('?'));
+    const std::string name = transfer::RequestedName(SaveFileName, parsed->path);
     if (!name.empty()) {
       if (SaveFileName.empty()) TrueFileName = name;
       FileName = name;
@@ -745,7 +716,7 @@ void curlShell::Finish(const std::string& output, bool verified, double size) {
 std::string curlShell::FinalName(const std::string& current, const std::string& saveName,
                                  const std::string& extension, bool fixExtension,
                                  bool keepExtension) {
-  const std::string s = saveName.empty() ? "" : ForcedName(saveName);
+  const std::string s = saveName.empty() ? "" : http::SafePathComponent(saveName);
   if (!fixExtension) return s;
   const std::string t = pf::RightB(current, 5);
   const bool hasDot = t.find('.') != std::string::npos;

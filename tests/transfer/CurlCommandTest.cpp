@@ -310,7 +310,7 @@ TEST(CurlNames, FinalName) {
       {"image", "mine", ".jpg", true, false, "mine.jpg"},
       {"pic.png", "mine", ".jpg", true, false, "mine"},
       {"pic.png", "mine", ".jpg", true, true, "mine"},
-      {"pic", "a/b.zip", "", false, false, "a|b.zip"},
+      {"pic", "a/b.zip", "", false, false, "a b.zip"},
       {"pic", "", ".jpg", false, false, ""},
       {"x", "", "./../y", true, false, "x. .. y"},
   };

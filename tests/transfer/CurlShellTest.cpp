@@ -220,7 +220,7 @@ TEST_F(CurlShellNginx, HashChecksAndSameNamePolicies) {
     }
   }
   {
-    // A link where the file goes is replaced under policy 2, never written through.
+    // A link where the file goes is never written through: refused before the start.
     CurlRun r;
     QTemporaryDir elsewhere;
     const std::string victim = elsewhere.path().toStdString() + "/victim";
@@ -228,7 +228,7 @@ TEST_F(CurlShellNginx, HashChecksAndSameNamePolicies) {
     ASSERT_EQ(::symlink(victim.c_str(), r.folder.Child("data.bin").NativePath().c_str()), 0);
     r.s.SameFileName = 0;
     ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
-    EXPECT_EQ(r.events, (std::vector<std::string>{"Start data.bin", "Error 4 data.bin"}));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 4 data.bin"}));
     EXPECT_EQ(ReadFile(victim), "keep");
   }
 }
