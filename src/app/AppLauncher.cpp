@@ -143,7 +143,7 @@ Claim ClaimInstance(SingleInstance& instance, const std::vector<SingleInstance::
 }
 
 FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& request) {
-  // The application reads its URLs behind the marker, where the plain ones now stand too.
+  // The application reads its own URLs behind the marker; the plain URL arguments go there too.
   app.SetCommandLine(std::string(kUrlMarker) + request.urlText);
   app.SetStartupDocuments(request.documents);
   instance.Received = [&app](const SingleInstance::Message& m) {
