@@ -34,6 +34,13 @@ done
 
 "$inst/bin/quorvin" --version | grep -qE '^quorvin [0-9]+\.[0-9]+' || fail "--version"
 "$inst/bin/quorvin" --help | grep -q '^Usage: quorvin' || fail "--help"
+[ "$("$inst/bin/quorvin" -V)" = "$("$inst/bin/quorvin" --version)" ] || fail "-V"
+# Any other option is refused with the usage before a window is tried, so without a display too.
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$inst/bin/quorvin" -v >"$work/v.out" \
+  2>"$work/v.err" || rc=$?
+[ $rc = 2 ] && [ ! -s "$work/v.out" ] && grep -q '^Usage: quorvin' "$work/v.err" ||
+  fail "-v gave $rc: $(cat "$work/v.out" "$work/v.err")"
 
 home=$work/home
 mkdir -p "$home" "$work/run"
