@@ -942,15 +942,18 @@ TEST_P(RetryRoad, SplitOnAServerThatServesTwoConnectionsAtOnceCompletes) {
 // of the file (as a web server cutting a CGI's output at a 1 MiB boundary does), while the
 // whole file comes complete: the split gets nowhere, and the item goes on over one connection
 // to the server's bytes and an OK line, leaving no segment folder, whatever the retry count.
+// Its retries stay on one connection.
 TEST_P(RetryRoad, ASplitWhoseRangesEndAtOnePlaceGoesOnOverOneConnection) {
   const std::string body = test::RandomBytes(0, 600000, 34);
   struct Case {
     int64_t end;  // where every 206 body ends
     int retry;
+    bool refusedOnce;  // the first ask for the whole file after the probe's gets a 404
   };
-  for (const Case& c : {Case{65536, 2},      // within segment 0; the others get no byte
-                        Case{300000, 0}}) {  // segments 0 and 1 complete, 2 cut, 3 and 4 empty
-    SCOPED_TRACE(c.end);
+  for (const Case& c : {Case{65536, 2, false},   // within segment 0; the others get no byte
+                        Case{300000, 0, false},  // segments 0, 1 complete, 2 cut, 3, 4 empty
+                        Case{65536, 2, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.end << " " << c.refusedOnce);
     QDir(QString::fromStdString(Folder())).removeRecursively();
     QDir().mkpath(QString::fromStdString(Folder()));
     QFile::remove(
@@ -963,7 +966,9 @@ TEST_P(RetryRoad, ASplitWhoseRangesEndAtOnePlaceGoesOnOverOneConnection) {
       const bool range = head.find("Range: bytes=") != std::string::npos;
       {
         std::lock_guard lock(mutex);
-        ++(range ? ranged : whole);
+        int& asked = range ? ranged : whole;
+        if (++asked == 2 && !range && c.refusedOnce)
+          return test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
       }
       return Ranged(head, body, [&](int64_t from) {
         return range ? c.end - from : static_cast<int64_t>(body.size());
