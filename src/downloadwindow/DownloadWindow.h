@@ -17,6 +17,7 @@
 #include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/ScriptOptionPanel.h"
 #include "downloadwindow/SourcePool.h"
+#include "downloadwindow/SplitFallback.h"
 #include "fetch/PageSourceWindow.h"
 #include "fetch/SoceGetHTTPSocket.h"
 #include "fetch/myHttpSocket.h"
@@ -650,7 +651,10 @@ class DownloadWindow : public DownloadWindowBase,
   // next item.
   void MP_ItemError(const std::string& text, const std::string& fileName,
                     const std::string& logPrefix = "Download Error - ");
-  void MP_SegmentRestart(int k, const std::string& text);
+  void MP_SegmentRestart(int k, int code, const std::string& text);
+  // Where a split would give up after a failure with `code`: true when the item goes on over
+  // one connection instead (its segment folder gone).
+  bool MP_SplitFallBack(int code);
   // Ends a split item as failed; the segment files of curl go with it.
   void MP_SplitGiveUp(const std::string& text);
   // The item's SegmentFolder "~" + file name, when it is a folder (never a link).
@@ -678,6 +682,7 @@ class DownloadWindow : public DownloadWindowBase,
   std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
   std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
+  SplitFallback p_SplitFallback;                 // per-item; the split went over to one connection
   double p_ProgressShownTicks = 0;               // when the segment progress was last shown
   Item p_JointItem;                              // what the join works on, copied for it
 

@@ -30,6 +30,7 @@ void DownloadWindow::MP_StartPush() {
   p_RetryCount = 0;
   p_RetryReached = 0;
   p_ResumePartialName.clear();
+  p_SplitFallback.Reset();
   MP_TotalCountInfo(false);
   if (p_DownloadStartCheck || PushButton1->Caption() == "中止") {
     StaticText4->SetText("中止");
@@ -94,6 +95,7 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   if (!immediate) {
     // Another item: its retries are its own.
     p_ResumePartialName.clear();
+    p_SplitFallback.Reset();
     p_RetryCount = 0;
     p_RetryReached = 0;
     if (ListBox1->ListCount() == 0) {
@@ -188,7 +190,8 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
     // Nothing fetches this scheme: the item waits for the button.
   } else if (!post.empty() || p_bunkatuDL == 1) {
     MP_SigleDownloadStart(immediate, CheckBox2->Value());
-  } else if (p_itijiBunkatsuDLStop) {
+  } else if (p_itijiBunkatsuDLStop || p_SplitFallback.Taken()) {
+    // A split that got nowhere is not tried again for the same item.
     p_itijiBunkatsuDLStop = false;
     MP_SigleDownloadStart(immediate, CheckBox2->Value());
   } else {

@@ -50,7 +50,7 @@ void DownloadWindow::SpeedDownloadSocket1_Error(Member<SpeedDownloadSocket>& soc
     return;
   }
   // Closed before the range was complete: the segment continues from its partial file.
-  MP_SegmentRestart(k,
+  MP_SegmentRestart(k, 17,
                     DownloadErrorText(17, transfer::SocketFailureText(pf::kSocketLostConnection)));
 }
 
@@ -76,7 +76,7 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
     MP_SplitGiveUp(text);
     return;
   }
-  MP_SegmentRestart(k, text);
+  MP_SegmentRestart(k, code, text);
 }
 
 pf::FolderItem DownloadWindow::MP_SegmentFolder() const {
@@ -117,7 +117,7 @@ void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
   folder.Delete();  // only when nothing else is in it
 }
 
-void DownloadWindow::MP_SegmentRestart(int k, const std::string& text) {
+void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text) {
   // The restart is spent unless the split got beyond what it held when this segment last
   // failed: a segment that a busy server turns away while the others move on keeps its turn,
   // and a segment fetched again as far as before gets nothing back.
@@ -125,7 +125,7 @@ void DownloadWindow::MP_SegmentRestart(int k, const std::string& text) {
   if (reached > p_SegmentTryBase[k]) p_SegmentRetryCount[k] = 0;
   p_SegmentTryBase[k] = reached;
   if (++p_SegmentRetryCount[k] > myglobal::Pref.Retry) {
-    MP_SplitGiveUp(text);
+    if (!MP_SplitFallBack(code)) MP_SplitGiveUp(text);
     return;
   }
   // Never nested inside the event that reported the failure, and spaced like a retry.
