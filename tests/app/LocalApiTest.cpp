@@ -626,4 +626,27 @@ TEST_F(LocalApi, ATakenPortIsLoggedAndStartUpRunsOn) {
   App::ApiPort = 0;
 }
 
+// The program tests run the program on a port of their own; a value that names no port gives
+// no local API at all rather than the user's port.
+TEST_F(LocalApi, TheEnvironmentMayNameThePortAndAnythingElseListensNowhere) {
+  const struct {
+    const char* value;
+    int port;
+  } cases[] = {{nullptr, 10248}, {"10249", 10249}, {"65535", 65535},   {"1", 1},
+               {"0", -1},        {"65536", -1},    {"", -1},           {"12a", -1},
+               {" 80", -1},      {"-5", -1},       {"99999999999", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(none)");
+    EXPECT_EQ(App::ApiPortFrom(c.value), c.port);
+  }
+  App::ApiPort = -1;
+  Start();
+  EXPECT_TRUE(test::RunUntil([&] {
+    return myglobal::g_ErrorLog.find("System Error - QuorviServerSocket<Listen> 127.0.0.1:-1") !=
+           std::string::npos;
+  }));
+  EXPECT_FALSE(myglobal::g_QuorviApiSocket->IsListening());
+  App::ApiPort = 0;
+}
+
 }  // namespace
