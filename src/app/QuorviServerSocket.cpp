@@ -21,9 +21,9 @@ std::unique_ptr<pf::TCPSocket> QuorviServerSocket::Event_AddSocket() {
 }
 
 bool QuorviServerSocket::Event_ConnectionRequest(int descriptor) {
-  // Asked at once, before anything is read: a sender that is still connected is seen with its
-  // owner. One that has closed already has none left and is served, as the protocol's senders
-  // close right after sending.
+  // Asked at once, before anything is read: a sender that is still connected, or has only just
+  // closed, is seen with its owner where the kernel shows one. One that has left no owner is
+  // served, as the protocol's senders close right after sending.
   const pf::PeerOwner peer = pf::LoopbackPeerOwner(descriptor);
   using Kind = pf::PeerOwner::Kind;
   if (peer.kind == Kind::Gone || (peer.kind == Kind::Owned && peer.uid == geteuid())) return true;

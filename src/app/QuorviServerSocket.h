@@ -10,8 +10,8 @@
 // connection ends, so a burst waits instead of being refused. A failure to listen is written
 // to the error log; the application runs on without the local API. A connection whose other
 // end is held by another user, or whose other end cannot be looked up, is closed at once (a
-// line in the error log, once a minute at most); one whose sender has closed already is
-// served, since who sent it can no longer be told.
+// line in the error log, once a minute at most); one whose sender has closed and left no
+// owner to be seen is served, since who sent it can no longer be told.
 class QuorviServerSocket : public pf::ServerSocket {
  public:
   QuorviServerSocket();

@@ -519,9 +519,10 @@ void SendAsStranger(int port, const std::string& message) {
 }
 
 // The ways a sender hands over its message. Those that close at once do it before the server
-// looks (the loop is not running), so their end has no owner left; they are served, ours and,
-// since they cannot be told apart, anyone's. A sender still connected is served when it is ours
-// and closed at once when it is another user's.
+// looks (the loop is not running), so their end is closed by then, and they are served. A
+// sender still connected is served when it is ours and closed at once when it is another
+// user's. (Another user's closed end passes or not as the kernel still shows its maker or not:
+// no expectation here.)
 TEST_F(LocalApi, EverySenderStyleOfOurOwnIsServedAndAStrangerStillConnectedIsNot) {
   struct Case {
     const char* name;
@@ -547,7 +548,6 @@ TEST_F(LocalApi, EverySenderStyleOfOurOwnIsServedAndAStrangerStillConnectedIsNot
        [](int port, const std::string& m) { SendMessage(port, m); }, true},
       {"hold the end open until closed", false, false, shell(kHoldOpen, false), true},
       {"another user holding the end open", true, false, shell(kHoldOpen, true), false},
-      {"another user's redirect", true, true, shell(kRedirect, true), true},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -9,12 +9,11 @@ namespace pf {
 // What the kernel tells of the other end of a TCP connection between two loopback addresses
 // of this machine.
 //
-// A socket that its program still holds has the user who made it. A program that sends and
-// closes at once has usually left only a TIME-WAIT entry by the time anyone looks, and that
-// entry has no owner: such a peer is Gone and cannot be told apart from anyone else's. A
-// closed socket that still has bytes or its close to deliver keeps its maker on kernels that
-// record one; where the kernel reports no one (user 0, or the overflow user when root is
-// not mapped here) it is Gone too, never root.
+// A socket that its program still holds has the user who made it. A closed socket that still
+// has bytes or its close to deliver shows its maker on kernels that keep one; where the kernel
+// shows no one (user 0, or the overflow user when root is not mapped here) it is Gone, never
+// root. Soon after the close only a TIME-WAIT entry is left, and it has no owner: Gone too,
+// and no longer told apart from anyone else's.
 struct PeerOwner {
   enum class Kind {
     Owned,    // `uid` made it
