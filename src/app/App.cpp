@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <system_error>
@@ -38,7 +40,18 @@
 #include "prefs/PrefWrite.h"
 #include "prefs/PreferenceFolder.h"
 
-int App::ApiPort = 10248;
+int App::ApiPortFrom(const char* value) {
+  constexpr int kDefaultPort = 10248;
+  if (!value) return kDefaultPort;
+  const std::string_view text(value);
+  int port = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+    return -1;
+  return port;
+}
+
+int App::ApiPort = App::ApiPortFrom(std::getenv("QUORVIN_API_PORT"));
 
 namespace {
 // The command line's URL marker, matched byte for byte.

@@ -37,8 +37,13 @@ class App : public pf::Application {
   };
   static Services& Hooks();
 
-  // The local API server's port (10248); tests pick a free one with 0.
+  // The local API server's port: 10248, or the one that QUORVIN_API_PORT names, so that a run
+  // of the program tests never meets the user's own Quorvin. In-process tests pick a free one
+  // with 0.
   static int ApiPort;
+  // The port for a value of QUORVIN_API_PORT: 10248 without one, the number from 1 to 65535,
+  // else -1 (the server then does not listen, and the error log says so).
+  static int ApiPortFrom(const char* value);
 
   // Properties.
   std::unique_ptr<StartupTimer> OpenTimer;  // the first-run timer, else nil
