@@ -53,4 +53,35 @@ TEST(BodyDecoder, DecodesWhateverTheReadsAre) {
   }
 }
 
+// A stream packed tighter than any honest file stops once past the first 4 MiB; a text that
+// packs well but honestly decodes whole.
+TEST(BodyDecoder, BoundsWhatAStreamMayDecodeTo) {
+  std::string text;
+  for (unsigned i = 0; text.size() < 6u << 20; ++i) text += std::to_string(i * 2654435761u) + ' ';
+  const struct {
+    std::string plain;
+    bool tooLarge;
+  } cases[] = {{std::string(32u << 20, '\0'), true}, {text, false}};
+  for (const auto& c : cases) {
+    const std::string body = Compress(c.plain, 15 + 16);
+    BodyDecoder d;
+    ASSERT_TRUE(d.Start(BodyDecoder::Coding::Gzip));
+    std::size_t out = 0;
+    bool go = true;
+    for (std::size_t at = 0; go && at < body.size(); at += 4096)
+      go = d.Feed(std::string_view(body).substr(at, 4096), [&](std::string_view s) {
+        out += s.size();
+        return true;
+      });
+    EXPECT_EQ(d.TooLarge(), c.tooLarge);
+    EXPECT_EQ(d.Failed(), c.tooLarge);
+    if (c.tooLarge) {
+      EXPECT_GT(out, BodyDecoder::kFreeOutput - 64 * 1024);
+      EXPECT_LE(out, BodyDecoder::kFreeOutput + 64 * 1024);
+    } else {
+      EXPECT_EQ(out, c.plain.size());
+    }
+  }
+}
+
 }  // namespace
