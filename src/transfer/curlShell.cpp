@@ -599,10 +599,11 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
       case RangeAnswer::Coded:
         return RefuseAnswer(0);
       case RangeAnswer::Whole:
-        // A fresh first segment keeps the front of the whole file; a resume's curl ends by
-        // itself and is started again without it. Any other segment would get wrong bytes.
+        // A fresh first segment keeps the front of the whole file, and a fresh download is
+        // the whole file; a resume's curl ends by itself and is started again without it. Any
+        // other segment would get wrong bytes.
         if (BunkatuCheck && from_ > 0) return RefuseAnswer(200);
-        answerJudged_ = BunkatuCheck;
+        answerJudged_ = BunkatuCheck || from_ < 0;
         break;
     }
   }
