@@ -724,30 +724,22 @@ void curlShell::DownloadEnd(const std::string& output) {
 }
 
 // curl saved the coded bytes as they came; they are decoded here with the sockets' decoder and
-// bound, a block a loop turn.
+// bound, a block a loop turn. Coded bytes that did not decode are no partial file to resume.
 void curlShell::DecodeStep() {
-  switch (decoding_->Step()) {
-    case transfer::FileDecoding::State::Running:
-      pf::Post(
-          pending_, [this] { DecodeStep(); }, "curlShell.Decode");
-      return;
-    case transfer::FileDecoding::State::Done: {
-      const double length = static_cast<double>(decoding_->DecodedLength());
-      decoding_.reset();
-      return Complete(LastData, length);
-    }
-    case transfer::FileDecoding::State::TooLarge:
-      decoding_.reset();
-      if (!DownloadItem.Delete()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-      return MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0, transfer::DecodedTooLargeText());
-    case transfer::FileDecoding::State::Broken:
-      decoding_.reset();
-      if (!DownloadItem.Delete()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-      return MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0);
-    case transfer::FileDecoding::State::Failed:
-      decoding_.reset();
-      return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  using State = transfer::FileDecoding::State;
+  const State state = decoding_->Step();
+  if (state == State::Running) {
+    pf::Post(
+        pending_, [this] { DecodeStep(); }, "curlShell.Decode");
+    return;
   }
+  const double length = static_cast<double>(decoding_->DecodedLength());
+  decoding_.reset();
+  if (state == State::Done) return Complete(LastData, length);
+  if (!DownloadItem.Delete() || state == State::Failed)
+    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0,
+           state == State::TooLarge ? transfer::DecodedTooLargeText() : std::string());
 }
 
 // The body of an answer that is not the file goes; a partial file stays as it was. Another

@@ -3,15 +3,12 @@
 // file, or fails cleanly: an "Error" history line and error-log line, never "OK", no file but a
 // true prefix of the real body, and nothing written outside the download folder.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +19,9 @@
 #include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "platform/net/TCPSocket.h"
+#include "support/Deflated.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/GzipBombServer.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
@@ -459,26 +458,33 @@ TEST_F(HostilePeer, EndingsBothBackEndsJudgeAlike) {
 }
 
 // 4 GiB of zeros in about 4 MB of gzip: both back ends stop soon after the first 4 MiB, with
-// the error's lines, and leave nothing behind.
+// the error's lines, and leave nothing behind. A decoded file the disk cannot hold fails too.
 TEST_F(HostilePeer, AGzipBombStopsEarly) {
   test::GzipBombServer bomb(4ull << 30);
   ASSERT_TRUE(bomb.Ok());
-  // No file may pass 64 MiB: a write beyond fails, and the item would end another way.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const rlimit bound{std::min<rlim_t>(64u << 20, old.rlim_max), old.rlim_max};
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &bound), 0);
+  std::string text;
+  for (unsigned i = 0; text.size() < 3u << 20; ++i) text += std::to_string(i * 2654435761u) + '\n';
+  const std::string coded = test::Deflated(text);
   ForEachBackEnd([&] {
-    Reset();
-    ASSERT_TRUE(Run(bomb.Url("/z.txt"), 60000));
-    EXPECT_EQ(Results(), std::vector<std::string>{"Error 不正な応答 (展開後のサイズ超過)"});
-    EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + bomb.Url("/z.txt")),
-              std::string::npos);
-    EXPECT_EQ(Tree(Folder()), std::vector<std::string>{});
+    {
+      // No file may pass 64 MiB: a write beyond fails, and the item would end another way.
+      const test::FileSizeLimit limit(64u << 20);
+      Reset();
+      ASSERT_TRUE(Run(bomb.Url("/z.txt"), 60000));
+      EXPECT_EQ(Results(), std::vector<std::string>{"Error 不正な応答 (展開後のサイズ超過)"});
+      EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + bomb.Url("/z.txt")),
+                std::string::npos);
+      EXPECT_EQ(Tree(Folder()), std::vector<std::string>{});
+    }
+    const test::FileSizeLimit full(2u << 20);  // the coded bytes fit, the text does not
+    Judge({"a text the disk cannot hold decoded",
+           {Script::Answer(Sized(coded, "Content-Encoding: gzip\r\n"))},
+           text,
+           {},
+           "",
+           false,
+           "Error ダウンロードファイル不明"});
   });
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldSignal);
 }
 
 // A certificate that cannot be trusted, or no TLS at all, says why on both back ends.

@@ -1,28 +1,13 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
+#include "support/Deflated.h"
 #include "transfer/BodyDecoder.h"
 
 namespace {
 
 using transfer::BodyDecoder;
-
-// windowBits: 15 zlib, -15 raw deflate, 15 + 16 gzip.
-std::string Compress(const std::string& plain, int windowBits) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-  std::string out(plain.size() + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-  z.avail_in = static_cast<uInt>(plain.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 // A body arrives in reads of any size, the first one too: a "deflate" body without the zlib
 // header is only known for raw after its first bytes, which must not be lost.
@@ -33,7 +18,7 @@ TEST(BodyDecoder, DecodesWhateverTheReadsAre) {
     int windowBits;
   } cases[] = {{"deflate", 15}, {"deflate", -15}, {"gzip", 15 + 16}};
   for (const auto& c : cases) {
-    const std::string body = Compress(plain, c.windowBits);
+    const std::string body = test::Deflated(plain, c.windowBits);
     for (std::size_t first = 1; first <= body.size(); first += first < 8 ? 1 : 13) {
       SCOPED_TRACE(std::string(c.coding) + " " + std::to_string(c.windowBits) + " first read " +
                    std::to_string(first));
@@ -63,7 +48,7 @@ TEST(BodyDecoder, BoundsWhatAStreamMayDecodeTo) {
     bool tooLarge;
   } cases[] = {{std::string(32u << 20, '\0'), true}, {text, false}};
   for (const auto& c : cases) {
-    const std::string body = Compress(c.plain, 15 + 16);
+    const std::string body = test::Deflated(c.plain, 15 + 16);
     BodyDecoder d;
     ASSERT_TRUE(d.Start(BodyDecoder::Coding::Gzip));
     std::size_t out = 0;
