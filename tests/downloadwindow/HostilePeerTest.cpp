@@ -455,6 +455,11 @@ TEST_F(HostilePeer, EndingsBothBackEndsJudgeAlike) {
       gets += server.Request(k).rfind("GET ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(gets, 7);
   });
+  // The same answers behind a probe of their own.
+  Probed();
+  ForEachBackEnd([&] {
+    for (const Case& c : cases) Judge(c);
+  });
 }
 
 // 4 GiB of zeros in about 4 MB of gzip: both back ends stop soon after the first 4 MiB, with
