@@ -98,15 +98,10 @@ void DownloadSocket::MP_Header200(int status) {
   const bool chunked = Chunked();
   const int64_t length = BodyLength();
   if (status == 206 && length < 0 && !chunked) return MP_Error(Code::NoContentLength, 0);
-  // Writing another range than the one asked for (the file's start when none was) would
-  // corrupt the file.
-  if (status == 206 && (ResumeCheck || head.RangeStart() >= 0) &&
-      head.RangeStart() != (ResumeCheck ? static_cast<int64_t>(ResumeFileSize) : 0))
-    return MP_Error(Code::BadAnswer, status);
-  // Its end runs to the file's; the rest of another file than the one the part came from would
-  // corrupt it. A range without a readable start or end is judged by its start above.
-  if (status == 206 && head.RangeStart() >= 0 && head.RangeEnd() >= 0 &&
-      !head.RangeFits(head.RangeStart(), ResumeCheck ? x_.total : -1, true))
+  // Writing another range than the one asked for (the file's start when none was), or the
+  // rest of another file than the one the part came from, would corrupt the file.
+  if (status == 206 && !head.RestFits(ResumeCheck ? static_cast<int64_t>(ResumeFileSize) : 0,
+                                      ResumeCheck ? x_.total : -1, ResumeCheck))
     return MP_Error(Code::BadAnswer, status);
   // A coded body is decoded only when it is the whole file.
   const bool wholeAsked = !ResumeCheck && !(HTTP11Check && HTTP11ZeroResume && status == 206);
@@ -376,10 +371,21 @@ void DownloadSocket::Event_Error() {
   MP_Error(Code::SocketError, 0);
 }
 
+void DownloadSocket::DecodedTooLarge() {
+  // Nothing of it is the file: what was written goes, and no partial file stays to resume.
+  x_.buffer.clear();
+  x_.stream.reset();
+  if (!DownloadItem.IsNil()) DownloadItem.Delete();
+  Fail(Code::BadAnswer, transfer::DecodedTooLargeText());
+}
+
 void DownloadSocket::MP_Error(Code code, int status) {
+  Fail(code, transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause()));
+}
+
+void DownloadSocket::Fail(Code code, const std::string& reason) {
   const std::string name = FileName;
   const std::string url = http::RemoveUserInfo(OriginalURL);
-  const std::string reason = transfer::FailureReason(code, status, LastErrorCode());
   MP_Initialize();
   if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }

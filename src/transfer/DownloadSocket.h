@@ -100,6 +100,7 @@ class DownloadSocket : public transfer::HttpExchange,
   bool TakeBody(std::string_view bytes) override;
   int64_t TakeBodyDirect(int64_t max) override;
   void BodyEnded() override;
+  void DecodedTooLarge() override;
 
  private:
   // One run's private part; the reset is one assignment.
@@ -132,6 +133,8 @@ class DownloadSocket : public transfer::HttpExchange,
   void ResumeExisting(int64_t length);
   // Marks the file just opened as this URL's unfinished download.
   void MarkPartial() const;
+  // Ends the run and reports the failure with `reason`.
+  void Fail(transfer::DownloadErrorCode code, const std::string& reason);
 
   Run x_;
   transfer::SocketTimeOutTimer SocketTimeOutTimer;

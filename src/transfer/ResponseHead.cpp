@@ -167,4 +167,10 @@ bool ResponseHead::RangeFits(int64_t first, double total, bool toEnd) const {
   return Chunked() || length < 0 || length == end - start + 1;
 }
 
+bool ResponseHead::RestFits(int64_t from, double total, bool asked) const {
+  const int64_t start = RangeStart();
+  if ((asked || start >= 0) && start != from) return false;
+  return start < 0 || RangeEnd() < 0 || RangeFits(start, total, true);
+}
+
 }  // namespace transfer

@@ -39,7 +39,7 @@ void SpeedDownloadSocket::MP_Error(Code code, int status) {
   // The password in the URL is for the request only, never for a report.
   const std::string url = http::RemoveUserInfo(x_.url);
   const std::string name = x_.fileName;
-  const std::string reason = transfer::FailureReason(code, status, LastErrorCode());
+  const std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
   MP_Initialize();
   if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }

@@ -13,6 +13,7 @@
 #include "platform/text/Bytes.h"
 #include "transfer/CurlAnswer.h"
 #include "transfer/CurlDirectoryCreateThread.h"
+#include "transfer/FileDecoding.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
@@ -113,6 +114,7 @@ void curlShell::MP_Initialize() {
   DownloadFolder = {};
   DownloadItem = {};
   mycURLTimer.reset();
+  decoding_.reset();
   ModifiedDate.reset();
   static_cast<transfer::RequestSettings&>(*this) = transfer::RequestSettings{};
   ScriptSelDLFolder.clear();
@@ -252,7 +254,12 @@ transfer::CurlCommandInput curlShell::CommandInput() const {
   in.proxy = Proxy;
   in.proxyPort = ProxyPort;
   in.timeOutSeconds = TimeOut();
+  in.maxRedirects = kMaxRedirects - redirects_;
   return in;
+}
+
+std::string curlShell::ExitReason(const std::string& output) const {
+  return transfer::CurlExitReason(ExitCode(), transfer::CurlTlsCause(ExitCode(), output));
 }
 
 bool curlShell::RunCurl(const transfer::CurlCommand& command) {
@@ -407,8 +414,7 @@ void curlShell::ProbeAnswer(const std::string& output) {
   if (heads.empty()) {
     // Nothing printed (curl is silent in the probe): the exit status says why.
     const auto code = transfer::CurlExitCode(ExitCode());
-    return MP_Error(ToInt(code.value_or(DownloadErrorCode::SocketError)), 0,
-                    transfer::CurlExitReason(ExitCode()));
+    return MP_Error(ToInt(code.value_or(DownloadErrorCode::SocketError)), 0, ExitReason(output));
   }
   bool later401 = false;
   for (std::size_t i = 1; i < heads.size(); ++i)
@@ -531,8 +537,18 @@ std::optional<transfer::ResponseHead> curlShell::LastAnswer() const {
 curlShell::RangeAnswer curlShell::JudgeAnswer() const {
   const auto head = LastAnswer();
   if (!head) return RangeAnswer::Pending;
-  if (head->Status() == 200) return RangeAnswer::Whole;
-  if (head->Status() != 206) return RangeAnswer::Pending;  // a redirect, or a failure of curl's
+  const int status = head->Status();
+  if (status != 200 && status != 206) return RangeAnswer::Pending;  // a redirect, or a failure
+  // A coded body is decoded only when it is the whole file, in a coding we know, as the
+  // sockets decode it.
+  const auto coding = transfer::BodyDecoder::Parse(head->Header("Content-Encoding"));
+  const bool whole = !BunkatuCheck && (status == 200 || from_ < 0);
+  if (coding == transfer::BodyDecoder::Coding::Unknown ||
+      (coding != transfer::BodyDecoder::Coding::Identity && !whole))
+    return RangeAnswer::Coded;
+  if (status == 200) return RangeAnswer::Whole;
+  // Nothing asked for: a part must still be the file's start, as over a socket.
+  if (from_ < 0) return head->RestFits(0, -1, false) ? RangeAnswer::Fits : RangeAnswer::WrongRange;
   const bool toEnd = !BunkatuCheck || FinalSegmentCheck;
   // A total of 0 is one the probe did not learn.
   const double total = TotalFileSize > 0 ? TotalFileSize : -1;
@@ -542,7 +558,7 @@ curlShell::RangeAnswer curlShell::JudgeAnswer() const {
 void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
                         const std::string& timeLeft, const std::string& speed,
                         const std::string& received) {
-  if (from_ >= 0 && !answerJudged_) {
+  if (dumpedHeads_ && !answerJudged_) {
     switch (JudgeAnswer()) {
       case RangeAnswer::Pending:
         break;
@@ -551,11 +567,14 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
         break;
       case RangeAnswer::WrongRange:
         return RefuseAnswer(206);
+      case RangeAnswer::Coded:
+        return RefuseAnswer(0);
       case RangeAnswer::Whole:
-        // A fresh first segment keeps the front of the whole file; a resume's curl ends by
-        // itself and is started again without it. Any other segment would get wrong bytes.
+        // A fresh first segment keeps the front of the whole file, and a fresh download is
+        // the whole file; a resume's curl ends by itself and is started again without it. Any
+        // other segment would get wrong bytes.
         if (BunkatuCheck && from_ > 0) return RefuseAnswer(200);
-        answerJudged_ = BunkatuCheck;
+        answerJudged_ = BunkatuCheck || from_ < 0;
         break;
     }
   }
@@ -600,16 +619,20 @@ void curlShell::DropEmptyFile() {
 void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
-  const RangeAnswer answer = from_ >= 0 ? JudgeAnswer() : RangeAnswer::Fits;
+  const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer() : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
+  if (answer == RangeAnswer::Coded) return RefuseAnswer(0);
   if (answer == RangeAnswer::Whole && from_ > 0) {
     // The range was ignored. curl refuses to append a whole file to a partial one (its exit
     // 33): the file is fetched again from its start, as the sockets rewrite it from byte 0.
     if (!BunkatuCheck && ExitCode() == 33) return RunDownload(false);
     if (BunkatuCheck) return RefuseAnswer(200);
   }
+  // One redirect more than the hops left: curl stopped at the limit the sockets have.
+  if (ExitCode() == 47) return MP_Error(ToInt(DownloadErrorCode::TooManyRedirects), 0);
   // The status the transfer ended with is judged as the sockets judge it.
-  if (const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt) {
+  const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt;
+  if (head) {
     const int status = head->Status();
     if (status >= 300 && status <= 309) return EndRedirect(*head);
     // "--fail" ended it (curl's exit 22) and wrote nothing. A 401 asks for credentials: ones
@@ -622,17 +645,28 @@ void curlShell::DownloadEnd(const std::string& output) {
     }
     if (status >= 400 && ExitCode() == 22)
       return MP_Error(ToInt(transfer::CodeForStatus(status)), status);
+    // What curl takes for success and the sockets do not: a 204 or another 2xx, a 416 to a
+    // resume (curl's "already complete"). Its body is not the file.
+    if (status != 200 && status != 206) {
+      if (!DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+      return MP_Error(ToInt(status == 401 ? DownloadErrorCode::BasicAuthFailed
+                                          : transfer::CodeForStatus(status)),
+                      status);
+    }
   }
   if (const auto code = transfer::CurlExitCode(ExitCode()))
-    return MP_Error(ToInt(*code), 0, transfer::CurlExitReason(ExitCode()));
+    return MP_Error(ToInt(*code), 0, ExitReason(output));
   if (DownloadItem.IsNil() || !DownloadItem.Exists() || IsLink(DownloadItem))
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  const auto coding = head ? transfer::BodyDecoder::Parse(head->Header("Content-Encoding"))
+                           : transfer::BodyDecoder::Coding::Identity;
   double length = static_cast<double>(DownloadItem.Length());
   // A file shorter than announced (a segment of another length than its range) is broken.
+  // A coded file is whole when its coded stream is.
   double expected = -1;
   if (!BunkatuCheck) {
     expected = TotalFileSize > 0 ? TotalFileSize : -1;
-    if (expected > 0 && length < expected)
+    if (coding == transfer::BodyDecoder::Coding::Identity && expected > 0 && length < expected)
       return MP_Error(ToInt(DownloadErrorCode::SocketError), 0,
                       transfer::SocketFailureText(pf::kSocketLostConnection));
   } else {
@@ -652,7 +686,42 @@ void curlShell::DownloadEnd(const std::string& output) {
       return MP_Error(ToInt(DownloadErrorCode::SocketError), 0,
                       transfer::SocketFailureText(pf::kSocketLostConnection));
   }
+  if (coding != transfer::BodyDecoder::Coding::Identity) {
+    LastData = output;
+    decoding_ = std::make_unique<transfer::FileDecoding>(DownloadItem, coding);
+    return DecodeStep();
+  }
+  Complete(output, length);
+}
 
+// curl saved the coded bytes as they came; they are decoded here with the sockets' decoder and
+// bound, a block a loop turn. Coded bytes that did not decode are no partial file to resume.
+void curlShell::DecodeStep() {
+  using State = transfer::FileDecoding::State;
+  const State state = decoding_->Step();
+  if (state == State::Running) {
+    pf::Post(
+        pending_, [this] { DecodeStep(); }, "curlShell.Decode");
+    return;
+  }
+  const double length = static_cast<double>(decoding_->DecodedLength());
+  decoding_.reset();
+  if (state == State::Done) return Complete(LastData, length);
+  if (!DownloadItem.Delete() || state == State::Failed)
+    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0,
+           state == State::TooLarge ? transfer::DecodedTooLargeText() : std::string());
+}
+
+// The body of an answer that is not the file goes; a partial file stays as it was. Another
+// file of the name that this run was to overwrite is not this run's to drop.
+bool curlShell::DropWrongBody() {
+  if (!BunkatuCheck && from_ <= 0 && !transfer::PartialMark::Owns(DownloadItem, firstURL_))
+    return true;
+  return RestorePartial();
+}
+
+void curlShell::Complete(const std::string& output, double length) {
   if (!BunkatuCheck) {
     transfer::PartialMark::Clear(DownloadItem);  // complete
     createdEmpty_ = false;

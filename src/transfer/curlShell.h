@@ -20,6 +20,9 @@
 
 class curlTimer;
 class CurlDirectoryCreateThread;
+namespace transfer {
+class FileDecoding;
+}
 
 // One transfer through the external curl tool: a header probe ("curl -I -s"), then the
 // download command into the download folder (one segment file in segment mode). Reports with
@@ -136,7 +139,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
  private:
   class CheckAnswer;
   // What the answer to a download that asked for a range says so far.
-  enum class RangeAnswer { Pending, Fits, WrongRange, Whole };
+  // Coded: a coded body that cannot be decoded into the file (a part, a segment, a coding we
+  // do not know).
+  enum class RangeAnswer { Pending, Fits, WrongRange, Whole, Coded };
 
   void ProbeAnswer(const std::string& output);
   void Answer200(const transfer::ResponseHead& head, bool later401);
@@ -153,10 +158,16 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void DropUncheckedResume();
   void DropEmptyFile();
   void DownloadEnd(const std::string& output);
+  void DecodeStep();
+  bool DropWrongBody();
+  // The file is whole: its last name, its dates, its check, then Completed.
+  void Complete(const std::string& output, double length);
   void Finish(const std::string& output, bool verified, double size);
   bool RunCurl(const transfer::CurlCommand& command);
   transfer::CurlCommandInput CommandInput() const;
   void FailLater(int code);
+  // Why curl failed, from its exit status and what it printed.
+  std::string ExitReason(const std::string& output) const;
 
   uint64_t run_ = 0;      // renewed by every reset
   std::string firstURL_;  // the URL the owner started with: credentials stay with it
@@ -169,5 +180,6 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   bool dumpedHeads_ = false;   // the download prints its answer heads ("-D -")
   bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
   std::unique_ptr<CheckAnswer> checkAnswer_;
+  std::unique_ptr<transfer::FileDecoding> decoding_;  // a coded file being decoded
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
 };
