@@ -16,6 +16,7 @@
 #include "transfer/FileNameGuess.h"
 #include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
+#include "transfer/SegmentFolder.h"
 #include "transfer/curlTimer.h"
 
 namespace {
@@ -110,6 +111,8 @@ void curlShell::MP_Initialize() {
   FileName.clear();
   SaveFileName.clear();
   OwnPartialName.clear();
+  ItemURL.clear();
+  overwritten_.reset();
   SameFileName = 0;
   p_RedirectURL.clear();
   LimitSpeed.clear();
@@ -313,7 +316,7 @@ bool curlShell::MP_FileCheck() {
   const pf::FolderItem item = DownloadFolder.Child(FileName);
   const bool exists = EntryExists(item);
   // This URL's unfinished file goes on unless it is to be overwritten.
-  if (exists && SameFileName != 2 && transfer::PartialMark::Owns(item, firstURL_)) return true;
+  if (exists && SameFileName != 2 && transfer::PartialMark::Owns(item, MarkSource())) return true;
   switch (SameFileName) {
     case 0:
       // Nothing to keep in an empty file; a link is refused when the download starts.
@@ -328,7 +331,7 @@ bool curlShell::MP_FileCheck() {
     default:
       return false;
   }
-  const auto numbered = transfer::PartialMark::NumberedName(DownloadFolder, FileName, firstURL_);
+  const auto numbered = transfer::PartialMark::NumberedName(DownloadFolder, FileName, MarkSource());
   if (numbered.name.empty()) {
     MP_Error(ToInt(DownloadErrorCode::SameFile), 0);
     return false;
@@ -346,10 +349,10 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
   if (run != run_) return;  // the handler reset the shell
 
   if (BunkatuCheck) {
-    const std::string name =
-        http::SafePathComponent("~" + (SaveFileName.empty() ? TrueFileName : SaveFileName));
-    const pf::FolderItem segmentFolder = DownloadFolder.Child(name);
-    if (IsLink(segmentFolder) || (!segmentFolder.Directory() && !segmentFolder.CreateAsFolder()))
+    const pf::FolderItem segmentFolder =
+        transfer::SegmentFolder(DownloadFolder, SaveFileName.empty() ? TrueFileName : SaveFileName);
+    if (segmentFolder.IsNil() || IsLink(segmentFolder) ||
+        (!segmentFolder.Directory() && !segmentFolder.CreateAsFolder()))
       return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0);
     DownloadFolder = segmentFolder;
     DownloadItem = DownloadFolder.Child(FileName);
@@ -364,16 +367,20 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
     }
     // Made and marked before curl writes to it, so that the file is known as this URL's
-    // unfinished one whenever the run ends. A file that is overwritten gets no mark: if curl
-    // never reaches it, it is still the old file.
+    // unfinished one whenever the run ends. A file that is overwritten gets no mark until
+    // curl has written to it: if curl never reaches it, it is still the old file.
     if (!EntryExists(DownloadItem)) {
       int error = 0;
       if (!pf::BinaryStream::CreateNew(DownloadItem, false, &error))
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
       createdEmpty_ = true;
-      transfer::PartialMark::Set(DownloadItem, firstURL_);
+      transfer::PartialMark::Set(DownloadItem, MarkSource());
+      if (!ReportFile()) return;
     } else if (resume) {
-      transfer::PartialMark::Set(DownloadItem, firstURL_);
+      transfer::PartialMark::Set(DownloadItem, MarkSource());
+      if (!ReportFile()) return;
+    } else {
+      overwritten_ = DownloadItem.ChangeStamp();
     }
   }
   StartOK = true;
@@ -620,8 +627,24 @@ void curlShell::DropEmptyFile() {
   if (!createdEmpty_) return;
   createdEmpty_ = false;
   if (EntryExists(DownloadItem) && !IsLink(DownloadItem) && DownloadItem.Length() == 0 &&
-      transfer::PartialMark::Owns(DownloadItem, firstURL_))
+      transfer::PartialMark::Owns(DownloadItem, MarkSource()))
     DownloadItem.Delete();
+}
+
+bool curlShell::ReportFile() {
+  const uint64_t run = run_;
+  if (auto handler = FileOpened) handler(*this, DownloadItem);
+  return run == run_;
+}
+
+bool curlShell::NoteOverwritten() {
+  if (!overwritten_) return true;
+  const auto now = DownloadItem.ChangeStamp();
+  if (now == overwritten_) return true;  // curl never opened it
+  overwritten_.reset();
+  if (!now || IsLink(DownloadItem)) return true;
+  transfer::PartialMark::Set(DownloadItem, MarkSource());
+  return ReportFile();
 }
 
 // ---- The end of the download -----------------------------------------------------------------
@@ -629,6 +652,7 @@ void curlShell::DropEmptyFile() {
 void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
+  if (!NoteOverwritten()) return;
   const RangeAnswer answer = from_ >= 0 ? JudgeAnswer() : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
   if (answer == RangeAnswer::Whole && from_ > 0) {
