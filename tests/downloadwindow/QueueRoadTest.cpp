@@ -519,7 +519,8 @@ TEST_F(QueueRoad, SegmentClosedEarlyGoesOnFromWhatItHolds) {
   for (const Case& c : {Case{test::End::Close, {Half, Rest}, 2, true},
                         Case{test::End::Reset, {Half, Rest}, 2, true},
                         Case{test::End::Close, {Half, Nothing, Half, Rest}, 4, true},
-                        Case{test::End::Close, {Half, Nothing}, 3, false}}) {
+                        // The half spends nothing; three tries that bring nothing end it.
+                        Case{test::End::Close, {Half, Nothing}, 4, false}}) {
     SCOPED_TRACE(::testing::Message() << "steps " << c.steps.size() << " ok " << c.ok);
     QDir(QString::fromStdString(Folder())).removeRecursively();
     QDir().mkpath(QString::fromStdString(Folder()));
@@ -849,10 +850,10 @@ TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
     EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + url + "    "), std::string::npos)
         << myglobal::g_ErrorLog;
     // The probes of the first try, then each try's connections (a first try that saved bytes
-    // spends nothing, so there is one more); when one segment gives the split up, the others
-    // may have begun their next try.
+    // spends nothing, so there is one try more, and a resume may open one connection more);
+    // when one segment gives the split up, the others may have begun their next try.
     const int inFlight = c.connectionsPerTry > 3 ? c.connectionsPerTry : 0;
-    EXPECT_LE(stuck.Connections(), 2 + c.connectionsPerTry * (retry + 2) + inFlight) << curl;
+    EXPECT_LE(stuck.Connections(), 2 + (c.connectionsPerTry + 1) * (retry + 2) + inFlight) << curl;
     EXPECT_EQ(File("next.txt"), "next");
     // curl fetches a segment whole again at any later try: nothing of a split given up stays.
     if (curl) {
