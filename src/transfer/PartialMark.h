@@ -5,10 +5,11 @@
 
 #include "platform/io/FolderItem.h"
 
-// An unfinished download names its source in an extended attribute of its file, beside the
-// comment, until the file is complete. A later try of the same URL (a retry, or the queue
-// started again after a crash) goes on with that file; a file of the same name without the
-// mark, or with another URL's, belongs to someone else and is never appended to.
+// An unfinished download names its item's URL (as handed over, never where a redirect led) in
+// an extended attribute of its file, beside the comment, until the file is complete. A later
+// try of the same item (a retry, or the queue started again after a crash) goes on with it; a file
+// of the same name without the mark, or with another URL's, belongs to someone else and is never
+// appended to.
 //
 // Where the file system keeps no attributes (ENOTSUP: vfat, exfat, ramfs, some network file
 // systems) no file carries the mark: a partial file or segment folder is then the URL's own
