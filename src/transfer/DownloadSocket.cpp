@@ -46,7 +46,7 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
                                       const std::string& referer) {
   OriginalURL = url;
   x_.folder = folder;
-  if (x_.source.empty()) x_.source = url;
+  if (x_.source.empty()) x_.source = !ItemURL.empty() ? ItemURL : url;
   // A close seen while the folder task ran was the old connection's; a resume opens a new one.
   x_.closedDuringTask = false;
   if (const auto code = Begin(url, proxyHost, proxyPort, referer)) return FailLater(*code);
@@ -145,10 +145,13 @@ void DownloadSocket::ResumeExisting(int64_t length) {
   MP_DownloadStart(OriginalURL, x_.folder, ProxyHost(), ProxyPort(), Referer());
 }
 
-void DownloadSocket::MarkPartial() const {
-  // Without the attribute (a file system that keeps none) the file is simply not known as
-  // ours later: a new start saves beside it.
+bool DownloadSocket::FileOpened() {
+  // Without the attribute (a file system that keeps none) the file is known as ours only to
+  // this run: a later one saves beside it.
   (void)transfer::PartialMark::Set(DownloadItem, x_.source);
+  const Token t = Take();
+  if (I_FileOpened) I_FileOpened(*this, DownloadItem);
+  return Current(t);
 }
 
 void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
@@ -166,7 +169,7 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
         x_.stream = pf::BinaryStream::Open(DownloadItem, true, &error);
         if (!x_.stream) return MP_Error(Code::NoFile, 0);
         x_.stream->SetPosition(static_cast<int64_t>(ResumeFileSize));
-        MarkPartial();
+        if (!FileOpened()) return;
         x_.saved = static_cast<int64_t>(ResumeFileSize);
         resumeFrom = ResumeFileSize;
       } else {
@@ -192,7 +195,7 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
       x_.stream = fresh ? pf::BinaryStream::CreateNew(DownloadItem, false, &error)
                         : pf::BinaryStream::Create(DownloadItem, false, &error);
       if (!x_.stream) return MP_Error(Code::NoFile, 0);
-      MarkPartial();
+      if (!FileOpened()) return;
     }
     DownloadCheck = true;
     SetPhase(Phase::Body);
@@ -253,17 +256,18 @@ bool DownloadSocket::OpenLazily() {
   int error = 0;
   x_.stream = pf::BinaryStream::Create(DownloadItem, false, &error);
   x_.truncatePending = false;
-  if (!x_.stream) return false;
-  MarkPartial();
-  return true;
+  return x_.stream != nullptr;
 }
 
 bool DownloadSocket::WriteBlock(std::string_view data) {
+  const bool replacing = !x_.stream;
   if (!OpenLazily() || !x_.stream->Write(data)) {
     MP_Error(Code::NoFile, 0);
     return false;
   }
   x_.saved += static_cast<int64_t>(data.size());
+  // The old file is gone now: what is there is this run's.
+  if (replacing && !FileOpened()) return false;
   return Progress(false);
 }
 
@@ -277,10 +281,12 @@ bool DownloadSocket::Progress(bool last) {
 
 bool DownloadSocket::FinishFile() {
   if (!FlushBuffer()) return false;
+  const bool replacing = !x_.stream;  // an empty body replaces the old file too
   if (!OpenLazily()) {
     MP_Error(Code::NoFile, 0);
     return false;
   }
+  if (replacing && !FileOpened()) return false;
   if (!Progress(true)) return false;
   SetPhase(Phase::Finishing);
   Close();

@@ -18,6 +18,7 @@
 #include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
 #include "transfer/SaveTarget.h"
+#include "transfer/SegmentFolder.h"
 #include "transfer/curlTimer.h"
 
 namespace {
@@ -108,6 +109,8 @@ void curlShell::MP_Initialize() {
   FileName.clear();
   SaveFileName.clear();
   OwnPartialName.clear();
+  ItemURL.clear();
+  overwritten_.reset();
   SameFileName = 0;
   p_RedirectURL.clear();
   LimitSpeed.clear();
@@ -311,7 +314,7 @@ bool curlShell::MP_FileCheck() {
     }
   }
   const transfer::SaveTarget target =
-      transfer::DecideSaveTarget(DownloadFolder, FileName, SameFileName, firstURL_, own);
+      transfer::DecideSaveTarget(DownloadFolder, FileName, SameFileName, MarkSource(), own);
   if (target.step == transfer::SaveTarget::Step::Refuse) {
     MP_Error(ToInt(target.refusal), 0);
     return false;
@@ -330,10 +333,10 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
   if (run != run_) return;  // the handler reset the shell
 
   if (BunkatuCheck) {
-    const std::string name =
-        http::SafePathComponent("~" + (SaveFileName.empty() ? TrueFileName : SaveFileName));
-    const pf::FolderItem segmentFolder = DownloadFolder.Child(name);
-    if (IsLink(segmentFolder) || (!segmentFolder.Directory() && !segmentFolder.CreateAsFolder()))
+    const pf::FolderItem segmentFolder =
+        transfer::SegmentFolder(DownloadFolder, SaveFileName.empty() ? TrueFileName : SaveFileName);
+    if (segmentFolder.IsNil() || IsLink(segmentFolder) ||
+        (!segmentFolder.Directory() && !segmentFolder.CreateAsFolder()))
       return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0);
     DownloadFolder = segmentFolder;
     DownloadItem = DownloadFolder.Child(FileName);
@@ -345,16 +348,20 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
     // A link that took the name since the check is never written through.
     if (IsLink(DownloadItem)) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
     // Made and marked before curl writes to it, so that the file is known as this URL's
-    // unfinished one whenever the run ends. A file that is overwritten gets no mark: if curl
-    // never reaches it, it is still the old file.
+    // unfinished one whenever the run ends. A file that is overwritten gets no mark until
+    // curl has written to it: if curl never reaches it, it is still the old file.
     if (!EntryExists(DownloadItem)) {
       int error = 0;
       if (!pf::BinaryStream::CreateNew(DownloadItem, false, &error))
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
       createdEmpty_ = true;
-      transfer::PartialMark::Set(DownloadItem, firstURL_);
+      transfer::PartialMark::Set(DownloadItem, MarkSource());
+      if (!ReportFile()) return;
     } else if (resume) {
-      transfer::PartialMark::Set(DownloadItem, firstURL_);
+      transfer::PartialMark::Set(DownloadItem, MarkSource());
+      if (!ReportFile()) return;
+    } else {
+      overwritten_ = DownloadItem.ChangeStamp();
     }
   }
   StartOK = true;
@@ -610,8 +617,24 @@ void curlShell::DropEmptyFile() {
   if (!createdEmpty_) return;
   createdEmpty_ = false;
   if (EntryExists(DownloadItem) && !IsLink(DownloadItem) && DownloadItem.Length() == 0 &&
-      transfer::PartialMark::Owns(DownloadItem, firstURL_))
+      transfer::PartialMark::Owns(DownloadItem, MarkSource()))
     DownloadItem.Delete();
+}
+
+bool curlShell::ReportFile() {
+  const uint64_t run = run_;
+  if (auto handler = FileOpened) handler(*this, DownloadItem);
+  return run == run_;
+}
+
+bool curlShell::NoteOverwritten() {
+  if (!overwritten_) return true;
+  const auto now = DownloadItem.ChangeStamp();
+  if (now == overwritten_) return true;  // curl never opened it
+  overwritten_.reset();
+  if (!now || IsLink(DownloadItem)) return true;
+  transfer::PartialMark::Set(DownloadItem, MarkSource());
+  return ReportFile();
 }
 
 // ---- The end of the download -----------------------------------------------------------------
@@ -619,6 +642,7 @@ void curlShell::DropEmptyFile() {
 void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
+  if (!NoteOverwritten()) return;
   const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer() : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
   if (answer == RangeAnswer::Coded) return RefuseAnswer(0);
@@ -716,7 +740,7 @@ void curlShell::DecodeStep() {
 // The body of an answer that is not the file goes; a partial file stays as it was. Another
 // file of the name that this run was to overwrite is not this run's to drop.
 bool curlShell::DropWrongBody() {
-  if (!BunkatuCheck && from_ <= 0 && !transfer::PartialMark::Owns(DownloadItem, firstURL_))
+  if (!BunkatuCheck && from_ <= 0 && !transfer::PartialMark::Owns(DownloadItem, MarkSource()))
     return true;
   return RestorePartial();
 }

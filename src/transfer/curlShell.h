@@ -52,6 +52,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // The item's partial file an earlier try left, as the owner knows it: continued if it is
   // there, marked or not.
   std::string OwnPartialName;
+  // The item's own URL, as the user handed it over: the partial file is marked and judged by
+  // it, whatever a redirect leads to. Empty: the URL the shell is started with.
+  std::string ItemURL;
   std::string CRCHash;
   std::shared_ptr<transfer::FileCheck> CRCHashFileCheck;
   double SegmentSize = 0;
@@ -72,6 +75,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // ---- Events ---------------------------------------------------------------------------
   std::function<void(curlShell&, const std::string& fileName, const pf::FolderItem& folder)>
       DownloadStart;
+  // The file this run made or continues for the item (an old file that is overwritten once
+  // curl has written to it): the only one a retry may go on with. Single mode only.
+  std::function<void(curlShell&, const pf::FolderItem& file)> FileOpened;
   std::function<void(curlShell&, int percent, const std::string& receivedOfTotal,
                      const std::string& timeLeft, const std::string& speed,
                      const std::string& received)>
@@ -157,6 +163,11 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   bool RestorePartial();
   void DropUncheckedResume();
   void DropEmptyFile();
+  // Raises FileOpened for DownloadItem: false when the handler reset the shell.
+  bool ReportFile();
+  // The old file curl was to overwrite has been written to: it is this run's now.
+  bool NoteOverwritten();
+  std::string MarkSource() const { return !ItemURL.empty() ? ItemURL : firstURL_; }
   void DownloadEnd(const std::string& output);
   void DecodeStep();
   bool DropWrongBody();
@@ -179,6 +190,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   bool answerJudged_ = false;  // its answer was judged and may be written
   bool dumpedHeads_ = false;   // the download prints its answer heads ("-D -")
   bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
+  std::optional<pf::FolderItem::Stamp> overwritten_;  // the old file, until curl writes to it
   std::unique_ptr<CheckAnswer> checkAnswer_;
   std::unique_ptr<transfer::FileDecoding> decoding_;  // a coded file being decoded
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
