@@ -123,6 +123,62 @@ TEST_F(IntakeRoads, EveryLineEndMakesItsOwnItemOnEveryRoad) {
   }
 }
 
+// Lines pasted into a URL field that holds text never join it: wherever the cursor is, the
+// field keeps its own text and every pasted line becomes an item, without its blanks; a
+// selection the paste replaces is no longer the field's own.
+TEST_F(IntakeRoads, LinesPastedIntoTextNeverJoinIt) {
+  struct Case {
+    const char* name;
+    int selStart;  // -1: the end
+    int selLength;
+    std::string clipboard;
+    std::vector<std::string> want;
+  };
+  const std::string own = "http://h/b.bin";
+  const std::vector<Case> cases = {
+      {"at the end",
+       -1,
+       0,
+       "http://h/file2.bin\nhttp://h/file3.bin",
+       {own, "http://h/file2.bin", "http://h/file3.bin"}},
+      {"in the middle, with blanks",
+       9,
+       0,
+       "  http://h/file2.bin \r\n\thttp://h/file3.bin\n",
+       {own, "http://h/file2.bin", "http://h/file3.bin"}},
+      {"at the start, one line and its end",
+       0,
+       0,
+       "http://h/file2.bin\n",
+       {own, "http://h/file2.bin"}},
+      {"over a selection",
+       9,
+       1,
+       "http://h/file2.bin\rhttp://h/file3.bin",
+       {"http://h/.bin", "http://h/file2.bin", "http://h/file3.bin"}},
+      {"over the whole text",
+       0,
+       14,
+       "http://h/file2.bin\rhttp://h/file3.bin",
+       {"http://h/file2.bin", "http://h/file3.bin"}},
+  };
+  for (const bool byMenu : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (byMenu ? ", Edit > Paste" : ", Ctrl+V"));
+      pf::Ref<DownloadWindow> w = Shown();
+      pf::TextField& field = *w->EditField1;
+      Focus(field);
+      QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(own));
+      ASSERT_EQ(field.Text(), own);
+      field.SetSelStart(c.selStart < 0 ? static_cast<int>(own.size()) : c.selStart);
+      field.SetSelLength(c.selLength);
+      Paste(field, c.clipboard, byMenu);
+      EXPECT_EQ(Queue(w), c.want);
+      w->Close();
+    }
+  }
+}
+
 // The Edit menu and its keys act on the focused text field, as they do in any program.
 TEST_F(IntakeRoads, TextFieldsTakeTheEditMenuAndItsKeys) {
   pf::Ref<DownloadWindow> w = Shown();
