@@ -11,6 +11,7 @@
 #include "app/DropWindowBase.h"
 #include "app/FileActions.h"
 #include "app/FileTypes.h"
+#include "app/IntakeRefusals.h"
 #include "app/KankyouBase.h"
 #include "app/LogModule.h"
 #include "app/LogWindowBase.h"
@@ -323,6 +324,7 @@ void App::Event_OpenDocument(const std::string& path) {
   // Without the start-up window the lines go where the local API's go, so that a document
   // opened before any window (or after the start-up window closed) is not lost.
   const bool startupWindow = Downloader && Downloader->ListBox1.Exists();
+  myglobal::IntakeRefusals refusals;  // one box for the document, not one a line
   do {
     const std::string line = in->ReadLine();
     if (line.empty()) continue;

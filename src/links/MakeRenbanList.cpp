@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "app/IntakeRefusals.h"
 #include "app/LogModule.h"
 #include "http/Url.h"
 #include "links/RomanRenban.h"
 #include "links/YieldSlice.h"
 #include "platform/core/CatchAtEnd.h"
-#include "platform/core/MsgBox.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "platform/text/Numbers.h"
@@ -149,8 +149,8 @@ void Refuse(Refusal why, std::string_view url) {
                               std::to_string(kRenbanMemoryCap >> 30) + " GiB of them: " + shown);
   // A pattern can be as long as a URL may be: the alert shows its beginning.
   constexpr int64_t kShownCharacters = 200;
-  const std::string head = pf::Left(shown, kShownCharacters);
-  pf::MsgBox(std::string(kRenbanTooLargeText) + head + (head.size() < shown.size() ? "…" : ""));
+  IntakeRefusals::Refuse(std::string(kRenbanTooLargeText) +
+                         IntakeRefusals::Head(shown, kShownCharacters));
 }
 
 // Appends the values of r's range (steps of the numeric and the letter forms).

@@ -15,6 +15,7 @@
 
 #include "WindowFixture.h"
 #include "app/Menu.h"
+#include "app/myglobal.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MenuCommands.h"
@@ -177,6 +178,40 @@ TEST_F(IntakeRoads, LinesPastedIntoTextNeverJoinIt) {
       w->Close();
     }
   }
+}
+
+// What a paste cannot queue, a URL past 64 KiB or a line that is no URL, is told to the user
+// in one box a paste, besides the error log; the other lines are queued.
+TEST_F(IntakeRoads, RefusedLinesOfAPasteAreToldInOneBox) {
+  myglobal::Pref.ErrorLogCheck = 1;
+  myglobal::g_ErrorLog.clear();
+  const std::string tooLong = "http://h/" + std::string(65536, 'x');
+  for (const bool byMenu : {false, true}) {
+    SCOPED_TRACE(byMenu ? "Edit > Paste" : "Ctrl+V");
+    pf::Ref<DownloadWindow> w = Shown();
+    const size_t before = responder_->Messages().size();
+    Paste(*w->ListBox1, "http://h/a.bin\nhtp:/x\n" + tooLong + "\ngopher://g/1\nhttp://h/b.bin",
+          byMenu);
+    EXPECT_EQ(Queue(w), (std::vector<std::string>{"http://h/a.bin", "http://h/b.bin"}));
+    const std::vector<std::string> boxes = responder_->Messages();
+    ASSERT_EQ(boxes.size(), before + 1);
+    const std::string& box = boxes.back();
+    for (const char* part : {"64 KiB を超える URL のため、登録しませんでした: http://h/xxx",
+                             "ではないため、登録しませんでした: htp:/x",
+                             "ではないため、登録しませんでした: gopher://g/1"})
+      EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box.substr(0, 400);
+    EXPECT_LT(box.size(), 1000u);
+    // One refusal alone is its own sentence.
+    Paste(*w->EditField2, "htp:/y", byMenu);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(responder_->Messages().size(), before + 2);
+    EXPECT_EQ(responder_->Messages().back(),
+              "http、https、ftp の URL ではないため、登録しませんでした: htp:/y");
+    w->Close();
+  }
+  const std::string& log = myglobal::g_ErrorLog;
+  EXPECT_NE(log.find("bytes, over 65536, was not queued: http://h/xxx"), std::string::npos);
+  EXPECT_NE(log.find("no http, https or ftp URL was not queued: htp:/x"), std::string::npos);
 }
 
 // The Edit menu and its keys act on the focused text field, as they do in any program.
