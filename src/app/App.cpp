@@ -290,18 +290,26 @@ void App::MP_CommandLine() {
 }
 
 bool App::MP_KeepForFirstWindow(const std::string& text, const std::string& referer) {
-  if (!OpenTimer || firstRunAnswered_) return false;
-  waiting_.push_back({text, referer});
+  if (!FirstRunPending()) return false;
+  waiting_.push_back([text, referer] { myglobal::MG_DownloadWindowItemToroku(text, referer); });
   return true;
+}
+
+bool App::FirstRunPending() const {
+  return OpenTimer && !firstRunAnswered_;
 }
 
 void App::MP_FirstRunAnswered() {
   firstRunAnswered_ = true;
-  for (const Batch& b : std::exchange(waiting_, {}))
-    myglobal::MG_DownloadWindowItemToroku(b.text, b.referer);
+  for (const std::function<void()>& deliver : std::exchange(waiting_, {})) deliver();
 }
 
 void App::MP_BringUpDownloadWindow() {
+  // Before the first-run answer the window it opens is the one to bring up.
+  if (FirstRunPending()) {
+    waiting_.push_back([this] { MP_BringUpDownloadWindow(); });
+    return;
+  }
   if (pf::Ref<DownloadWindowBase> w = myglobal::MG_NewestDownloadWindow()) {
     w->Show();
     return;
@@ -312,7 +320,10 @@ void App::MP_BringUpDownloadWindow() {
 bool App::Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventId,
                                  const std::string& directObject) {
   if (!pf::TextEq(eventClass, "misc") || !pf::TextEq(eventId, "uasw")) return false;
-  if (!directObject.empty()) myglobal::MG_OpenSingleDownloadWindow(directObject, "");
+  if (directObject.empty()) return true;
+  // Before the first-run answer the URLs wait for the window it opens, as all others do.
+  if (!MP_KeepForFirstWindow(directObject, ""))
+    myglobal::MG_OpenSingleDownloadWindow(directObject, "");
   return true;
 }
 
