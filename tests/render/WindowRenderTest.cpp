@@ -454,7 +454,8 @@ TEST_F(WindowRenderTest, TheHistoryListShowsItsUrlColumnAndScrolls) {
   log->Close();
 }
 
-// The scrap window's "URL抽出完了" box, as Qt shows it: the text centred over the box.
+// The scrap window's "URL抽出完了" box, as Qt shows it: the text centred over the box, and the
+// box over the scrap window, transient for it and holding it alone.
 TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
   auto scrap = myglobal::MG_NewScrapWindow().As<ScrapWindow>();
   ASSERT_TRUE(scrap);
@@ -462,7 +463,17 @@ TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
   Click(*scrap->BevelButton2);  // the editor page
   responder_.reset();           // the real box
   int left = -1, right = -1, width = 0;
+  QWindow* transient = nullptr;
+  Qt::WindowModality modality = Qt::NonModal;
+  QPoint offCentre;
+  // Away from the middle of the screen, where a box of no window would go.
+  scrap->SetLeft(20);
+  scrap->SetTop(60);
+  test::RunFor(30);
   ModalWatch<QDialog> watch("message-box", [&](QDialog& box, const QImage& img) {
+    transient = box.windowHandle()->transientParent();
+    modality = box.windowModality();
+    offCentre = box.frameGeometry().center() - scrap->TopWidget()->frameGeometry().center();
     width = img.width();
     // The text's ink, in the rows of its label.
     for (QLabel* l : box.findChildren<QLabel*>()) {
@@ -479,6 +490,11 @@ TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
   });
   Click(*scrap->PushButton1);  // "URL抽出" on an empty text
   ASSERT_GE(left, 0) << "no box with the text";
+  EXPECT_EQ(transient, scrap->TopWidget()->windowHandle());
+  EXPECT_EQ(modality, Qt::WindowModal);
+  // Without a window manager Qt allows for a title bar of its own guess (40 pixels).
+  EXPECT_LE(std::abs(offCentre.x()), 12) << offCentre.x();
+  EXPECT_LE(std::abs(offCentre.y()), 45) << offCentre.y();
   EXPECT_LE(std::abs(left - (width - 1 - right)), 4)
       << "ink " << left << ".." << right << " of " << width;
 }
