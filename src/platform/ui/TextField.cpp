@@ -32,8 +32,8 @@ struct Insertion {
 
 // A paste or drop of several lines puts the field's own text first, alone on its line: the
 // pasted text lands after a line end, wherever it was put, so that no pasted line is joined
-// to the text around the cursor. `input` is the text Qt made by putting `pasted` in `before`'s
-// selection; anything else comes back unchanged.
+// to the text around the cursor. `input` is the text Qt made by putting text in place of
+// `before`'s selection; any other text, or one without a line end put in, comes back unchanged.
 QString OwnTextFirst(const QString& input, const Insertion& before) {
   const int start = std::clamp(before.start, 0, static_cast<int>(before.text.size()));
   const int end = std::clamp(start + before.length, start, static_cast<int>(before.text.size()));
