@@ -13,6 +13,7 @@
 #include "app/DropWindowBase.h"
 #include "app/FileActions.h"
 #include "app/FileTypes.h"
+#include "app/IntakeRefusals.h"
 #include "app/KankyouBase.h"
 #include "app/LogModule.h"
 #include "app/LogWindowBase.h"
@@ -302,18 +303,26 @@ void App::MP_CommandLine() {
 }
 
 bool App::MP_KeepForFirstWindow(const std::string& text, const std::string& referer) {
-  if (!OpenTimer || firstRunAnswered_) return false;
-  waiting_.push_back({text, referer});
+  if (!FirstRunPending()) return false;
+  waiting_.push_back([text, referer] { myglobal::MG_DownloadWindowItemToroku(text, referer); });
   return true;
+}
+
+bool App::FirstRunPending() const {
+  return OpenTimer && !firstRunAnswered_;
 }
 
 void App::MP_FirstRunAnswered() {
   firstRunAnswered_ = true;
-  for (const Batch& b : std::exchange(waiting_, {}))
-    myglobal::MG_DownloadWindowItemToroku(b.text, b.referer);
+  for (const std::function<void()>& deliver : std::exchange(waiting_, {})) deliver();
 }
 
 void App::MP_BringUpDownloadWindow() {
+  // Before the first-run answer the window it opens is the one to bring up.
+  if (FirstRunPending()) {
+    waiting_.push_back([this] { MP_BringUpDownloadWindow(); });
+    return;
+  }
   if (pf::Ref<DownloadWindowBase> w = myglobal::MG_NewestDownloadWindow()) {
     w->Show();
     return;
@@ -324,7 +333,10 @@ void App::MP_BringUpDownloadWindow() {
 bool App::Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventId,
                                  const std::string& directObject) {
   if (!pf::TextEq(eventClass, "misc") || !pf::TextEq(eventId, "uasw")) return false;
-  if (!directObject.empty()) myglobal::MG_OpenSingleDownloadWindow(directObject, "");
+  if (directObject.empty()) return true;
+  // Before the first-run answer the URLs wait for the window it opens, as all others do.
+  if (!MP_KeepForFirstWindow(directObject, ""))
+    myglobal::MG_OpenSingleDownloadWindow(directObject, "");
   return true;
 }
 
@@ -336,6 +348,7 @@ void App::Event_OpenDocument(const std::string& path) {
   // Without the start-up window the lines go where the local API's go, so that a document
   // opened before any window (or after the start-up window closed) is not lost.
   const bool startupWindow = Downloader && Downloader->ListBox1.Exists();
+  myglobal::IntakeRefusals refusals;  // one box for the document, not one a line
   do {
     const std::string line = in->ReadLine();
     if (line.empty()) continue;

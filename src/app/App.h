@@ -97,7 +97,8 @@ class App : public pf::Application {
   void MP_CommandLine();
   // URL text that finds no open download window: while the first-run dialog is still to be
   // answered it waits for the window the answer opens (true); else false, and the caller
-  // opens a window for it.
+  // opens a window for it. The incoming-URL event and a later start's call for a window
+  // wait the same way.
   bool MP_KeepForFirstWindow(const std::string& text, const std::string& referer);
   // The first-run dialog has closed: what waited goes to the newest download window, or to
   // one opened for it when the answer opened none.
@@ -117,11 +118,11 @@ class App : public pf::Application {
   // The log window commands share one toggle; `page` is the command's own page.
   bool ToggleLogWindow(int page);
 
-  struct Batch {
-    std::string text;
-    std::string referer;
-  };
-  std::vector<Batch> waiting_;  // URL text for the first download window
+  // True from the first-run timer's start until the dialog's answer.
+  bool FirstRunPending() const;
+
+  // What arrived before the first-run answer, to deliver once it is given.
+  std::vector<std::function<void()>> waiting_;
   bool firstRunAnswered_ = false;
   bool settingsComplete_ = false;
   bool saveFailureShown_ = false;

@@ -72,10 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (TextAtMost(url) > kExploredText) return -1;  // not kept in the corpus either
   std::vector<std::string> list;
   const std::string answer = myglobal::MG_MakeRenbanList(url, list, padding);
-  size_t bytes = 0;
-  for (const std::string& entry : list) bytes += entry.size();
-  fuzz::Expect(bytes <= static_cast<size_t>(myglobal::kRenbanTextCap),
-               "a pattern yields more URL text than the bound");
+  int64_t memory = 0;
+  for (const std::string& entry : list)
+    memory += static_cast<int64_t>(entry.size()) + myglobal::kRenbanEntryCost;
+  fuzz::Expect(static_cast<int64_t>(list.size()) <= myglobal::kRenbanEntryCap &&
+                   memory <= myglobal::kRenbanMemoryCap,
+               "a pattern yields more URLs than the bounds");
   if (answer == url && !answer.empty())
     fuzz::Expect(list.empty(), "a URL taken as it is was expanded too");
   (void)RomanRenban::MP_KanaToSuji(url);
