@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <system_error>
@@ -11,6 +13,7 @@
 #include "app/DropWindowBase.h"
 #include "app/FileActions.h"
 #include "app/FileTypes.h"
+#include "app/IntakeRefusals.h"
 #include "app/KankyouBase.h"
 #include "app/LogModule.h"
 #include "app/LogWindowBase.h"
@@ -38,7 +41,18 @@
 #include "prefs/PrefWrite.h"
 #include "prefs/PreferenceFolder.h"
 
-int App::ApiPort = 10248;
+int App::ApiPortFrom(const char* value) {
+  constexpr int kDefaultPort = 10248;
+  if (!value) return kDefaultPort;
+  const std::string_view text(value);
+  int port = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+    return -1;
+  return port;
+}
+
+int App::ApiPort = App::ApiPortFrom(std::getenv("QUORVIN_API_PORT"));
 
 namespace {
 // The command line's URL marker, matched byte for byte.
@@ -289,18 +303,26 @@ void App::MP_CommandLine() {
 }
 
 bool App::MP_KeepForFirstWindow(const std::string& text, const std::string& referer) {
-  if (!OpenTimer || firstRunAnswered_) return false;
-  waiting_.push_back({text, referer});
+  if (!FirstRunPending()) return false;
+  waiting_.push_back([text, referer] { myglobal::MG_DownloadWindowItemToroku(text, referer); });
   return true;
+}
+
+bool App::FirstRunPending() const {
+  return OpenTimer && !firstRunAnswered_;
 }
 
 void App::MP_FirstRunAnswered() {
   firstRunAnswered_ = true;
-  for (const Batch& b : std::exchange(waiting_, {}))
-    myglobal::MG_DownloadWindowItemToroku(b.text, b.referer);
+  for (const std::function<void()>& deliver : std::exchange(waiting_, {})) deliver();
 }
 
 void App::MP_BringUpDownloadWindow() {
+  // Before the first-run answer the window it opens is the one to bring up.
+  if (FirstRunPending()) {
+    waiting_.push_back([this] { MP_BringUpDownloadWindow(); });
+    return;
+  }
   if (pf::Ref<DownloadWindowBase> w = myglobal::MG_NewestDownloadWindow()) {
     w->Show();
     return;
@@ -311,7 +333,10 @@ void App::MP_BringUpDownloadWindow() {
 bool App::Event_HandleAppleEvent(const std::string& eventClass, const std::string& eventId,
                                  const std::string& directObject) {
   if (!pf::TextEq(eventClass, "misc") || !pf::TextEq(eventId, "uasw")) return false;
-  if (!directObject.empty()) myglobal::MG_OpenSingleDownloadWindow(directObject, "");
+  if (directObject.empty()) return true;
+  // Before the first-run answer the URLs wait for the window it opens, as all others do.
+  if (!MP_KeepForFirstWindow(directObject, ""))
+    myglobal::MG_OpenSingleDownloadWindow(directObject, "");
   return true;
 }
 
@@ -323,6 +348,7 @@ void App::Event_OpenDocument(const std::string& path) {
   // Without the start-up window the lines go where the local API's go, so that a document
   // opened before any window (or after the start-up window closed) is not lost.
   const bool startupWindow = Downloader && Downloader->ListBox1.Exists();
+  myglobal::IntakeRefusals refusals;  // one box for the document, not one a line
   do {
     const std::string line = in->ReadLine();
     if (line.empty()) continue;

@@ -37,8 +37,13 @@ class App : public pf::Application {
   };
   static Services& Hooks();
 
-  // The local API server's port (10248); tests pick a free one with 0.
+  // The local API server's port: 10248, or the one that QUORVIN_API_PORT names, so that a run
+  // of the program tests never meets the user's own Quorvin. In-process tests pick a free one
+  // with 0.
   static int ApiPort;
+  // The port for a value of QUORVIN_API_PORT: 10248 without one, the number from 1 to 65535,
+  // else -1 (the server then does not listen, and the error log says so).
+  static int ApiPortFrom(const char* value);
 
   // Properties.
   std::unique_ptr<StartupTimer> OpenTimer;  // the first-run timer, else nil
@@ -92,7 +97,8 @@ class App : public pf::Application {
   void MP_CommandLine();
   // URL text that finds no open download window: while the first-run dialog is still to be
   // answered it waits for the window the answer opens (true); else false, and the caller
-  // opens a window for it.
+  // opens a window for it. The incoming-URL event and a later start's call for a window
+  // wait the same way.
   bool MP_KeepForFirstWindow(const std::string& text, const std::string& referer);
   // The first-run dialog has closed: what waited goes to the newest download window, or to
   // one opened for it when the answer opened none.
@@ -112,11 +118,11 @@ class App : public pf::Application {
   // The log window commands share one toggle; `page` is the command's own page.
   bool ToggleLogWindow(int page);
 
-  struct Batch {
-    std::string text;
-    std::string referer;
-  };
-  std::vector<Batch> waiting_;  // URL text for the first download window
+  // True from the first-run timer's start until the dialog's answer.
+  bool FirstRunPending() const;
+
+  // What arrived before the first-run answer, to deliver once it is given.
+  std::vector<std::function<void()>> waiting_;
   bool firstRunAnswered_ = false;
   bool settingsComplete_ = false;
   bool saveFailureShown_ = false;

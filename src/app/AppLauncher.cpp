@@ -31,38 +31,78 @@ std::string LocalPath(const std::string& arg) {
   return pf::DecodingFromURLMBS(rest);
 }
 
+// What a launcher hands over for the desktop entry's %U, or what people type.
+bool IsTransferUrl(std::string_view arg) {
+  for (const std::string_view scheme : {"http://", "https://", "ftp://"})
+    if (pf::StartsWithText(arg, scheme)) return true;
+  return false;
+}
+
+// An option of ours: "-x" or "--word"; "-word" is the toolkit's (X11 style).
+bool IsOption(std::string_view arg) {
+  return (arg.size() == 2 && arg[0] == '-' && arg[1] != '-') ||
+         (arg.size() > 2 && arg.substr(0, 2) == "--");
+}
+
+bool StartsUrls(std::string_view arg) {
+  return arg.rfind("$URL", 0) == 0;
+}
+
+// The URL text as "$URL " takes it.
+std::string UrlText(std::string_view text) {
+  return pf::ReplaceAllB(pf::ReplaceAllB(text, "\"", ""), ",", "\r");
+}
+
 constexpr const char* kUsage =
-    "Usage: quorvin [FILE]... ['$URL URL[,URL]...']\n"
+    "Usage: quorvin [FILE | URL]... ['$URL URL[,URL]...']\n"
     "Starts Quorvin, or hands the URLs and URL list files to the instance already running.\n"
     "\n"
-    "  FILE           a URL list file (one URL per line) for the download window\n"
+    "  FILE           a URL list file (one URL per line) for the download window, also as a\n"
+    "                 file:// URL\n"
+    "  URL            an http, https or ftp URL for the download window, taken as $URL takes it\n"
     "  $URL a,b       URLs for the download window, separated by commas\n"
-    "  --help         print this help and exit\n"
-    "  --version      print the version and exit\n";
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n"
+    "An argument that is neither an existing file nor such a URL is ignored with a line on\n"
+    "standard error; any other option is refused.\n";
 }  // namespace
 
-std::optional<std::string> InfoText(const std::vector<std::string>& args,
-                                    std::string_view version) {
-  if (args.size() != 2) return std::nullopt;
-  if (args[1] == "--help" || args[1] == "-h") return std::string(kUsage);
-  if (args[1] == "--version") return "quorvin " + std::string(version) + "\n";
+std::optional<OptionAnswer> AnswerOptions(const std::vector<std::string>& args,
+                                          std::string_view version) {
+  for (size_t i = 1; i < args.size() && !StartsUrls(args[i]); ++i) {
+    const std::string& a = args[i];
+    if (!IsOption(a)) continue;
+    if (a == "--help" || a == "-h") return OptionAnswer{kUsage, "", 0};
+    if (a == "--version" || a == "-V")
+      return OptionAnswer{"quorvin " + std::string(version) + "\n", "", 0};
+    return OptionAnswer{"", "quorvin: unknown option " + a + "\n" + kUsage, 2};
+  }
   return std::nullopt;
 }
 
 Request ParseArguments(const std::vector<std::string>& args) {
   Request r;
-  const std::string line = pf::JoinFields(args, " ");
-  std::string text = pf::NthFieldB(line, kUrlMarker, 2);
-  text = pf::ReplaceAllB(text, "\"", "");
-  r.urlText = pf::ReplaceAllB(text, ",", "\r");
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i].rfind("$URL", 0) == 0) break;  // the URLs begin here
+  std::vector<std::string> urls;
+  for (size_t i = 1; i < args.size() && !StartsUrls(args[i]); ++i) {
+    if (IsTransferUrl(args[i])) {
+      urls.push_back(args[i]);
+      continue;
+    }
     const std::string path = LocalPath(args[i]);
-    if (path.empty()) continue;
     pf::FolderItem item(path);
-    if (item && item.Exists() && !item.Directory()) r.documents.push_back(item.AbsolutePath());
+    if (!path.empty() && item && item.Exists() && !item.Directory())
+      r.documents.push_back(item.AbsolutePath());
+    else
+      r.ignored.push_back(args[i]);
   }
+  const std::string marked = pf::NthFieldB(pf::JoinFields(args, " "), kUrlMarker, 2);
+  if (!marked.empty()) urls.push_back(marked);
+  r.urlText = UrlText(pf::JoinFields(urls, ","));
   return r;
+}
+
+std::string IgnoredText(const std::string& arg) {
+  return "quorvin: ignored, neither an existing file nor an http, https or ftp URL: " + arg + "\n";
 }
 
 std::vector<SingleInstance::Message> Messages(const Request& request) {
@@ -103,6 +143,8 @@ Claim ClaimInstance(SingleInstance& instance, const std::vector<SingleInstance::
 }
 
 FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& request) {
+  // The application reads its own URLs behind the marker; the plain URL arguments go there too.
+  app.SetCommandLine(std::string(kUrlMarker) + request.urlText);
   app.SetStartupDocuments(request.documents);
   instance.Received = [&app](const SingleInstance::Message& m) {
     if (m.kind == 'U')
@@ -119,9 +161,10 @@ FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& 
 FirstInstance::~FirstInstance() = default;
 
 int Main(int argc, char** argv) {
-  if (auto info = InfoText(std::vector<std::string>(argv, argv + argc), QUORVIN_VERSION)) {
-    std::fputs(info->c_str(), stdout);
-    return 0;
+  if (auto answer = AnswerOptions(std::vector<std::string>(argv, argv + argc), QUORVIN_VERSION)) {
+    std::fputs(answer->out.c_str(), stdout);
+    std::fputs(answer->err.c_str(), stderr);
+    return answer->status;
   }
   QApplication qt(argc, argv);
   QApplication::setApplicationName("Quorvin");
@@ -129,6 +172,7 @@ int Main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   std::vector<std::string> args(argv, argv + argc);
   const Request request = ParseArguments(args);
+  for (const std::string& arg : request.ignored) std::fputs(IgnoredText(arg).c_str(), stderr);
 
   SingleInstance instance;
   std::string failure;

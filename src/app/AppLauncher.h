@@ -15,18 +15,31 @@ class TermSignal;
 // application object and runs it.
 namespace AppLauncher {
 
-// What a command line asks of the application: the URL text after "$URL " (quotes
-// removed, commas made line separators) and the documents named before it.
+// What a command line asks of the application: the URL text (quotes removed, commas made
+// line separators) of the http, https and ftp arguments and of what follows "$URL ", the
+// documents named before the marker, and the arguments that are neither.
 struct Request {
   std::string urlText;
   std::vector<std::string> documents;  // absolute paths of existing files
+  std::vector<std::string> ignored;    // neither an existing file nor such a URL
 };
 // Files may also be named as file:// URLs, as desktop launchers pass them.
 Request ParseArguments(const std::vector<std::string>& args);
+// The line standard error gets for an ignored argument.
+std::string IgnoredText(const std::string& arg);
 
-// The text that `quorvin --help` or `quorvin --version` prints instead of starting (or
-// reaching a running instance); nullopt for any other command line.
-std::optional<std::string> InfoText(const std::vector<std::string>& args, std::string_view version);
+// What the options of a command line answer instead of starting (or reaching a running
+// instance): `--help` (`-h`) and `--version` (`-V`) print to standard output with status 0;
+// any other option of ours ("-v", "--x") is refused with the usage on standard error and
+// status 2. Only arguments before "$URL " count. Single-dash words such as "-platform" are
+// left to the toolkit. nullopt: the program starts.
+struct OptionAnswer {
+  std::string out;
+  std::string err;
+  int status = 0;
+};
+std::optional<OptionAnswer> AnswerOptions(const std::vector<std::string>& args,
+                                          std::string_view version);
 
 // The hand-over of a request to a running instance; a request with nothing in it asks the
 // running instance to bring up a download window.
@@ -40,13 +53,13 @@ enum class Claim { Run, Delivered, Failed };
 Claim ClaimInstance(SingleInstance& instance, const std::vector<SingleInstance::Message>& messages,
                     std::string* failure = nullptr, int waitMs = 10000);
 
-// The running instance's ties to the outside while it runs: the documents of its own
-// command line open once start-up has run, each hand-over of a later start reaches the App
+// The running instance's ties to the outside while it runs: the URLs and documents of its
+// own command line reach it at the end of start-up, each hand-over of a later start reaches the App
 // as an URL event, an opened document or a request for a download window, and SIGTERM runs
 // the normal quit.
 class FirstInstance {
  public:
-  // Before the App's Open, so that its own documents wait for the end of start-up.
+  // Before the App's Open, so that its own URLs and documents wait for the end of start-up.
   FirstInstance(App& app, SingleInstance& instance, const Request& request);
   ~FirstInstance();
   FirstInstance(const FirstInstance&) = delete;

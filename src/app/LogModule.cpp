@@ -30,13 +30,15 @@ std::string ClockText(const pf::Date& now) {
 }
 
 // Appends one line to a file in the history folder; a folder or file that cannot be made
-// drops the line (the callers must go on with their download).
+// drops the line (the callers must go on with their download). The lines hold whole URLs
+// (signed links, tokens in the query): the files are the user's alone, as the settings are.
 void AppendToHistoryFile(const std::string& fileName, const std::string& line) {
   pf::FolderItem logs = MP_HistoryFolder(true);
   if (logs.IsNil()) return;
   pf::FolderItem file = logs.Child(fileName);
   if (file.IsNil()) return;
-  std::unique_ptr<pf::TextOutputStream> out = pf::TextOutputStream::Append(file);
+  std::unique_ptr<pf::TextOutputStream> out =
+      pf::TextOutputStream::Append(file, /*ownerOnly=*/true);
   if (!out) return;
   out->WriteLine(line);
   out->Close();
@@ -84,7 +86,8 @@ pf::FolderItem MP_HistoryFolder(bool create) {
   if (folder.IsNil()) return {};
   if (!folder.Directory()) return {};
   pf::FolderItem logs = folder.Child(kHistoryFolderName);
-  if (create && !logs.Exists()) logs.CreateAsFolder();
+  // Made by us, it is ours alone like the files in it; a folder that exists is left as it is.
+  if (create && !logs.Exists() && logs.CreateAsFolder()) logs.SetOwnerOnly();
   if (!logs.Directory()) return {};
   return logs;
 }

@@ -21,7 +21,8 @@ void MG_ErrorLogPrint(std::string_view message);
 // Writes "hh:mm:ss TAB result TAB fileName TAB url TAB size TAB comment" to today's day file
 // (Pref.Log_hozon = 1) and to "backuplog.txt" and the open log window (Pref.Log_kiroku = 1).
 // No field carries a URL's "user:password@", and a TAB, CR or LF inside a field is written as
-// a space, so that every line reads back as the six fields it was written with.
+// a space, so that every line reads back as the six fields it was written with. Both files
+// are owner-only (0600), ones that existed too.
 void MG_Log(std::string_view result, std::string_view url, std::string_view fileName,
             std::string_view size, std::string_view comment);
 

@@ -1,7 +1,9 @@
 #include "app/QuorviApiSocket.h"
 
 #include <exception>
+#include <string>
 
+#include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "http/HeaderField.h"
 #include "platform/core/MsgBox.h"
@@ -73,8 +75,15 @@ void QuorviApiSocket::Event_DataAvailable() {
   if (finished_) return;
   message_ += ReadAll();
   if (message_.empty()) return;
-  // Over the cap, or not a message at all: nothing of it is queued.
-  if (message_.size() > kMaxMessage || message_.front() != '$') return Finish(false);
+  // Not a message at all: ignored, as the protocol says. Over the cap: nothing of it is
+  // queued, and the error log says so, since the sender is told nothing.
+  if (message_.front() != '$') return Finish(false);
+  if (message_.size() > kMaxMessage) {
+    LogModule::MG_ErrorLogPrint("System Error - QuorviApiSocket<Read> a local API message over " +
+                                std::to_string(kMaxMessage >> 20) +
+                                " MiB was dropped: nothing of it was queued");
+    return Finish(false);
+  }
   idle_.SetMode(pf::Timer::kSingle);  // restarts the idle wait
 }
 

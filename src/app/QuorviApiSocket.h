@@ -9,10 +9,10 @@
 #include "platform/net/TCPSocket.h"
 
 // One connection of the local API: it collects one local API message until the peer closes,
-// the peer stays silent for kIdleMs, or kMaxMessage bytes are passed (then nothing is queued),
-// hands the message to MP_API and closes. A connection that has not ended kDeadlineMs after
-// it was accepted (DeadlineMs) is closed without effect, so slow or silent peers cannot hold the
-// port. Nothing is ever written back.
+// the peer stays silent for kIdleMs, or kMaxMessage bytes are passed (then nothing is queued
+// and the error log says so), hands the message to MP_API and closes. A connection that has
+// not ended kDeadlineMs after it was accepted (DeadlineMs) is closed without effect, so slow or
+// silent peers cannot hold the port. Nothing is ever written back.
 class QuorviApiSocket : public pf::TCPSocket {
  public:
   static constexpr std::size_t kMaxMessage = 1024 * 1024;

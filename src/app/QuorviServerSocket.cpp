@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <optional>
 #include <string>
 
 #include "app/LogModule.h"
@@ -22,16 +21,20 @@ std::unique_ptr<pf::TCPSocket> QuorviServerSocket::Event_AddSocket() {
 }
 
 bool QuorviServerSocket::Event_ConnectionRequest(int descriptor) {
-  const std::optional<uid_t> owner = pf::LoopbackPeerOwner(descriptor);
-  if (owner && *owner == geteuid()) return true;
+  // Asked at once, before anything is read: a sender that is still connected, or has only just
+  // closed, is seen with its owner where the kernel shows one. One that has left no owner is
+  // served, as the protocol's senders close right after sending.
+  const pf::PeerOwner peer = pf::LoopbackPeerOwner(descriptor);
+  using Kind = pf::PeerOwner::Kind;
+  if (peer.kind == Kind::Gone || (peer.kind == Kind::Owned && peer.uid == geteuid())) return true;
   // Another user could fill the log at will: one line a minute at most.
   const int64_t now = pf::Clock::Current().ElapsedMicros();
   if (lastRefusalLog_ < 0 || now - lastRefusalLog_ >= kRefusalLogMicros) {
     lastRefusalLog_ = now;
-    LogModule::MG_ErrorLogPrint(
-        "System Error - QuorviServerSocket<Accept> a connection from " +
-        (owner ? "user " + std::to_string(*owner) : std::string("an unknown user")) +
-        " was closed: the local API serves only its own user");
+    LogModule::MG_ErrorLogPrint("System Error - QuorviServerSocket<Accept> a connection from " +
+                                (peer.kind == Kind::Owned ? "user " + std::to_string(peer.uid)
+                                                          : std::string("an unknown user")) +
+                                " was closed: the local API serves only its own user");
   }
   return false;
 }

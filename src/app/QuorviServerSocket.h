@@ -8,9 +8,10 @@
 // The local API server (myglobal::g_QuorviApiSocket): listens on 127.0.0.1 only and serves each
 // connection with a QuorviApiSocket. Past MaximumSocketsConnected it stops accepting until a
 // connection ends, so a burst waits instead of being refused. A failure to listen is written
-// to the error log; the application runs on without the local API. Only connections whose
-// other end belongs to the user running the application are served; any other is closed at
-// once (a line in the error log, once a minute at most).
+// to the error log; the application runs on without the local API. A connection whose other
+// end is held by another user, or whose other end cannot be looked up, is closed at once (a
+// line in the error log, once a minute at most); one whose sender has closed and left no
+// owner to be seen is served, since who sent it can no longer be told.
 class QuorviServerSocket : public pf::ServerSocket {
  public:
   QuorviServerSocket();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/IntakeRefusals.h"
 #include "app/LogModule.h"
 #include "http/Url.h"
 #include "platform/text/Utf8.h"
@@ -11,14 +12,17 @@ namespace myglobal {
 
 namespace {
 constexpr int64_t kShownCharacters = 100;
-}
+constexpr std::string_view kTooLongText = "64 KiB を超える URL のため、登録しませんでした: ";
+}  // namespace
 
 bool MG_UrlTooLong(std::string_view url, std::string_view where) {
   if (url.size() <= kMaxUrlBytes) return false;
-  LogModule::MG_ErrorLogPrint(
-      "URL Error - " + std::string(where) + " a URL of " + std::to_string(url.size()) +
-      " bytes, over " + std::to_string(kMaxUrlBytes) +
-      ", was not queued: " + pf::Left(http::RemoveUserInfo(url), kShownCharacters) + "...");
+  const std::string shown = http::RemoveUserInfo(url);
+  LogModule::MG_ErrorLogPrint("URL Error - " + std::string(where) + " a URL of " +
+                              std::to_string(url.size()) + " bytes, over " +
+                              std::to_string(kMaxUrlBytes) +
+                              ", was not queued: " + pf::Left(shown, kShownCharacters) + "...");
+  IntakeRefusals::Refuse(std::string(kTooLongText) + IntakeRefusals::Head(shown, kShownCharacters));
   return true;
 }
 

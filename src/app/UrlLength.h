@@ -10,7 +10,7 @@ namespace myglobal {
 inline constexpr std::size_t kMaxUrlBytes = 64 * 1024;
 
 // True, with one error-log line naming `where` and the URL's beginning, when `url` is longer
-// than kMaxUrlBytes.
+// than kMaxUrlBytes; the user is told too (IntakeRefusals).
 bool MG_UrlTooLong(std::string_view url, std::string_view where);
 
 }  // namespace myglobal

@@ -18,6 +18,7 @@
 #include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/ScriptOptionPanel.h"
 #include "downloadwindow/SourcePool.h"
+#include "downloadwindow/SplitFallback.h"
 #include "fetch/PageSourceWindow.h"
 #include "fetch/SoceGetHTTPSocket.h"
 #include "fetch/myHttpSocket.h"
@@ -643,15 +644,27 @@ class DownloadWindow : public DownloadWindowBase,
   // only a try that got beyond every earlier one starts the count again, so an item that
   // fails the same way every time runs out of retries.
   bool MP_RetryLater(const std::string& text, double reached = 0);
-  // Bytes the file of the single transfer holds now; 0 before its file was chosen.
+  // Bytes the file of the single transfer holds now; 0 before the transfer made or opened it.
   double MP_SingleReached() const;
+  // The item's own URL as the user handed it over: its record's, which a retry or a start
+  // after a stop keeps while the URL field holds where a redirect led. Partial files and
+  // segment folders are marked and judged by it.
+  std::string MP_ItemURL() const;
+  // The single transfer made or opened `file` for the item (either back end).
+  void MP_SingleFileOpened(const pf::FolderItem& file);
+  // A single try failed with `code` (`closedShort`: the server closed before the end of a
+  // body of known size): true when it is tried again, continuing the file this try wrote.
+  bool MP_SingleRetry(int code, const std::string& text, bool closedShort = false);
   // The split's reach: the most bytes each segment file has held, summed.
   double MP_SplitReached();
   // Ends the current item as failed: status text, the error log and the history, then the
   // next item.
   void MP_ItemError(const std::string& text, const std::string& fileName,
                     const std::string& logPrefix = "Download Error - ");
-  void MP_SegmentRestart(int k, const std::string& text);
+  void MP_SegmentRestart(int k, int code, const std::string& text);
+  // Where a split would give up after a failure with `code`: true when the item goes on over
+  // one connection instead (its segment folder gone).
+  bool MP_SplitFallBack(int code);
   // Ends a split item as failed; the segment files of curl go with it.
   void MP_SplitGiveUp(const std::string& text);
   // The item's SegmentFolder "~" + file name, when it is a folder (never a link).
@@ -671,14 +684,17 @@ class DownloadWindow : public DownloadWindowBase,
   // it, whatever the same-name policy says of an existing file, also where the file system
   // keeps no mark of it. Cleared when the queue moves on.
   std::string p_ResumePartialName;
-  pf::FolderItem p_SingleTarget;  // per-download; the file the single transfer writes
+  // per-download; the file the single transfer made or opened, as it reported it
+  pf::FolderItem p_SingleTarget;
   double p_RetryReached = 0;      // the most bytes any earlier try of the current item left
   bool p_LastItemFailed = false;  // the item just ended failed
   int32_t p_BatchDepth = 0;       // URL batches being read
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
   std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
   std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure
+  std::array<bool, 5> p_SegmentOnCurl{};         // per-download; its last start was a curl one
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
+  SplitFallback p_SplitFallback;                 // per-item; the split went over to one connection
   double p_ProgressShownTicks = 0;               // when the segment progress was last shown
   Item p_JointItem;                              // what the join works on, copied for it
 

@@ -27,11 +27,10 @@ double ReceivedBytes(const std::string& text) {
 
 }  // namespace
 
-void DownloadWindow::curlShell1_DownloadStart(curlShell& shell, const std::string& fileName,
-                                              const pf::FolderItem& folder) {
+void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string& fileName,
+                                              const pf::FolderItem&) {
   StaticText5->SetText(fileName);
   p_SingleHistoryName = fileName;
-  p_SingleTarget = folder.IsNil() ? pf::FolderItem() : folder.Child(shell.FileName);
   EditField1->SetReadOnly(true);
   ProgressBar1->SetVisible(true);
   ProgressBar1->SetMaximum(100);
@@ -50,12 +49,7 @@ void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::s
                                               const std::string&, const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
   // A body cut short leaves its partial file, which the retry resumes, as over a socket.
-  const bool cut = code == 17 && MP_SingleReached() > 0;
-  if ((code == 8 || code == 9 || code == 11 || cut) && MP_RetryLater(text, MP_SingleReached())) {
-    if (!p_SingleTarget.IsNil()) p_ResumePartialName = p_SingleTarget.Name();
-    MP_Stop();
-    return;
-  }
+  if (MP_SingleRetry(code, text)) return;
   // The error text also shows on the status line, as after a socket's failure.
   MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName);
 }

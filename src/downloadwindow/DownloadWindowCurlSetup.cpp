@@ -53,6 +53,7 @@ void DownloadWindow::CurlSingleStart(const TransferSetup& item, const std::strin
   c.CRCHash = item.Text(TransferSetup::kCRCHash);
   c.FormSendText = item.Text(TransferSetup::kFormSendText);
   c.OwnPartialName = p_ResumePartialName;
+  c.ItemURL = MP_ItemURL();
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;

@@ -5,12 +5,11 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
-#include "http/SafeName.h"
 #include "platform/io/StandardFolder.h"
-#include "platform/text/Numbers.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "transfer/DirCreateClass.h"
+#include "transfer/PartialMark.h"
 
 bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
   pf::FolderItem folder;
@@ -73,16 +72,6 @@ pf::FolderItem DownloadWindow::MP_CreateDirCheck(const pf::FolderItem& folder,
 }
 
 std::string DownloadWindow::MP_SameFileName(const std::string& name, const pf::FolderItem& folder) {
-  const size_t dot = name.rfind('.');
-  const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-  int n = 1;
-  if (!folder.IsNil()) {
-    for (; n < 10000; ++n) {
-      const std::string candidate = http::SafePathComponent(base + pf::Str(n) + extension);
-      const pf::FolderItem item = candidate.empty() ? pf::FolderItem() : folder.Child(candidate);
-      if (item.IsNil() || !item.Exists()) break;
-    }
-  }
-  return http::SafePathComponent(base + pf::Str(n) + extension);
+  // The finder of the transfers: a link counts as taken; "" when every number is.
+  return transfer::PartialMark::NumberedName(folder, name, MP_ItemURL()).name;
 }

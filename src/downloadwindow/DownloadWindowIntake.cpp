@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/BrowserURL.h"
+#include "app/IntakeRefusals.h"
 #include "app/TextConversion.h"
 #include "app/URLBatch.h"
 #include "app/UrlLength.h"
@@ -94,6 +95,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
     explicit Reading(int32_t& d) : depth(d) { ++depth; }
     ~Reading() { --depth; }
   } reading(p_BatchDepth);
+  // What the batch cannot queue is told in one box once it is read.
+  myglobal::IntakeRefusals refusals;
   // Lines end as the program that handed the text over ends them: LF, CR LF or CR.
   for (const std::string& raw : URLBatch::Lines(text)) {
     // Background mode closes the window at its first URL; the rest of the batch has no
@@ -125,16 +128,23 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
       plain = expander(line, expanded, 0);
     }
     if (plain.empty()) {
+      bool refused = false;
       for (const std::string& element : expanded) {
         if (!ListBox1.Exists()) return;
         const std::string url = element.empty() ? "" : AcceptedExpanded(element);
+        refused = refused || (url.empty() && !element.empty());
         if (!url.empty() && !myglobal::MG_UrlTooLong(url, kIntakeName))
           MP_AddDownloadItem(url, batchReferer, "", "", "");
       }
+      // A pattern whose URLs no queue takes is told once, not once a URL.
+      if (refused) myglobal::IntakeRefusals::NotAUrl(line, kIntakeName);
       continue;
     }
     const std::string url = AcceptedPlain(plain);
-    if (!url.empty()) MP_AddDownloadItem(url, batchReferer, "", "", "");
+    if (url.empty())
+      myglobal::IntakeRefusals::NotAUrl(plain, kIntakeName);
+    else
+      MP_AddDownloadItem(url, batchReferer, "", "", "");
   }
   if (pref.AutoDL == 1 && ListBox1.Exists()) {
     AutoDownloadTimer->SetPeriod(5000);

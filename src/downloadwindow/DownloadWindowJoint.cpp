@@ -9,6 +9,7 @@
 #include "http/Url.h"
 #include "platform/core/Post.h"
 #include "platform/text/Numbers.h"
+#include "transfer/SegmentFolder.h"
 
 void DownloadWindow::MP_JointFileSizePrint(int32_t index, double bytes) {
   p_DownloadSize[index] = bytes;
@@ -50,7 +51,7 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
   p_JointItem = {p_SegmentDownloadFolder, p_OriginalURL, p_Comment, p_ModifiedDate,
                  http::RemoveUserInfo(EditField1->Text())};
   const pf::FolderItem seg =
-      pf::GetFolderItem(p_SegmentDownloadFolder.NativePath()).Child("~" + p_FileName);
+      transfer::SegmentFolder(pf::GetFolderItem(p_SegmentDownloadFolder.NativePath()), p_FileName);
   task->p_outF = seg.IsNil() ? pf::FolderItem() : seg.Child("segment0");
   for (int i = 1; i <= 4; ++i) {
     task->p_inF[i] = seg.IsNil() ? pf::FolderItem() : seg.Child("segment" + pf::Str(i));

@@ -91,6 +91,10 @@ void DownloadWindow::MakeProbeAndSingleSockets() {
                        const std::string& name) {
         w.DownloadSocket1_I_DownloadStart(s, total, resumeFrom, name);
       });
+  DownloadSocket1->I_FileOpened =
+      Guarded(this, [](DownloadWindow& w, DownloadSocket&, const pf::FolderItem& file) {
+        w.MP_SingleFileOpened(file);
+      });
   DownloadSocket1->DownloadError =
       Guarded(this, [](DownloadWindow& w, DownloadSocket& s, int code, const std::string& name,
                        const std::string& url, const std::string& reason) {
@@ -138,6 +142,9 @@ void DownloadWindow::MakeShells() {
   single.DownloadStart =
       Guarded(this, [](DownloadWindow& w, curlShell& c, const std::string& n,
                        const pf::FolderItem& f) { w.curlShell1_DownloadStart(c, n, f); });
+  single.FileOpened = Guarded(this, [](DownloadWindow& w, curlShell&, const pf::FolderItem& file) {
+    w.MP_SingleFileOpened(file);
+  });
   single.DownloadProcess = Guarded(
       this, [](DownloadWindow& w, curlShell& c, int percent, const std::string& of,
                const std::string& left, const std::string& speed, const std::string& received) {

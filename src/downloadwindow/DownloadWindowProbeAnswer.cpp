@@ -10,7 +10,9 @@
 #include "http/SafeName.h"
 #include "platform/text/MD5.h"
 #include "platform/text/Numbers.h"
+#include "transfer/DownloadErrorCode.h"
 #include "transfer/PartialMark.h"
+#include "transfer/SegmentFolder.h"
 
 int DownloadWindow::MP_SameNamePolicy() const {
   const std::string key = ItemStore::Key(p_StageIndex, 22);
@@ -62,13 +64,15 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   bool single = name.empty();
   const int policy = MP_SameNamePolicy();
   // The item's own partial file goes on over one connection unless it is to be overwritten:
-  // after a short body the window knows it; after a restart its mark names this URL (the
-  // policies that number a taken name look for it under the numbered names too).
+  // after a short body the window knows it; after a restart its mark names the item's URL,
+  // never where a redirect led (the policies that number a taken name look for it under the
+  // numbered names too).
+  const std::string itemURL = MP_ItemURL();
   const bool ownPartial = !p_ResumePartialName.empty() ||
                           (taken && policy != 2 &&
-                           (transfer::PartialMark::Owns(existing, finalURL) ||
+                           (transfer::PartialMark::Owns(existing, itemURL) ||
                             ((policy == 0 || policy == 3) &&
-                             transfer::PartialMark::NumberedName(target, name, finalURL).own)));
+                             transfer::PartialMark::NumberedName(target, name, itemURL).own)));
   if (ownPartial) single = true;
   switch (ownPartial ? -1 : policy) {
     case 1:
@@ -86,16 +90,25 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
       break;
     case 3:
       p_FileName = taken ? MP_SameFileName(name, target) : name;
+      if (p_FileName.empty()) {  // every number is taken
+        MP_ItemError(DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), ""),
+                     name);
+        return;
+      }
       break;
     default:
       p_FileName = name;
       break;
   }
-  // Segment files are continued only in this URL's own segment folder: one that another
-  // download left is kept as it is, and this item goes over one connection.
-  if (!single && p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize &&
-      !transfer::PartialMark::ClaimFolder(target.Child("~" + p_FileName), finalURL))
-    single = true;
+  // Segment files are continued only in this item's own segment folder: one that another
+  // download left is kept as it is, and this item goes over one connection. The give-up finds
+  // the folder claimed here even when no segment has started.
+  if (!single && p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize) {
+    if (transfer::PartialMark::ClaimFolder(transfer::SegmentFolder(target, p_FileName), itemURL))
+      p_SegmentDownloadFolder = target;
+    else
+      single = true;
+  }
   EditField1->SetText(finalURL);
   InfoDownloadSocket1->MP_Initialize();
   if (single || !(p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize)) {

@@ -30,6 +30,7 @@ void DownloadWindow::MP_StartPush() {
   p_RetryCount = 0;
   p_RetryReached = 0;
   p_ResumePartialName.clear();
+  p_SplitFallback.Reset();
   MP_TotalCountInfo(false);
   if (p_DownloadStartCheck || PushButton1->Caption() == "中止") {
     StaticText4->SetText("中止");
@@ -72,6 +73,7 @@ void DownloadWindow::MP_Stop() {
     p_SegmentRetryCount[i] = 0;
     p_SegmentReached[i] = 0;
     p_SegmentTryBase[i] = 0;
+    p_SegmentOnCurl[i] = false;
     ProgressBar2(i).SetVisible(false);
     ProgressBar2(i).SetMaximum(0);
   }
@@ -94,6 +96,7 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   if (!immediate) {
     // Another item: its retries are its own.
     p_ResumePartialName.clear();
+    p_SplitFallback.Reset();
     p_RetryCount = 0;
     p_RetryReached = 0;
     if (ListBox1->ListCount() == 0) {
@@ -188,7 +191,8 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
     // Nothing fetches this scheme: the item waits for the button.
   } else if (!post.empty() || p_bunkatuDL == 1) {
     MP_SigleDownloadStart(immediate, CheckBox2->Value());
-  } else if (p_itijiBunkatsuDLStop) {
+  } else if (p_itijiBunkatsuDLStop || p_SplitFallback.Taken()) {
+    // A split that got nowhere is not tried again for the same item.
     p_itijiBunkatsuDLStop = false;
     MP_SigleDownloadStart(immediate, CheckBox2->Value());
   } else {
@@ -202,13 +206,15 @@ void DownloadWindow::MP_BunkatuCheck(bool ticked) {
 
 bool DownloadWindow::MP_RetryLater(const std::string& text, double reached) {
   // A probe answer or a transfer start is no step forward: a server that answers and then
-  // fails the same way would be tried for ever. Only bytes beyond the furthest any earlier
-  // try saved earn the item its retries again.
+  // fails the same way would be tried for ever. A try that saved bytes beyond the furthest
+  // any earlier try did spends nothing, whatever the count (also none), and earns the item
+  // its retries again.
   if (reached > p_RetryReached) {
     p_RetryReached = reached;
     p_RetryCount = 0;
+  } else {
+    ++p_RetryCount;
   }
-  ++p_RetryCount;
   if (p_RetryCount <= myglobal::Pref.Retry) {
     StaticText4->SetText(text + " /リトライ" + pf::Str(p_RetryCount) + "/" +
                          pf::Str(myglobal::Pref.Retry));
@@ -225,6 +231,29 @@ bool DownloadWindow::MP_RetryLater(const std::string& text, double reached) {
 double DownloadWindow::MP_SingleReached() const {
   if (p_SingleTarget.IsNil() || p_SingleTarget.IsLink() || !p_SingleTarget.Exists()) return 0;
   return static_cast<double>(p_SingleTarget.Length());
+}
+
+std::string DownloadWindow::MP_ItemURL() const {
+  const std::string stored =
+      p_ListInfo ? p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 0), std::string()) : "";
+  return !stored.empty() ? stored : p_OriginalURL;
+}
+
+void DownloadWindow::MP_SingleFileOpened(const pf::FolderItem& file) {
+  p_SingleTarget = file;
+}
+
+bool DownloadWindow::MP_SingleRetry(int code, const std::string& text, bool closedShort) {
+  // What the try reached is what it wrote into the file it made or opened itself: an old
+  // file of the name that it never wrote to is neither its reach nor a file to go on with.
+  const double reached = MP_SingleReached();
+  // A connection lost once the body had begun is retried as a close before the end is.
+  const bool retried =
+      closedShort || code == 8 || code == 9 || code == 11 || (code == 17 && reached > 0);
+  if (!retried || !MP_RetryLater(text, reached)) return false;
+  if (!p_SingleTarget.IsNil()) p_ResumePartialName = p_SingleTarget.Name();
+  MP_Stop();
+  return true;
 }
 
 void DownloadWindow::MP_ItemError(const std::string& text, const std::string& fileName,

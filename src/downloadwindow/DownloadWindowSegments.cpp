@@ -6,11 +6,12 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
-#include "http/SafeName.h"
 #include "platform/core/Post.h"
 #include "platform/net/SocketError.h"
 #include "platform/text/Numbers.h"
 #include "transfer/DownloadErrorCode.h"
+#include "transfer/PartialMark.h"
+#include "transfer/SegmentFolder.h"
 #include "transfer/curlShell.h"
 
 void DownloadWindow::SpeedDownloadSocket1_Connected(Member<SpeedDownloadSocket>&) {
@@ -50,7 +51,7 @@ void DownloadWindow::SpeedDownloadSocket1_Error(Member<SpeedDownloadSocket>& soc
     return;
   }
   // Closed before the range was complete: the segment continues from its partial file.
-  MP_SegmentRestart(k,
+  MP_SegmentRestart(k, 17,
                     DownloadErrorText(17, transfer::SocketFailureText(pf::kSocketLostConnection)));
 }
 
@@ -76,13 +77,12 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
     MP_SplitGiveUp(text);
     return;
   }
-  MP_SegmentRestart(k, text);
+  MP_SegmentRestart(k, code, text);
 }
 
 pf::FolderItem DownloadWindow::MP_SegmentFolder() const {
   if (p_SegmentDownloadFolder.IsNil() || p_FileName.empty()) return {};
-  const pf::FolderItem folder =
-      p_SegmentDownloadFolder.Child(http::SafePathComponent("~" + p_FileName));
+  const pf::FolderItem folder = transfer::SegmentFolder(p_SegmentDownloadFolder, p_FileName);
   if (folder.IsNil() || folder.IsLink() || !folder.Directory()) return {};
   return folder;
 }
@@ -106,26 +106,32 @@ double DownloadWindow::MP_SplitReached() {
 }
 
 void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
-  // Segments of curl are fetched whole again by any later try: nothing of them is kept.
-  const pf::FolderItem folder = CheckBox2->Value() ? MP_SegmentFolder() : pf::FolderItem();
+  // Segments of curl are fetched whole again by any later try: nothing of them is kept. The
+  // back end is the one each segment last ran on, whatever the box says now.
+  const pf::FolderItem folder = MP_SegmentFolder();
+  const std::array<bool, 5> onCurl = p_SegmentOnCurl;
   MP_ItemError(text, p_FileName);
   if (folder.IsNil()) return;
   for (int i = 0; i < 5; ++i) {
     const pf::FolderItem part = folder.Child("segment" + std::to_string(i));
-    if (!part.IsNil() && part.Exists() && !part.Directory()) part.Delete();
+    if (onCurl[i] && !part.IsNil() && part.Exists() && !part.Directory()) part.Delete();
   }
-  folder.Delete();  // only when nothing else is in it
+  // Only when nothing else is in it: also the folder the claim made for segments that never
+  // started.
+  if (folder.Delete()) transfer::PartialMark::Clear(folder);
 }
 
-void DownloadWindow::MP_SegmentRestart(int k, const std::string& text) {
+void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text) {
   // The restart is spent unless the split got beyond what it held when this segment last
   // failed: a segment that a busy server turns away while the others move on keeps its turn,
-  // and a segment fetched again as far as before gets nothing back.
+  // and a segment fetched again as far as before gets nothing back. A split that moved on
+  // spends nothing, whatever the count (also none).
   const double reached = MP_SplitReached();
-  if (reached > p_SegmentTryBase[k]) p_SegmentRetryCount[k] = 0;
+  const bool moved = reached > p_SegmentTryBase[k];
   p_SegmentTryBase[k] = reached;
-  if (++p_SegmentRetryCount[k] > myglobal::Pref.Retry) {
-    MP_SplitGiveUp(text);
+  p_SegmentRetryCount[k] = moved ? 0 : p_SegmentRetryCount[k] + 1;
+  if (p_SegmentRetryCount[k] > myglobal::Pref.Retry) {
+    if (!MP_SplitFallBack(code)) MP_SplitGiveUp(text);
     return;
   }
   // Never nested inside the event that reported the failure, and spaced like a retry.

@@ -118,6 +118,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   d.FileBufferSize = item.BufferBytes();
   d.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
   d.SaveFilename = item.Text(TransferSetup::kSaveFileName);
+  d.ItemURL = MP_ItemURL();
   if (!p_ResumePartialName.empty()) {  // a retry resumes the partial file an earlier try left
     d.SameFileName = 0;
     d.SaveFilename = p_ResumePartialName;
@@ -159,6 +160,7 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
+  p_SegmentOnCurl[static_cast<size_t>(index)] = CheckBox2->Value();
   if (CheckBox2->Value())
     return CurlSegmentStart(index, startOffset, item, url, proxy.host, proxy.port, referer);
 

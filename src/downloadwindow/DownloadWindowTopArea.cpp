@@ -7,6 +7,7 @@
 #include "app/S_WindowText.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "http/URIed.h"
+#include "platform/text/Bytes.h"
 #include "platform/ui/Desktop.h"
 
 bool DownloadWindow::EditField1_MouseDown(allEditfield& field, int, int) {
@@ -15,13 +16,13 @@ bool DownloadWindow::EditField1_MouseDown(allEditfield& field, int, int) {
 
 void DownloadWindow::EditField1_Open(allEditfield&) {}
 
-// Several lines pasted or dropped into the URL field: the first stays there, the others are
-// queued.
+// Several lines pasted or dropped into the URL field: the first (the field's own text when it
+// had one) stays there without its blanks, the others are queued.
 void DownloadWindow::EditField1_TextChange(allEditfield& field) {
   const std::string text = field.Text();
   const size_t end = text.find('\r');
   if (end == std::string::npos) return;
-  field.SetText(text.substr(0, end));
+  field.SetText(pf::Trim(text.substr(0, end)));
   MP_ReadDownloadList(text.substr(end + 1), "", false);
 }
 

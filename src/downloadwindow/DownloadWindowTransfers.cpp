@@ -23,11 +23,10 @@ void DownloadWindow::DownloadSocket1_Connected(DownloadSocket&) {
   ProgressBar1->SetVisible(true);
 }
 
-void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket& socket, double total,
+void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double total,
                                                      double resumeFrom, const std::string& name) {
   StaticText5->SetText(name);
   p_SingleHistoryName = name;
-  p_SingleTarget = socket.DownloadItem;
   if (total > -1) {
     ProgressBar1->SetMaximum(100);
     ProgressBar1->SetValue(0);
@@ -55,13 +54,7 @@ void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
     MP_ItemError(text, fileName);
     return;
   }
-  // A connection lost once the body had begun is retried as a close before the end is.
-  const bool cut = code == 17 && MP_SingleReached() > 0;
-  if ((code == 8 || code == 9 || code == 11 || cut) && MP_RetryLater(text, MP_SingleReached())) {
-    if (!p_SingleTarget.IsNil()) p_ResumePartialName = p_SingleTarget.Name();
-    MP_Stop();
-    return;
-  }
+  if (MP_SingleRetry(code, text)) return;
   MP_ItemError(text, fileName);
 }
 
@@ -89,10 +82,6 @@ void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
   // from the partial file.
   const std::string text =
       DownloadErrorText(17, transfer::SocketFailureText(pf::kSocketLostConnection));
-  if (MP_RetryLater(text, MP_SingleReached())) {
-    p_ResumePartialName = p_SingleHistoryName;
-    MP_Stop();
-    return;
-  }
+  if (MP_SingleRetry(17, text, true)) return;
   MP_ItemError(text, p_SingleHistoryName);
 }

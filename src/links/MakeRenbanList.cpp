@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "app/IntakeRefusals.h"
 #include "app/LogModule.h"
 #include "http/Url.h"
 #include "links/RomanRenban.h"
 #include "links/YieldSlice.h"
 #include "platform/core/CatchAtEnd.h"
-#include "platform/core/MsgBox.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "platform/text/Numbers.h"
@@ -78,17 +78,17 @@ Range Split(std::string_view text) {
   return r;
 }
 
-// Every entry holds at least one byte, so a count past the text bound is past the bound
-// whatever its exact value: kRenbanTextCap + 1 stands for all of them.
-constexpr int64_t kPastTheBound = kRenbanTextCap + 1;
+// A count past the entry bound is past it whatever its exact value: kRenbanEntryCap + 1
+// stands for all of them.
+constexpr int64_t kPastTheBound = kRenbanEntryCap + 1;
 
 // The number of values.
 int64_t Count(const Range& r) {
   if (r.tooLarge) return kPastTheBound;
   if (r.to < r.from) return 0;
   const uint64_t span = static_cast<uint64_t>(r.to) - static_cast<uint64_t>(r.from);
-  return span >= static_cast<uint64_t>(kRenbanTextCap) ? kPastTheBound
-                                                       : static_cast<int64_t>(span) + 1;
+  return span >= static_cast<uint64_t>(kRenbanEntryCap) ? kPastTheBound
+                                                        : static_cast<int64_t>(span) + 1;
 }
 
 // The passes after the first range: one per "[" when the brackets pair up and there is more
@@ -108,27 +108,30 @@ std::string Widest(const Range& r) {
 
 enum class Refusal { None, Descending, TooLarge };
 
+// The memory an entry like `entry` takes.
+int64_t Cost(const std::string& entry) {
+  return static_cast<int64_t>(entry.size()) + kRenbanEntryCost;
+}
+
 // What the passes will make of url's own entries, worked out on one representative entry
 // per pass: every entry of a pass has the same later ranges, since values hold no brackets.
-// The bound is on the bytes of URL text the passes go through, not on the count, so that a
-// million short URLs pass while a long URL full of one-value ranges cannot keep the thread
-// busy for minutes or fill the memory.
+// Both bounds are checked before anything is made, the memory one over every pass.
 Refusal Check(std::string_view url, const Range& first) {
   int64_t total = Count(first);
   if (total == 0) return Refusal::Descending;
+  if (total > kRenbanEntryCap) return Refusal::TooLarge;
   std::string entry = Widest(first);
-  if (total > kRenbanTextCap / static_cast<int64_t>(entry.size())) return Refusal::TooLarge;
-  int64_t work = total * static_cast<int64_t>(entry.size());
+  if (total > kRenbanMemoryCap / Cost(entry)) return Refusal::TooLarge;
+  int64_t memory = total * Cost(entry);
   for (int64_t pass = PassCount(url); pass > 0 && HasBrackets(entry); --pass) {
     const Range next = Split(entry);
     const int64_t n = Count(next);
     if (n == 0) return Refusal::Descending;
-    if (total > kRenbanTextCap / n) return Refusal::TooLarge;
+    if (n > kRenbanEntryCap / total) return Refusal::TooLarge;
     total *= n;
     entry = Widest(next);
-    if (total > (kRenbanTextCap - work) / static_cast<int64_t>(entry.size()))
-      return Refusal::TooLarge;
-    work += total * static_cast<int64_t>(entry.size());
+    if (total > (kRenbanMemoryCap - memory) / Cost(entry)) return Refusal::TooLarge;
+    memory += total * Cost(entry);
   }
   return Refusal::None;
 }
@@ -142,11 +145,12 @@ void Refuse(Refusal why, std::string_view url) {
     return;
   }
   LogModule::MG_ErrorLogPrint("Sequence Error - MG_MakeRenbanList more than " +
-                              std::to_string(kRenbanTextCap >> 20) + " MiB of URLs: " + shown);
+                              std::to_string(kRenbanEntryCap) + " URLs or " +
+                              std::to_string(kRenbanMemoryCap >> 30) + " GiB of them: " + shown);
   // A pattern can be as long as a URL may be: the alert shows its beginning.
   constexpr int64_t kShownCharacters = 200;
-  const std::string head = pf::Left(shown, kShownCharacters);
-  pf::MsgBox(std::string(kRenbanTooLargeText) + head + (head.size() < shown.size() ? "…" : ""));
+  IntakeRefusals::Refuse(std::string(kRenbanTooLargeText) +
+                         IntakeRefusals::Head(shown, kShownCharacters));
 }
 
 // Appends the values of r's range (steps of the numeric and the letter forms).
@@ -216,7 +220,7 @@ void MP_MakeRenbanList(std::vector<std::string>& list, bool pad) {
       if (!HasBrackets(entry)) {
         kept.push_back(entry);
       } else if (const Range r = Split(entry);
-                 Count(r) > kRenbanTextCap / static_cast<int64_t>(Widest(r).size())) {
+                 Count(r) > kRenbanEntryCap || Count(r) > kRenbanMemoryCap / Cost(Widest(r))) {
         // Only an entry the caller had before can get here: its own pattern was checked.
         Refuse(Refusal::TooLarge, entry);
         kept.push_back(entry);

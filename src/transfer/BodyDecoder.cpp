@@ -41,7 +41,7 @@ BodyDecoder::Coding BodyDecoder::Parse(const std::optional<std::string>& value) 
 
 void BodyDecoder::Clear() {
   z_.reset();
-  failed_ = ended_ = false;
+  failed_ = tooLarge_ = ended_ = false;
 }
 
 bool BodyDecoder::Start(Coding coding) {
@@ -90,6 +90,9 @@ bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
     }
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return failed_ = true, false;
     const std::size_t n = z_->out.size() - z.avail_out;
+    // Checked before the block goes out: at most one block is written past the bound.
+    if (z.total_out > kFreeOutput && z.total_out > kMaxRatio * z.total_in)
+      return tooLarge_ = failed_ = true, false;
     if (rc == Z_STREAM_END) ended_ = true;
     if (n > 0 && !out(std::string_view(z_->out.data(), n))) return false;
     if (rc == Z_BUF_ERROR && n == 0) break;

@@ -58,13 +58,67 @@ std::optional<DownloadErrorCode> CurlExitCode(int exitCode) {
       return DownloadErrorCode::TimeOut;
     case 23:
       return DownloadErrorCode::NoFile;
+    case 47:
+      return DownloadErrorCode::TooManyRedirects;
     case pf::Shell::kNotStarted:
     default:
       return DownloadErrorCode::SocketError;
   }
 }
 
-std::string CurlExitReason(int exitCode) {
+namespace {
+
+// No empty line before it: that would end a head, and curl's own messages may follow one.
+constexpr std::string_view kVerifyMark = "curl-ssl-verify ";
+
+// An OpenSSL verification result as the cause of a failed certificate check.
+int VerifyCause(int64_t result) {
+  switch (result) {
+    case 0:
+    case 1:
+      // The chain was good: curl's own check of the name failed.
+      return pf::kTlsHostMismatch;
+    case 9:  // certificate not yet valid
+      return pf::kTlsNotYetValid;
+    case 10:  // certificate has expired
+      return pf::kTlsExpired;
+    case 18:  // self-signed certificate
+    case 19:  // self-signed certificate in the chain
+      return pf::kTlsSelfSigned;
+    case 23:  // certificate revoked
+      return pf::kTlsRevoked;
+    case 62:  // host name mismatch
+      return pf::kTlsHostMismatch;
+    default:
+      return pf::kTlsUntrusted;
+  }
+}
+
+}  // namespace
+
+std::string_view CurlWriteOut() {
+  static const std::string text = std::string(kVerifyMark) + "%{ssl_verify_result}\n";
+  return text;
+}
+
+int CurlTlsCause(int exitCode, std::string_view output) {
+  switch (exitCode) {
+    case 35:
+      return pf::kTlsHandshake;
+    case 51:
+      return pf::kTlsHostMismatch;
+    case 60: {
+      // The last one: it is written after everything the server sent.
+      const std::size_t at = output.rfind(kVerifyMark);
+      if (at == std::string_view::npos) return pf::kTlsUntrusted;
+      return VerifyCause(ParseDecimal(output.substr(at + kVerifyMark.size())));
+    }
+    default:
+      return pf::kTlsNoCause;
+  }
+}
+
+std::string CurlExitReason(int exitCode, int tlsCause) {
   switch (exitCode) {
     case 0:
       return {};
@@ -94,11 +148,43 @@ std::string CurlExitReason(int exitCode) {
     case 60:
     case 77:
     case 83:
-      return SocketFailureText(pf::kSocketTlsFailed);
+    case 90:
+    case 91:
+      return SocketFailureText(pf::kSocketTlsFailed, tlsCause);
     case 8:
       return "不正な応答";
     case 22:
       return "HTTPエラー";
+    case 9:
+      return "アクセスが拒否されました";
+    case 10:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 30:
+      return "FTPデータ接続エラー";
+    case 16:
+      return "HTTP/2エラー";
+    case 19:
+      return "FTPファイル取得エラー";
+    case 28:
+      return "タイムアウト";
+    case 33:
+    case 36:
+      return "途中から再開できません";
+    case 47:
+      return "リダイレクト数制限";
+    case 61:
+      return "不明な転送形式";
+    case 63:
+      return "サイズ制限を超えました";
+    case 64:
+      return "FTPのSSLに対応していません";
+    case 67:
+      return "ログインが拒否されました";
+    case 78:
+      return "ファイルが見つかりません";
     default:
       return "curl エラー " + std::to_string(exitCode);
   }

@@ -1,8 +1,10 @@
 #include "transfer/CurlCommand.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "http/HeaderField.h"
+#include "transfer/CurlAnswer.h"
 
 namespace transfer {
 namespace {
@@ -40,9 +42,11 @@ class Builder {
   // The probe never lets curl follow a redirect: the shell follows each hop itself, with the
   // rule that credentials and cookies stay with their origin. The download lets curl follow
   // one only when it sends no cookies, which curl would hand to any host; otherwise the shell
-  // follows the redirect answer itself.
+  // follows the redirect answer itself. curl follows no more hops than the shell has left.
   void Redirects() {
-    if (in_.RedirectKinsi == 0 && !HasCookies()) Add("-L");
+    if (in_.RedirectKinsi != 0 || HasCookies()) return;
+    Add("-L");
+    Add("--max-redirs", std::to_string(std::max(0, in_.maxRedirects)));
   }
   bool HasCookies() const {
     for (const std::string& c : in_.SetCookie)
@@ -111,6 +115,8 @@ class Builder {
   CurlCommand Finish() {
     // Only web and FTP addresses, also where curl follows a redirect itself.
     Add("--proto", "=http,https,ftp,ftps");
+    // The certificate check's result at the end: it names why a TLS connection failed.
+    Add("-w", std::string(CurlWriteOut()));
     // The address last, also on standard input: its query may hold a token.
     Config("url", in_.url);
     Add("-K", "-");

@@ -22,6 +22,7 @@ struct CurlCommandInput : RequestSettings {
   std::string proxy;    // host; "" none
   int proxyPort = 0;
   int timeOutSeconds = 0;  // > 0: connect time-out, and a stall of that long fails
+  int maxRedirects = 6;    // redirect answers curl may still follow; the next one fails
   // Download only.
   std::string range;       // "a-b" or "a-"; "" for a whole file
   bool resume = false;     // "-C -"

@@ -45,7 +45,32 @@ DownloadErrorCode CodeForStatus(int status) {
   }
 }
 
-std::string SocketFailureText(int socketError) {
+namespace {
+
+std::string TlsCauseText(int cause) {
+  switch (cause) {
+    case pf::kTlsSelfSigned:
+      return "自己署名証明書";
+    case pf::kTlsUntrusted:
+      return "信頼されていない証明書";
+    case pf::kTlsNotYetValid:
+      return "証明書の有効期間前";
+    case pf::kTlsExpired:
+      return "証明書の期限切れ";
+    case pf::kTlsRevoked:
+      return "証明書の失効";
+    case pf::kTlsHostMismatch:
+      return "証明書のホスト名不一致";
+    case pf::kTlsHandshake:
+      return "ハンドシェイク失敗";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+std::string SocketFailureText(int socketError, int tlsCause) {
   switch (socketError) {
     case pf::kSocketConnectionRefused:
       return "接続できません";
@@ -56,8 +81,10 @@ std::string SocketFailureText(int socketError) {
       return "接続が切れました";
     case pf::kSocketTimedOut:
       return "接続がタイムアウトしました";
-    case pf::kSocketTlsFailed:
-      return "SSL接続エラー";
+    case pf::kSocketTlsFailed: {
+      const std::string cause = TlsCauseText(tlsCause);
+      return cause.empty() ? "SSL接続エラー" : "SSL接続エラー (" + cause + ")";
+    }
     case pf::kSocketProxyError:
       return "プロキシ接続エラー";
     case pf::kSocketNetworkError:
@@ -67,14 +94,18 @@ std::string SocketFailureText(int socketError) {
   }
 }
 
-std::string FailureReason(DownloadErrorCode code, int status, int socketError) {
+std::string DecodedTooLargeText() {
+  return "不正な応答 (展開後のサイズ超過)";
+}
+
+std::string FailureReason(DownloadErrorCode code, int status, int socketError, int tlsCause) {
   std::string reason = URLALL::MG_ErrorCode(status);
   if (!reason.empty()) return reason;
   switch (code) {
     case DownloadErrorCode::BadAnswer:
       return status > 0 ? "不正な応答 (" + std::to_string(status) + ")" : "不正な応答";
     case DownloadErrorCode::SocketError:
-      return SocketFailureText(socketError);
+      return SocketFailureText(socketError, tlsCause);
     default:
       return {};
   }

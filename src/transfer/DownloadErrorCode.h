@@ -42,12 +42,16 @@ DownloadErrorCode CodeForStatus(int status);
 
 // The reason a DownloadError carries: the HTTP status with its phrase where it has one, else,
 // so that no failure is reported without a cause, what went wrong: a malformed answer (5) or
-// the socket's failure (17, from `socketError`, a pf::SocketErrorCode). Empty where the code's
-// own text says it all.
-std::string FailureReason(DownloadErrorCode code, int status, int socketError);
+// the socket's failure (17, from `socketError`, a pf::SocketErrorCode, and for a TLS failure
+// its pf::TlsCause). Empty where the code's own text says it all.
+std::string FailureReason(DownloadErrorCode code, int status, int socketError, int tlsCause = 0);
 
 // The reason for a socket failure (a pf::SocketErrorCode): "接続できません",
 // "ホストが見つかりません", "接続が切れました" and the like; empty for one without a known cause.
-std::string SocketFailureText(int socketError);
+// A TLS failure names its cause after the text: "SSL接続エラー (証明書の期限切れ)".
+std::string SocketFailureText(int socketError, int tlsCause = 0);
+
+// The reason of an answer whose decoded body outgrew what its coded bytes can honestly hold.
+std::string DecodedTooLargeText();
 
 }  // namespace transfer

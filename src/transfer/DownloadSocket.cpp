@@ -1,7 +1,6 @@
 #include "transfer/DownloadSocket.h"
 
 #include "http/Kakuchoshi.h"
-#include "http/SafeName.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
@@ -9,6 +8,7 @@
 #include "transfer/FileNameGuess.h"
 #include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
+#include "transfer/SaveTarget.h"
 
 using Code = transfer::DownloadErrorCode;
 
@@ -46,14 +46,12 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
                                       const std::string& referer) {
   OriginalURL = url;
   x_.folder = folder;
-  if (x_.source.empty()) x_.source = url;
+  if (x_.source.empty()) x_.source = !ItemURL.empty() ? ItemURL : url;
   // A close seen while the folder task ran was the old connection's; a resume opens a new one.
   x_.closedDuringTask = false;
   if (const auto code = Begin(url, proxyHost, proxyPort, referer)) return FailLater(*code);
   // A resume asks again for the file already chosen.
-  if (!ResumeCheck)
-    FileName = !SaveFilename.empty() ? http::SafePathComponent(SaveFilename)
-                                     : transfer::NameFromPath(Target().url.path);
+  if (!ResumeCheck) FileName = transfer::RequestedName(SaveFilename, Target().url.path);
   if (FileName.empty()) return FailLater(Code::NoFile);
   if (folder.IsNil() || !folder.Directory() || !folder.IsWriteable())
     return FailLater(Code::NoFolder);
@@ -100,15 +98,10 @@ void DownloadSocket::MP_Header200(int status) {
   const bool chunked = Chunked();
   const int64_t length = BodyLength();
   if (status == 206 && length < 0 && !chunked) return MP_Error(Code::NoContentLength, 0);
-  // Writing another range than the one asked for (the file's start when none was) would
-  // corrupt the file.
-  if (status == 206 && (ResumeCheck || head.RangeStart() >= 0) &&
-      head.RangeStart() != (ResumeCheck ? static_cast<int64_t>(ResumeFileSize) : 0))
-    return MP_Error(Code::BadAnswer, status);
-  // Its end runs to the file's; the rest of another file than the one the part came from would
-  // corrupt it. A range without a readable start or end is judged by its start above.
-  if (status == 206 && head.RangeStart() >= 0 && head.RangeEnd() >= 0 &&
-      !head.RangeFits(head.RangeStart(), ResumeCheck ? x_.total : -1, true))
+  // Writing another range than the one asked for (the file's start when none was), or the
+  // rest of another file than the one the part came from, would corrupt the file.
+  if (status == 206 && !head.RestFits(ResumeCheck ? static_cast<int64_t>(ResumeFileSize) : 0,
+                                      ResumeCheck ? x_.total : -1, ResumeCheck))
     return MP_Error(Code::BadAnswer, status);
   // A coded body is decoded only when it is the whole file.
   const bool wholeAsked = !ResumeCheck && !(HTTP11Check && HTTP11ZeroResume && status == 206);
@@ -152,10 +145,13 @@ void DownloadSocket::ResumeExisting(int64_t length) {
   MP_DownloadStart(OriginalURL, x_.folder, ProxyHost(), ProxyPort(), Referer());
 }
 
-void DownloadSocket::MarkPartial() const {
-  // Without the attribute (a file system that keeps none) the file is simply not known as
-  // ours later: a new start saves beside it.
+bool DownloadSocket::FileOpened() {
+  // Without the attribute (a file system that keeps none) the file is known as ours only to
+  // this run: a later one saves beside it.
   (void)transfer::PartialMark::Set(DownloadItem, x_.source);
+  const Token t = Take();
+  if (I_FileOpened) I_FileOpened(*this, DownloadItem);
+  return Current(t);
 }
 
 void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
@@ -164,55 +160,42 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
     if (folder.IsNil()) return MP_Error(Code::NoFolder, 0);
     x_.reachedFolder = folder;
     DownloadItem = folder.Child(FileName);
-    if (DownloadItem.IsNil() || DownloadItem.Directory()) return MP_Error(Code::NoFile, 0);
-    const int64_t existing = DownloadItem.Exists() ? DownloadItem.Length() : -1;
-    // A link, dangling or not, is an existing file that is never resumed or overwritten.
-    const bool linked = DownloadItem.IsLink();
+    if (DownloadItem.IsNil()) return MP_Error(Code::NoFile, 0);
     double resumeFrom = 0;
+    bool fresh = false;  // the name was found free
     if (ResumeCheck) {
       if (ResumeFileSize > 0) {
         int error = 0;
         x_.stream = pf::BinaryStream::Open(DownloadItem, true, &error);
         if (!x_.stream) return MP_Error(Code::NoFile, 0);
         x_.stream->SetPosition(static_cast<int64_t>(ResumeFileSize));
-        MarkPartial();
+        if (!FileOpened()) return;
         x_.saved = static_cast<int64_t>(ResumeFileSize);
         resumeFrom = ResumeFileSize;
       } else {
         x_.truncatePending = true;  // answered with 200: rewritten from byte 0
       }
-    } else if (existing > 0 || linked) {
-      // This URL's unfinished file goes on unless it is to be overwritten; any other file of
-      // the name is someone else's and is never appended to.
-      if (!linked && (OwnPartial ||
-                      (SameFileName != 2 && transfer::PartialMark::Owns(DownloadItem, x_.source))))
-        return ResumeExisting(existing);
-      if (linked && SameFileName != 1 && SameFileName != 3) return MP_Error(Code::NoFile, 0);
-      switch (SameFileName) {
-        case 1:
-          return MP_Error(Code::SameFile, 0);
-        case 0:
-        case 3: {
-          const auto numbered = transfer::PartialMark::NumberedName(folder, FileName, x_.source);
-          if (numbered.name.empty()) return MP_Error(Code::SameFile, 0);
-          FileName = numbered.name;
-          DownloadItem = folder.Child(FileName);
-          if (DownloadItem.IsNil()) return MP_Error(Code::NoFile, 0);
-          if (numbered.own) return ResumeExisting(DownloadItem.Length());
-          break;
-        }
-        default:
-          x_.truncatePending = true;  // overwritten once new data is ready
-          break;
-      }
+    } else {
+      const transfer::SaveTarget target =
+          transfer::DecideSaveTarget(folder, FileName, SameFileName, x_.source, OwnPartial);
+      if (target.step == transfer::SaveTarget::Step::Refuse) return MP_Error(target.refusal, 0);
+      FileName = target.name;
+      DownloadItem = folder.Child(FileName);
+      if (DownloadItem.IsNil()) return MP_Error(Code::NoFile, 0);
+      const int64_t length = DownloadItem.Length();
+      if (target.step == transfer::SaveTarget::Step::Continue && length > 0)
+        return ResumeExisting(length);
+      // The old file stays until new data for it is ready.
+      if (target.step == transfer::SaveTarget::Step::Overwrite) x_.truncatePending = true;
+      fresh = target.step == transfer::SaveTarget::Step::Create;
     }
     if (!x_.stream && !x_.truncatePending) {
       int error = 0;
       // A name found free is made new: a file that appeared there since is never emptied.
-      x_.stream = DownloadItem.Exists() ? pf::BinaryStream::Create(DownloadItem, false, &error)
-                                        : pf::BinaryStream::CreateNew(DownloadItem, false, &error);
+      x_.stream = fresh ? pf::BinaryStream::CreateNew(DownloadItem, false, &error)
+                        : pf::BinaryStream::Create(DownloadItem, false, &error);
       if (!x_.stream) return MP_Error(Code::NoFile, 0);
-      MarkPartial();
+      if (!FileOpened()) return;
     }
     DownloadCheck = true;
     SetPhase(Phase::Body);
@@ -273,17 +256,18 @@ bool DownloadSocket::OpenLazily() {
   int error = 0;
   x_.stream = pf::BinaryStream::Create(DownloadItem, false, &error);
   x_.truncatePending = false;
-  if (!x_.stream) return false;
-  MarkPartial();
-  return true;
+  return x_.stream != nullptr;
 }
 
 bool DownloadSocket::WriteBlock(std::string_view data) {
+  const bool replacing = !x_.stream;
   if (!OpenLazily() || !x_.stream->Write(data)) {
     MP_Error(Code::NoFile, 0);
     return false;
   }
   x_.saved += static_cast<int64_t>(data.size());
+  // The old file is gone now: what is there is this run's.
+  if (replacing && !FileOpened()) return false;
   return Progress(false);
 }
 
@@ -297,10 +281,12 @@ bool DownloadSocket::Progress(bool last) {
 
 bool DownloadSocket::FinishFile() {
   if (!FlushBuffer()) return false;
+  const bool replacing = !x_.stream;  // an empty body replaces the old file too
   if (!OpenLazily()) {
     MP_Error(Code::NoFile, 0);
     return false;
   }
+  if (replacing && !FileOpened()) return false;
   if (!Progress(true)) return false;
   SetPhase(Phase::Finishing);
   Close();
@@ -391,10 +377,21 @@ void DownloadSocket::Event_Error() {
   MP_Error(Code::SocketError, 0);
 }
 
+void DownloadSocket::DecodedTooLarge() {
+  // Nothing of it is the file: what was written goes, and no partial file stays to resume.
+  x_.buffer.clear();
+  x_.stream.reset();
+  if (!DownloadItem.IsNil()) DownloadItem.Delete();
+  Fail(Code::BadAnswer, transfer::DecodedTooLargeText());
+}
+
 void DownloadSocket::MP_Error(Code code, int status) {
+  Fail(code, transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause()));
+}
+
+void DownloadSocket::Fail(Code code, const std::string& reason) {
   const std::string name = FileName;
   const std::string url = http::RemoveUserInfo(OriginalURL);
-  const std::string reason = transfer::FailureReason(code, status, LastErrorCode());
   MP_Initialize();
   if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }

@@ -25,6 +25,9 @@ struct DownloadSocketSettings {
   // The file of SaveFilename is this item's own partial file (the owner remembers the try
   // that left it): it is continued, marked or not.
   bool OwnPartial = false;
+  // The item's own URL, as the user handed it over: the partial file is marked and judged by
+  // it, whatever a redirect leads to. Empty: the URL the transfer is started with.
+  std::string ItemURL;
   bool KakuchoshiCheck = false;
   bool KakuchoshiHogo = false;
   bool ModifiedDateCheck = false;
@@ -51,11 +54,13 @@ struct DownloadSocketState {
 // One HTTP/HTTPS transfer over one connection, into a file of the download folder (or the
 // sub-folder its folder mode builds), with resume, redirects, one Basic retry and a hash check.
 //
-// Events, in order: Connected; I_DownloadStart; I_FileSize (a few times a second at most, and
-// after the last block); then DownloadComplete + Error (done), DownloadError alone (failed),
-// Error alone (the server closed before a body of known size was complete: the partial file
-// stays for a resume), or DownloadComplete(received, false) + DownloadError 17 (no size given
-// and the connection broke). Failures of the start itself arrive on the next loop turn.
+// Events, in order: Connected; I_FileOpened (the file this run writes, made or opened: at the
+// start, or at the first write for a file that is replaced); I_DownloadStart; I_FileSize (a few
+// times a second at most, and after the last block); then DownloadComplete + Error (done),
+// DownloadError alone (failed), Error alone (the server closed before a body of known size was
+// complete: the partial file stays for a resume), or DownloadComplete(received, false) +
+// DownloadError 17 (no size given and the connection broke). Failures of the start itself arrive on
+// the next loop turn.
 class DownloadSocket : public transfer::HttpExchange,
                        public DownloadSocketSettings,
                        public DownloadSocketState,
@@ -67,6 +72,9 @@ class DownloadSocket : public transfer::HttpExchange,
   std::function<void(DownloadSocket&, double total, double resumeFrom, const std::string& name)>
       I_DownloadStart;
   std::function<void(DownloadSocket&, double total, double saved)> I_FileSize;
+  // The file this run made or opened to write the item into: the only one a retry may go on
+  // with. An old file that is to be overwritten is reported once new bytes replace it.
+  std::function<void(DownloadSocket&, const pf::FolderItem& file)> I_FileOpened;
   std::function<void(DownloadSocket&, double size, bool verified)> DownloadComplete;
   std::function<void(DownloadSocket&, int code, const std::string& fileName, const std::string& url,
                      const std::string& reason)>
@@ -100,6 +108,7 @@ class DownloadSocket : public transfer::HttpExchange,
   bool TakeBody(std::string_view bytes) override;
   int64_t TakeBodyDirect(int64_t max) override;
   void BodyEnded() override;
+  void DecodedTooLarge() override;
 
  private:
   // One run's private part; the reset is one assignment.
@@ -113,7 +122,7 @@ class DownloadSocket : public transfer::HttpExchange,
     std::unique_ptr<pf::BinaryStream> stream;
     bool truncatePending = false;  // an old file is replaced only once new data is there
     bool closedDuringTask = false;
-    std::string source;  // the URL the run was started with, before any redirect
+    std::string source;  // the item's URL, or the one the run was started with
   };
 
   bool MP_FileSave(std::string_view data);
@@ -130,8 +139,11 @@ class DownloadSocket : public transfer::HttpExchange,
   void KeepPartial();
   // Continues the existing file DownloadItem from its end over a new connection.
   void ResumeExisting(int64_t length);
-  // Marks the file just opened as this URL's unfinished download.
-  void MarkPartial() const;
+  // Marks the file just opened as this URL's unfinished download and reports it: false when
+  // the handler moved the socket on.
+  bool FileOpened();
+  // Ends the run and reports the failure with `reason`.
+  void Fail(transfer::DownloadErrorCode code, const std::string& reason);
 
   Run x_;
   transfer::SocketTimeOutTimer SocketTimeOutTimer;

@@ -15,6 +15,8 @@
 #include "prefs/Pref.h"
 #include "transfer/FileCheck.h"
 #include "transfer/JointModule.h"
+#include "transfer/PartialMark.h"
+#include "transfer/SegmentFolder.h"
 
 namespace transfer {
 
@@ -72,7 +74,7 @@ void FileJointThread::Run() {
   };
 
   const pf::FolderItem destination = pf::GetFolderItem(item.segmentDownloadFolder.NativePath());
-  const pf::FolderItem segmentFolder = destination.Child("~" + p_FileName);
+  const pf::FolderItem segmentFolder = transfer::SegmentFolder(destination, p_FileName);
   HeldParts parts;
   if (!PartsAsPlanned()) {
     Fail(item, "セグメント破損エラー", "Error セグメント破損");
@@ -165,6 +167,7 @@ void FileJointThread::RemoveSegmentFolder(const pf::FolderItem& segmentFolder) {
     if (!segmentFolder.Exists() || std::chrono::steady_clock::now() >= deadline) break;
     pf::Thread::Sleep(kRetryPauseMs);
   }
+  if (!segmentFolder.Exists()) PartialMark::Clear(segmentFolder);  // this run's list of it
 }
 
 HashAnswer FileJointThread::Verify(const pf::FolderItem& file) {

@@ -221,7 +221,10 @@ bool HttpExchange::Decode(std::string_view bytes) {
       bytes, [&](std::string_view plain) { return TakeBody(plain) && Current(t); });
   if (!Current(t)) return false;
   if (answer_.coded.Failed()) {
-    MP_Error(DownloadErrorCode::BadAnswer, 0);
+    if (answer_.coded.TooLarge())
+      DecodedTooLarge();
+    else
+      MP_Error(DownloadErrorCode::BadAnswer, 0);
     return false;
   }
   return go;

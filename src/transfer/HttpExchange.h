@@ -176,6 +176,8 @@ class HttpExchange : public pf::TCPSocket,
     return 0;
   }
   virtual void BodyEnded() = 0;
+  // The decoded body outgrew its bound (BodyDecoder): nothing of it is the file.
+  virtual void DecodedTooLarge() { MP_Error(DownloadErrorCode::BadAnswer, 0); }
 
   void Event_DataAvailable() override;
 

@@ -7,6 +7,7 @@
 #include "platform/text/Bytes.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/RedirectCookies.h"
+#include "transfer/SaveTarget.h"
 
 using Code = transfer::DownloadErrorCode;
 
@@ -29,8 +30,7 @@ void InfoDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fold
   DownloadFolder = folder;
   const auto code = Begin(url, proxyHost, proxyPort, referer);
   if (code) return FailLater(*code);
-  FileName = !SaveFileName.empty() ? http::SafePathComponent(SaveFileName)
-                                   : transfer::NameFromPath(Target().url.path);
+  FileName = transfer::RequestedName(SaveFileName, Target().url.path);
   MP_DownloadStart2();
 }
 
@@ -200,7 +200,7 @@ void InfoDownloadSocket::MP_Error(Code code, int status) {
     if (Soce) Soce(*this, p_Buffer);
     if (!*alive) return;
   }
-  const std::string reason = transfer::FailureReason(code, status, LastErrorCode());
+  const std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
   MP_Initialize();
   if (DownloadError)
     DownloadError(*this, transfer::ToInt(code), name, http::RemoveUserInfo(url), "", reason);

@@ -5,28 +5,32 @@
 
 #include "platform/io/FolderItem.h"
 
-// An unfinished download names its source in an extended attribute of its file, beside the
-// comment, until the file is complete. A later try of the same URL (a retry, or the queue
-// started again after a crash) goes on with that file; a file of the same name without the
-// mark, or with another URL's, belongs to someone else and is never appended to.
+// An unfinished download names its item's URL (as handed over, never where a redirect led) in
+// an extended attribute of its file, beside the comment, until the file is complete. A later
+// try of the same item (a retry, or the queue started again after a crash) goes on with it; a file
+// of the same name without the mark, or with another URL's, belongs to someone else and is never
+// appended to.
 //
-// Where the file system keeps no attributes no file carries the mark: a later start then
-// saves beside the partial file, and only a retry the window still remembers goes on with it.
+// Where the file system keeps no attributes (ENOTSUP: vfat, exfat, ramfs, some network file
+// systems) no file carries the mark: a partial file or segment folder is then the URL's own
+// only when this run made it (the run keeps a list of them); any other is someone else's. A
+// later run saves beside the partial file.
 namespace transfer::PartialMark {
 
 inline constexpr std::string_view kAttribute = "user.quorvin.partial";
 
 // Marks `file` as the unfinished download of `url`, stored without user info. A link is
-// never marked. False where the file system refuses the attribute.
+// never marked. False where the file system refuses the attribute; where it keeps none, the
+// file is then this run's own for `url` until it is cleared or replaced.
 bool Set(const pf::FolderItem& file, const std::string& url);
-// The file is complete: the mark goes.
+// The file is complete (or gone): the mark goes.
 void Clear(const pf::FolderItem& file);
 // A regular file, not a link, whose mark names `url` (compared without user info).
 bool Owns(const pf::FolderItem& file, const std::string& url);
 
 // Whether the segment folder `folder` may take the segments of `url`: made now (and marked),
-// marked for `url` before, or on a file system that keeps no marks. Another URL's folder, an
-// unmarked one, a link or a file is not.
+// marked for `url` before, or made by this run for `url` where no mark can be kept. Another
+// URL's folder, an unmarked one, a link or a file is not.
 bool ClaimFolder(const pf::FolderItem& folder, const std::string& url);
 
 // A numbered form of `name` ("a.bin" -> "a1.bin", "a2.bin"…) for `folder`: the first free one,

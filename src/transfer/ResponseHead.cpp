@@ -63,6 +63,8 @@ ResponseHead::State ResponseHead::Feed(std::string_view data) {
   text_.shrink_to_fit();  // the head lives as long as its answer: no room kept for the body
   // The bound holds however the head was cut into reads.
   if (end > kMaxHeadBytes) return state_ = State::TooLarge;
+  // A NUL in a head is refused, as curl refuses it: a name or value cut there is not the one sent.
+  if (text_.find('\0') != std::string::npos) return state_ = State::NotHttp;
   Parse();
   // Two lengths that disagree leave no way to tell where the body ends.
   if (LengthsDisagree()) return state_ = State::NotHttp;
@@ -163,6 +165,12 @@ bool ResponseHead::RangeFits(int64_t first, double total, bool toEnd) const {
   if (end < start || (toEnd && size >= 0 && end != size - 1)) return false;
   const int64_t length = ContentLength();
   return Chunked() || length < 0 || length == end - start + 1;
+}
+
+bool ResponseHead::RestFits(int64_t from, double total, bool asked) const {
+  const int64_t start = RangeStart();
+  if ((asked || start >= 0) && start != from) return false;
+  return start < 0 || RangeEnd() < 0 || RangeFits(start, total, true);
 }
 
 }  // namespace transfer

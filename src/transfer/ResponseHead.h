@@ -22,7 +22,7 @@ namespace transfer {
 
 class ResponseHead {
  public:
-  // NotHttp: not an HTTP head, or one whose framing contradicts itself.
+  // NotHttp: not an HTTP head, one holding a NUL byte, or one whose framing contradicts itself.
   enum class State { Incomplete, Complete, NotHttp, TooLarge };
 
   // Heads beyond this are refused: no server needs them and the buffer must stay bounded.
@@ -56,6 +56,11 @@ class ResponseHead {
   // bytes (not checked when `total` < 0); `toEnd`: the range asked for runs to the file's end.
   // A range whose end cannot be read is judged by its start and total alone.
   bool RangeFits(int64_t first, double total, bool toEnd) const;
+  // Whether a 206 answer to a request for a file from byte `from` to its end holds that part.
+  // `asked`: a Range was sent; without one (`from` 0) a part that says where it starts must
+  // still be the file's start. A part whose start and end can be read runs to the end of a file
+  // of `total` bytes (not checked when `total` < 0).
+  bool RestFits(int64_t from, double total, bool asked) const;
 
  private:
   void Parse();

@@ -7,6 +7,7 @@
 #include "http/SafeName.h"
 #include "http/Url.h"
 #include "platform/core/CatchAtEnd.h"
+#include "transfer/SegmentFolder.h"
 #include "transfer/SpeedDirectoryCreateThread.h"
 
 using Code = transfer::DownloadErrorCode;
@@ -39,7 +40,7 @@ void SpeedDownloadSocket::MP_Error(Code code, int status) {
   // The password in the URL is for the request only, never for a report.
   const std::string url = http::RemoveUserInfo(x_.url);
   const std::string name = x_.fileName;
-  const std::string reason = transfer::FailureReason(code, status, LastErrorCode());
+  const std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
   MP_Initialize();
   if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }
@@ -70,8 +71,9 @@ void SpeedDownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
   const std::string name =
       http::SafePathComponent(!SaveFileName.empty() ? SaveFileName : TrueFileName);
   if (name.empty()) return MP_Error(Code::NoFile, 0);
-  const pf::FolderItem segmentFolder = DownloadFolder.Child("~" + name);
-  if (!segmentFolder.CreateAsFolder()) return MP_Error(Code::NoFile, 0);  // refuses a link too
+  const pf::FolderItem segmentFolder = transfer::SegmentFolder(DownloadFolder, name);
+  // Refuses a link too.
+  if (segmentFolder.IsNil() || !segmentFolder.CreateAsFolder()) return MP_Error(Code::NoFile, 0);
   x_.item = segmentFolder.Child(x_.fileName);
   // Never written, resumed or cut through a link.
   if (x_.item.IsLink()) return MP_Error(Code::NoFile, 0);

@@ -13,9 +13,12 @@
 #include "platform/text/Bytes.h"
 #include "transfer/CurlAnswer.h"
 #include "transfer/CurlDirectoryCreateThread.h"
+#include "transfer/FileDecoding.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/PartialMark.h"
 #include "transfer/RedirectCookies.h"
+#include "transfer/SaveTarget.h"
+#include "transfer/SegmentFolder.h"
 #include "transfer/curlTimer.h"
 
 namespace {
@@ -45,14 +48,10 @@ bool HasLineBreak(std::string_view v) {
   return v.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-std::string LastField(std::string_view text, char sep) {
-  const std::size_t at = text.rfind(sep);
-  return std::string(at == std::string_view::npos ? text : text.substr(at + 1));
-}
-
-// A forced name as one path component: "/" becomes "|".
-std::string ForcedName(const std::string& name) {
-  return http::SafePathComponent(pf::ReplaceAllB(name, "/", "|"));
+// The path and query a URL asks for, as the sockets read it: the fragment is never part of it.
+std::string RequestPath(const std::string& url) {
+  const auto parsed = http::ParseUrl(url);
+  return parsed ? parsed->path : url;
 }
 
 }  // namespace
@@ -110,12 +109,15 @@ void curlShell::MP_Initialize() {
   FileName.clear();
   SaveFileName.clear();
   OwnPartialName.clear();
+  ItemURL.clear();
+  overwritten_.reset();
   SameFileName = 0;
   p_RedirectURL.clear();
   LimitSpeed.clear();
   DownloadFolder = {};
   DownloadItem = {};
   mycURLTimer.reset();
+  decoding_.reset();
   ModifiedDate.reset();
   static_cast<transfer::RequestSettings&>(*this) = transfer::RequestSettings{};
   ScriptSelDLFolder.clear();
@@ -176,11 +178,8 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   }
   GetURL = u;
   if (firstURL_.empty()) firstURL_ = GetURL;
-  TrueFileName = http::SafePathComponent(LastField(GetURL, '/'));
-  if (!BunkatuCheck) {
-    FileName = !SaveFileName.empty() ? ForcedName(SaveFileName) : TrueFileName;
-    if (!GetURL.empty() && GetURL.back() == '/') FileName = "index.html";
-  }
+  TrueFileName = transfer::RequestedName("", RequestPath(GetURL));
+  if (!BunkatuCheck) FileName = transfer::RequestedName(SaveFileName, RequestPath(GetURL));
   if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   DownloadFolder = folder;
   // A folder that is missing, locked or a link is no place to write.
@@ -191,8 +190,6 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   if (Proxy.empty() ? ProxyPort != 0 : (ProxyPort <= 0 || ProxyPort > 65535))
     return MP_Error(ToInt(DownloadErrorCode::BadProxy), 0);
   if (FormSendText.empty()) return MP_cURLstart(GetURL);
-  FileName = http::SafePathComponent(transfer::MP_FileNameGuess(FileName));
-  if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   if (DirectorySave > 0) return MP_DirectoryCreate(DownloadFolder, GetURL);
   MP_DownloadStart2();
 }
@@ -260,7 +257,12 @@ transfer::CurlCommandInput curlShell::CommandInput() const {
   in.proxy = Proxy;
   in.proxyPort = ProxyPort;
   in.timeOutSeconds = TimeOut();
+  in.maxRedirects = kMaxRedirects - redirects_;
   return in;
+}
+
+std::string curlShell::ExitReason(const std::string& output) const {
+  return transfer::CurlExitReason(ExitCode(), transfer::CurlTlsCause(ExitCode(), output));
 }
 
 bool curlShell::RunCurl(const transfer::CurlCommand& command) {
@@ -302,54 +304,39 @@ void curlShell::MP_cURLstart(const std::string& /*url*/) {
 bool curlShell::MP_FileCheck() {
   if (DownloadFolder.IsNil()) return false;
   // The file curl writes is the one the policy judges: a forced name is that file's name.
-  if (!SaveFileName.empty()) FileName = ForcedName(SaveFileName);
-  if (const std::string own = http::SafePathComponent(OwnPartialName); !own.empty()) {
-    const pf::FolderItem partial = DownloadFolder.Child(own);
-    if (EntryExists(partial) && !IsLink(partial)) {
-      FileName = own;
-      return true;
+  if (!SaveFileName.empty()) FileName = http::SafePathComponent(SaveFileName);
+  bool own = false;
+  if (const std::string partial = http::SafePathComponent(OwnPartialName); !partial.empty()) {
+    const pf::FolderItem item = DownloadFolder.Child(partial);
+    if (EntryExists(item) && !IsLink(item)) {
+      FileName = partial;
+      own = true;
     }
   }
-  const pf::FolderItem item = DownloadFolder.Child(FileName);
-  const bool exists = EntryExists(item);
-  // This URL's unfinished file goes on unless it is to be overwritten.
-  if (exists && SameFileName != 2 && transfer::PartialMark::Owns(item, firstURL_)) return true;
-  switch (SameFileName) {
-    case 0:
-      // Nothing to keep in an empty file; a link is refused when the download starts.
-      if (!exists || IsLink(item) || item.Length() == 0) return true;
-      break;  // someone else's file is never appended to
-    case 1:
-      if (exists) MP_Error(ToInt(DownloadErrorCode::SameFile), 0);
-      return false;
-    case 3:
-      if (!exists) return false;
-      break;
-    default:
-      return false;
-  }
-  const auto numbered = transfer::PartialMark::NumberedName(DownloadFolder, FileName, firstURL_);
-  if (numbered.name.empty()) {
-    MP_Error(ToInt(DownloadErrorCode::SameFile), 0);
+  const transfer::SaveTarget target =
+      transfer::DecideSaveTarget(DownloadFolder, FileName, SameFileName, MarkSource(), own);
+  if (target.step == transfer::SaveTarget::Step::Refuse) {
+    MP_Error(ToInt(target.refusal), 0);
     return false;
   }
-  FileName = numbered.name;
-  return numbered.own;
+  FileName = target.name;
+  return target.step == transfer::SaveTarget::Step::Continue;
 }
 
 void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
   const uint64_t run = run_;
   const bool resume = !BunkatuCheck && MP_FileCheck();
   if (GetURL.empty() || run != run_) return;
-  const std::string shown = !SaveFileName.empty() ? SaveFileName : FileName;
+  // The file the download writes, as the sockets name it; a segment's is the whole file's.
+  const std::string shown = BunkatuCheck && !SaveFileName.empty() ? SaveFileName : FileName;
   if (auto handler = DownloadStart) handler(*this, shown, DownloadFolder);
   if (run != run_) return;  // the handler reset the shell
 
   if (BunkatuCheck) {
-    const std::string name =
-        http::SafePathComponent("~" + (SaveFileName.empty() ? TrueFileName : SaveFileName));
-    const pf::FolderItem segmentFolder = DownloadFolder.Child(name);
-    if (IsLink(segmentFolder) || (!segmentFolder.Directory() && !segmentFolder.CreateAsFolder()))
+    const pf::FolderItem segmentFolder =
+        transfer::SegmentFolder(DownloadFolder, SaveFileName.empty() ? TrueFileName : SaveFileName);
+    if (segmentFolder.IsNil() || IsLink(segmentFolder) ||
+        (!segmentFolder.Directory() && !segmentFolder.CreateAsFolder()))
       return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0);
     DownloadFolder = segmentFolder;
     DownloadItem = DownloadFolder.Child(FileName);
@@ -358,22 +345,23 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
       return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   } else {
     DownloadItem = DownloadFolder.Child(FileName);
-    if (IsLink(DownloadItem)) {
-      // Never written through: overwriting replaces the link, anything else refuses it.
-      if (SameFileName != 2 || !DownloadItem.Delete())
-        return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-    }
+    // A link that took the name since the check is never written through.
+    if (IsLink(DownloadItem)) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
     // Made and marked before curl writes to it, so that the file is known as this URL's
-    // unfinished one whenever the run ends. A file that is overwritten gets no mark: if curl
-    // never reaches it, it is still the old file.
+    // unfinished one whenever the run ends. A file that is overwritten gets no mark until
+    // curl has written to it: if curl never reaches it, it is still the old file.
     if (!EntryExists(DownloadItem)) {
       int error = 0;
       if (!pf::BinaryStream::CreateNew(DownloadItem, false, &error))
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
       createdEmpty_ = true;
-      transfer::PartialMark::Set(DownloadItem, firstURL_);
+      transfer::PartialMark::Set(DownloadItem, MarkSource());
+      if (!ReportFile()) return;
     } else if (resume) {
-      transfer::PartialMark::Set(DownloadItem, firstURL_);
+      transfer::PartialMark::Set(DownloadItem, MarkSource());
+      if (!ReportFile()) return;
+    } else {
+      overwritten_ = DownloadItem.ChangeStamp();
     }
   }
   StartOK = true;
@@ -433,8 +421,7 @@ void curlShell::ProbeAnswer(const std::string& output) {
   if (heads.empty()) {
     // Nothing printed (curl is silent in the probe): the exit status says why.
     const auto code = transfer::CurlExitCode(ExitCode());
-    return MP_Error(ToInt(code.value_or(DownloadErrorCode::SocketError)), 0,
-                    transfer::CurlExitReason(ExitCode()));
+    return MP_Error(ToInt(code.value_or(DownloadErrorCode::SocketError)), 0, ExitReason(output));
   }
   bool later401 = false;
   for (std::size_t i = 1; i < heads.size(); ++i)
@@ -525,10 +512,7 @@ std::string curlShell::RedirectHop(const transfer::ResponseHead& head, bool late
     return fail(DownloadErrorCode::BadUrl);
   p_RedirectURL = target;
   if (!BunkatuCheck) {
-    std::string name = !SaveFileName.empty()
-                           ? ForcedName(SaveFileName)
-                           : http::SafePathComponent(LastField(parsed->path, '/'));
-    name = name.substr(0, name.find('?'));
+    const std::string name = transfer::RequestedName(SaveFileName, parsed->path);
     if (!name.empty()) {
       if (SaveFileName.empty()) TrueFileName = name;
       FileName = name;
@@ -560,8 +544,18 @@ std::optional<transfer::ResponseHead> curlShell::LastAnswer() const {
 curlShell::RangeAnswer curlShell::JudgeAnswer() const {
   const auto head = LastAnswer();
   if (!head) return RangeAnswer::Pending;
-  if (head->Status() == 200) return RangeAnswer::Whole;
-  if (head->Status() != 206) return RangeAnswer::Pending;  // a redirect, or a failure of curl's
+  const int status = head->Status();
+  if (status != 200 && status != 206) return RangeAnswer::Pending;  // a redirect, or a failure
+  // A coded body is decoded only when it is the whole file, in a coding we know, as the
+  // sockets decode it.
+  const auto coding = transfer::BodyDecoder::Parse(head->Header("Content-Encoding"));
+  const bool whole = !BunkatuCheck && (status == 200 || from_ < 0);
+  if (coding == transfer::BodyDecoder::Coding::Unknown ||
+      (coding != transfer::BodyDecoder::Coding::Identity && !whole))
+    return RangeAnswer::Coded;
+  if (status == 200) return RangeAnswer::Whole;
+  // Nothing asked for: a part must still be the file's start, as over a socket.
+  if (from_ < 0) return head->RestFits(0, -1, false) ? RangeAnswer::Fits : RangeAnswer::WrongRange;
   const bool toEnd = !BunkatuCheck || FinalSegmentCheck;
   // A total of 0 is one the probe did not learn.
   const double total = TotalFileSize > 0 ? TotalFileSize : -1;
@@ -571,7 +565,7 @@ curlShell::RangeAnswer curlShell::JudgeAnswer() const {
 void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
                         const std::string& timeLeft, const std::string& speed,
                         const std::string& received) {
-  if (from_ >= 0 && !answerJudged_) {
+  if (dumpedHeads_ && !answerJudged_) {
     switch (JudgeAnswer()) {
       case RangeAnswer::Pending:
         break;
@@ -580,11 +574,14 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
         break;
       case RangeAnswer::WrongRange:
         return RefuseAnswer(206);
+      case RangeAnswer::Coded:
+        return RefuseAnswer(0);
       case RangeAnswer::Whole:
-        // A fresh first segment keeps the front of the whole file; a resume's curl ends by
-        // itself and is started again without it. Any other segment would get wrong bytes.
+        // A fresh first segment keeps the front of the whole file, and a fresh download is
+        // the whole file; a resume's curl ends by itself and is started again without it. Any
+        // other segment would get wrong bytes.
         if (BunkatuCheck && from_ > 0) return RefuseAnswer(200);
-        answerJudged_ = BunkatuCheck;
+        answerJudged_ = BunkatuCheck || from_ < 0;
         break;
     }
   }
@@ -620,8 +617,24 @@ void curlShell::DropEmptyFile() {
   if (!createdEmpty_) return;
   createdEmpty_ = false;
   if (EntryExists(DownloadItem) && !IsLink(DownloadItem) && DownloadItem.Length() == 0 &&
-      transfer::PartialMark::Owns(DownloadItem, firstURL_))
+      transfer::PartialMark::Owns(DownloadItem, MarkSource()))
     DownloadItem.Delete();
+}
+
+bool curlShell::ReportFile() {
+  const uint64_t run = run_;
+  if (auto handler = FileOpened) handler(*this, DownloadItem);
+  return run == run_;
+}
+
+bool curlShell::NoteOverwritten() {
+  if (!overwritten_) return true;
+  const auto now = DownloadItem.ChangeStamp();
+  if (now == overwritten_) return true;  // curl never opened it
+  overwritten_.reset();
+  if (!now || IsLink(DownloadItem)) return true;
+  transfer::PartialMark::Set(DownloadItem, MarkSource());
+  return ReportFile();
 }
 
 // ---- The end of the download -----------------------------------------------------------------
@@ -629,16 +642,21 @@ void curlShell::DropEmptyFile() {
 void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
-  const RangeAnswer answer = from_ >= 0 ? JudgeAnswer() : RangeAnswer::Fits;
+  if (!NoteOverwritten()) return;
+  const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer() : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
+  if (answer == RangeAnswer::Coded) return RefuseAnswer(0);
   if (answer == RangeAnswer::Whole && from_ > 0) {
     // The range was ignored. curl refuses to append a whole file to a partial one (its exit
     // 33): the file is fetched again from its start, as the sockets rewrite it from byte 0.
     if (!BunkatuCheck && ExitCode() == 33) return RunDownload(false);
     if (BunkatuCheck) return RefuseAnswer(200);
   }
+  // One redirect more than the hops left: curl stopped at the limit the sockets have.
+  if (ExitCode() == 47) return MP_Error(ToInt(DownloadErrorCode::TooManyRedirects), 0);
   // The status the transfer ended with is judged as the sockets judge it.
-  if (const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt) {
+  const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt;
+  if (head) {
     const int status = head->Status();
     if (status >= 300 && status <= 309) return EndRedirect(*head);
     // "--fail" ended it (curl's exit 22) and wrote nothing. A 401 asks for credentials: ones
@@ -651,17 +669,28 @@ void curlShell::DownloadEnd(const std::string& output) {
     }
     if (status >= 400 && ExitCode() == 22)
       return MP_Error(ToInt(transfer::CodeForStatus(status)), status);
+    // What curl takes for success and the sockets do not: a 204 or another 2xx, a 416 to a
+    // resume (curl's "already complete"). Its body is not the file.
+    if (status != 200 && status != 206) {
+      if (!DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+      return MP_Error(ToInt(status == 401 ? DownloadErrorCode::BasicAuthFailed
+                                          : transfer::CodeForStatus(status)),
+                      status);
+    }
   }
   if (const auto code = transfer::CurlExitCode(ExitCode()))
-    return MP_Error(ToInt(*code), 0, transfer::CurlExitReason(ExitCode()));
+    return MP_Error(ToInt(*code), 0, ExitReason(output));
   if (DownloadItem.IsNil() || !DownloadItem.Exists() || IsLink(DownloadItem))
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  const auto coding = head ? transfer::BodyDecoder::Parse(head->Header("Content-Encoding"))
+                           : transfer::BodyDecoder::Coding::Identity;
   double length = static_cast<double>(DownloadItem.Length());
   // A file shorter than announced (a segment of another length than its range) is broken.
+  // A coded file is whole when its coded stream is.
   double expected = -1;
   if (!BunkatuCheck) {
     expected = TotalFileSize > 0 ? TotalFileSize : -1;
-    if (expected > 0 && length < expected)
+    if (coding == transfer::BodyDecoder::Coding::Identity && expected > 0 && length < expected)
       return MP_Error(ToInt(DownloadErrorCode::SocketError), 0,
                       transfer::SocketFailureText(pf::kSocketLostConnection));
   } else {
@@ -681,7 +710,42 @@ void curlShell::DownloadEnd(const std::string& output) {
       return MP_Error(ToInt(DownloadErrorCode::SocketError), 0,
                       transfer::SocketFailureText(pf::kSocketLostConnection));
   }
+  if (coding != transfer::BodyDecoder::Coding::Identity) {
+    LastData = output;
+    decoding_ = std::make_unique<transfer::FileDecoding>(DownloadItem, coding);
+    return DecodeStep();
+  }
+  Complete(output, length);
+}
 
+// curl saved the coded bytes as they came; they are decoded here with the sockets' decoder and
+// bound, a block a loop turn. Coded bytes that did not decode are no partial file to resume.
+void curlShell::DecodeStep() {
+  using State = transfer::FileDecoding::State;
+  const State state = decoding_->Step();
+  if (state == State::Running) {
+    pf::Post(
+        pending_, [this] { DecodeStep(); }, "curlShell.Decode");
+    return;
+  }
+  const double length = static_cast<double>(decoding_->DecodedLength());
+  decoding_.reset();
+  if (state == State::Done) return Complete(LastData, length);
+  if (!DownloadItem.Delete() || state == State::Failed)
+    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0,
+           state == State::TooLarge ? transfer::DecodedTooLargeText() : std::string());
+}
+
+// The body of an answer that is not the file goes; a partial file stays as it was. Another
+// file of the name that this run was to overwrite is not this run's to drop.
+bool curlShell::DropWrongBody() {
+  if (!BunkatuCheck && from_ <= 0 && !transfer::PartialMark::Owns(DownloadItem, MarkSource()))
+    return true;
+  return RestorePartial();
+}
+
+void curlShell::Complete(const std::string& output, double length) {
   if (!BunkatuCheck) {
     transfer::PartialMark::Clear(DownloadItem);  // complete
     createdEmpty_ = false;
@@ -745,7 +809,7 @@ void curlShell::Finish(const std::string& output, bool verified, double size) {
 std::string curlShell::FinalName(const std::string& current, const std::string& saveName,
                                  const std::string& extension, bool fixExtension,
                                  bool keepExtension) {
-  const std::string s = saveName.empty() ? "" : ForcedName(saveName);
+  const std::string s = saveName.empty() ? "" : http::SafePathComponent(saveName);
   if (!fixExtension) return s;
   const std::string t = pf::RightB(current, 5);
   const bool hasDot = t.find('.') != std::string::npos;

@@ -20,6 +20,9 @@
 
 class curlTimer;
 class CurlDirectoryCreateThread;
+namespace transfer {
+class FileDecoding;
+}
 
 // One transfer through the external curl tool: a header probe ("curl -I -s"), then the
 // download command into the download folder (one segment file in segment mode). Reports with
@@ -49,6 +52,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // The item's partial file an earlier try left, as the owner knows it: continued if it is
   // there, marked or not.
   std::string OwnPartialName;
+  // The item's own URL, as the user handed it over: the partial file is marked and judged by
+  // it, whatever a redirect leads to. Empty: the URL the shell is started with.
+  std::string ItemURL;
   std::string CRCHash;
   std::shared_ptr<transfer::FileCheck> CRCHashFileCheck;
   double SegmentSize = 0;
@@ -69,6 +75,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // ---- Events ---------------------------------------------------------------------------
   std::function<void(curlShell&, const std::string& fileName, const pf::FolderItem& folder)>
       DownloadStart;
+  // The file this run made or continues for the item (an old file that is overwritten once
+  // curl has written to it): the only one a retry may go on with. Single mode only.
+  std::function<void(curlShell&, const pf::FolderItem& file)> FileOpened;
   std::function<void(curlShell&, int percent, const std::string& receivedOfTotal,
                      const std::string& timeLeft, const std::string& speed,
                      const std::string& received)>
@@ -136,7 +145,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
  private:
   class CheckAnswer;
   // What the answer to a download that asked for a range says so far.
-  enum class RangeAnswer { Pending, Fits, WrongRange, Whole };
+  // Coded: a coded body that cannot be decoded into the file (a part, a segment, a coding we
+  // do not know).
+  enum class RangeAnswer { Pending, Fits, WrongRange, Whole, Coded };
 
   void ProbeAnswer(const std::string& output);
   void Answer200(const transfer::ResponseHead& head, bool later401);
@@ -152,11 +163,22 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   bool RestorePartial();
   void DropUncheckedResume();
   void DropEmptyFile();
+  // Raises FileOpened for DownloadItem: false when the handler reset the shell.
+  bool ReportFile();
+  // The old file curl was to overwrite has been written to: it is this run's now.
+  bool NoteOverwritten();
+  std::string MarkSource() const { return !ItemURL.empty() ? ItemURL : firstURL_; }
   void DownloadEnd(const std::string& output);
+  void DecodeStep();
+  bool DropWrongBody();
+  // The file is whole: its last name, its dates, its check, then Completed.
+  void Complete(const std::string& output, double length);
   void Finish(const std::string& output, bool verified, double size);
   bool RunCurl(const transfer::CurlCommand& command);
   transfer::CurlCommandInput CommandInput() const;
   void FailLater(int code);
+  // Why curl failed, from its exit status and what it printed.
+  std::string ExitReason(const std::string& output) const;
 
   uint64_t run_ = 0;      // renewed by every reset
   std::string firstURL_;  // the URL the owner started with: credentials stay with it
@@ -168,6 +190,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   bool answerJudged_ = false;  // its answer was judged and may be written
   bool dumpedHeads_ = false;   // the download prints its answer heads ("-D -")
   bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
+  std::optional<pf::FolderItem::Stamp> overwritten_;  // the old file, until curl writes to it
   std::unique_ptr<CheckAnswer> checkAnswer_;
+  std::unique_ptr<transfer::FileDecoding> decoding_;  // a coded file being decoded
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
 };

@@ -23,6 +23,7 @@
 #include "app/SingleInstance.h"
 #include "app/WindowOpeners.h"
 #include "app/myglobal.h"
+#include "platform/text/Fields.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MenuCommands.h"
 #include "platform/ui/Window.h"
@@ -275,35 +276,82 @@ TEST_F(AppCommands, CommandLineUrls) {
   EXPECT_EQ(Recording(reopened).ReceivedBatches()[0].text, "http://a/\rhttp://b/");
 }
 
-TEST_F(AppFixture, LauncherFileUrlsAreDocumentsAndInfoOptionsAnswerAlone) {
+TEST_F(AppFixture, ArgumentsAreDocumentsUrlsOrIgnoredWithALine) {
   pf::FolderItem doc = Documents().Child("a list.txt");
   WriteFile(doc, "http://d/\n");
   const std::string path = doc.AbsolutePath();
   std::string encoded = path;
   encoded.replace(encoded.find("a list"), 6, "a%20list");
-  const auto request = AppLauncher::ParseArguments(
-      {"quorvin", "file://" + encoded, "file://localhost" + path, "file://elsewhere" + path});
-  EXPECT_EQ(request.documents, (std::vector<std::string>{path, path}));
-
+  const std::string folder = Documents().AbsolutePath();
   struct Case {
     std::vector<std::string> args;
-    std::string starts;  // "" when the program starts as usual
+    std::string urlText;
+    std::vector<std::string> documents;
+    std::vector<std::string> ignored;
   } cases[] = {
-      {{"quorvin", "--help"}, "Usage: quorvin"},
-      {{"quorvin", "-h"}, "Usage: quorvin"},
-      {{"quorvin", "--version"}, "quorvin 1.2.3\n"},
-      {{"quorvin"}, ""},
-      {{"quorvin", "--help", "x"}, ""},
-      {{"quorvin", "$URL", "--help"}, ""},
+      {{"quorvin", "file://" + encoded, "file://localhost" + path, "file://elsewhere" + path},
+       "",
+       {path, path},
+       {"file://elsewhere" + path}},
+      // A launcher's %U, or a typed URL: taken as "$URL " takes it, before what follows it.
+      {{"quorvin", "http://host/file.zip"}, "http://host/file.zip", {}, {}},
+      {{"quorvin", "HTTPS://h/a", path, "ftp://h/b,ftp://h/c", "$URL", "http://m/"},
+       "HTTPS://h/a\rftp://h/b\rftp://h/c\rhttp://m/",
+       {path},
+       {}},
+      {{"quorvin", "www.example.com/x", "/no/such/file", folder, "mailto:a@b", "-platform"},
+       "",
+       {},
+       {"www.example.com/x", "/no/such/file", folder, "mailto:a@b", "-platform"}},
+      // From the marker on nothing is an argument of its own.
+      {{"quorvin", "$URL", "http://a/,http://b/", "/no/such/file"},
+       "http://a/\rhttp://b/ /no/such/file",
+       {},
+       {}},
   };
   for (const Case& c : cases) {
-    const auto text = AppLauncher::InfoText(c.args, "1.2.3");
-    if (c.starts.empty()) {
-      EXPECT_FALSE(text) << c.args.back();
-    } else {
-      ASSERT_TRUE(text) << c.args.back();
-      EXPECT_EQ(text->rfind(c.starts, 0), 0u) << *text;
+    SCOPED_TRACE(pf::JoinFields(c.args, " "));
+    const AppLauncher::Request r = AppLauncher::ParseArguments(c.args);
+    EXPECT_EQ(r.urlText, c.urlText);
+    EXPECT_EQ(r.documents, c.documents);
+    EXPECT_EQ(r.ignored, c.ignored);
+  }
+  EXPECT_EQ(AppLauncher::IgnoredText("x y"),
+            "quorvin: ignored, neither an existing file nor an http, https or ftp URL: x y\n");
+}
+
+TEST(AppLauncherOptions, HelpAndVersionAnswerAndOtherOptionsAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;  // the start of standard output
+    std::string err;  // the start of standard error
+    int status;       // -1: the program starts
+  } cases[] = {
+      {{"quorvin", "--help"}, "Usage: quorvin", "", 0},
+      {{"quorvin", "-h"}, "Usage: quorvin", "", 0},
+      {{"quorvin", "http://a/", "--help"}, "Usage: quorvin", "", 0},
+      {{"quorvin", "--version"}, "quorvin 1.2.3\n", "", 0},
+      {{"quorvin", "-V"}, "quorvin 1.2.3\n", "", 0},
+      {{"quorvin", "-v"}, "", "quorvin: unknown option -v\nUsage: quorvin", 2},
+      {{"quorvin", "--verbose", "--help"}, "", "quorvin: unknown option --verbose\nUsage:", 2},
+      {{"quorvin"}, "", "", -1},
+      {{"quorvin", "-platform", "offscreen", "-"}, "", "", -1},  // the toolkit's
+      {{"quorvin", "$URL", "--help"}, "", "", -1},
+      {{"quorvin", "$URL http://a/", "-v"}, "", "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(pf::JoinFields(c.args, " "));
+    const auto answer = AppLauncher::AnswerOptions(c.args, "1.2.3");
+    if (c.status < 0) {
+      EXPECT_FALSE(answer);
+      continue;
     }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+    EXPECT_EQ(answer->out.rfind(c.out, 0), 0u) << answer->out;
+    EXPECT_EQ(answer->err.rfind(c.err, 0), 0u) << answer->err;
+    EXPECT_EQ(answer->out.empty(), c.out.empty());
+    EXPECT_EQ(answer->err.empty(), c.err.empty());
   }
 }
 
@@ -467,7 +515,7 @@ TEST_F(AppFixture, RunningInstanceOpensItsOwnDocumentsThenTakesLaterStarts) {
   pf::FolderItem later = Documents().Child("later.txt");
   WriteFile(later, "http://later/\n");
   const std::string name = home_.path().toStdString() + "/q.sock";
-  const std::vector<std::string> args{"quorvin", own.AbsolutePath()};
+  const std::vector<std::string> args{"quorvin", own.AbsolutePath(), "http://plain/"};
 
   SingleInstance instance(name);
   app_ = std::make_unique<App>(args);
@@ -480,19 +528,20 @@ TEST_F(AppFixture, RunningInstanceOpensItsOwnDocumentsThenTakesLaterStarts) {
     for (const auto& b : Recording(app_->Downloader).ReceivedBatches()) t.push_back(b.text);
     return t;
   };
-  // Start-up hands the window the (empty) command-line URLs; its documents come after.
-  EXPECT_EQ(texts(), std::vector<std::string>{""});
+  // Start-up hands the window the command line's URLs, a plain one too; its documents come
+  // after.
+  EXPECT_EQ(texts(), std::vector<std::string>{"http://plain/"});
   ASSERT_TRUE(test::RunUntil([&] { return texts().size() == 2; }));
   EXPECT_EQ(texts()[1], "http://own/");
 
-  const auto request =
-      AppLauncher::ParseArguments({"quorvin", later.AbsolutePath(), "$URL", "http://a/,http://b/"});
+  const auto request = AppLauncher::ParseArguments(
+      {"quorvin", later.AbsolutePath(), "https://p/", "$URL", "http://a/,http://b/"});
   ASSERT_EQ(HandOverWhileServing(name, AppLauncher::Messages(request)), HandOverResult::Delivered);
   ASSERT_TRUE(test::RunUntil([&] { return texts().size() == 3; }));
   EXPECT_EQ(texts()[2], "http://later/");
   ASSERT_EQ(myglobal::g_DownloaderS.size(), 3u);  // the URLs opened a window of their own
   EXPECT_EQ(Recording(myglobal::g_DownloaderS[2]).ReceivedBatches().at(0).text,
-            "http://a/\rhttp://b/");
+            "https://p/\rhttp://a/\rhttp://b/");
 }
 
 // Sets an environment variable (nullptr: unsets it) for one scope.

@@ -429,8 +429,9 @@ TEST_F(AppFixture, FirstRunDialogStoresTheChoiceAndOpensThoseWindows) {
   EXPECT_FALSE(StartUpPrefWindow::Open());
 }
 
-// URLs of the command line and documents that come before any download window wait for the
-// window the first-run dialog opens, or for one opened for them when the answer opens none.
+// URLs of the command line, documents, a later start's URLs and its call for a window, that
+// come before the first-run answer, before the dialog or while it shows, wait for the window
+// the answer opens, or for one opened for them when the answer opens none.
 TEST_F(AppFixture, FirstRunKeepsUrlsAndDocumentsForTheFirstWindow) {
   for (const bool tick : {true, false}) {
     SCOPED_TRACE(tick);
@@ -438,11 +439,16 @@ TEST_F(AppFixture, FirstRunKeepsUrlsAndDocumentsForTheFirstWindow) {
     const pf::FolderItem doc = Documents().Child("list.txt");
     WriteFile(doc, "http://d/1\nhttp://d/2\n");
     app.DeliverOpenDocument(doc.AbsolutePath());
+    ASSERT_TRUE(app.DeliverAppleEvent("misc", "uasw", "http://u/1"));
+    app.MP_BringUpDownloadWindow();
     EXPECT_EQ(myglobal::g_DownloaderS.size(), 1u);  // nothing opened yet
     pf::Lifetime life;
-    pf::PostDelayed(life, 50, [tick] {
+    pf::PostDelayed(life, 50, [tick, &app] {
       auto dialog = StartUpPrefWindow::Open();
       ASSERT_TRUE(dialog);
+      ASSERT_TRUE(app.DeliverAppleEvent("misc", "uasw", "http://u/2"));
+      app.MP_BringUpDownloadWindow();
+      EXPECT_EQ(myglobal::g_DownloaderS.size(), 1u);
       dialog->CheckBox2->SetValue(tick);
       dialog->PushButton1->Push();
     });
@@ -457,8 +463,8 @@ TEST_F(AppFixture, FirstRunKeepsUrlsAndDocumentsForTheFirstWindow) {
     std::vector<std::string> texts;
     for (const auto& b : Recording(w).ReceivedBatches())
       if (!b.text.empty()) texts.push_back(b.text);
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"http://a/1\rhttp://a/2", "http://d/1", "http://d/2"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"http://a/1\rhttp://a/2", "http://d/1", "http://d/2",
+                                               "http://u/1", "http://u/2"}));
     EXPECT_EQ(myglobal::Pref.Kidou_SpeedDownloadWindow, tick ? 1 : 0);
     for (auto& window : pf::Window::List()) window->Close();
     app_.reset();

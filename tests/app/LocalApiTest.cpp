@@ -1,8 +1,10 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -298,6 +300,7 @@ TEST_F(LocalApi, ALoopHeldUpPastTheIdleWaitStillReadsTheBytesThatCameInTime) {
 TEST_F(LocalApi, OversizedAndResetMessagesQueueNothingAndTheNextClientIsServed) {
   std::string big = "$URL http://big/" + std::string(2 * 1024 * 1024, 'a');
   std::string answer = "none";
+  myglobal::g_ErrorLog.clear();
   RunWith(
       [&] {
         Client c(port_);
@@ -313,6 +316,11 @@ TEST_F(LocalApi, OversizedAndResetMessagesQueueNothingAndTheNextClientIsServed) 
       [&] { return !Batches().empty(); });
   EXPECT_EQ(answer, "");  // closed by the server (a reset, with the rest unread)
   test::RunFor(300);
+  // The sender is told nothing; the error log is.
+  EXPECT_NE(myglobal::g_ErrorLog.find("System Error - QuorviApiSocket<Read> a local API message "
+                                      "over 1 MiB was dropped: nothing of it was queued"),
+            std::string::npos)
+      << myglobal::g_ErrorLog;
   ASSERT_EQ(Batches().size(), 1u);
   EXPECT_EQ(Batches()[0].text, "http://next/");
 }
@@ -480,14 +488,96 @@ TEST_F(LocalApi, WithNoDownloadWindowOpenOneIsOpenedForTheUrls) {
   EXPECT_EQ(count(), 1);
 }
 
-// Another user's process on the same machine sends a message through setpriv.
+// The shell scripts of the senders below: $1 is the port, $2 the message.
+constexpr const char* kRedirect = "printf %s \"$2\" >/dev/tcp/127.0.0.1/$1";
+constexpr const char* kHoldOpen =
+    "exec 3<>/dev/tcp/127.0.0.1/$1 && printf %s \"$2\" >&3 && timeout 5 cat <&3 >/dev/null";
+
+bool CanBeAStranger() {
+  return geteuid() == 0 && std::system("command -v setpriv >/dev/null") == 0;
+}
+
+// Runs `script` in bash, as another user of the machine (through setpriv) with `stranger`,
+// and waits for its end; whatever it ends with is of no interest.
+void RunSender(const char* script, int port, const std::string& message, bool stranger) {
+  std::vector<std::string> args;
+  if (stranger) args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  for (std::string a : {std::string("bash"), std::string("-c"), std::string(script),
+                        std::string("sender"), std::to_string(port), message})
+    args.push_back(std::move(a));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
 void SendAsStranger(int port, const std::string& message) {
-  const std::string command =
-      "setpriv --reuid=65534 --regid=65534 --clear-groups bash -c 'exec 3<>/dev/tcp/127.0.0.1/" +
-      std::to_string(port) + " && printf %s \"$0\" >&3 && timeout 5 cat <&3 >/dev/null' '" +
-      message + "'";
-  const int ended = std::system(command.c_str());  // refused: whatever the shell made of it
-  (void)ended;
+  RunSender(kHoldOpen, port, message, true);
+}
+
+// The ways a sender hands over its message. Those that close at once do it before the server
+// looks (the loop is not running), so their end is closed by then, and they are served. A
+// sender still connected is served when it is ours and closed at once when it is another
+// user's. (Another user's closed end passes or not as the kernel still shows its maker or not:
+// no expectation here.)
+TEST_F(LocalApi, EverySenderStyleOfOurOwnIsServedAndAStrangerStillConnectedIsNot) {
+  struct Case {
+    const char* name;
+    bool stranger;
+    bool closesFirst;  // done before the loop runs
+    std::function<void(int port, const std::string& message)> send;
+    bool served;
+  };
+  const auto shell = [](const char* script, bool stranger) {
+    return [script, stranger](int port, const std::string& m) {
+      RunSender(script, port, m, stranger);
+    };
+  };
+  const Case cases[] = {
+      {"connect, send, close", false, true,
+       [](int port, const std::string& m) {
+         Client c(port);
+         c.Send(m);
+       },
+       true},
+      {"a shell's /dev/tcp redirect", false, true, shell(kRedirect, false), true},
+      {"shut down the writing side and wait", false, false,
+       [](int port, const std::string& m) { SendMessage(port, m); }, true},
+      {"hold the end open until closed", false, false, shell(kHoldOpen, false), true},
+      {"another user holding the end open", true, false, shell(kHoldOpen, true), false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stranger && !CanBeAStranger()) {
+      std::printf("not tried without root and setpriv: %s\n", c.name);
+      continue;
+    }
+    const size_t before = Batches().size();
+    const std::string url = "http://style/" + std::to_string(++n);
+    const auto arrived = [&] { return Batches().size() > before; };
+    if (c.closesFirst) {
+      c.send(port_, "$URL " + url);
+      if (c.served) {
+        EXPECT_TRUE(test::RunUntil(arrived, 8000));
+      }
+    } else {
+      RunWith([&] { c.send(port_, "$URL " + url); }, [&] { return !c.served || arrived(); });
+    }
+    if (!c.served) {
+      test::RunFor(300);
+      EXPECT_NE(myglobal::g_ErrorLog.find("QuorviServerSocket<Accept> a connection from user "
+                                          "65534 was closed"),
+                std::string::npos);
+    }
+    ASSERT_EQ(Batches().size(), before + (c.served ? 1 : 0));
+    if (c.served) {
+      EXPECT_EQ(Batches().back().text, url);
+    }
+  }
 }
 
 TEST_F(LocalApi, AnotherUsersConnectionsAreClosedAtOnceAndLoggedOnceAMinute) {
@@ -533,6 +623,29 @@ TEST_F(LocalApi, ATakenPortIsLoggedAndStartUpRunsOn) {
   EXPECT_FALSE(myglobal::g_QuorviApiSocket->IsListening());
   EXPECT_FALSE(app.QuitRequested());
   EXPECT_TRUE(myglobal::g_ClipboardTimer);
+  App::ApiPort = 0;
+}
+
+// The program tests run the program on a port of their own; a value that names no port gives
+// no local API at all rather than the user's port.
+TEST_F(LocalApi, TheEnvironmentMayNameThePortAndAnythingElseListensNowhere) {
+  const struct {
+    const char* value;
+    int port;
+  } cases[] = {{nullptr, 10248}, {"10249", 10249}, {"65535", 65535},   {"1", 1},
+               {"0", -1},        {"65536", -1},    {"", -1},           {"12a", -1},
+               {" 80", -1},      {"-5", -1},       {"99999999999", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(none)");
+    EXPECT_EQ(App::ApiPortFrom(c.value), c.port);
+  }
+  App::ApiPort = -1;
+  Start();
+  EXPECT_TRUE(test::RunUntil([&] {
+    return myglobal::g_ErrorLog.find("System Error - QuorviServerSocket<Listen> 127.0.0.1:-1") !=
+           std::string::npos;
+  }));
+  EXPECT_FALSE(myglobal::g_QuorviApiSocket->IsListening());
   App::ApiPort = 0;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,31 @@ TEST_F(LogModuleTest, AppendsToLeftoversAndFollowsTheClockPerLine) {
   EXPECT_EQ(LogModule::MP_SaveTime(), "20080404");
   EXPECT_EQ(LogModule::MP_zeroset(7), "07");
   EXPECT_EQ(LogModule::MP_zeroset(2008), "2008");
+}
+
+// History lines hold whole URLs, tokens in their queries included: every file is the user's
+// alone, whatever the umask, and so is a "logs" folder that the writer makes.
+TEST_F(LogModuleTest, HistoryFilesAreTheUsersAlone) {
+  myglobal::Pref.Log_hozon = 1;
+  myglobal::Pref.Log_kiroku = 1;
+  const auto mode = [](const std::string& path) {
+    return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+  };
+  using std::filesystem::perms;
+  const mode_t umaskWas = umask(0);
+  LogModule::MG_Log("OK", "http://a/f.zip?token=t", "f.zip", "1 KB", "");
+  EXPECT_EQ(mode(logs()), perms::owner_all);
+  EXPECT_EQ(mode(logs() + "20080305_log.txt"), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(mode(logs() + "backuplog.txt"), perms::owner_read | perms::owner_write);
+  // Files that were open to everyone are closed before the next line goes in.
+  for (const char* name : {"20080305_log.txt", "backuplog.txt"})
+    std::filesystem::permissions(logs() + name, perms::owner_read | perms::owner_write |
+                                                    perms::group_read | perms::others_read);
+  LogModule::MG_Log("OK", "http://a/g.zip?token=t", "g.zip", "1 KB", "");
+  umask(umaskWas);
+  EXPECT_EQ(mode(logs() + "20080305_log.txt"), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(mode(logs() + "backuplog.txt"), perms::owner_read | perms::owner_write);
+  EXPECT_NE(Read(logs() + "backuplog.txt").find("g.zip?token=t"), std::string::npos);
 }
 
 TEST_F(LogModuleTest, ChosenHistoryFolderOnlyWhenItExists) {

@@ -29,6 +29,8 @@ fail() {
 note() { echo "$(date +%T.%N | cut -c1-12) $*"; }
 
 [ -x /usr/sbin/nginx ] || { echo "nginx is not installed: skipped"; exit 77; }
+# A local API port of the program's own ($api_port); start and quit are this script's.
+. "$(dirname "$0")/program_runs.sh"
 
 home=$work/home
 conf=$home/.config/Quorvin
@@ -45,8 +47,8 @@ start() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do extra+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   runs=$((runs + 1))
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
+  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
     UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "${extra[@]}" "$quorvin" "$@" >"$work/out.$runs" 2>&1 &
   app=$!
   pids+=("$app")
@@ -100,7 +102,7 @@ cp "$pref" "$work/pref.edited"
 # port may be taken by another process before nginx binds it: then nginx ends, and another
 # port is tried.
 start_nginx() {
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  port=$(free_port)
 cat >"$work/nginx/nginx.conf" <<EOF
 $([ "$(id -u)" = 0 ] && echo "user root;")
 daemon off;

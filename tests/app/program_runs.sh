@@ -1,12 +1,32 @@
 # Sourced by the program tests. start ARGS...: runs $quorvin in the background in a clean
-# environment (HOME=$home, XDG_RUNTIME_DIR=$work/run, the sanitizer settings, the Qt platform
-# $platform or offscreen, and the NAME=VALUE words of the array $app_env), its output in
-# $work/out, its pid in $app and in $pids. quit: ends it with SIGTERM, and fails (through the
-# script's fail) unless it ends with status 0. start_xvfb: an X server of the script's own on
-# the first free display (-displayfd), open only to holders of its cookie (-auth, no TCP); sets
-# $display and exports XAUTHORITY.
+# environment (HOME=$home, XDG_RUNTIME_DIR=$work/run, which holds its single-instance socket,
+# QUORVIN_API_PORT=$api_port, the sanitizer settings, the Qt platform $platform or offscreen,
+# and the NAME=VALUE words of the array $app_env), its output in $work/out, its pid in $app and
+# in $pids. quit: ends it with SIGTERM, and fails (through the script's fail) unless it ends
+# with status 0. start_xvfb: an X server of the script's own on the first free display
+# (-displayfd, -auth; no TCP); sets $display and exports XAUTHORITY.
+#
+# No program a test starts may reach, or be reached by, a Quorvin the test did not start: each
+# script's program has a local API port of its own ($api_port, picked here), and api_listening
+# tells that the program listens on it, failing the test when another program holds it.
+#
+# free_port: a loopback port nobody listens on just now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+api_port=$(free_port) || fail "no free loopback port for the local API: the test needs one of its own"
+# api_listening [PID]: true once the program ($app by default) listens on $api_port.
+api_listening() {
+  local pid=${1:-${app:-}} hex inode
+  [ -n "$pid" ] || return 1
+  hex=$(printf '%04X' "$api_port")
+  inode=$(awk -v end="0100007F:$hex" '$2 == end && $4 == "0A" { print $10; exit }' /proc/net/tcp)
+  [ -n "$inode" ] || return 1
+  [ -n "$(find "/proc/$pid/fd" -lname "socket:\[$inode\]" -print -quit 2>/dev/null)" ] ||
+    fail "the local API port $api_port is held by another program: the test needs one of its own"
+}
 start() {
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" \
+  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
     QT_QPA_PLATFORM="${platform:-offscreen}" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     ${app_env[@]+"${app_env[@]}"} "$quorvin" "$@" >"$work/out" 2>&1 &

@@ -4,7 +4,8 @@
 # 1. a first start with a URL: the first-run dialog is answered with neither window chosen, a
 #    download window opens with the URL, and its download button (Return) fetches the file;
 # 2. a start that opens no window (the choice just stored): a local API message from another
-#    user opens nothing, one from ours opens a download window holding its URL;
+#    user's connection opens nothing, one that our user's shell sends and closes at once opens
+#    a download window holding its URL;
 # 3. a later start without arguments brings up a download window in the running instance.
 set -euo pipefail
 quorvin=$1
@@ -86,22 +87,27 @@ waitfor 200 cmp -s "$downloads/first.bin" "$work/www/first.bin" ||
   fail "the first start did not download its URL"
 quit
 
-# 2. Started again it opens no window; the local API is served to its own user only.
-# One message; the sender keeps its end open until the program closes the connection.
-send() (exec 3<>"/dev/tcp/127.0.0.1/10248" && printf '%s' "$1" >&3 && timeout 5 cat <&3 >/dev/null)
+# 2. Started again it opens no window; the local API serves its own user's usual sender (a
+# shell redirect: connect, send, close at once) and closes at once a connection that another
+# user's sender holds open. Both go to this run's own port only.
+send() { printf '%s' "$1" >"/dev/tcp/127.0.0.1/$api_port"; }
+# Keeps its end open until the program closes the connection.
+send_and_wait() (exec 3<>"/dev/tcp/127.0.0.1/$api_port" && printf '%s' "$1" >&3 && timeout 5 cat <&3 >/dev/null)
 start
 waitfor 100 test -S "$work/run/quorvin.sock" || fail "the second run did not start"
+waitfor 100 api_listening || fail "the local API does not listen on its port $api_port"
 sleep 1
 shown Downloader && fail "a download window although none was chosen"
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   setpriv --reuid=65534 --regid=65534 --clear-groups bash -c \
-    "$(declare -f send); send '\$URL http://127.0.0.1:$port/stranger.bin'" 2>/dev/null || true
+    "api_port=$api_port; $(declare -f send_and_wait); send_and_wait '\$URL http://127.0.0.1:$port/stranger.bin'" \
+    2>/dev/null || true
   sleep 1
   shown Downloader && fail "another user's local API message was served"
 else
   echo "another user's local API message not tried: needs root and setpriv"
 fi
-waitfor 50 send "\$URL http://127.0.0.1:$port/api.bin" || fail "the local API is not served"
+send "\$URL http://127.0.0.1:$port/api.bin" || fail "the local API message could not be sent"
 waitfor 100 shown Downloader || fail "no download window for the local API's URL"
 press_download
 waitfor 200 cmp -s "$downloads/api.bin" "$work/www/api.bin" ||
@@ -116,8 +122,8 @@ sleep 1
 shown Downloader && fail "a download window although none was chosen"
 running=$app
 rc=0
-env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" "$quorvin" >"$work/second" 2>&1 ||
+env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" "$quorvin" >"$work/second" 2>&1 ||
   rc=$?
 [ $rc = 0 ] || fail "the second start gave $rc: $(cat "$work/second")"
 waitfor 100 shown Downloader || fail "the second start brought up no download window"

@@ -240,4 +240,29 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
   EXPECT_EQ(input.find("ref:"), std::string::npos);
 }
 
+// A refused login, on both back ends: the error log and the history name the URL without the
+// password of its user info.
+TEST_F(CurlRoad, ARefusedLoginLogsItsUrlWithoutThePassword) {
+  test::ScriptedHttpServer server;
+  server.SetFallback(
+      test::Script::Answer("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                           "Content-Length: 0\r\n\r\n"));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    window_->CheckBox2->SetValue(curl);
+    myglobal::g_ErrorLog.clear();
+    ASSERT_TRUE(Run({"http://quser:Sec-wrong@" + host + "/secret/s.bin"}));
+    EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - http://" + host +
+                                        "/secret/s.bin    BASIC認証エラー"),
+              std::string::npos)
+        << myglobal::g_ErrorLog;
+    EXPECT_EQ(myglobal::g_ErrorLog.find("Sec-wrong"), std::string::npos);
+    EXPECT_EQ(Results().back(), "Error BASIC認証エラー");
+  }
+  const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
+  ASSERT_FALSE(logs.IsNil());
+  EXPECT_EQ(ReadAll(logs.Child("backuplog.txt").NativePath()).find("Sec-wrong"), std::string::npos);
+}
+
 }  // namespace

@@ -148,8 +148,11 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverA
   Field(13, "60");
   w_->p_OriginalURL = "http://original/";
   double completed = -1;
-  w_->DownloadSocket1->DownloadComplete = [&](DownloadSocket&, double size, bool) {
+  // The window still hears of the end: the item is finished, not cut short.
+  w_->DownloadSocket1->DownloadComplete = [&, window = w_->DownloadSocket1->DownloadComplete](
+                                              DownloadSocket& s, double size, bool verified) {
     completed = size;
+    window(s, size, verified);
   };
   w_->MP_SigleDownloadStart(true, false);
   EXPECT_EQ(w_->p_OriginalURL, "http://original/");  // kept across the stop

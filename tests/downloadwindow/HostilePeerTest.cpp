@@ -18,10 +18,15 @@
 #include "WindowFixture.h"
 #include "app/LogModule.h"
 #include "app/myglobal.h"
+#include "platform/net/TCPSocket.h"
+#include "support/Deflated.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
+#include "support/GzipBombServer.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TestCa.h"
 #include "transfer/PartialMark.h"
 
 namespace {
@@ -67,6 +72,7 @@ struct Case {
   std::optional<std::string> saved;  // the file that must arrive under `name`; nullopt: a failure
   std::string partial = "";          // a part of the file already in the folder
   bool socketsOnly = false;  // curl's low-speed check takes some seconds more than the time-out
+  std::string result = "";   // the failure's history result, when it matters
 };
 
 class HostilePeer : public WindowFixture {
@@ -182,6 +188,9 @@ class HostilePeer : public WindowFixture {
       EXPECT_EQ(Tree(Folder()), std::vector<std::string>{file});
       EXPECT_EQ(ReadAll(Folder() + "/" + file), *c.saved);
     } else {
+      if (!c.result.empty()) {
+        EXPECT_EQ(results, std::vector<std::string>{c.result});
+      }
       if (!results.empty()) {
         EXPECT_EQ(results[0].rfind("Error", 0), 0u) << results[0];
         EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + server.Url(path)),
@@ -333,7 +342,7 @@ TEST_F(HostilePeer, ErrorPagesAndCodingLies) {
   ForEachBackEnd([&] {
     for (const Case& c : decoys) Judge(c);
   });
-  // Codings are undone by the window's sockets; curl is not asked to and saves the bytes sent.
+  // Codings are undone by both back ends, asked for or not: a server may send gzip unasked.
   const std::vector<Case> codings = {
       {"a gzip stream", {Script::Answer(Sized(kGzip, "Content-Encoding: gzip\r\n"))}, t, t},
       {"plain bytes said to be gzip",
@@ -349,8 +358,210 @@ TEST_F(HostilePeer, ErrorPagesAndCodingLies) {
        t,
        {}},
       {"an unknown coding", {Script::Answer(Sized(t, "Content-Encoding: br\r\n"))}, t, {}},
+      {"a gzip stream to a resume",
+       {Script::Answer(Sized(t)),
+        Script::Answer(Head("206 Partial Content",
+                            "Content-Encoding: gzip\r\nContent-Range: bytes 100-639/640\r\n"
+                            "Content-Length: 59\r\n") +
+                       kGzip)},
+       t,
+       {},
+       t.substr(0, 100)},
   };
-  for (const Case& c : codings) Judge(c);
+  ForEachBackEnd([&] {
+    for (const Case& c : codings) Judge(c);
+  });
+  // A header set that asks for codings: the same text arrives through both.
+  prefa& p = myglobal::Pref;
+  p.CustomHeaderCheck = 1;
+  p.CustomHeaderUse = {1, 1, 1, 1, 1, 0, 0, 0};
+  p.CustomHeader[4] = "Accept-Encoding: gzip,deflate";
+  ForEachBackEnd([&] {
+    Reset();
+    test::ScriptedHttpServer server;
+    server.SetFallback(Script::Answer(Sized(kGzip, "Content-Encoding: gzip\r\n")));
+    ASSERT_TRUE(Run(server.Url("/f.txt")));
+    EXPECT_EQ(Results(), std::vector<std::string>{"OK"});
+    EXPECT_EQ(ReadAll(Folder() + "/f.txt"), t);
+    ASSERT_GT(server.Connections(), 0);
+    EXPECT_NE(
+        server.Request(server.Connections() - 1).find("\r\nAccept-Encoding: gzip,deflate\r\n"),
+        std::string::npos);
+  });
+}
+
+// Answers curl takes for a success, or follows without end, judged as the sockets judge them.
+TEST_F(HostilePeer, EndingsBothBackEndsJudgeAlike) {
+  const std::string t = Truth();
+  const auto part = [&](const std::string& range, const std::string& body) {
+    return Script::Answer(Head("206 Partial Content",
+                               "Content-Range: bytes " + range +
+                                   "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n") +
+                          body);
+  };
+  const Script complete =
+      Script::Answer(Head("416 Requested Range Not Satisfiable",
+                          "Content-Range: bytes */100\r\nContent-Length: 0\r\n"));
+  const std::vector<Case> cases = {
+      {"a 204",
+       {Script::Answer(Head("204 No Content", ""))},
+       t,
+       {},
+       "",
+       false,
+       "Error 不正な応答 (204)"},
+      {"a 206 for another range",
+       {part("50-99/100", t.substr(50))},
+       t,
+       {},
+       "",
+       false,
+       "Error 不正な応答 (206)"},
+      {"a 206 that stops short of the end",
+       {part("0-49/100", t.substr(0, 50))},
+       t,
+       {},
+       "",
+       false,
+       "Error 不正な応答 (206)"},
+      {"a 206 for the whole file", {part("0-99/100", t)}, t, t},
+      // The file is whole but still marked: its resume is answered "nothing left".
+      {"a 416 on a complete file",
+       {Script::Answer(Sized(t)), complete},
+       t,
+       {},
+       t,
+       false,
+       "Error 同一ファイル存在"},
+  };
+  ForEachBackEnd([&] {
+    for (const Case& c : cases) {
+      Judge(c);
+      if (!c.partial.empty()) {
+        EXPECT_EQ(ReadAll(Folder() + "/f.bin"), c.partial) << c.name;
+      }
+    }
+    // A loop behind a good probe: as many requests as the sockets make, then the same error.
+    Reset();
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      if (head.rfind("HEAD ", 0) == 0) return Script::Answer(Sized(t));
+      return Script::Answer(Head("302 Found", "Location: /f.bin\r\nContent-Length: 0\r\n"));
+    });
+    ASSERT_TRUE(Run(server.Url("/f.bin")));
+    EXPECT_EQ(Results(), std::vector<std::string>{"Error リダイレクト数制限"});
+    int gets = 0;
+    for (int k = 0; k < server.Connections(); ++k)
+      gets += server.Request(k).rfind("GET ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(gets, 7);
+  });
+  // The same answers behind a probe of their own.
+  Probed();
+  ForEachBackEnd([&] {
+    for (const Case& c : cases) Judge(c);
+  });
+}
+
+// 4 GiB of zeros in about 4 MB of gzip: both back ends stop soon after the first 4 MiB, with
+// the error's lines, and leave nothing behind. A decoded file the disk cannot hold fails too.
+TEST_F(HostilePeer, AGzipBombStopsEarly) {
+  test::GzipBombServer bomb(4ull << 30);
+  ASSERT_TRUE(bomb.Ok());
+  std::string text;
+  for (unsigned i = 0; text.size() < 3u << 20; ++i) text += std::to_string(i * 2654435761u) + '\n';
+  const std::string coded = test::Deflated(text);
+  ForEachBackEnd([&] {
+    {
+      // No file may pass 64 MiB: a write beyond fails, and the item would end another way.
+      const test::FileSizeLimit limit(64u << 20);
+      Reset();
+      ASSERT_TRUE(Run(bomb.Url("/z.txt"), 60000));
+      EXPECT_EQ(Results(), std::vector<std::string>{"Error 不正な応答 (展開後のサイズ超過)"});
+      EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + bomb.Url("/z.txt")),
+                std::string::npos);
+      EXPECT_EQ(Tree(Folder()), std::vector<std::string>{});
+    }
+    const test::FileSizeLimit full(2u << 20);  // the coded bytes fit, the text does not
+    Judge({"a text the disk cannot hold decoded",
+           {Script::Answer(Sized(coded, "Content-Encoding: gzip\r\n"))},
+           text,
+           {},
+           "",
+           false,
+           "Error ダウンロードファイル不明"});
+  });
+}
+
+// A certificate that cannot be trusted, or no TLS at all, says why on both back ends.
+TEST_F(HostilePeer, CertificateFaultsNameTheirCause) {
+  const test::TestCa& ca = test::TestCa::Get();
+  ASSERT_TRUE(ca.Ok());
+  ASSERT_TRUE(pf::TCPSocket::AddTrustedCaFile(ca.CaCert()));
+  ::setenv("CURL_CA_BUNDLE", ca.CaCert().c_str(), 1);
+  const struct {
+    std::string name, cert, key, result;
+  } cases[] = {
+      {"expired", ca.ExpiredCert(), ca.ExpiredKey(), "SSL接続エラー (証明書の期限切れ)"},
+      {"self-signed", ca.SelfSignedCert(), ca.SelfSignedKey(), "SSL接続エラー (自己署名証明書)"},
+      {"for another host", ca.WrongHostCert(), ca.WrongHostKey(),
+       "SSL接続エラー (証明書のホスト名不一致)"},
+      {"no TLS on the port", "", "", "SSL接続エラー (ハンドシェイク失敗)"},
+  };
+  ForEachBackEnd([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      Reset();
+      test::ScriptedHttpServer server(
+          {.tls = !c.cert.empty(), .certFile = c.cert, .keyFile = c.key});
+      // A plain server answers the TLS hello with an HTTP error, as web servers do.
+      server.SetFallback(
+          c.cert.empty()
+              ? Script{.replies = {{.writes = {Head("400 Bad Request", "Content-Length: 0\r\n")},
+                                    .wait = Reply::Wait::Nothing}}}
+              : Script::Answer(Sized(Truth())));
+      const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/f.bin";
+      ASSERT_TRUE(Run(url));
+      EXPECT_EQ(Results(), std::vector<std::string>{"Error " + c.result});
+      EXPECT_EQ(Tree(Folder()), std::vector<std::string>{});
+    }
+  });
+  ::unsetenv("CURL_CA_BUNDLE");
+  pf::TCPSocket::ClearTrustedCaFiles();
+}
+
+// An FTP server's refusals, which only curl meets, in words of their own.
+TEST_F(HostilePeer, FtpRefusalsSayWhat) {
+  test::ScriptedHttpServer data;  // where curl's passive connection goes
+  const auto reply = [](std::size_t after, std::string line) {
+    return Reply{.writes = {std::move(line)}, .wait = Reply::Wait::Bytes, .waitBytes = after};
+  };
+  const Reply hello{.writes = {"220 ready\r\n"}, .wait = Reply::Wait::Nothing};
+  // What curl sends: "USER anonymous", "PASS ftp@example.com", "PWD", "EPSV", "TYPE I",
+  // "SIZE missing.bin", each with CR LF.
+  const struct {
+    std::string name;
+    Script script;
+    std::string result;
+  } cases[] = {
+      {"login refused",
+       {.replies = {hello, reply(16, "331 password\r\n"), reply(38, "530 Login incorrect\r\n")}},
+       "Error ログインが拒否されました"},
+      {"file missing",
+       {.replies = {hello, reply(16, "331 password\r\n"), reply(38, "230 in\r\n"),
+                    reply(43, "257 \"/\"\r\n"),
+                    reply(49, "229 passive (|||" + std::to_string(data.Port()) + "|)\r\n"),
+                    reply(57, "200 binary\r\n"), reply(75, "550 No such file\r\n")}},
+       "Error ファイルが見つかりません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    test::ScriptedHttpServer server;
+    server.SetFallback(c.script);
+    ASSERT_TRUE(Run("ftp://127.0.0.1:" + std::to_string(server.Port()) + "/missing.bin"));
+    EXPECT_EQ(Results(), std::vector<std::string>{c.result});
+    EXPECT_EQ(Tree(Folder()), std::vector<std::string>{});
+  }
 }
 
 // Names the server gives stay one harmless name inside the download folder.

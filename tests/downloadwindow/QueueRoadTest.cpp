@@ -31,11 +31,14 @@
 #include "support/LoopbackProxy.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
+#include "support/RangedAnswer.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 
 namespace {
 
+using test::Ranged;
+using test::RangeOf;
 using test::ReadAll;
 using test::WriteAll;
 
@@ -498,36 +501,28 @@ TEST_F(QueueRoad, SegmentThatAlwaysFailsEndsItsItem) {
   EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - Segment("), std::string::npos);
 }
 
-// The range a request asks for, [from, to] of a file of `size` bytes; {-1, -1} without a Range.
-std::pair<int64_t, int64_t> RangeOf(const std::string& head, int64_t size) {
-  const size_t at = head.find("Range: bytes=");
-  if (at == std::string::npos) return {-1, -1};
-  const size_t dash = head.find('-', at);
-  const int64_t from = std::stoll(head.substr(at + 13, dash - at - 13));
-  const bool open = head[dash + 1] == '\r';
-  return {from, open ? size - 1 : std::stoll(head.substr(dash + 1))};
-}
-
 // One segment's connection ends before its range is complete (a FIN, or a RST). The segment
 // goes on from the bytes it holds and the joined file is whole; each try that adds bytes earns
 // the segment its retries again, however fast it failed; a segment whose server then sends
-// nothing more ends the item with an error, and nothing short is joined.
+// nothing more is never joined short: the item comes whole over one connection instead.
 TEST_F(QueueRoad, SegmentClosedEarlyGoesOnFromWhatItHolds) {
   enum Step { Half, Rest, Nothing };  // what one transfer try of the segment is sent
   struct Case {
     test::End end;
     std::vector<Step> steps;  // the last repeats
     int tries;
-    bool ok;
+    std::string result;
   };
   const int64_t size = 600000;
   const std::string body = test::RandomBytes(0, size, 25);
   myglobal::Pref.Retry = 2;
-  for (const Case& c : {Case{test::End::Close, {Half, Rest}, 2, true},
-                        Case{test::End::Reset, {Half, Rest}, 2, true},
-                        Case{test::End::Close, {Half, Nothing, Half, Rest}, 4, true},
-                        Case{test::End::Close, {Half, Nothing}, 3, false}}) {
-    SCOPED_TRACE(::testing::Message() << "steps " << c.steps.size() << " ok " << c.ok);
+  for (const Case& c :
+       {Case{test::End::Close, {Half, Rest}, 2, "OK 分割DL"},
+        Case{test::End::Reset, {Half, Rest}, 2, "OK 分割DL"},
+        Case{test::End::Close, {Half, Nothing, Half, Rest}, 4, "OK 分割DL"},
+        // The half spends nothing; three tries that bring nothing send it over one connection.
+        Case{test::End::Close, {Half, Nothing}, 4, "OK"}}) {
+    SCOPED_TRACE(::testing::Message() << "steps " << c.steps.size() << " " << c.result);
     QDir(QString::fromStdString(Folder())).removeRecursively();
     QDir().mkpath(QString::fromStdString(Folder()));
     std::mutex mutex;
@@ -560,20 +555,16 @@ TEST_F(QueueRoad, SegmentClosedEarlyGoesOnFromWhatItHolds) {
     });
     ASSERT_TRUE(Run({server.Url("/cut.bin")}));
     std::lock_guard lock(mutex);
-    if (c.ok) {
+    if (c.result == "OK 分割DL") {
       EXPECT_EQ(tries, c.tries);
     } else {
       // Bytes the other segments brought meanwhile may earn the last one a try more.
       EXPECT_GE(tries, c.tries);
       EXPECT_LE(tries, c.tries + 1);
     }
-    if (c.ok) {
-      EXPECT_EQ(Results().back(), "OK 分割DL");
-      EXPECT_TRUE(File("cut.bin") == body);
-    } else {
-      EXPECT_EQ(Results().back().rfind("Error", 0), 0u) << Results().back();
-      EXPECT_FALSE(Exists("cut.bin"));
-    }
+    EXPECT_EQ(Results().back(), c.result);
+    EXPECT_TRUE(File("cut.bin") == body);
+    EXPECT_FALSE(Exists("~cut.bin"));
   }
 }
 
@@ -774,33 +765,6 @@ TEST_F(QueueRoad, RangeRequestsAtTheSplitThreshold) {
 
 namespace {
 
-// An answer to a request of the file `body`: a 206 for the range it asks for (200 without
-// one), of which at most `limit(first byte)` bytes are sent before the connection ends.
-test::Script Ranged(const std::string& head, const std::string& body,
-                    const std::function<int64_t(int64_t from)>& limit,
-                    test::End end = test::End::Close, int pauseMs = 0) {
-  const int64_t size = static_cast<int64_t>(body.size());
-  const auto [from, to] = RangeOf(head, size);
-  const int64_t first = from < 0 ? 0 : from;
-  const int64_t last = from < 0 ? size - 1 : to;
-  const int64_t length = last - first + 1;
-  std::string answer = from < 0 ? "HTTP/1.1 200 OK\r\n"
-                                : "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
-                                      std::to_string(first) + "-" + std::to_string(last) + "/" +
-                                      std::to_string(size) + "\r\n";
-  answer += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
-  const int64_t sent = std::clamp<int64_t>(limit(first), 0, length);
-  const size_t headSize = answer.size();
-  answer += body.substr(static_cast<size_t>(first), static_cast<size_t>(sent));
-  // With a pause: the head, then pieces of 20000 bytes, as a slow server sends them.
-  std::vector<size_t> sizes;
-  if (pauseMs > 0) sizes.push_back(headSize);
-  for (size_t at = headSize; pauseMs > 0 && at + 20000 < answer.size(); at += 20000)
-    sizes.push_back(20000);
-  return {.replies = {test::Reply::Chunks(answer, sizes, pauseMs)},
-          .end = sent < length ? end : test::End::Close};
-}
-
 // Retries are spent by tries that get no further than an earlier one: a server that fails the
 // same way every time ends its item with both lines within Retry + 1 tries, and the queue goes
 // on, over the sockets and through curl alike.
@@ -826,7 +790,8 @@ TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
   struct Case {
     std::string name;
     std::function<void(test::ScriptedHttpServer&)> serve;
-    int connectionsPerTry;  // the window's probe, curl's own, the download; a split's ten
+    int connectionsPerTry;     // the window's probe, curl's own, the download; a split's ten
+    int afterSplitPerTry = 0;  // then each try over the one connection the split went on with
   };
   const std::vector<Case> cases = {
       // Content-Length 100000, 40000 bytes, and the resume answered with the whole file again.
@@ -850,19 +815,20 @@ TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
          s.SetFallback(test::Script::Answer(chunks));
        },
        curl ? 3 : 2},
-      // Every segment gets the first half of its range, never the rest.
+      // Every segment gets the first half of its range, never the rest; the whole file comes
+      // no further than its head either.
       {"segments-never-complete",
        [&](test::ScriptedHttpServer& s) {
          s.SetResponder([&](const std::string& head) {
            return Ranged(head, body, [&](int64_t from) -> int64_t {
              if (head.find("Range: bytes=10240-10439\r\n") != std::string::npos) return 600000;
-             if (head.find("Range:") == std::string::npos) return 600000;
+             if (head.find("Range:") == std::string::npos) return 0;
              const int k = segmentOf(from);
              return plan.FirstByte(k) + plan.ExpectedLength(k) / 2 - from;
            });
          });
        },
-       10},
+       10, curl ? 2 : 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -882,15 +848,16 @@ TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
     EXPECT_EQ(results[1], "OK");
     EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + url + "    "), std::string::npos)
         << myglobal::g_ErrorLog;
-    // The probes of the first try, then each try's connections; when one segment gives the
-    // split up, the others may have begun their next try.
+    // The probes of the first try, then each try's connections (a first try that saved bytes
+    // spends nothing, so there is one try more, and a resume may open one connection more);
+    // when one segment gives the split up, the others may have begun their next try.
     const int inFlight = c.connectionsPerTry > 3 ? c.connectionsPerTry : 0;
-    EXPECT_LE(stuck.Connections(), 2 + c.connectionsPerTry * (retry + 1) + inFlight) << curl;
+    EXPECT_LE(stuck.Connections(),
+              2 + (c.connectionsPerTry + c.afterSplitPerTry + 1) * (retry + 2) + inFlight)
+        << curl;
     EXPECT_EQ(File("next.txt"), "next");
-    // curl fetches a segment whole again at any later try: nothing of a split given up stays.
-    if (curl) {
-      EXPECT_FALSE(Exists("~" + c.name + ".bin"));
-    }
+    // Nothing of a split that went on over one connection stays.
+    EXPECT_FALSE(Exists("~" + c.name + ".bin"));
   }
 }
 
@@ -916,6 +883,37 @@ TEST_P(RetryRoad, AnItemThatMovesOnKeepsEarningRetries) {
   EXPECT_GT(single.Connections(), 2 * (myglobal::Pref.Retry + 1));
 }
 
+// With no retries at all, a try that gets further than any before it still goes on: segments
+// that each bring 70 % of their range and close, and a single file that comes in two parts,
+// complete.
+TEST_P(RetryRoad, WithoutRetriesATryThatMovesOnStillGoesOn) {
+  myglobal::Pref.Retry = 0;
+  const std::string small = test::RandomBytes(0, 100000, 34);
+  test::ScriptedHttpServer single;  // every whole answer ends after 40000 bytes
+  single.SetResponder([&](const std::string& head) {
+    return Ranged(head, small, [](int64_t from) { return from == 0 ? 40000 : INT64_MAX; });
+  });
+  const std::string big = test::RandomBytes(0, 600000, 35);
+  const SegmentPlan plan = SegmentPlan::Make(600000);
+  std::mutex mutex;
+  std::set<int64_t> asked;         // first bytes asked for
+  test::ScriptedHttpServer split;  // the first ask of segments 1 to 4 gets 70 % of the range
+  split.SetResponder([&](const std::string& head) {
+    std::lock_guard lock(mutex);
+    return Ranged(head, big, [&](int64_t from) -> int64_t {
+      for (int k = 1; k < 5; ++k)
+        if (from == plan.FirstByte(k) && asked.insert(from).second)
+          return plan.ExpectedLength(k) * 7 / 10;
+      return INT64_MAX;
+    });
+  });
+  ASSERT_TRUE(Run({single.Url("/once.bin"), split.Url("/once-split.bin")}, 30000));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK 分割DL"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("once.bin") == small);
+  EXPECT_TRUE(File("once-split.bin") == big);
+  EXPECT_EQ(asked.size(), 4u);
+}
+
 // A server that answers 503 past two connections at once: the segments it turns away wait
 // their turn while the others move on, and the split completes.
 TEST_P(RetryRoad, SplitOnAServerThatServesTwoConnectionsAtOnceCompletes) {
@@ -938,6 +936,55 @@ TEST_P(RetryRoad, SplitOnAServerThatServesTwoConnectionsAtOnceCompletes) {
   // Turned away, and not for nothing: more than the two probes and the asks of five segments
   // served at once (one connection each over sockets, a check and the range through curl).
   EXPECT_GT(server.Connections(), 2 + 5 * (GetParam() ? 2 : 1));
+}
+
+// A server that answers every range with the right 206 head and ends each body at one place
+// of the file (as a web server cutting a CGI's output at a 1 MiB boundary does), while the
+// whole file comes complete: the split gets nowhere, and the item goes on over one connection
+// to the server's bytes and an OK line, leaving no segment folder, whatever the retry count.
+// Its retries stay on one connection.
+TEST_P(RetryRoad, ASplitWhoseRangesEndAtOnePlaceGoesOnOverOneConnection) {
+  const std::string body = test::RandomBytes(0, 600000, 34);
+  struct Case {
+    int64_t end;  // where every 206 body ends
+    int retry;
+    bool refusedOnce;  // the first ask for the whole file after the probe's gets a 404
+  };
+  for (const Case& c : {Case{65536, 2, false},   // within segment 0; the others get no byte
+                        Case{300000, 0, false},  // segments 0, 1 complete, 2 cut, 3, 4 empty
+                        Case{65536, 2, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.end << " " << c.refusedOnce);
+    QDir(QString::fromStdString(Folder())).removeRecursively();
+    QDir().mkpath(QString::fromStdString(Folder()));
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    myglobal::Pref.Retry = c.retry;
+    std::mutex mutex;
+    int whole = 0, ranged = 0;
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      const bool range = head.find("Range: bytes=") != std::string::npos;
+      {
+        std::lock_guard lock(mutex);
+        int& asked = range ? ranged : whole;
+        if (++asked == 2 && !range && c.refusedOnce)
+          return test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+      }
+      return Ranged(head, body, [&](int64_t from) {
+        return range ? c.end - from : static_cast<int64_t>(body.size());
+      });
+    });
+    ASSERT_TRUE(Run({server.Url("/cut.cgi")}, 30000));
+    EXPECT_EQ(Results(), std::vector<std::string>{"OK"}) << myglobal::g_ErrorLog;
+    EXPECT_TRUE(File("cut.cgi") == body);
+    EXPECT_EQ(QDir(QString::fromStdString(Folder()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"cut.cgi"});
+    // The range check and segments were asked for, then the probe's whole file once more.
+    std::lock_guard lock(mutex);
+    EXPECT_GE(ranged, 2);
+    EXPECT_GE(whole, 2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, RetryRoad, ::testing::Values(false, true),

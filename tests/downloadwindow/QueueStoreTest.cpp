@@ -1,6 +1,7 @@
 // The item store, the intake, the promotion of the next item and the upkeep of the queue, on a
 // real headless window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -255,7 +256,10 @@ TEST_F(QueueStore, FreeNumberedNames) {
   EXPECT_EQ(w_->MP_SameFileName("README", folder), "README1");
   EXPECT_EQ(w_->MP_SameFileName("archive.tar.gz", folder), "archive.tar1.gz");
   EXPECT_EQ(w_->MP_SameFileName(".htaccess", folder), "1.htaccess");
-  EXPECT_EQ(w_->MP_SameFileName("x.bin", pf::FolderItem()), "x1.bin");
+  // A link is a taken name too; without a folder no name is free.
+  ASSERT_EQ(::symlink("/nonexistent", (dir.path() + "/photo2.jpg").toUtf8().constData()), 0);
+  EXPECT_EQ(w_->MP_SameFileName("photo.jpg", folder), "photo3.jpg");
+  EXPECT_EQ(w_->MP_SameFileName("x.bin", pf::FolderItem()), "");
 }
 
 // The information button probes the current item and shows the answer; it starts nothing.

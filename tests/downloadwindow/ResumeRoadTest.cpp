@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "support/FileBytes.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
+#include "support/RangedAnswer.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 #include "transfer/PartialMark.h"
@@ -22,6 +25,11 @@
 namespace {
 
 using test::ReadAll;
+
+test::Script HeadOnly(std::size_t size) {
+  return test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) +
+                              "\r\n\r\n");
+}
 
 // Serves one file. A request without a range is answered with the head and the first `cut`
 // bytes, then nothing more until the client gives up; a request for the rest from byte n gets
@@ -31,24 +39,15 @@ class PartServer {
   PartServer(std::string body, std::size_t cut) : body_(std::move(body)), cut_(cut) {
     server_.SetResponder([this](const std::string& head) {
       std::lock_guard lock(mutex_);
-      const std::string size = std::to_string(body_.size());
-      if (head.rfind("HEAD ", 0) == 0)
-        return test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: " + size + "\r\n\r\n");
-      const std::size_t at = head.find("Range: bytes=");
-      if (at == std::string::npos) {
+      if (head.rfind("HEAD ", 0) == 0) return HeadOnly(body_.size());
+      const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(body_.size()));
+      if (from < 0) {
         ++whole_;
-        const std::string answer =
-            "HTTP/1.1 200 OK\r\nContent-Length: " + size + "\r\n\r\n" + body_.substr(0, cut_);
-        return test::Script::Answer(answer,
-                                    cut_ < body_.size() ? test::End::KeepOpen : test::End::Close);
+        return test::Ranged(
+            head, body_, [this](int64_t) { return cut_; }, test::End::KeepOpen);
       }
-      const std::size_t from = std::stoul(head.substr(at + 13));
-      ranges_.push_back(from);
-      return test::Script::Answer("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
-                                  std::to_string(from) + "-" + std::to_string(body_.size() - 1) +
-                                  "/" + size +
-                                  "\r\nContent-Length: " + std::to_string(body_.size() - from) +
-                                  "\r\n\r\n" + body_.substr(from));
+      ranges_.push_back(static_cast<std::size_t>(from));
+      return test::Ranged(head, body_, [](int64_t) { return INT64_MAX; });
     });
   }
   std::string Url(const std::string& path) const { return server_.Url(path); }
@@ -65,9 +64,17 @@ class PartServer {
   test::ScriptedHttpServer server_;
   std::mutex mutex_;
   std::string body_;
-  std::size_t cut_;
+  int64_t cut_;
   std::vector<std::size_t> ranges_;
   int whole_ = 0;
+};
+
+// The attribute calls fail with ENOTSUP in `folder` while this lives.
+struct NoAttributes {
+  explicit NoAttributes(const std::string& folder) {
+    pf::FolderItem::RefuseAttributesUnder(folder);
+  }
+  ~NoAttributes() { pf::FolderItem::RefuseAttributesUnder(""); }
 };
 
 class ResumeRoad : public WindowFixture, public ::testing::WithParamInterface<bool> {
@@ -196,24 +203,212 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
   }
 }
 
-// Segment files another download left in "~big.bin" are not this item's: they stay as they
-// are, and the item comes whole over one connection.
+// Segment files another download left in "~big.bin" are not this item's, also where the file
+// system keeps no marks: they stay as they are, and the item comes whole over one connection.
 TEST_P(ResumeRoad, AnotherDownloadsSegmentFolderIsLeftAlone) {
   if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
   test::NginxFixture nginx;
   ASSERT_TRUE(nginx.Ok()) << nginx.Log();
   ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", 600000, 33));
-  ASSERT_TRUE(QDir().mkpath(folder_.path() + "/~big.bin"));
-  for (int k = 0; k < 5; ++k)
-    ASSERT_TRUE(test::WriteAll(Folder() + "/~big.bin/segment" + std::to_string(k),
-                               test::RandomBytes(0, 1000, 40 + k)));
-  window_->MP_ReadDownloadList(nginx.Url("/big.bin"), "", false);
+  for (const bool attributes : {true, false}) {
+    SCOPED_TRACE(attributes ? "attributes" : "no attributes");
+    QDir(folder_.path()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder_.path() + "/~big.bin"));
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    for (int k = 0; k < 5; ++k)
+      ASSERT_TRUE(test::WriteAll(Folder() + "/~big.bin/segment" + std::to_string(k),
+                                 test::RandomBytes(0, 1000, 40 + k)));
+    std::optional<NoAttributes> refused;
+    if (!attributes) refused.emplace(Folder());
+    window_->MP_ReadDownloadList(nginx.Url("/big.bin"), "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(QueueIdle(*window_));
+    EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
+    EXPECT_TRUE(File("big.bin") == test::RandomBytes(0, 600000, 33));
+    for (int k = 0; k < 5; ++k)
+      EXPECT_TRUE(File("~big.bin/segment" + std::to_string(k)) ==
+                  test::RandomBytes(0, 1000, 40 + k));
+  }
+}
+
+// How the item's first download request fails.
+enum class Fail {
+  Stall,     // the head, then nothing: a time-out
+  NotFound,  // a 404, though the probe was answered
+  Cut,       // the head and a part of the body, then the connection ends
+};
+
+// What is in the folder under the item's name before it starts.
+enum class There { Nothing, OwnPartial, EarlierRunsPartial, Unrelated, OtherUrls };
+
+// Serves one file: its second GET (the first after the window's probe) fails as told, every
+// other request is answered in full from where it asks.
+class FailOnceServer {
+ public:
+  FailOnceServer(std::string body, Fail fail) : body_(std::move(body)), fail_(fail) {
+    server_.SetResponder([this](const std::string& head) {
+      if (head.rfind("HEAD ", 0) == 0) return HeadOnly(body_.size());
+      if (++gets_ != 2) return test::Ranged(head, body_, [](int64_t) { return INT64_MAX; });
+      if (fail_ == Fail::NotFound)
+        return test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+      const int64_t part = fail_ == Fail::Cut ? 7000 : 0;
+      return test::Ranged(
+          head, body_, [part](int64_t) { return part; },
+          fail_ == Fail::Cut ? test::End::Close : test::End::KeepOpen);
+    });
+  }
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+
+ private:
+  test::ScriptedHttpServer server_;
+  std::string body_;
+  Fail fail_;
+  std::atomic<int> gets_{0};
+};
+
+// Whatever the same-name policy, whatever is already there under the name and however the
+// first try fails: the item ends with the server's bytes under the name it reports OK for,
+// and no other file changes. An old file is no partial of the item's unless it carries the
+// item's mark, or, where the file system keeps no marks, this run made it.
+TEST_P(ResumeRoad, AFailedFirstTryContinuesOnlyWhatItWrote) {
+  struct Case {
+    int policy;
+    There there;
+    Fail fail;
+    bool attributes;  // the folder keeps user attributes
+    std::string savedAs;
+  };
+  const std::string body = test::RandomBytes(0, 30000, 51);
+  const std::string own = body.substr(0, 12000);
+  const std::string other = test::RandomBytes(0, 10000, 52);
+  myglobal::Pref.TimeOut = 1;
+  for (const Case& c : {
+           // The old file is replaced, never continued, however little the first try got.
+           Case{2, There::Unrelated, Fail::Stall, true, "f.bin"},
+           Case{2, There::Unrelated, Fail::NotFound, true, "f.bin"},
+           Case{2, There::Unrelated, Fail::Cut, true, "f.bin"},
+           Case{2, There::Unrelated, Fail::Stall, false, "f.bin"},
+           Case{2, There::OtherUrls, Fail::Cut, true, "f.bin"},
+           // Another file keeps its name; the try's own file goes on.
+           Case{0, There::OtherUrls, Fail::Cut, true, "f1.bin"},
+           Case{0, There::OwnPartial, Fail::Stall, true, "f.bin"},
+           Case{0, There::EarlierRunsPartial, Fail::Cut, false, "f1.bin"},
+           Case{0, There::Nothing, Fail::Cut, false, "f.bin"},
+           Case{3, There::Unrelated, Fail::Cut, false, "f1.bin"},
+           Case{3, There::OtherUrls, Fail::NotFound, true, "f1.bin"},
+           // An empty file the try made is no file of another download's.
+           Case{1, There::Nothing, Fail::Stall, false, "f.bin"},
+           Case{1, There::Nothing, Fail::NotFound, false, "f.bin"},
+       }) {
+    SCOPED_TRACE(::testing::Message()
+                 << "policy " << c.policy << " there " << static_cast<int>(c.there) << " fail "
+                 << static_cast<int>(c.fail) << " attributes " << c.attributes);
+    QDir(folder_.path()).removeRecursively();
+    QDir().mkpath(folder_.path());
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    myglobal::Pref.SameFileName = c.policy;
+    FailOnceServer server(body, c.fail);
+    const std::string url = server.Url("/f.bin");
+    const pf::FolderItem old(Folder() + "/f.bin");
+    std::string before;
+    if (c.there != There::Nothing) {
+      const bool partial = c.there == There::OwnPartial || c.there == There::EarlierRunsPartial;
+      before = partial ? own : other;
+      ASSERT_TRUE(test::WriteAll(old.NativePath(), before));
+      if (c.there == There::OwnPartial) {
+        ASSERT_TRUE(transfer::PartialMark::Set(old, url));
+      }
+      if (c.there == There::OtherUrls) {
+        ASSERT_TRUE(transfer::PartialMark::Set(old, "http://127.0.0.1:1/f.bin"));
+      }
+    }
+    std::optional<NoAttributes> refused;
+    if (!c.attributes) refused.emplace(Folder());
+
+    window_->MP_ReadDownloadList(url, "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(QueueIdle(*window_));
+
+    EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
+    EXPECT_TRUE(File(c.savedAs) == body);
+    std::vector<std::string> files{c.savedAs};
+    if (c.there != There::Nothing && c.savedAs != "f.bin") {
+      EXPECT_TRUE(File("f.bin") == before);
+      files.insert(files.begin(), "f.bin");
+    }
+    EXPECT_EQ(Files(), files);
+  }
+}
+
+// A download behind a redirect whose target changes at every ask (signed links, mirror
+// pickers), stopped half-way and started again: it goes on with its own partial file or its
+// own segment folder, and nothing is left beside the file.
+TEST_P(ResumeRoad, ARestartBehindAChangingRedirectGoesOn) {
+  for (const int64_t size : {30000, 600000}) {
+    const bool split = size > 512000;
+    SCOPED_TRACE(split ? "split" : "single");
+    QDir(folder_.path()).removeRecursively();
+    QDir().mkpath(folder_.path());
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    const std::string body = test::RandomBytes(0, static_cast<std::size_t>(size), 53);
+    std::atomic<bool> stalling{true};
+    std::atomic<int> signs{0}, asks{0};
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      if (head.find(" /x.bin ") != std::string::npos)
+        return test::Script::Answer("HTTP/1.1 302 Found\r\nLocation: /m" + std::to_string(++signs) +
+                                    "/x.bin\r\nContent-Length: 0\r\n\r\n");
+      if (head.rfind("HEAD ", 0) == 0) return HeadOnly(body.size());
+      ++asks;
+      if (!stalling) return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      // Half of what is asked for, then nothing.
+      const int64_t last = test::RangeOf(head, size).second;
+      return test::Ranged(
+          head, body, [&](int64_t from) { return ((last < 0 ? size - 1 : last) - from + 1) / 2; },
+          test::End::KeepOpen);
+    });
+    window_->MP_ReadDownloadList(server.Url("/x.bin"), "", false);
+    window_->PushButton1->Push();
+    // The probe, and the download or its five segments, have had their halves.
+    ASSERT_TRUE(test::RunUntil([&] { return asks >= (split ? 6 : 2); }, 10000));
+    test::RunFor(500);
+    window_->PushButton1->Push();  // stop
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    stalling = false;
+    test::RunFor(100);
+    window_->PushButton1->Push();  // the item is still in the URL field
+    ASSERT_TRUE(QueueIdle(*window_));
+
+    EXPECT_EQ(HistoryResults(), (std::vector<std::string>{split ? "OK 分割DL" : "OK"}))
+        << myglobal::g_ErrorLog;
+    EXPECT_TRUE(File("x.bin") == body);
+    EXPECT_EQ(
+        QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"x.bin"});
+  }
+}
+
+// A split whose segments are all refused before any of them started (a 404) ends with its
+// error and leaves no empty segment folder.
+TEST_P(ResumeRoad, ASplitRefusedBeforeItsSegmentsStartLeavesNoFolder) {
+  myglobal::Pref.Retry = 0;
+  const std::string body = test::RandomBytes(0, 600000, 54);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) {
+    if (head.rfind("GET ", 0) == 0 && head.find("Range:") == std::string::npos)
+      return test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 600000\r\n\r\n" + body);
+    return test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+  });
+  window_->MP_ReadDownloadList(server.Url("/n.bin"), "", false);
   window_->PushButton1->Push();
   ASSERT_TRUE(QueueIdle(*window_));
-  EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
-  EXPECT_TRUE(File("big.bin") == test::RandomBytes(0, 600000, 33));
-  for (int k = 0; k < 5; ++k)
-    EXPECT_TRUE(File("~big.bin/segment" + std::to_string(k)) == test::RandomBytes(0, 1000, 40 + k));
+  EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"Error 404 Not Found"}))
+      << myglobal::g_ErrorLog;
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ResumeRoad, ::testing::Values(false, true),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -199,7 +200,9 @@ TEST_F(PageSourceFetch, ThroughAProxyWithTheDrawnLinesPort) {
   EchoScript();
   ScriptedHttpServer proxy;
   proxy.Add(Script::Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nhi"));
-  std::string dir = testing::TempDir() + "fetch_proxy_pref";
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string dir = folder.path().toStdString();
   std::filesystem::create_directories(dir + "/pref");
   std::ofstream(dir + "/pref/ProxyList") << "127.0.0.1:" << proxy.Port() << "\n";
   prefs::PreferenceFolder::SetApplicationFolder(pf::FolderItem(dir));

@@ -34,18 +34,25 @@ done
 
 "$inst/bin/quorvin" --version | grep -qE '^quorvin [0-9]+\.[0-9]+' || fail "--version"
 "$inst/bin/quorvin" --help | grep -q '^Usage: quorvin' || fail "--help"
+[ "$("$inst/bin/quorvin" -V)" = "$("$inst/bin/quorvin" --version)" ] || fail "-V"
+# Any other option is refused with the usage before a window is tried, so without a display too.
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$inst/bin/quorvin" -v >"$work/v.out" \
+  2>"$work/v.err" || rc=$?
+[ $rc = 2 ] && [ ! -s "$work/v.out" ] && grep -q '^Usage: quorvin' "$work/v.err" ||
+  fail "-v gave $rc: $(cat "$work/v.out" "$work/v.err")"
 
 home=$work/home
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
-# The local API port is fixed; when another program holds it the listening check is skipped.
-port_busy() { (exec 3<>/dev/tcp/127.0.0.1/10248) 2>/dev/null; }
-api_check=1
-if port_busy; then api_check=0; echo "note: port 10248 is taken, listening not checked"; fi
+# The program's local API port of its own ($api_port, and api_listening).
+. "$source_dir/tests/app/program_runs.sh"
+app_pid() { pgrep -P "$pid" | head -1; }  # the program under strace
 
 touch "$work/marker"
 # LeakSanitizer cannot work under ptrace; the application's own tests look for leaks.
-env -i PATH="$PATH" HOME="$home" LANG=ja_JP.UTF-8 XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+env -i PATH="$PATH" HOME="$home" LANG=ja_JP.UTF-8 XDG_RUNTIME_DIR="$work/run" \
+  QUORVIN_API_PORT="$api_port" QT_QPA_PLATFORM=offscreen \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
   strace -f -qq -e trace=file -o "$work/trace" "$inst/bin/quorvin" >"$work/out" 2>&1 &
@@ -57,7 +64,7 @@ scripts=$home/.local/share/Quorvin/Script
 resources_read() { grep -v ENOENT "$work/trace" 2>/dev/null | grep "\"$inst/[^\"]*share/quorvin/resources" >/dev/null; }
 for _ in $(seq 1 300); do
   if [ -d "$scripts/URLTranslation" ] && [ -d "$home/.config/Quorvin" ] && resources_read; then
-    if [ $api_check = 0 ] || port_busy; then break; fi
+    if api_listening "$(app_pid)"; then break; fi
   fi
   kill -0 "$pid" 2>/dev/null || { cat "$work/out" >&2; fail "the program ended during start-up"; }
   sleep 0.1
@@ -67,13 +74,13 @@ for kind in DLRegist DLFolder Referer URLTranslation; do
 done
 [ "$(stat -c %a "$scripts")" = 700 ] || fail "the script folder is not owner-only"
 [ -d "$home/.config/Quorvin" ] || fail "preference folder not made in the home"
-[ $api_check = 0 ] || port_busy || fail "the local API does not listen"
+api_listening "$(app_pid)" || fail "the local API does not listen on its port $api_port"
 resources_read || fail "installed resources not read"
 # Resources are looked for in the prefix only (the environment names no other folder).
 outside=$(grep -o '"[^"]*resources[^"]*"' "$work/trace" | grep -v "^\"$inst/" | head -3 || true)
 [ -z "$outside" ] || fail "resources looked for outside the prefix: $outside"
 
-kill -TERM "$(pgrep -P "$pid")"
+kill -TERM "$(app_pid)"
 rc=0
 wait "$pid" || rc=$?
 pid=

@@ -152,21 +152,28 @@ TEST_F(Renban, DescendingRangesAreRefusedWithALogLine) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(Renban, AMillionUrlsPassAndTheTextBoundRefusesWholePatternsAloud) {
-  // The bound is on the text: a million short URLs, alone or combined, are expanded.
+TEST_F(Renban, AMillionUrlsPassAndTheBoundsRefuseWholePatternsAloud) {
+  // The bounds are on the entries and their memory: a million URLs, alone or combined, short
+  // or as long as a real image URL, are expanded.
   const Strings million = Expand("[1-1000000]", false);
   ASSERT_EQ(million.size(), 1000000u);
   EXPECT_EQ(million.back(), "1000000");
   EXPECT_EQ(Expand("[1-1000]x[1-1000]", false).size(), 1000000u);
+  const std::string longUrl = "http://h/" + std::string(100, 'x');
+  const Strings images = Expand(longUrl + "[1-1000000]", false);
+  ASSERT_EQ(images.size(), 1000000u);
+  EXPECT_EQ(images.back(), longUrl + "1000000");
   EXPECT_TRUE(boxes_.empty());
-  // Past 64 MiB of URL text nothing is appended, and the user hears of it besides the log.
+  // Past four million entries, or past 1 GiB of them, nothing is appended, and the user hears
+  // of it besides the log.
   std::string hostile = "http://h/" + std::string(2000, 'x') + "[1-100]";
   for (int i = 0; i < 2000; ++i) hostile += "[1-1]";
   const std::string tooLarge[] = {"[1-2147483647]",
                                   "[2147483647-9999999999999999999999]",
                                   "[a-zzzzzzzzzzzzzzzzz]",
-                                  "[1-10000]x[1-10000]",
-                                  "http://h/" + std::string(100, 'x') + "[1-1000000]",
+                                  "[1-4000001]",
+                                  "[1-2001]x[1-2000]",
+                                  "http://h/" + std::string(2000, 'x') + "[1-1000000]",
                                   hostile};
   for (const std::string& url : tooLarge) {
     SCOPED_TRACE(url.substr(0, 60));
@@ -175,7 +182,8 @@ TEST_F(Renban, AMillionUrlsPassAndTheTextBoundRefusesWholePatternsAloud) {
     Strings list;
     EXPECT_EQ(myglobal::MG_MakeRenbanList(url, list, 2), "");
     EXPECT_TRUE(list.empty());
-    EXPECT_NE(myglobal::g_ErrorLog.find("more than 64 MiB of URLs: " + url), std::string::npos);
+    EXPECT_NE(myglobal::g_ErrorLog.find("more than 4000000 URLs or 1 GiB of them: " + url),
+              std::string::npos);
     ASSERT_EQ(boxes_.size(), 1u);
     const std::string said = std::string(myglobal::kRenbanTooLargeText) + url.substr(0, 200);
     EXPECT_EQ(boxes_[0].substr(0, said.size()), said);

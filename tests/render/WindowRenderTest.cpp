@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +41,7 @@
 #include "platform/ui/BevelButton.h"
 #include "platform/ui/FontMap.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabPanel.h"
 #include "prefswindow/Kankyou.h"
@@ -414,7 +417,45 @@ TEST_F(WindowRenderTest, TheFormWindowsGreyedCaptionsAndItsMaskedPassword) {
   EXPECT_GT(ink, 10);
 }
 
-// The scrap window's "URL抽出完了" box, as Qt shows it: the text centred over the box.
+// The history page at its default size: the widths "100,*,35%,80,80,10%" take more than the
+// list has, yet the URL column keeps its heading and room for text, and the list scrolls
+// sideways to the whole of "コメント".
+TEST_F(WindowRenderTest, TheHistoryListShowsItsUrlColumnAndScrolls) {
+  pf::Ref<LogWindowBase> log = LogWindowBase::Shared();
+  ASSERT_TRUE(log);
+  WaitShown(*log);
+  pf::ListBox& list = *log->Listbox1;
+  list.AddRow(std::vector<std::string>{"完了", "http://example.org/dir/file.zip", "file.zip",
+                                       "1,024", "12:00", "memo"});
+  test::RunFor(30);
+  auto* tree = static_cast<QTreeView*>(list.Widget());
+  const int heading = tree->header()->fontMetrics().horizontalAdvance("URL");
+  EXPECT_GE(tree->columnWidth(1), std::max(pf::ListBox::kStarMinimum, heading));
+  QScrollBar* sideways = tree->horizontalScrollBar();
+  EXPECT_TRUE(sideways->isVisible());
+  Screenshot(*log, "history-columns");
+  // The URL cell carries ink.
+  const QImage img = tree->viewport()->grab().toImage();
+  const QRect cell = tree->visualRect(tree->model()->index(0, 1)).adjusted(2, 2, -2, -2);
+  ASSERT_GT(cell.width(), 40);
+  const QRgb back = img.pixel(cell.right(), cell.top());
+  int ink = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x)
+      ink += std::abs(qGray(img.pixel(x, y)) - qGray(back)) > 80;
+  EXPECT_GT(ink, 10);
+  // Scrolled to its end, the last column is whole.
+  sideways->setValue(sideways->maximum());
+  test::RunFor(20);
+  EXPECT_LE(tree->columnViewportPosition(5) + tree->columnWidth(5), tree->viewport()->width());
+  const int commentHeading = tree->header()->fontMetrics().horizontalAdvance("コメント");
+  EXPECT_GE(tree->header()->sectionViewportPosition(5), 0);
+  EXPECT_GE(tree->columnWidth(5), commentHeading);
+  log->Close();
+}
+
+// The scrap window's "URL抽出完了" box, as Qt shows it: the text centred over the box, and the
+// box over the scrap window, transient for it and holding it alone.
 TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
   auto scrap = myglobal::MG_NewScrapWindow().As<ScrapWindow>();
   ASSERT_TRUE(scrap);
@@ -422,7 +463,17 @@ TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
   Click(*scrap->BevelButton2);  // the editor page
   responder_.reset();           // the real box
   int left = -1, right = -1, width = 0;
+  QWindow* transient = nullptr;
+  Qt::WindowModality modality = Qt::NonModal;
+  QPoint offCentre;
+  // Away from the middle of the screen, where a box of no window would go.
+  scrap->SetLeft(20);
+  scrap->SetTop(60);
+  test::RunFor(30);
   ModalWatch<QDialog> watch("message-box", [&](QDialog& box, const QImage& img) {
+    transient = box.windowHandle()->transientParent();
+    modality = box.windowModality();
+    offCentre = box.frameGeometry().center() - scrap->TopWidget()->frameGeometry().center();
     width = img.width();
     // The text's ink, in the rows of its label.
     for (QLabel* l : box.findChildren<QLabel*>()) {
@@ -439,6 +490,11 @@ TEST_F(WindowRenderTest, AMessageBoxCentresItsText) {
   });
   Click(*scrap->PushButton1);  // "URL抽出" on an empty text
   ASSERT_GE(left, 0) << "no box with the text";
+  EXPECT_EQ(transient, scrap->TopWidget()->windowHandle());
+  EXPECT_EQ(modality, Qt::WindowModal);
+  // Without a window manager Qt allows for a title bar of its own guess (40 pixels).
+  EXPECT_LE(std::abs(offCentre.x()), 12) << offCentre.x();
+  EXPECT_LE(std::abs(offCentre.y()), 45) << offCentre.y();
   EXPECT_LE(std::abs(left - (width - 1 - right)), 4)
       << "ink " << left << ".." << right << " of " << width;
 }

@@ -58,18 +58,25 @@ TestCa::TestCa() : dir_(std::make_unique<Dir>()) {
                                 "/CN=Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
                                 "-addext", "keyUsage=keyCertSign,cRLSign"},
                 d);
-  const std::pair<const char*, const char*> leaves[] = {{"server", "/CN=localhost"},
-                                                        {"wrong", "/CN=wrong.invalid"},
-                                                        {"local", "/CN=localhost"},
-                                                        {"ip", "/CN=127.0.0.1"}};
-  for (const auto& [name, subject] : leaves) {
-    const QString n = name;
+  const struct {
+    const char* name;
+    const char* subject;
+    const char* ext;
+    const char* days;  // -1: its validity ended before it began
+  } leaves[] = {{"server", "/CN=localhost", "server", "30"},
+                {"wrong", "/CN=wrong.invalid", "wrong", "30"},
+                {"local", "/CN=localhost", "local", "30"},
+                {"ip", "/CN=127.0.0.1", "ip", "30"},
+                {"expired", "/CN=localhost", "server", "-1"}};
+  for (const auto& leaf : leaves) {
+    const QString n = leaf.name;
     ok_ = ok_ &&
           Openssl(QStringList{"req", "-new"} + kEcKey +
-                      QStringList{"-keyout", n + ".key", "-out", n + ".csr", "-subj", subject},
+                      QStringList{"-keyout", n + ".key", "-out", n + ".csr", "-subj", leaf.subject},
                   d) &&
           Openssl({"x509", "-req", "-in", n + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                   "-CAcreateserial", "-days", "30", "-extfile", n + ".ext", "-out", n + ".pem"},
+                   "-CAcreateserial", "-days", leaf.days, "-extfile", QString(leaf.ext) + ".ext",
+                   "-out", n + ".pem"},
                   d);
   }
   ok_ = ok_ && Openssl(QStringList{"req", "-x509"} + kEcKey +
@@ -87,6 +94,8 @@ TestCa::TestCa() : dir_(std::make_unique<Dir>()) {
   localKey_ = path("local.key");
   ipCert_ = path("ip.pem");
   ipKey_ = path("ip.key");
+  expiredCert_ = path("expired.pem");
+  expiredKey_ = path("expired.key");
   selfCert_ = path("self.pem");
   selfKey_ = path("self.key");
 }

@@ -13,6 +13,7 @@
 // that name through a proxy at 127.0.0.1). IpOnlyCert: signed by the CA, whose only name is
 // 127.0.0.1 (the proxy's address, not such an origin's name).
 // SelfSignedCert: for localhost/127.0.0.1 but signed by nobody the client trusts.
+// ExpiredCert: as ServerCert, but its validity is over.
 // All files are PEM, in a temporary folder removed when the binary exits. Get() fails the test
 // (ADD_FAILURE) and returns empty paths when openssl is missing.
 
@@ -37,6 +38,8 @@ class TestCa {
   const std::string& IpOnlyKey() const { return ipKey_; }
   const std::string& SelfSignedCert() const { return selfCert_; }
   const std::string& SelfSignedKey() const { return selfKey_; }
+  const std::string& ExpiredCert() const { return expiredCert_; }
+  const std::string& ExpiredKey() const { return expiredKey_; }
 
   TestCa(const TestCa&) = delete;
   TestCa& operator=(const TestCa&) = delete;
@@ -48,7 +51,7 @@ class TestCa {
   std::unique_ptr<Dir> dir_;
   bool ok_ = false;
   std::string caCert_, serverCert_, serverKey_, wrongCert_, wrongKey_, selfCert_, selfKey_;
-  std::string localCert_, localKey_, ipCert_, ipKey_;
+  std::string localCert_, localKey_, ipCert_, ipKey_, expiredCert_, expiredKey_;
 };
 
 }  // namespace test

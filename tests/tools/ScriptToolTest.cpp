@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -134,6 +135,7 @@ TEST_F(ScriptTool, CommandLineMistakesAreRefusedWithTheUsage) {
   } cases[] = {
       {{"--help"}, 0, ""},
       {{"--bogus", ok}, 2, "unknown option --bogus"},
+      {{"-v", ok}, 2, "unknown option -v"},
       {{"--stage", "0", ok}, 2, "--stage wants a number from 1 to 10"},
       {{"--stage", "11", ok}, 2, "--stage wants a number from 1 to 10"},
       {{"--stage", "x", ok}, 2, "--stage wants a number from 1 to 10"},
@@ -161,6 +163,14 @@ TEST_F(ScriptTool, CommandLineMistakesAreRefusedWithTheUsage) {
     }
   }
   EXPECT_EQ(RunTool({"--help"}).out.rfind("usage: quorvin-script", 0), 0u);
+  const ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(QString::fromStdString(version.out)
+                  .contains(QRegularExpression("^quorvin-script [0-9]+\\.[0-9]+\\S*\n$")))
+      << version.out;
+  const ToolRun shortVersion = RunTool({"-V"});
+  EXPECT_EQ(shortVersion.exitCode, 0);
+  EXPECT_EQ(shortVersion.out, version.out);
 
   // Answers by prompt, standard input as the script, and a trace of the lines run.
   EXPECT_EQ(RunTool({"--answer", "a=1", "--answer", "b=2", ok}).out, "12\n2\n");

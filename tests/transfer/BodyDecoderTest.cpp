@@ -1,28 +1,13 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
+#include "support/Deflated.h"
 #include "transfer/BodyDecoder.h"
 
 namespace {
 
 using transfer::BodyDecoder;
-
-// windowBits: 15 zlib, -15 raw deflate, 15 + 16 gzip.
-std::string Compress(const std::string& plain, int windowBits) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-  std::string out(plain.size() + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-  z.avail_in = static_cast<uInt>(plain.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 // A body arrives in reads of any size, the first one too: a "deflate" body without the zlib
 // header is only known for raw after its first bytes, which must not be lost.
@@ -33,7 +18,7 @@ TEST(BodyDecoder, DecodesWhateverTheReadsAre) {
     int windowBits;
   } cases[] = {{"deflate", 15}, {"deflate", -15}, {"gzip", 15 + 16}};
   for (const auto& c : cases) {
-    const std::string body = Compress(plain, c.windowBits);
+    const std::string body = test::Deflated(plain, c.windowBits);
     for (std::size_t first = 1; first <= body.size(); first += first < 8 ? 1 : 13) {
       SCOPED_TRACE(std::string(c.coding) + " " + std::to_string(c.windowBits) + " first read " +
                    std::to_string(first));
@@ -49,6 +34,37 @@ TEST(BodyDecoder, DecodesWhateverTheReadsAre) {
         EXPECT_TRUE(d.Feed(std::string_view(body).substr(at, 2), sink));
       EXPECT_FALSE(d.Failed());
       EXPECT_EQ(out, plain);
+    }
+  }
+}
+
+// A stream packed tighter than any honest file stops once past the first 4 MiB; a text that
+// packs well but honestly decodes whole.
+TEST(BodyDecoder, BoundsWhatAStreamMayDecodeTo) {
+  std::string text;
+  for (unsigned i = 0; text.size() < 6u << 20; ++i) text += std::to_string(i * 2654435761u) + ' ';
+  const struct {
+    std::string plain;
+    bool tooLarge;
+  } cases[] = {{std::string(32u << 20, '\0'), true}, {text, false}};
+  for (const auto& c : cases) {
+    const std::string body = test::Deflated(c.plain, 15 + 16);
+    BodyDecoder d;
+    ASSERT_TRUE(d.Start(BodyDecoder::Coding::Gzip));
+    std::size_t out = 0;
+    bool go = true;
+    for (std::size_t at = 0; go && at < body.size(); at += 4096)
+      go = d.Feed(std::string_view(body).substr(at, 4096), [&](std::string_view s) {
+        out += s.size();
+        return true;
+      });
+    EXPECT_EQ(d.TooLarge(), c.tooLarge);
+    EXPECT_EQ(d.Failed(), c.tooLarge);
+    if (c.tooLarge) {
+      EXPECT_GT(out, BodyDecoder::kFreeOutput - 64 * 1024);
+      EXPECT_LE(out, BodyDecoder::kFreeOutput + 64 * 1024);
+    } else {
+      EXPECT_EQ(out, c.plain.size());
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/SocketError.h"
 #include "transfer/CurlAnswer.h"
 #include "transfer/CurlCommand.h"
 #include "transfer/curlShell.h"
@@ -24,6 +25,8 @@ CurlCommandInput Plain() {
   return in;
 }
 
+const std::string kWriteOut = "curl-ssl-verify %{ssl_verify_result}\n";
+
 TEST(CurlCommand, ProbeElementsInTheirOrder) {
   CurlCommandInput in = Plain();
   in.referer = "http://ref/";
@@ -37,7 +40,7 @@ TEST(CurlCommand, ProbeElementsInTheirOrder) {
   in.AuthorizationPass = "secret";
   const CurlCommand c = transfer::ProbeCommand(in);
   EXPECT_EQ(c.argv, (Args{"curl", "-q", "-I", "-s", "--connect-timeout", "30", "-y", "30", "-Y",
-                          "1", "--proto", "=http,https,ftp,ftps", "-K", "-"}));
+                          "1", "--proto", "=http,https,ftp,ftps", "-w", kWriteOut, "-K", "-"}));
   EXPECT_EQ(c.input,
             "referer = \"http://ref/\"\n"
             "proxy = \"proxy.example:8080\"\n"
@@ -63,7 +66,7 @@ TEST(CurlCommand, DownloadElementsInTheirOrder) {
   in.referer = "http://alice:pw@r/f/";
   const CurlCommand c = transfer::DownloadCommand(in);
   EXPECT_EQ(c.argv, (Args{"curl", "-q", "-C", "-", "-D", "-", "--limit-rate", "50K", "--fail",
-                          "--proto", "=http,https,ftp,ftps", "-K", "-"}));
+                          "--proto", "=http,https,ftp,ftps", "-w", kWriteOut, "-K", "-"}));
   // The body as it is, its line ends escaped; the referer without its user info.
   EXPECT_EQ(c.input,
             "data-raw = \"a=b\\r\\nc\\td\"\n"
@@ -86,8 +89,11 @@ TEST(CurlCommand, SegmentRangesAndSlotsThatGateTheRefererAndTheAgent) {
   in.UserAgent = "UA";
   in.CustomHeaderCheck = true;  // slots 0, 1 and 3 off
   const CurlCommand c = transfer::DownloadCommand(in);
-  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-r", "60-89", "-L", "--fail", "--proto",
-                          "=http,https,ftp,ftps", "-K", "-"}));
+  // curl follows as many redirects as the shell has left.
+  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-r", "60-89", "-L", "--max-redirs", "6", "--fail",
+                          "--proto", "=http,https,ftp,ftps", "-w", kWriteOut, "-K", "-"}));
+  in.maxRedirects = 2;
+  EXPECT_EQ(transfer::DownloadCommand(in).argv[6], "2");
   EXPECT_EQ(c.input, "output = \"segment2\"\nurl = \"http://127.0.0.1/f.zip\"\n");
 }
 
@@ -156,7 +162,8 @@ TEST(CurlCommand, ValuesCurlWouldReadAsFileNamesAreNotSent) {
   in.CustomHeaderUse[4] = true;
   in.CustomHeader[4] = "@/etc/hosts";
   const CurlCommand c = transfer::DownloadCommand(in);
-  EXPECT_EQ(c.argv, (Args{"curl", "-q", "--fail", "--proto", "=http,https,ftp,ftps", "-K", "-"}));
+  EXPECT_EQ(c.argv, (Args{"curl", "-q", "--fail", "--proto", "=http,https,ftp,ftps", "-w",
+                          kWriteOut, "-K", "-"}));
   EXPECT_EQ(c.input,
             "data-raw = \"@/etc/passwd\"\noutput = \"./-\"\ncookie = \"k=v; \"\n"
             "url = \"http://127.0.0.1/f.zip\"\n");
@@ -226,9 +233,48 @@ TEST(CurlAnswer, ExitStatusCodes) {
   EXPECT_FALSE(transfer::CurlExitCode(0));
   EXPECT_EQ(transfer::CurlExitCode(28), transfer::DownloadErrorCode::TimeOut);
   EXPECT_EQ(transfer::CurlExitCode(23), transfer::DownloadErrorCode::NoFile);
+  EXPECT_EQ(transfer::CurlExitCode(47), transfer::DownloadErrorCode::TooManyRedirects);
   EXPECT_EQ(transfer::CurlExitCode(7), transfer::DownloadErrorCode::SocketError);
   EXPECT_EQ(transfer::CurlExitCode(pf::Shell::kNotStarted),
             transfer::DownloadErrorCode::SocketError);
+}
+
+// The failures a user meets each say what happened, in the sockets' words where they have them;
+// a TLS failure names its cause from the check's result curl wrote at its end.
+TEST(CurlAnswer, ExitReasonsNameTheCause) {
+  const auto verify = [](int result) {
+    return "HTTP/1.1 200 OK\r\nX: curl-ssl-verify 10\r\n\r\ncurl-ssl-verify " +
+           std::to_string(result) + "\n";
+  };
+  const struct {
+    int exit;
+    std::string output;
+    std::string reason;
+  } cases[] = {
+      {6, "", "ホストが見つかりません"},
+      {7, "", "接続できません"},
+      {9, "", "アクセスが拒否されました"},
+      {28, "", "タイムアウト"},
+      {35, verify(1), "SSL接続エラー (ハンドシェイク失敗)"},
+      {51, "", "SSL接続エラー (証明書のホスト名不一致)"},
+      {60, verify(10), "SSL接続エラー (証明書の期限切れ)"},
+      {60, verify(9), "SSL接続エラー (証明書の有効期間前)"},
+      {60, verify(18), "SSL接続エラー (自己署名証明書)"},
+      {60, verify(19), "SSL接続エラー (自己署名証明書)"},
+      {60, verify(20), "SSL接続エラー (信頼されていない証明書)"},
+      {60, verify(1), "SSL接続エラー (証明書のホスト名不一致)"},
+      {60, "", "SSL接続エラー (信頼されていない証明書)"},
+      {47, "", "リダイレクト数制限"},
+      {67, "", "ログインが拒否されました"},
+      {78, "", "ファイルが見つかりません"},
+      {56, "", "接続が切れました"},
+      {99, "", "curl エラー 99"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.exit) + " " + c.output);
+    EXPECT_EQ(transfer::CurlExitReason(c.exit, transfer::CurlTlsCause(c.exit, c.output)), c.reason);
+  }
+  EXPECT_EQ(transfer::CurlTlsCause(7, verify(10)), pf::kTlsNoCause);
 }
 
 std::string Fixture(const std::string& name) {
@@ -310,7 +356,7 @@ TEST(CurlNames, FinalName) {
       {"image", "mine", ".jpg", true, false, "mine.jpg"},
       {"pic.png", "mine", ".jpg", true, false, "mine"},
       {"pic.png", "mine", ".jpg", true, true, "mine"},
-      {"pic", "a/b.zip", "", false, false, "a|b.zip"},
+      {"pic", "a/b.zip", "", false, false, "a b.zip"},
       {"pic", "", ".jpg", false, false, ""},
       {"x", "", "./../y", true, false, "x. .. y"},
   };

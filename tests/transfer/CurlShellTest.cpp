@@ -220,7 +220,7 @@ TEST_F(CurlShellNginx, HashChecksAndSameNamePolicies) {
     }
   }
   {
-    // A link where the file goes is replaced under policy 2, never written through.
+    // A link where the file goes is never written through: refused before the start.
     CurlRun r;
     QTemporaryDir elsewhere;
     const std::string victim = elsewhere.path().toStdString() + "/victim";
@@ -228,7 +228,7 @@ TEST_F(CurlShellNginx, HashChecksAndSameNamePolicies) {
     ASSERT_EQ(::symlink(victim.c_str(), r.folder.Child("data.bin").NativePath().c_str()), 0);
     r.s.SameFileName = 0;
     ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
-    EXPECT_EQ(r.events, (std::vector<std::string>{"Start data.bin", "Error 4 data.bin"}));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 4 data.bin"}));
     EXPECT_EQ(ReadFile(victim), "keep");
   }
 }
@@ -330,7 +330,9 @@ TEST(CurlShell, TheStandInCurlSeesOneArgumentPerValueAndTheSecretsOnItsInput) {
   ASSERT_TRUE(r.Go("http://us%3Aer:s3cr\"et@127.0.0.1:9/d/x.bin"));
   EXPECT_EQ(r.events, (std::vector<std::string>{"Error 9 x.bin 404 Not Found"}));
   const std::string args = ReadFile(record + "/args");
-  EXPECT_EQ(args, "-q\n-I\n-s\n--proto\n=http,https,ftp,ftps\n-K\n-\n");
+  EXPECT_EQ(args,
+            "-q\n-I\n-s\n--proto\n=http,https,ftp,ftps\n-w\ncurl-ssl-verify "
+            "%{ssl_verify_result}\n\n-K\n-\n");
   EXPECT_EQ(ReadFile(record + "/stdin"),
             "user-agent = \"$(id) `id`; \\\"'\"\nheader = \"Accept-Language: ja,en-us\"\n"
             "cookie = \"a=\\\"1\\\"; \"\nuser = \"us%3Aer:s3cr\\\"et\"\n"

@@ -394,7 +394,8 @@ TEST(DownloadCases, CertificateForAnotherHostIsRefused) {
   server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"));
   Transfer t;
   t.s.CaFile = ca.CaCert();
-  EXPECT_EQ(t.Run(server.Url("/f")).back(), "DownloadError 17 f SSL接続エラー");
+  EXPECT_EQ(t.Run(server.Url("/f")).back(),
+            "DownloadError 17 f SSL接続エラー (証明書のホスト名不一致)");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(t.Folder() + "/f")));
   Probe p;
   p.s.CaFile = ca.CaCert();

@@ -376,7 +376,7 @@ TEST(DownloadSocket, TlsTrustedAndUntrusted) {
     Transfer t;
     t.s.CaFile = ca.CaCert();
     EXPECT_EQ(t.Run(server.Url("/f")).back(),
-              trusted ? "Error" : "DownloadError 17 f SSL接続エラー");
+              trusted ? "Error" : "DownloadError 17 f SSL接続エラー (自己署名証明書)");
     if (trusted) {
       EXPECT_EQ(t.File("f"), "ok");
     }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QTemporaryDir>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "prefs/Pref.h"
+#include "support/Deflated.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SingleTransfer.h"
@@ -30,20 +30,6 @@ using test::ScriptedHttpServer;
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-std::string Gzip(const std::string& plain) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(plain.size() + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-  z.avail_in = static_cast<uInt>(plain.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 // How each socket is started, what answer it takes as success, and what it leaves behind.
@@ -265,7 +251,8 @@ TYPED_TEST(ExchangeRules, Table) {
 TYPED_TEST(ExchangeRules, UnaskedContentEncoding) {
   const std::string plain = std::is_same_v<TypeParam, Segment> ? Segment::Body() : "hello";
   ScriptedHttpServer server;
-  const Script script = Script::Answer(TypeParam::Coded("gzip", Gzip(plain)), End::KeepOpen);
+  const Script script =
+      Script::Answer(TypeParam::Coded("gzip", test::Deflated(plain)), End::KeepOpen);
   server.Add(script);
   server.Add(script);
   TypeParam kind;

@@ -55,4 +55,33 @@ TEST(PartialMark, MarkKeepsNoUserInfo) {
   EXPECT_EQ(file.Comment(), "");  // the comment is another attribute
 }
 
+// Where the file system keeps no attributes, what this run made or marked is its own for that
+// URL until it is cleared; anything else there is someone else's.
+TEST(PartialMark, WithoutAttributesOnlyWhatThisRunMadeIsOwn) {
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString());
+  const std::string url = "http://127.0.0.1/a.bin";
+  const pf::FolderItem file = folder.Child("a.bin");
+  const pf::FolderItem foreign = folder.Child("~b.bin");
+  ASSERT_TRUE(foreign.CreateAsFolder());
+  std::ofstream(file.NativePath()) << "part";
+  pf::FolderItem::RefuseAttributesUnder(folder.NativePath());
+  struct Restore {
+    ~Restore() { pf::FolderItem::RefuseAttributesUnder(""); }
+  } restore;
+  using namespace transfer::PartialMark;
+  EXPECT_FALSE(Owns(file, url));
+  EXPECT_FALSE(Set(file, url));  // no mark is kept, but the run knows the file
+  EXPECT_TRUE(Owns(file, url));
+  EXPECT_FALSE(Owns(file, "http://127.0.0.1/other.bin"));
+  Clear(file);
+  EXPECT_FALSE(Owns(file, url));
+
+  EXPECT_FALSE(ClaimFolder(foreign, url));
+  const pf::FolderItem made = folder.Child("~a.bin");
+  EXPECT_TRUE(ClaimFolder(made, url));  // made now
+  EXPECT_TRUE(ClaimFolder(made, url));  // made by this run
+  EXPECT_FALSE(ClaimFolder(made, "http://127.0.0.1/other.bin"));
+}
+
 }  // namespace

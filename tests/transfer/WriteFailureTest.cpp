@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "prefs/Pref.h"
+#include "support/FileSizeLimit.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SingleTransfer.h"
@@ -22,28 +23,11 @@
 namespace {
 
 using test::End;
+using test::FileSizeLimit;
 using test::ReadFile;
 using test::Reply;
 using test::Script;
 using test::ScriptedHttpServer;
-
-// Lowers this process's file-size limit while it lives (the soft limit, so it can be raised
-// again): a write past it fails with EFBIG, as on a full disk, instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit r = old_;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() { Lift(); }
-  void Lift() { setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
 
 std::string Chunked(const std::string& data, std::size_t chunk) {
   std::string out = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";

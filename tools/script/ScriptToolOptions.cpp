@@ -9,7 +9,8 @@ const char* const kScriptToolUsage =
     "\n"
     "  --answer PROMPT=TEXT  answer Input(PROMPT) with TEXT (may repeat)\n"
     "  --trace               print each line's number to standard error as it runs\n"
-    "  --help                print this help and exit\n"
+    "  -h, --help            print this help and exit\n"
+    "  -V, --version         print the version and exit\n"
     "\n"
     "URL-translation scripts (any of these runs FILE as one):\n"
     "  --stage N             run stage N (1 to 10, default 1) of the parts cut at //-Split-\n"
@@ -50,6 +51,8 @@ std::optional<ScriptToolOptions> ParseScriptToolOptions(const std::vector<std::s
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version" || a == "-V") {
+      o.version = true;
     } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--answer" || a == "--set") {
@@ -81,7 +84,7 @@ std::optional<ScriptToolOptions> ParseScriptToolOptions(const std::vector<std::s
       positional.push_back(a);
     }
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (positional.empty() || positional.size() > 2) {
     error = positional.empty() ? "no script named" : "too many arguments";
     return std::nullopt;

@@ -18,6 +18,7 @@ struct ScriptToolOptions {
   std::vector<std::pair<std::string, std::string>> sets;  // S_ property, value
   bool trace = false;
   bool help = false;
+  bool version = false;
 };
 
 extern const char* const kScriptToolUsage;

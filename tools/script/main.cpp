@@ -140,6 +140,10 @@ int main(int argc, char** argv) {
     std::cout << kScriptToolUsage;
     return 0;
   }
+  if (options->version) {
+    std::cout << "quorvin-script " QUORVIN_VERSION "\n";
+    return 0;
+  }
   std::string text, why;
   if (!ReadAll(options->file, text, why)) {
     std::cerr << "quorvin-script: cannot read " << options->file << ": " << why << "\n";

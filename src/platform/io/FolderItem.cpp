@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "platform/io/FileCopy.h"
@@ -318,9 +319,54 @@ bool FolderItem::SetModificationDate(const Date& date) const {
                                                                              : Fail(errno);
 }
 
+std::optional<FolderItem::Stamp> FolderItem::ChangeStamp() const {
+  struct stat st {};
+  if (path_.empty() || lstat(path_.c_str(), &st) != 0) {
+    lastError_ = path_.empty() ? EINVAL : errno;
+    return std::nullopt;
+  }
+  lastError_ = 0;
+  return Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+               static_cast<int64_t>(st.st_size),
+               static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+namespace {
+
+struct AttributelessFolder {
+  std::mutex mutex;
+  std::string path;
+};
+
+AttributelessFolder& Attributeless() {
+  static AttributelessFolder folder;
+  return folder;
+}
+
+bool AttributesRefused(const std::string& path) {
+  AttributelessFolder& f = Attributeless();
+  std::lock_guard lock(f.mutex);
+  if (f.path.empty()) return false;
+  return path == f.path ||
+         (path.size() > f.path.size() && path.compare(0, f.path.size(), f.path) == 0 &&
+          path[f.path.size()] == '/');
+}
+
+}  // namespace
+
+void FolderItem::RefuseAttributesUnder(std::string folder) {
+  AttributelessFolder& f = Attributeless();
+  std::lock_guard lock(f.mutex);
+  f.path = folder.empty() ? std::string() : FolderItem(folder).NativePath();
+}
+
 std::optional<std::string> FolderItem::ExtendedAttribute(std::string_view name) const {
   if (path_.empty() || !ValidAttributeName(name)) {
     lastError_ = EINVAL;
+    return std::nullopt;
+  }
+  if (AttributesRefused(path_)) {
+    lastError_ = ENOTSUP;
     return std::nullopt;
   }
   std::string key(name);
@@ -342,6 +388,7 @@ std::optional<std::string> FolderItem::ExtendedAttribute(std::string_view name) 
 
 bool FolderItem::SetExtendedAttribute(std::string_view name, std::string_view value) const {
   if (path_.empty() || !ValidAttributeName(name)) return Fail(EINVAL);
+  if (AttributesRefused(path_)) return Fail(ENOTSUP);
   std::string key(name);
   // On a link this fails (Linux keeps no user attributes on links); never on its target.
   return lsetxattr(path_.c_str(), key.c_str(), value.data(), value.size(), 0) == 0 ? Succeed()
@@ -350,6 +397,7 @@ bool FolderItem::SetExtendedAttribute(std::string_view name, std::string_view va
 
 bool FolderItem::RemoveExtendedAttribute(std::string_view name) const {
   if (path_.empty() || !ValidAttributeName(name)) return Fail(EINVAL);
+  if (AttributesRefused(path_)) return Fail(ENOTSUP);
   std::string key(name);
   return lremovexattr(path_.c_str(), key.c_str()) == 0 ? Succeed() : Fail(errno);
 }

@@ -98,11 +98,26 @@ class FolderItem {
   std::optional<Date> ModificationDate() const;
   bool SetModificationDate(const Date& date) const;
 
+  // Which file an entry is and how far it was last changed: a write, a truncation or a
+  // replacement of the entry gives another stamp. Nullopt for a missing item (a link is
+  // stamped itself, never its target).
+  struct Stamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t length = 0;
+    int64_t changedNs = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  std::optional<Stamp> ChangeStamp() const;
+
   // Extended attributes of the "user." name space (other names give EINVAL). A missing
   // attribute reads as nullopt with ENODATA; a file system without them gives ENOTSUP.
   std::optional<std::string> ExtendedAttribute(std::string_view name) const;
   bool SetExtendedAttribute(std::string_view name, std::string_view value) const;
   bool RemoveExtendedAttribute(std::string_view name) const;
+  // Tests stand in for a file system that keeps no user attributes (vfat, ramfs): while set,
+  // the three calls above fail with ENOTSUP for every item under `folder`. "" ends it.
+  static void RefuseAttributesUnder(std::string folder);
 
   // The file's comment, kept where desktop file managers look for it (user.xdg.comment).
   std::string Comment() const { return ExtendedAttribute(kCommentAttribute).value_or(""); }

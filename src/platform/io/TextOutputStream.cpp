@@ -33,8 +33,9 @@ std::unique_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& fil
   return OpenWith(file, O_TRUNC, ownerOnly, error);
 }
 
-std::unique_ptr<TextOutputStream> TextOutputStream::Append(const FolderItem& file, int* error) {
-  return OpenWith(file, O_APPEND, false, error);
+std::unique_ptr<TextOutputStream> TextOutputStream::Append(const FolderItem& file, bool ownerOnly,
+                                                           int* error) {
+  return OpenWith(file, O_APPEND, ownerOnly, error);
 }
 
 TextOutputStream::~TextOutputStream() {

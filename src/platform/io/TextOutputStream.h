@@ -18,8 +18,10 @@ class TextOutputStream {
   // any byte is written. nullptr when it cannot be opened; `error` receives the errno value.
   static std::unique_ptr<TextOutputStream> Create(const FolderItem& file, bool ownerOnly = false,
                                                   int* error = nullptr);
-  // Opens for appending, creating the file when it is missing.
-  static std::unique_ptr<TextOutputStream> Append(const FolderItem& file, int* error = nullptr);
+  // Opens for appending, creating the file when it is missing. `ownerOnly` gives it mode 0600,
+  // a file that existed too, before any byte is written.
+  static std::unique_ptr<TextOutputStream> Append(const FolderItem& file, bool ownerOnly = false,
+                                                  int* error = nullptr);
 
   ~TextOutputStream();
   TextOutputStream(const TextOutputStream&) = delete;

@@ -54,12 +54,37 @@ bool IsLoopback(const End& e) {
   return IN6_IS_ADDR_LOOPBACK(&a);
 }
 
-enum class Lookup { Found, NoOwner, Unavailable };
+std::string ReadAll(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The user the kernel shows for an owner it cannot map into this user namespace.
+uid_t OverflowUid() {
+  static const uid_t uid = [] {
+    try {
+      return static_cast<uid_t>(std::stoul(ReadAll("/proc/sys/kernel/overflowuid")));
+    } catch (...) {
+      return static_cast<uid_t>(65534);
+    }
+  }();
+  return uid;
+}
+
+// A socket with an inode is held by its maker. Without one it is closed: TIME-WAIT entries
+// show user 0, and closed sockets still delivering show their maker on kernels that keep it,
+// root (0, or the overflow user where root is not mapped) on older ones.
+PeerOwner Classify(uid_t uid, unsigned long inode) {
+  if (inode == 0 && (uid == 0 || uid == OverflowUid())) return PeerOwner::GoneAway();
+  return PeerOwner::Of(uid);
+}
 
 // Exact lookup of the peer's socket: its own end is `peer`, its remote end `local`.
-Lookup AskSockDiag(const End& peer, const End& local, uid_t& uid) {
+PeerOwner AskSockDiag(const End& peer, const End& local) {
   const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-  if (fd < 0) return Lookup::Unavailable;
+  if (fd < 0) return {};
   struct Request {
     nlmsghdr header;
     inet_diag_req_v2 body;
@@ -78,7 +103,7 @@ Lookup AskSockDiag(const End& peer, const End& local, uid_t& uid) {
   request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  Lookup result = Lookup::Unavailable;
+  PeerOwner result;
   if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
                sizeof kernel) == static_cast<ssize_t>(sizeof request)) {
     alignas(nlmsghdr) char answer[8192];
@@ -88,28 +113,16 @@ Lookup AskSockDiag(const End& peer, const End& local, uid_t& uid) {
       if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
           h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
         const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
-        // Orphaned and TIME-WAIT sockets have no inode, and TIME-WAIT ones report user 0.
-        if (m->idiag_inode != 0) {
-          uid = m->idiag_uid;
-          result = Lookup::Found;
-        } else {
-          result = Lookup::NoOwner;
-        }
+        result = Classify(m->idiag_uid, m->idiag_inode);
       } else if (h->nlmsg_type == NLMSG_ERROR && h->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+        // No such socket at all: the peer is long gone.
         const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
-        if (e->error == -ENOENT) result = Lookup::NoOwner;
+        if (e->error == -ENOENT) result = PeerOwner::GoneAway();
       }
     }
   }
   ::close(fd);
   return result;
-}
-
-std::string ReadAll(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 int HexPort(const std::string& endpoint) {
@@ -124,46 +137,35 @@ int HexPort(const std::string& endpoint) {
 
 }  // namespace
 
-std::optional<uid_t> PeerOwnerFromProcTable(std::string_view table, int peerPort, int localPort) {
+PeerOwner PeerOwnerFromProcTable(std::string_view table, int peerPort, int localPort) {
   std::istringstream lines{std::string(table)};
   std::string line;
-  std::getline(lines, line);  // the column names
+  if (!std::getline(lines, line)) return {};  // not even the column names
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
-    std::string slot, own, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    std::string slot, own, remote, state, queues, timer, retransmits;
+    uid_t uid = 0;
+    unsigned long timeout = 0, inode = 0;
     if (!(fields >> slot >> own >> remote >> state >> queues >> timer >> retransmits >> uid >>
           timeout >> inode))
       continue;
-    if (HexPort(own) != peerPort || HexPort(remote) != localPort) continue;
-    if (inode == "0") return std::nullopt;  // no owner any more
-    try {
-      return static_cast<uid_t>(std::stoul(uid));
-    } catch (...) {
-      return std::nullopt;
-    }
+    if (HexPort(own) == peerPort && HexPort(remote) == localPort) return Classify(uid, inode);
   }
-  return std::nullopt;
+  return PeerOwner::GoneAway();
 }
 
-std::optional<uid_t> LoopbackPeerOwner(int descriptor) {
+PeerOwner LoopbackPeerOwner(int descriptor) {
   sockaddr_storage peerAddress{}, localAddress{};
   socklen_t peerLength = sizeof peerAddress, localLength = sizeof localAddress;
   if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peerAddress), &peerLength) != 0 ||
       ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&localAddress), &localLength) != 0)
-    return std::nullopt;
+    return {};
   End peer, local;
-  if (!ToEnd(peerAddress, peer) || !ToEnd(localAddress, local) || peer.family != local.family)
-    return std::nullopt;
-  if (!IsLoopback(peer)) return std::nullopt;
-  uid_t uid = 0;
-  switch (AskSockDiag(peer, local, uid)) {
-    case Lookup::Found:
-      return uid;
-    case Lookup::NoOwner:
-      return std::nullopt;
-    case Lookup::Unavailable:
-      break;
-  }
+  if (!ToEnd(peerAddress, peer) || !ToEnd(localAddress, local) || peer.family != local.family ||
+      !IsLoopback(peer))
+    return {};
+  const PeerOwner asked = AskSockDiag(peer, local);
+  if (asked.kind != PeerOwner::Kind::Unknown) return asked;
   return PeerOwnerFromProcTable(
       ReadAll(peer.family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6"), peer.Port(),
       local.Port());

@@ -1,6 +1,7 @@
 #include "platform/net/SocketError.h"
 
 #include <QAbstractSocket>
+#include <QSslError>
 
 namespace pf {
 
@@ -73,6 +74,35 @@ int SocketErrorFromQt(int qtSocketError) {
       return kSocketInvalidState;
     default:
       return kSocketOpenDriverError;
+  }
+}
+
+int TlsCauseFromQt(int qtSslError) {
+  using E = QSslError::SslError;
+  switch (static_cast<E>(qtSslError)) {
+    case E::SelfSignedCertificate:
+    case E::SelfSignedCertificateInChain:
+      return kTlsSelfSigned;
+    case E::UnableToGetIssuerCertificate:
+    case E::UnableToGetLocalIssuerCertificate:
+    case E::UnableToVerifyFirstCertificate:
+    case E::UnableToDecodeIssuerPublicKey:
+    case E::CertificateSignatureFailed:
+    case E::InvalidCaCertificate:
+    case E::CertificateUntrusted:
+    case E::CertificateRejected:
+    case E::NoPeerCertificate:
+      return kTlsUntrusted;
+    case E::CertificateNotYetValid:
+      return kTlsNotYetValid;
+    case E::CertificateExpired:
+      return kTlsExpired;
+    case E::CertificateRevoked:
+      return kTlsRevoked;
+    case E::HostNameMismatch:
+      return kTlsHostMismatch;
+    default:
+      return kTlsNoCause;
   }
 }
 

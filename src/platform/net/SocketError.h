@@ -22,6 +22,22 @@ enum SocketErrorCode : int {
   kSocketNetworkError = 114,  // unreachable network or host, other transport failures
 };
 
+// Why a TLS connection failed (kSocketTlsFailed), as far as the certificate check or the
+// handshake tells; the order is the order of the checks, the trust of the chain first.
+enum TlsCause : int {
+  kTlsNoCause = 0,
+  kTlsSelfSigned = 1,    // the certificate, or its chain, is signed by itself
+  kTlsUntrusted = 2,     // signed by nobody trusted here
+  kTlsNotYetValid = 3,   // before its validity
+  kTlsExpired = 4,       // past its validity
+  kTlsRevoked = 5,       // revoked by its issuer
+  kTlsHostMismatch = 6,  // for another host name
+  kTlsHandshake = 7,     // no TLS handshake came about (no TLS on that port, nothing in common)
+};
+
+// The cause of a QSslError::SslError value (given as int); kTlsNoCause for one not listed.
+int TlsCauseFromQt(int qtSslError);
+
 // Short English name of a code, for logs and test messages.
 const char* SocketErrorName(int code);
 

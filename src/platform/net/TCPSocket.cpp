@@ -43,6 +43,7 @@ void TCPSocket::Connect() {
   d_->rx.Clear();
   d_->code = 0;
   d_->errorText.clear();
+  d_->tlsCause = kTlsNoCause;
   if (Address.empty()) return d_->Fail(kSocketInvalidState, "no address");
   if (Port < 1 || Port > 65535) return d_->Fail(kSocketInvalidPort, "invalid port");
   // RFC 6761: a name under "invalid" never resolves, and is never sent to a resolver.
@@ -155,6 +156,9 @@ int TCPSocket::LastErrorCode() const {
 }
 std::string TCPSocket::LastErrorText() const {
   return d_->errorText;
+}
+int TCPSocket::LastTlsCause() const {
+  return d_->code == kSocketTlsFailed ? d_->tlsCause : kTlsNoCause;
 }
 
 void TCPSocket::Event_Connected() {

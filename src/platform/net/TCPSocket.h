@@ -101,6 +101,8 @@ class TCPSocket {
   void Disconnect();
   int LastErrorCode() const;
   std::string LastErrorText() const;  // detail for logs (never holds request data)
+  // Why the last TLS failure happened (a TlsCause); kTlsNoCause after any other error.
+  int LastTlsCause() const;
 
   std::function<void(TCPSocket&)> Connected;
   std::function<void(TCPSocket&)> DataAvailable;

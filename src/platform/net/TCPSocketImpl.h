@@ -184,6 +184,7 @@ struct TCPSocket::Impl {
   int pumpDepth = 0;
   int code = 0;
   std::string errorText;
+  int tlsCause = kTlsNoCause;  // of the last TLS failure
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   std::function<void()> closedHook;  // set by ServerSocket for the sockets it owns
   // NarrowWindow: the connection is made here, on a socket whose options are set before its
@@ -477,6 +478,8 @@ struct TCPSocket::Impl {
     Drain(true);
     int c = SocketErrorFromQt(e);
     if (c == kSocketLostConnection && net_detail::WasReset(watch.Get())) c = kSocketConnectionReset;
+    // A handshake that failed with no certificate to blame never came about.
+    if (c == kSocketTlsFailed && tlsCause == kTlsNoCause) tlsCause = kTlsHandshake;
     std::string text = sock->errorString().toStdString();
     if (!errorText.empty()) text += " (" + errorText + ")";
     Abandon(c, std::move(text));
@@ -505,6 +508,9 @@ struct TCPSocket::Impl {
       for (const QSslError& err : errs) {
         if (!errorText.empty()) errorText += "; ";
         errorText += err.errorString().toStdString();
+        // The first check that failed names the cause, as the chain is checked before the name.
+        const int cause = TlsCauseFromQt(err.error());
+        if (cause != kTlsNoCause && (tlsCause == kTlsNoCause || cause < tlsCause)) tlsCause = cause;
       }
     });
   }
@@ -635,6 +641,7 @@ struct TCPSocket::Impl {
     rx.Clear();
     code = 0;
     errorText.clear();
+    tlsCause = kTlsNoCause;
     sock = new QTcpSocket(&ctx);
     Attach();
     if (!sock->setSocketDescriptor(descriptor)) {

@@ -10,6 +10,7 @@
 
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/DragItem.h"
+#include "platform/ui/EventWindow.h"
 #include "platform/ui/Geometry.h"
 
 class QWidget;
@@ -131,7 +132,7 @@ class Control : public CommandTarget {
   virtual void TabOrderChanged() {}
 
   // Runs an event body so that no error escapes into Qt: the error is reported as the
-  // system's code does at the end of a method.
+  // system's code does at the end of a method. What the body raises goes over the window.
   template <class F>
   auto Raise(const char* event, F&& body) -> decltype(body());
 
@@ -191,6 +192,7 @@ void ReportControlError(const Control& c, const char* event);
 template <class F>
 auto Control::Raise(const char* event, F&& body) -> decltype(body()) {
   using R = decltype(body());
+  EventWindowScope scope(window_);
   try {
     if constexpr (std::is_void_v<R>) {
       body();

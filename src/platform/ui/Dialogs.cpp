@@ -5,11 +5,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include "platform/core/MsgBox.h"
 #include "platform/ui/DialogResponder.h"
+#include "platform/ui/EventWindow.h"
 #include "platform/ui/Window.h"
 
 namespace pf {
@@ -36,6 +38,14 @@ QWidget* ParentWidget(Window* w) {
   return w ? w->TopWidget() : nullptr;
 }
 
+// The window a message box goes over: the one whose event raised it, else the front window
+// (a timer's or a thread's box), while it shows; else none.
+QWidget* MessageOwner() {
+  std::shared_ptr<Window> w = EventWindowScope::Current();
+  if (!w || !w->Visible()) w = Window::Front().Shared();
+  return w && w->Visible() ? w->TopWidget() : nullptr;
+}
+
 }  // namespace
 
 void ShowMessageBox(const std::string& text) {
@@ -46,8 +56,13 @@ void ShowMessageBox(const std::string& text) {
   QString t = QString::fromStdString(text);
   t.replace("\r\n", "\n").replace('\r', '\n');
   // The text alone, centred over the box, and an OK button under it: with no icon to stand
-  // beside, Qt's own message box leaves the text off to the right.
-  QDialog box;
+  // beside, Qt's own message box leaves the text off to the right. Over its window the box
+  // holds that window only; Qt centres it there. The window may close while the box shows
+  // (a quit from another window), taking the box with it.
+  QWidget* owner = MessageOwner();
+  QPointer<QDialog> dialog = new QDialog(owner);
+  QDialog& box = *dialog;
+  if (owner) box.setWindowModality(Qt::WindowModal);
   box.setWindowTitle(QApplication::applicationDisplayName());
   auto* layout = new QVBoxLayout(&box);
   layout->setContentsMargins(20, 16, 20, 12);
@@ -64,6 +79,7 @@ void ShowMessageBox(const std::string& text) {
   layout->addWidget(buttons);
   box.setMinimumWidth(240);
   box.exec();
+  delete dialog.data();
 }
 
 void InstallMessageBoxSink() {

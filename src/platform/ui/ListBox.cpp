@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,7 +66,8 @@ std::vector<std::string> SplitSpec(const std::string& spec) {
 
 }  // namespace
 
-std::vector<int> ListBox::ResolveWidths(const std::string& spec, int columns, int total) {
+std::vector<int> ListBox::ResolveWidths(const std::string& spec, int columns, int total,
+                                        const std::vector<int>& starMinimum) {
   const std::vector<std::string> parts = SplitSpec(spec);
   std::vector<int> out(static_cast<size_t>(columns), 0);
   std::vector<double> stars(static_cast<size_t>(columns), 0);
@@ -86,10 +88,12 @@ std::vector<int> ListBox::ResolveWidths(const std::string& spec, int columns, in
     }
   }
   const int rest = std::max(0, total - used);
-  for (int c = 0; c < columns; ++c)
-    if (stars[static_cast<size_t>(c)] > 0)
-      out[static_cast<size_t>(c)] =
-          static_cast<int>(rest * stars[static_cast<size_t>(c)] / starSum);
+  for (int c = 0; c < columns; ++c) {
+    const auto i = static_cast<size_t>(c);
+    if (stars[i] <= 0) continue;
+    out[i] = static_cast<int>(rest * stars[i] / starSum);
+    if (i < starMinimum.size()) out[i] = std::max(out[i], starMinimum[i]);
+  }
   return out;
 }
 
@@ -101,9 +105,22 @@ std::vector<bool> ListBox::HiddenColumns(const std::string& spec, int columns) {
   return out;
 }
 
+std::vector<int> ListBox::StarMinimum() const {
+  // The heading as the header draws it: its text between the margins of a section.
+  const QHeaderView& header = *v_->header();
+  const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  std::vector<int> least(static_cast<size_t>(columns_), kStarMinimum);
+  if (!heading_) return least;
+  for (int c = 0; c < columns_; ++c) {
+    const int text = header.fontMetrics().horizontalAdvance(m_->Heading(c));
+    least[static_cast<size_t>(c)] = std::max(kStarMinimum, text + margins);
+  }
+  return least;
+}
+
 void ListBox::ApplyWidths() {
   if (!v_) return;
-  const std::vector<int> w = ResolveWidths(widthSpec_, columns_, v_->ContentWidth());
+  const std::vector<int> w = ResolveWidths(widthSpec_, columns_, v_->ContentWidth(), StarMinimum());
   const std::vector<bool> hidden = HiddenColumns(widthSpec_, columns_);
   bool relayout = true;  // while no shown column has a width yet
   for (int c = 0; c < columns_; ++c)
@@ -123,6 +140,7 @@ void ListBox::ApplyWidths() {
 void ListBox::SetHasHeading(bool b) {
   heading_ = b;
   v_->header()->setVisible(b);
+  ApplyWidths();
 }
 
 std::string ListBox::Heading(int column) const {
@@ -132,6 +150,7 @@ std::string ListBox::Heading(int column) const {
 void ListBox::SetHeading(int column, const std::string& text) {
   if (column < 0 || column >= columns_) throw OutOfBoundsException();
   m_->SetHeading(column, QString::fromStdString(text));
+  ApplyWidths();  // a "*" column keeps room for its heading
 }
 
 void ListBox::AddRow(const std::string& text) {

@@ -29,8 +29,13 @@ class ListBox : public Control {
   void SetColumnCount(int n);
   const std::string& ColumnWidths() const { return widthSpec_; }
   void SetColumnWidths(const std::string& spec);
-  // The pixel widths the spec gives for `total` pixels.
-  static std::vector<int> ResolveWidths(const std::string& spec, int columns, int total);
+  // The pixel widths the spec gives for `total` pixels. A "*" column shares what the others
+  // leave, but never gets less than its entry of `starMinimum` (none when missing): the list
+  // then scrolls sideways.
+  static std::vector<int> ResolveWidths(const std::string& spec, int columns, int total,
+                                        const std::vector<int>& starMinimum = {});
+  // The least a "*" column gets: its heading and some room for its text.
+  static constexpr int kStarMinimum = 60;
   // The columns the spec hides: those given as "0" itself.
   static std::vector<bool> HiddenColumns(const std::string& spec, int columns);
   bool HasHeading() const { return heading_; }
@@ -109,6 +114,8 @@ class ListBox : public Control {
 
  private:
   void CheckRow(int row) const;
+  // The least width of each "*" column as the list now shows it.
+  std::vector<int> StarMinimum() const;
   ListView* v_ = nullptr;
   ListModel* m_ = nullptr;  // owned by the view
   int columns_ = 1;

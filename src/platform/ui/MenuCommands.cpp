@@ -8,6 +8,7 @@
 #include "platform/core/CatchAtEnd.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EventWindow.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/TextEditing.h"
 #include "platform/ui/Window.h"
@@ -76,6 +77,8 @@ bool RunMenuCommand(MenuItem& item) {
     bound = bound || r.has_value();
     return r.value_or(false);
   };
+  // The window the command was given in owns what its handlers raise, the App's included.
+  EventWindowScope scope(CommandWindow().get());
   bool done = false;
   if (Control* c = FocusedControl()) done = offer(*c);
   if (!done) {

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -21,22 +22,70 @@ QString CrLines(QString s) {
   return s;
 }
 
+// Where an edit may put text: the field's text and its selection (or the cursor) as the last
+// change and cursor move left them. Qt validates before it tells of either.
+struct Insertion {
+  QString text;
+  int start = 0;
+  int length = 0;
+};
+
+// A paste or drop of several lines puts the field's own text first, alone on its line: the
+// pasted text lands after a line end, wherever it was put, so that no pasted line is joined
+// to the text around the cursor. `input` is the text Qt made by putting text in place of
+// `before`'s selection; any other text, or one without a line end put in, comes back unchanged.
+QString OwnTextFirst(const QString& input, const Insertion& before) {
+  const int start = std::clamp(before.start, 0, static_cast<int>(before.text.size()));
+  const int end = std::clamp(start + before.length, start, static_cast<int>(before.text.size()));
+  const QString head = before.text.left(start);
+  const QString tail = before.text.mid(end);
+  const qsizetype pastedLength = input.size() - head.size() - tail.size();
+  if (pastedLength <= 0 || !input.startsWith(head) || !input.endsWith(tail)) return input;
+  const QString own = head + tail;
+  if (own.trimmed().isEmpty()) return input;
+  const QString pasted = input.mid(head.size(), pastedLength);
+  if (!pasted.contains('\r')) return input;
+  return own + '\r' + pasted;
+}
+
 // Drops line ends from every text (or makes them CR) and asks `fits` about the new length.
 // Qt validates setText too, and stops checking an edit after a text it found invalid.
 class InputRule : public QValidator {
  public:
-  InputRule(std::function<bool(int)> fits, std::function<bool()> keep, QObject* parent)
-      : QValidator(parent), fits_(std::move(fits)), keep_(std::move(keep)) {}
+  InputRule(std::function<bool(int)> fits, std::function<bool()> keep, QLineEdit* edit)
+      : QValidator(edit), fits_(std::move(fits)), keep_(std::move(keep)), edit_(edit) {
+    connect(edit, &QLineEdit::textChanged, this, &InputRule::Remember);
+    connect(edit, &QLineEdit::selectionChanged, this, &InputRule::Remember);
+    connect(edit, &QLineEdit::cursorPositionChanged, this, &InputRule::Remember);
+  }
   State validate(QString& input, int& pos) const override {
     const int before = static_cast<int>(input.size());
-    input = keep_() ? CrLines(input) : OneLine(input);
-    pos = std::max(0, pos - (before - static_cast<int>(input.size())));
+    if (!keep_()) {
+      input = OneLine(input);
+    } else if (input == reordered_) {
+      reordered_.clear();  // Qt validates the text it was given back once more
+    } else {
+      const QString given = input;
+      input = OwnTextFirst(CrLines(input), before_);
+      if (input != given) reordered_ = input;
+    }
+    pos = std::clamp(pos - (before - static_cast<int>(input.size())), 0,
+                     static_cast<int>(input.size()));
     return fits_(static_cast<int>(input.size())) ? Acceptable : Invalid;
   }
 
  private:
+  void Remember() {
+    before_.text = edit_->text();
+    before_.start = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+    before_.length = static_cast<int>(edit_->selectedText().size());
+  }
+
   std::function<bool(int)> fits_;
   std::function<bool()> keep_;
+  QLineEdit* edit_;
+  Insertion before_;
+  mutable QString reordered_;
 };
 
 }  // namespace

@@ -35,6 +35,8 @@ class TextField : public Control {
 
   // True: line ends that a paste or drop brings in stay, as CR (shown as blanks), for an
   // owner that takes several lines at once; Text then holds CR. SetText still drops them.
+  // Several lines put into text never join it: the field's own text (without the selection
+  // they replaced) comes first, then CR and what was put in.
   bool KeepsLineEnds() const { return keepLineEnds_; }
   void SetKeepsLineEnds(bool b) { keepLineEnds_ = b; }
 

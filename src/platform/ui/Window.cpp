@@ -23,6 +23,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EventWindow.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
 #include "platform/ui/MenuItem.h"
@@ -248,6 +249,7 @@ void Window::Construct() {
 }
 
 void Window::RaiseOpen() {
+  EventWindowScope scope(this);
   CatchAtEnd("Open", [&] { Event_Open(); });
 }
 
@@ -433,11 +435,13 @@ bool Window::HandleContentKey(int key) {
 }
 
 void Window::HandleDrop(DragItem& item, int action) {
+  EventWindowScope scope(this);
   CatchAtEnd("DropObject", [&] { Event_DropObject(item, action); });
 }
 
 bool Window::HandleContextualClick(int x, int y) {
   if (!open_) return false;
+  EventWindowScope scope(this);
   MenuItem base;
   if (!CatchAtEnd("ConstructContextualMenu",
                   [&] { return Event_ConstructContextualMenu(base, x, y); }))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/FileActions.h"
+#include "app/IntakeRefusals.h"
 #include "app/Menu.h"
 #include "app/S_Menu.h"
 #include "app/TextConversion.h"
@@ -40,6 +41,7 @@ void ScrapWindow::MP_ReadDownloadList(const std::string& text) {
       MP_AddDownloadItem("h" + url);
     }
   };
+  myglobal::IntakeRefusals refusals;  // one box for the whole text
   for (const std::string& raw : URLBatch::Lines(text)) {
     const std::string line = pf::Trim(myglobal::MG_textconUni(pf::TaggedText{raw, {}}).bytes);
     if (line.empty() || myglobal::MG_UrlTooLong(line, "ScrapWindow.MP_ReadDownloadList")) continue;
@@ -103,6 +105,7 @@ void ScrapWindow::ListBox1_Open(SelListBox& list) {
 }
 
 void ScrapWindow::ListBox1_DropObject(SelListBox&, pf::DragItem& item, int) {
+  myglobal::IntakeRefusals refusals;  // one box for the drop, not one a line of its files
   if (!p_DragCheck && item.TextAvailable()) MP_ReadDownloadList(item.Text());
   // Every dropped file is read, each line on its own.
   for (const std::string& path : item.FolderItems()) {

@@ -218,7 +218,9 @@ TEST(FolderItem, ExtendedAttributes) {
       {file, "trusted.x", EINVAL},
       {file, "user.", EINVAL},
       {FolderItem(tmp / "missing"), "user.x", ENOENT},
-      {FolderItem("/proc/version"), "user.x", ENOTSUP},
+      // A file of the test's own on a file system without attributes: the write permission
+      // holds for any user, so the answer is the file system's.
+      {FolderItem("/proc/self/comm"), "user.x", ENOTSUP},
   };
   for (Case& c : cases) {
     EXPECT_FALSE(c.item.SetExtendedAttribute(c.name, "v")) << c.item.NativePath() << c.name;

@@ -141,6 +141,14 @@ TEST(TextOutputStream, OwnerOnlyFilesAre0600EvenWhenTheyExisted) {
   EXPECT_EQ(ModeOf(tmp / "auth"), 0600u);
   out = TextOutputStream::Create(FolderItem(tmp / "fresh"), /*ownerOnly=*/true);
   EXPECT_EQ(ModeOf(tmp / "fresh"), 0600u);
+  // Appending too, to a file that was open to everyone.
+  out.reset();
+  chmod((tmp / "auth").c_str(), 0644);
+  out = TextOutputStream::Append(FolderItem(tmp / "auth"), /*ownerOnly=*/true);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(ModeOf(tmp / "auth"), 0600u);
+  out = TextOutputStream::Append(FolderItem(tmp / "appended"), /*ownerOnly=*/true);
+  EXPECT_EQ(ModeOf(tmp / "appended"), 0600u);
 }
 
 TEST(SaveFile, KeepsTheOldFileUntilCommit) {

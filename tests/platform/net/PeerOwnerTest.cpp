@@ -77,6 +77,8 @@ int SocketAs(uid_t uid) {
   return fd;
 }
 
+using pf::PeerOwner;
+
 TEST(PeerOwner, TheOwnerOfTheOtherEndIsFoundBothWays) {
   Loopback server;
   for (const uid_t uid : {geteuid(), kStranger}) {
@@ -86,14 +88,15 @@ TEST(PeerOwner, TheOwnerOfTheOtherEndIsFoundBothWays) {
     ASSERT_GE(client.fd, 0);
     Fd accepted(server.Connect(client.fd));
     ASSERT_GE(accepted.fd, 0);
-    EXPECT_EQ(pf::LoopbackPeerOwner(accepted.fd), uid);
-    EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), Port(client.fd), server.ListenPort()), uid);
+    EXPECT_EQ(pf::LoopbackPeerOwner(accepted.fd), PeerOwner::Of(uid));
+    EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), Port(client.fd), server.ListenPort()),
+              PeerOwner::Of(uid));
   }
 }
 
 TEST(PeerOwner, AnEndThatHasGoneHasNoOwner) {
-  // Closed first, the client's end lingers without an owner (TIME-WAIT reports user 0, which
-  // must not pass for root).
+  // Closed first, the client's end lingers as a TIME-WAIT entry without an owner (it shows
+  // user 0, which must not pass for root).
   Loopback server;
   Fd accepted(-1);
   int clientPort = 0;
@@ -104,9 +107,31 @@ TEST(PeerOwner, AnEndThatHasGoneHasNoOwner) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_GE(accepted.fd, 0);
-  EXPECT_EQ(pf::LoopbackPeerOwner(accepted.fd), std::nullopt);
-  EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), clientPort, server.ListenPort()), std::nullopt);
-  EXPECT_EQ(pf::LoopbackPeerOwner(-1), std::nullopt);
+  EXPECT_EQ(pf::LoopbackPeerOwner(accepted.fd), PeerOwner::GoneAway());
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), clientPort, server.ListenPort()),
+            PeerOwner::GoneAway());
+  EXPECT_EQ(pf::LoopbackPeerOwner(-1), PeerOwner{});
+}
+
+// Another user's socket, closed with bytes still to deliver (more than the connection takes
+// before the server reads): its maker where the kernel keeps it, else nobody, never root.
+TEST(PeerOwner, AClosedEndStillDeliveringIsItsMakersOrNobodys) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's end needs root";
+  constexpr uid_t kOther = 12345;
+  Loopback server;
+  Fd client(SocketAs(kOther));
+  ASSERT_GE(client.fd, 0);
+  Fd accepted(server.Connect(client.fd));
+  ASSERT_GE(accepted.fd, 0);
+  const int clientPort = Port(client.fd);
+  const std::string chunk(1 << 16, 'x');
+  while (::send(client.fd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  ::close(client.fd);
+  client.fd = -1;
+  const PeerOwner owner = pf::LoopbackPeerOwner(accepted.fd);
+  EXPECT_TRUE(owner == PeerOwner::Of(kOther) || owner == PeerOwner::GoneAway()) << owner.uid;
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), clientPort, server.ListenPort()), owner);
 }
 
 TEST(PeerOwner, TheProcTableIsMatchedByBothPorts) {
@@ -120,11 +145,18 @@ TEST(PeerOwner, TheProcTableIsMatchedByBothPorts) {
       "   2: 0100007F:9C40 0100007F:2810 01 00000000:00000000 00:00000000 00000000  1002  "
       "0 333 1 0 20 4 30 10 -1\n"
       "   3: 0100007F:9C41 0100007F:2810 06 00000000:00000000 03:00000000 00000000     0  "
-      "0 0 3 0\n";
-  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C40, 0x2810), 1002u);
-  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C41, 0x2810), std::nullopt);  // TIME-WAIT
-  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C42, 0x2810), std::nullopt);
-  EXPECT_EQ(pf::PeerOwnerFromProcTable("", 0x9C40, 0x2810), std::nullopt);
+      "0 0 3 0\n"
+      "   4: 0100007F:9C43 0100007F:2810 04 00000000:00010000 01:00000010 00000000  1003  "
+      "0 0 2 0\n"
+      "   5: 0100007F:9C44 0100007F:2810 04 00000000:00010000 01:00000010 00000000 65534  "
+      "0 0 2 0\n";
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C40, 0x2810), PeerOwner::Of(1002));
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C41, 0x2810), PeerOwner::GoneAway());  // TIME-WAIT
+  // Closed but still delivering: the maker, unless the kernel shows nobody.
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C43, 0x2810), PeerOwner::Of(1003));
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C44, 0x2810), PeerOwner::GoneAway());
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, 0x9C42, 0x2810), PeerOwner::GoneAway());
+  EXPECT_EQ(pf::PeerOwnerFromProcTable("", 0x9C40, 0x2810), PeerOwner{});
 }
 
 }  // namespace

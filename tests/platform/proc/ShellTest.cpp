@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/io/TempFolder.h"
 #include "support/RunUntil.h"
 
 namespace {
@@ -36,10 +37,12 @@ bool Alive(pid_t pid) {
 }
 
 TEST(Shell, ArgumentsArriveUnchanged) {
+  TempFolder tmp;
+  const std::string pwned = tmp / "pwned";
   std::vector<std::string> args = {
       "args",
       "a \"quoted\" 'one'",
-      "$(touch /tmp/quorvin-pwned)",
+      "$(touch " + pwned + ")",
       "x; rm -rf /",
       "  spaced  ",
       "@file",
@@ -61,7 +64,7 @@ TEST(Shell, ArgumentsArriveUnchanged) {
   EXPECT_EQ(shell.ExitCode(), 0);
   EXPECT_EQ(shell.ErrorText(), "");
   struct stat st {};
-  EXPECT_NE(stat("/tmp/quorvin-pwned", &st), 0);
+  EXPECT_NE(stat(pwned.c_str(), &st), 0);
 }
 
 TEST(Shell, OutputIsReadableWhileRunningAndInputReachesIt) {

@@ -1,4 +1,6 @@
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -7,6 +9,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,55 @@ TEST(DesktopTest, MessageBoxShowsItsTextAsPlainText) {
   poll.stop();
   EXPECT_EQ(format, Qt::PlainText);
   EXPECT_EQ(text, "<b>Error</b> <MP_x> &amp;\nline 2");
+}
+
+// A box goes over the window whose event raised it, transient for that window and holding it
+// alone, though another window is in front; a box that no window's event raised goes over
+// the front window, and with no window shown over none, holding the whole application.
+TEST(DesktopTest, AMessageBoxGoesOverTheWindowThatRaisedIt) {
+  pf::InstallMessageBoxSink();
+  struct Seen {
+    QWidget* parent = nullptr;
+    QWindow* transient = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    QPoint centre;
+  } seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    seen = {box->parentWidget(), box->windowHandle()->transientParent(), box->windowModality(),
+            box->frameGeometry().center()};
+    box->reject();
+  });
+  poll.start(10);
+  auto a = pf::NewWindow<example::ExampleWindow>();
+  auto b = pf::NewWindow<example::ExampleWindow>();
+  a->SetLeft(40);
+  b->SetLeft(400);
+  b->Show();
+  ASSERT_EQ(pf::Window::Front().get(), b.get());
+  a->PushButton1->Action = [] { pf::MsgBox("from a"); };
+  QWidget* button = a->PushButton1->Widget();
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  EXPECT_EQ(seen.parent, a->TopWidget());
+  EXPECT_EQ(seen.transient, a->TopWidget()->windowHandle());
+  EXPECT_EQ(seen.modality, Qt::WindowModal);
+  EXPECT_LE((seen.centre - a->TopWidget()->frameGeometry().center()).manhattanLength(), 4);
+
+  seen = {};
+  pf::MsgBox("from a timer");
+  EXPECT_EQ(seen.parent, b->TopWidget());
+  EXPECT_EQ(seen.modality, Qt::WindowModal);
+
+  a->Hide();
+  b->Hide();
+  seen = {};
+  pf::MsgBox("from nowhere");
+  EXPECT_EQ(seen.parent, nullptr);
+  EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+  a->Close();
+  b->Close();
 }
 
 TEST(DesktopTest, ClipboardRoundTrip) {

@@ -383,6 +383,14 @@ TEST(WindowTest, ListBoxColumnWidthSpecs) {
                {"", 2, {200, 200}}};
   for (const Case& c : cases)
     EXPECT_EQ(pf::ListBox::ResolveWidths(c.spec, c.columns, 400), c.widths) << c.spec;
+  // A "*" column keeps its least width where the others take all, and only there.
+  const std::vector<int> least = {0, 60, 0, 0, 0, 0};
+  EXPECT_EQ(pf::ListBox::ResolveWidths("100,*,35%,80,80,10%", 6, 450, least),
+            (std::vector<int>{100, 60, 157, 80, 80, 45}));
+  EXPECT_EQ(pf::ListBox::ResolveWidths("100,*,10%,80,80,10%", 6, 450, least),
+            (std::vector<int>{100, 100, 45, 80, 80, 45}));
+  EXPECT_EQ(pf::ListBox::ResolveWidths("100,*,*", 3, 100, {0, 60, 60}),
+            (std::vector<int>{100, 60, 60}));
 }
 
 // The example window with its window events written down as they come.

@@ -1,0 +1,69 @@
+#include "transfer/SaveTarget.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "http/SafeName.h"
+#include "transfer/FileNameGuess.h"
+#include "transfer/PartialMark.h"
+
+namespace transfer {
+
+namespace {
+
+enum class Entry { None, EmptyFile, File, Other };
+
+// lstat: a link is an entry of its own, whatever it points to.
+Entry Look(const pf::FolderItem& item) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(item.NativePath(), ec);
+  if (status.type() == fs::file_type::not_found) return Entry::None;
+  if (ec || status.type() != fs::file_type::regular) return Entry::Other;
+  return fs::file_size(item.NativePath(), ec) == 0 && !ec ? Entry::EmptyFile : Entry::File;
+}
+
+SaveTarget Refused(const std::string& name, DownloadErrorCode code) {
+  return {SaveTarget::Step::Refuse, name, code};
+}
+
+// A numbered name beside the taken one; this URL's own partial file under one goes on.
+SaveTarget Numbered(const pf::FolderItem& folder, const std::string& name, const std::string& url) {
+  const PartialMark::Numbered numbered = PartialMark::NumberedName(folder, name, url);
+  if (numbered.name.empty()) return Refused(name, DownloadErrorCode::SameFile);
+  return {numbered.own ? SaveTarget::Step::Continue : SaveTarget::Step::Create, numbered.name};
+}
+
+}  // namespace
+
+std::string RequestedName(std::string_view saveName, std::string_view requestPath) {
+  if (!saveName.empty()) return http::SafePathComponent(saveName);
+  return NameFromPath(requestPath.substr(0, requestPath.find('#')));
+}
+
+SaveTarget DecideSaveTarget(const pf::FolderItem& folder, const std::string& name, int policy,
+                            const std::string& url, bool ownPartial) {
+  if (folder.IsNil() || name.empty()) return Refused(name, DownloadErrorCode::NoFile);
+  const pf::FolderItem item = folder.Child(name);
+  if (item.IsNil()) return Refused(name, DownloadErrorCode::NoFile);
+  const Entry entry = Look(item);
+  if (entry == Entry::None) return {SaveTarget::Step::Create, name};
+  const bool regular = entry != Entry::Other;
+  if (regular && (ownPartial || (policy != 2 && PartialMark::Owns(item, url))))
+    return {SaveTarget::Step::Continue, name};
+  switch (policy) {
+    case 0:
+      if (entry == Entry::EmptyFile) return {SaveTarget::Step::Continue, name};
+      // Someone else's file is never appended to.
+      return regular ? Numbered(folder, name, url) : Refused(name, DownloadErrorCode::NoFile);
+    case 1:
+      return Refused(name, DownloadErrorCode::SameFile);
+    case 3:
+      return Numbered(folder, name, url);
+    default:
+      if (!regular) return Refused(name, DownloadErrorCode::NoFile);
+      return {SaveTarget::Step::Overwrite, name};
+  }
+}
+
+}  // namespace transfer
