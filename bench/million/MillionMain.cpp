@@ -70,24 +70,6 @@ std::string Pattern(int n) {
   return p;
 }
 
-// The application's expander; while its text bound refuses the pattern, a plain expansion of
-// the same single range stands in for it (and says so).
-std::string Expand(const std::string& line, std::vector<std::string>& list, int mode) {
-  const std::string answer = myglobal::MG_MakeRenbanList(line, list, mode);
-  const size_t open = line.find('['), dash = line.find('-', open), close = line.find(']', open);
-  if (!answer.empty() || !list.empty() || open == std::string::npos) return answer;
-  std::fprintf(stderr, "the application's expander refused the pattern; a plain one stands in\n");
-  const int from = std::atoi(line.c_str() + open + 1), to = std::atoi(line.c_str() + dash + 1);
-  const int width = static_cast<int>(close - dash - 1);
-  for (int i = from; i <= to; ++i) {
-    std::string digits = std::to_string(i);
-    digits.insert(0, static_cast<size_t>(std::max(0, width - static_cast<int>(digits.size()))),
-                  '0');
-    list.push_back(line.substr(0, open) + digits + line.substr(close + 1));
-  }
-  return "";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +88,10 @@ int main(int argc, char** argv) {
   myglobal::Pref.SDLwindowListSave = 1;
   myglobal::Pref.Renbantenkai = 1;
   myglobal::Pref.RenbanAddZero = 0;
-  QueueHooks::SetSequenceExpander(Expand);
+  QueueHooks::SetSequenceExpander(
+      [](const std::string& line, std::vector<std::string>& list, int mode) {
+        return myglobal::MG_MakeRenbanList(line, list, mode);
+      });
   auto window = pf::NewWindow<MillionWindow>();
 
   if (mode == "save") {
