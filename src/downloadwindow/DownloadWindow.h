@@ -14,6 +14,7 @@
 #include "app/EditCMenu.h"
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
+#include "downloadwindow/ItemRecords.h"
 #include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/ScriptOptionPanel.h"
 #include "downloadwindow/SourcePool.h"
@@ -217,7 +218,7 @@ class DownloadWindow : public DownloadWindowBase,
 
  public:
   // The item store: ItemKey + "#" + field number -> value; nil until Event_Open.
-  std::shared_ptr<pf::DictionaryOf<std::string>> p_ListInfo;
+  std::shared_ptr<ItemRecords> p_ListInfo;
 
  protected:
   double LabelCount = 0;  // the last ItemKey made
@@ -702,14 +703,23 @@ class DownloadWindow : public DownloadWindowBase,
   // Saves the list again once the queue has moved on, at most once a second, so that an item
   // finished before a crash is not fetched again.
   void MP_ListResaveSoon();
+  // The save; with `giveTurns` a long list gives the loop its turns while it is written, and
+  // a save made meanwhile takes its place.
+  void MP_ListWrite(bool giveTurns);
   void MP_ListRestore(const std::string& number);
-  void MP_ListApply(const SavedWindowList& list);
+  // Applies a read list whose queue lines are `queueLines`, giving the loop its turns while
+  // a long one is read (p_ListRestoring set by the caller); false when the window closed
+  // meanwhile.
+  bool MP_ListApply(const SavedWindowList& list, const std::vector<std::string_view>& queueLines);
   // Stores the non-empty fields of one item line; answers its key.
-  std::string MP_ListStoreLine(const std::string& line);
+  std::string MP_ListStoreLine(std::string_view line);
 
   pf::Lifetime p_ListResave;         // a planned re-save; renewed by every save and delete
   bool p_ListResavePending = false;  // a re-save is planned
   double p_ListSavedAt = 0;          // microseconds at the last save
+  double p_ListSaveMs = 0;           // what the last save took
+  bool p_ListRestoring = false;      // a saved list is being read back: nothing is saved
+  uint64_t p_ListSaves = 0;          // saves begun
 
   // Text dropped on the queue or cookie list goes to the queue unless it is our own rows.
   void MP_ListDrop(pf::DragItem& item);

@@ -33,7 +33,7 @@ void DownloadWindow::Event_Open() {
   MP_BunkatuCheck(CheckBox1->Value());
   ++myglobal::g_SDLwindowCount;
   p_SDLwindowCount = myglobal::g_SDLwindowCount;
-  p_ListInfo = std::make_shared<pf::DictionaryOf<std::string>>();
+  p_ListInfo = std::make_shared<ItemRecords>();
   int version = 0;
   if (pf::Gestalt("sysv", version) && version < 0x0A00) {
     p_OS9check = true;

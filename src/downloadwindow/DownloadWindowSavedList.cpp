@@ -1,7 +1,10 @@
 // The window's saved list: written when the queue starts, moves on and when the window closes,
 // read back (once) at the next start, deleted when the queue has finished.
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -9,6 +12,7 @@
 #include "downloadwindow/SavedWindowList.h"
 #include "http/Url.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Thread.h"
 #include "platform/io/SaveFile.h"
 #include "platform/io/TextInputStream.h"
 #include "platform/text/Numbers.h"
@@ -17,8 +21,44 @@
 namespace {
 
 constexpr int kCollapsedHeight = 130;
-// A queue that moves on quickly (many small files) rewrites its list at most this often.
+// A queue that moves on quickly (many small files) rewrites its list at most this often, and
+// a long list waits this many times what its last save took, so that saving never takes most
+// of the window's time.
 constexpr int kResaveSpacingMs = 1000;
+constexpr double kResaveCostFactor = 10;
+// While a long list is read back or written in the background, the loop gets a turn at least
+// this often, and while it is read at the latest after this many items.
+constexpr double kRestoreSliceUs = 30000;
+constexpr size_t kRestoreSliceItems = 65536;
+
+// The largest number among the keys (field 3) of the item lines, 0 when none.
+double LargestKey(const std::vector<std::string_view>& lines) {
+  constexpr std::string_view kFieldEnd{"\0\1", 2};
+  double largest = 0;
+  for (std::string_view line : lines) {
+    size_t from = 0;
+    for (int n = 0; n < 3 && from != std::string_view::npos; ++n) {
+      from = line.find(kFieldEnd, from);
+      if (from != std::string_view::npos) from += kFieldEnd.size();
+    }
+    if (from == std::string_view::npos) continue;
+    const size_t end = line.find(kFieldEnd, from);
+    largest = std::max(largest, pf::Val(std::string(line.substr(from, end - from))));
+  }
+  return largest;
+}
+
+// Set while the scope lasts.
+class Flag {
+ public:
+  explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Flag() { flag_ = false; }
+  Flag(const Flag&) = delete;
+  Flag& operator=(const Flag&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 bool ListsKept() {
   return myglobal::Pref.SDLwindowListSave == 1;
@@ -31,7 +71,13 @@ pf::FolderItem ListFile(const pf::FolderItem& folder, const std::string& number)
 }  // namespace
 
 void DownloadWindow::MP_ListSave() {
-  if (!ListsKept()) return;
+  MP_ListWrite(false);
+}
+
+void DownloadWindow::MP_ListWrite(bool giveTurns) {
+  // A list half read back would replace the whole one on disk.
+  if (!ListsKept() || p_ListRestoring) return;
+  const uint64_t save = ++p_ListSaves;
   // Registering the URL field's text may reach a handler that closes the window.
   pf::Ref<DownloadWindow> keep = Self();
   p_ListResave.Renew();
@@ -65,31 +111,56 @@ void DownloadWindow::MP_ListSave() {
   list.splitBox = CheckBox1->Value() ? 1 : 0;
   list.curlBox = CheckBox2->Value() ? 1 : 0;
   list.current = SavedWindowList::ItemLine(*p_ListInfo, p_StageIndex);
-  const int rows = ListBox1->ListCount();
-  list.queue.reserve(static_cast<size_t>(rows));
-  for (int r = 0; r < rows; ++r)
-    list.queue.push_back(SavedWindowList::ItemLine(*p_ListInfo, ListBox1->Cell(r, 1)));
   // It holds passwords and cookies: owner-only, and the old list stays whole until the new
-  // one is complete on disk.
+  // one is complete on disk. The queue's lines go out one by one, never all held at once.
   pf::SaveFile out(file, true);
-  if (!out.Open() || !out.Write(list.Text()) || !out.Commit())
+  bool written = out.Open() && out.Write(list.Text());
+  if (!giveTurns) {
+    std::string line;
+    for (int r = 0, rows = ListBox1->ListCount(); written && r < rows; ++r) {
+      line = SavedWindowList::ItemLine(*p_ListInfo, ListBox1->Cell(r, 1));
+      line.push_back('\n');
+      written = out.Write(line);
+    }
+  } else {
+    // The queue as it is now; the loop's turns meanwhile may change it. An item gone since
+    // is left out; a later save (which makes this one give up) takes the rest.
+    std::vector<std::string> keys = MP_AllQueueKeys();
+    std::string line;
+    double sliceStart = pf::Microseconds();
+    for (size_t i = 0; written && i < keys.size(); ++i) {
+      if (p_ListInfo->HasItem(keys[i])) {
+        line = SavedWindowList::ItemLine(*p_ListInfo, keys[i]);
+        line.push_back('\n');
+        written = out.Write(line);
+      }
+      if (i % 1024 == 1023 && pf::Microseconds() - sliceStart >= kRestoreSliceUs) {
+        pf::Thread::Yield();
+        if (!IsOpen() || save != p_ListSaves) return;  // the old list stays
+        sliceStart = pf::Microseconds();
+      }
+    }
+  }
+  if (!written || !out.Commit())
     ErrorLogPrint("SDLlist Error - " + file.NativePath() + " (" +
                   std::to_string(out.LastErrorCode()) + ")");
+  p_ListSaveMs = (pf::Microseconds() - p_ListSavedAt) / 1000.0;
 }
 
 void DownloadWindow::MP_ListResaveSoon() {
   if (!ListsKept() || p_ListResavePending) return;
   const double sinceMs = (pf::Microseconds() - p_ListSavedAt) / 1000.0;
-  if (sinceMs >= kResaveSpacingMs) {
+  const double spacingMs = std::max<double>(kResaveSpacingMs, kResaveCostFactor * p_ListSaveMs);
+  if (sinceMs >= spacingMs) {
     MP_ListSave();
     return;
   }
   p_ListResavePending = true;
   pf::PostDelayed(
-      p_ListResave, kResaveSpacingMs - static_cast<int>(sinceMs),
+      p_ListResave, static_cast<int>(spacingMs - sinceMs),
       [this] {
         p_ListResavePending = false;
-        if (IsOpen()) MP_ListSave();
+        if (IsOpen()) MP_ListWrite(true);
       },
       "MP_ListSave");
 }
@@ -110,29 +181,45 @@ void DownloadWindow::MP_ListRead(const std::string& number) {
 }
 
 void DownloadWindow::MP_ListRestore(const std::string& number) {
+  // The loop's turns while a long list is read may close the window.
+  pf::Ref<DownloadWindow> keep = Self();
   ListBox1->SetVisible(false);
   const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   const pf::FolderItem file = folder ? ListFile(folder, number) : pf::FolderItem();
   if (file && file.Exists()) {
-    std::string text;
-    if (auto in = pf::TextInputStream::Open(file)) {
-      text = in->ReadAll();
-      in->Close();
+    {
+      // Closed before the list was all read: the file stays for the next start.
+      const Flag restoring(p_ListRestoring);
+      std::string text;
+      if (auto in = pf::TextInputStream::Open(file)) {
+        text = in->ReadAll();
+        in->Close();
+      }
+      pf::Thread::Yield();
+      if (!IsOpen()) return;
+      std::vector<std::string_view> queueLines;
+      const SavedWindowList list = SavedWindowList::Parse(text, queueLines);
+      pf::Thread::Yield();
+      if (!IsOpen() || !MP_ListApply(list, queueLines)) return;
     }
-    MP_ListApply(SavedWindowList::Parse(text));
     // The queue is saved at once under this window's own number and only then does the list
     // read go, so that a crash before the queue starts again loses nothing. Read once all the
     // same: a list that stayed behind would be reopened into a second window. A list of the
     // own number not read yet is never written over.
     const pf::FolderItem own = ListFile(folder, std::to_string(p_SDLwindowCount));
     const bool ownRead = own.NativePath() == file.NativePath();
-    if (ownRead || !own.Exists()) MP_ListSave();
-    if (!ownRead && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    if (ownRead || !own.Exists()) MP_ListWrite(true);
+    // Closed while it was written: the close saved the list, unless told not to.
+    const bool closed = !IsOpen();
+    if (!ownRead && (!closed || own.Exists()) && !file.Delete())
+      ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    if (closed) return;
   }
   ListBox1->SetVisible(DisclosureTriangle1->Value());
 }
 
-void DownloadWindow::MP_ListApply(const SavedWindowList& list) {
+bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
+                                  const std::vector<std::string_view>& queueLines) {
   SetTop(list.top);
   SetLeft(list.left);
   SetWidth(list.width);
@@ -165,21 +252,31 @@ void DownloadWindow::MP_ListApply(const SavedWindowList& list) {
     p_StageIndex = key;
   }
   ListBox1->DeleteAllRows();
-  for (const std::string& line : list.queue) {
-    const std::string key = MP_ListStoreLine(line);
-    const std::string k0 = ItemStore::Key(key, 0), k3 = ItemStore::Key(key, 3);
-    if (p_ListInfo->HasKey(k0) && p_ListInfo->HasKey(k3))
-      ListBox1->AddRow(std::vector<std::string>{http::RemoveUserInfo(p_ListInfo->Value(k0)),
-                                                p_ListInfo->Value(k3)});
+  // Items queued while the list is read take keys above every restored one.
+  LabelCount = std::max(LabelCount, LargestKey(queueLines));
+  p_ListInfo->Reserve(p_ListInfo->ItemCount() + queueLines.size());
+  double sliceStart = pf::Microseconds();
+  for (size_t i = 0; i < queueLines.size(); ++i) {
+    const std::string key = MP_ListStoreLine(queueLines[i]);
+    const auto url = p_ListInfo->Field(key, 0);
+    if (url && p_ListInfo->Field(key, 3))
+      ListBox1->AddRow(std::vector<std::string>{http::RemoveUserInfo(std::string(*url)), key});
+    if (i % 1024 == 1023 && (pf::Microseconds() - sliceStart >= kRestoreSliceUs ||
+                             i % kRestoreSliceItems == kRestoreSliceItems - 1)) {
+      pf::Thread::Yield();
+      if (!IsOpen() || !ListBox1.Exists()) return false;
+      sliceStart = pf::Microseconds();
+    }
   }
+  return true;
 }
 
-std::string DownloadWindow::MP_ListStoreLine(const std::string& line) {
+std::string DownloadWindow::MP_ListStoreLine(std::string_view line) {
   const auto fields = SavedWindowList::Fields(line);
   const std::string& key = fields[3];
   for (int n = 0; n < SavedWindowList::kFieldCount; ++n) {
     const std::string& value = fields[static_cast<size_t>(n)];
-    if (!value.empty()) p_ListInfo->Value(ItemStore::Key(key, n), value);
+    if (!value.empty()) p_ListInfo->SetField(key, n, value);
   }
   // New keys continue above the restored ones.
   if (!key.empty()) {

@@ -1,38 +1,25 @@
 // Queue upkeep: deleting rows, the URL history and the item counter.
 #include <string>
+#include <vector>
 
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
 #include "http/Url.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/MsgBox.h"
-#include "platform/core/Thread.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Numbers.h"
 
 void DownloadWindow::MP_SelDelete() {
   SelListBox& list = *ListBox1;
-  int last = list.ListCount() - 1;
-  if (list.SelCount() >= list.ListCount()) {
-    // Every row at once; their records go too, so no later key can meet them.
-    for (int row = 0; row <= last; ++row) {
-      ItemStore::RemoveRecord(*p_ListInfo, list.Cell(row, 1));
-    }
+  const std::vector<int> rows = list.SelectedRows();
+  // Their records go too, so no later key can meet them.
+  for (int row : rows) ItemStore::RemoveRecord(*p_ListInfo, list.Cell(row, 1));
+  if (static_cast<int>(rows.size()) >= list.ListCount()) {
     list.DeleteAllRows();
     return;
   }
-  int row = 0;
-  while (row <= last) {
-    if (!ListBox1.Exists()) return;
-    if (list.Selected(row)) {
-      ItemStore::RemoveRecord(*p_ListInfo, list.Cell(row, 1));
-      list.RemoveRow(row);
-      --last;
-    } else {
-      ++row;
-    }
-    if (pf::Thread::Current()) pf::Thread::Yield();
-  }
+  list.RemoveRows(rows);
   MP_TotalCountInfo(true);
 }
 

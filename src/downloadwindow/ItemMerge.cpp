@@ -54,7 +54,7 @@ std::string AgainstDefault(const std::string& value, int n, const prefa& pref) {
 }  // namespace
 
 std::string Fold(const std::string& merged, int n, const std::string& itemKey,
-                 const pf::DictionaryOf<std::string>& store, int selectedRows, const prefa& pref) {
+                 const ItemRecords& store, int selectedRows, const prefa& pref) {
   if (pf::TextEq(merged, kMixed)) return kMixed;
   const std::string key = ItemStore::Key(itemKey, n);
   const bool present = store.HasKey(key);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Dictionary.h"
+#include "downloadwindow/ItemRecords.h"
 #include "prefs/prefa.h"
 
 // The merge of one setting over the items the item settings window edits: each item folds
@@ -26,6 +26,6 @@ std::optional<std::string> Default(int n, const prefa& pref);
 // selected in the queue list at the moment: with two or more, a value of the item's own
 // must equal the default in force to take part.
 std::string Fold(const std::string& merged, int n, const std::string& itemKey,
-                 const pf::DictionaryOf<std::string>& store, int selectedRows, const prefa& pref);
+                 const ItemRecords& store, int selectedRows, const prefa& pref);
 
 }  // namespace ItemMerge

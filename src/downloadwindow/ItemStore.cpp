@@ -8,11 +8,8 @@ std::string Key(std::string_view itemKey, int field) {
   return std::string(itemKey) + "#" + pf::Str(field);
 }
 
-void RemoveRecord(pf::DictionaryOf<std::string>& store, std::string_view itemKey) {
-  for (int n = 0; n < kFieldCount; ++n) {
-    const std::string key = Key(itemKey, n);
-    if (store.HasKey(key)) store.Remove(key);
-  }
+void RemoveRecord(ItemRecords& store, std::string_view itemKey) {
+  store.RemoveItem(itemKey);
 }
 
 }  // namespace ItemStore

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Dictionary.h"
+#include "downloadwindow/ItemRecords.h"
 
 // The settings records of a window's items: field n of the item `itemKey` is stored under
 // itemKey + "#" + n; an absent key means the default applies.
@@ -13,7 +13,7 @@ inline constexpr int kFieldCount = 25;
 
 std::string Key(std::string_view itemKey, int field);
 
-// Removes the item's 25 fields, each only when present.
-void RemoveRecord(pf::DictionaryOf<std::string>& store, std::string_view itemKey);
+// Removes the item's 25 fields at once, whatever the store holds besides.
+void RemoveRecord(ItemRecords& store, std::string_view itemKey);
 
 }  // namespace ItemStore

@@ -13,21 +13,16 @@ bool PaintOddRow(pf::Graphics& g, int row) {
 }
 
 std::vector<std::string> RemoveSelected(pf::ListBox& list) {
+  const std::vector<int> rows = list.SelectedRows();
   std::vector<std::string> removed;
-  int row = 0;
-  while (row < list.ListCount()) {
-    if (list.Selected(row)) {
-      removed.push_back(list.Cell(row, 1));
-      list.RemoveRow(row);
-    } else {
-      ++row;
-    }
-  }
+  removed.reserve(rows.size());
+  for (int row : rows) removed.push_back(list.Cell(row, 1));
+  list.RemoveRows(rows);
   return removed;
 }
 
 void SelectAll(pf::ListBox& list) {
-  for (int row = 0; row < list.ListCount(); ++row) list.SetSelected(row, true);
+  list.SelectAll();
 }
 
 bool IsSelectAllKey(const std::string& key) {
@@ -36,8 +31,7 @@ bool IsSelectAllKey(const std::string& key) {
 
 std::string SelectedText(const pf::ListBox& list) {
   std::string text;
-  for (int row = 0; row < list.ListCount(); ++row) {
-    if (!list.Selected(row)) continue;
+  for (int row : list.SelectedRows()) {
     if (!text.empty()) text += '\r';
     text += list.Cell(row, 0);
   }

@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "downloadwindow/ItemStore.h"
-
 namespace {
 
 constexpr std::string_view kFieldEnd{"\0\1", 2};
@@ -70,14 +68,14 @@ int32_t SavedWindowList::Number(std::string_view line) {
   return static_cast<int32_t>(value);
 }
 
-std::string SavedWindowList::ItemLine(const pf::DictionaryOf<std::string>& store,
-                                      std::string_view key) {
+std::string SavedWindowList::ItemLine(const ItemRecords& store, std::string_view key) {
   std::string line;
-  for (int n = 0; n < kFieldCount; ++n) {
-    const std::string k = ItemStore::Key(key, n);
-    if (store.HasKey(k)) line += Escape(store.Value(k));
-    line.append(kFieldEnd);
-  }
+  int next = 0;
+  store.ForEachField(key, [&](int n, std::string_view value) {
+    for (; next < n; ++next) line.append(kFieldEnd);
+    line += Escape(value);
+  });
+  for (; next < kFieldCount; ++next) line.append(kFieldEnd);
   return line;
 }
 
@@ -107,10 +105,21 @@ std::string SavedWindowList::Text() const {
 }
 
 SavedWindowList SavedWindowList::Parse(std::string_view text) {
+  std::vector<std::string_view> queueLines;
+  SavedWindowList list = Parse(text, queueLines);
+  list.queue.assign(queueLines.begin(), queueLines.end());
+  return list;
+}
+
+SavedWindowList SavedWindowList::Parse(std::string_view text,
+                                       std::vector<std::string_view>& queueLines) {
   std::vector<std::string_view> lines;
   size_t from = 0;
   while (from < text.size()) {
-    const size_t at = text.find_first_of("\r\n", from);
+    // A plain scan: a search for either of two bytes would test each byte twice over.
+    size_t at = from;
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+    if (at == text.size()) at = std::string_view::npos;
     if (at == std::string_view::npos) {
       lines.push_back(text.substr(from));
       break;
@@ -129,6 +138,7 @@ SavedWindowList SavedWindowList::Parse(std::string_view text) {
   list.curlBox = Number(line(5));
   constexpr size_t kCurrent = 6 + kReservedLines;
   list.current = std::string(line(kCurrent));
-  for (size_t i = kCurrent + 1; i < lines.size(); ++i) list.queue.emplace_back(lines[i]);
+  queueLines.clear();
+  if (lines.size() > kCurrent + 1) queueLines.assign(lines.begin() + kCurrent + 1, lines.end());
   return list;
 }

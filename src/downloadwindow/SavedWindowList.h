@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Dictionary.h"
+#include "downloadwindow/ItemRecords.h"
 
 // The text of a saved window list: six lines of window state, twenty reserved lines, the
 // current item and one line per queue row. An item line is the 25 fields of an item's record,
@@ -33,9 +33,12 @@ struct SavedWindowList {
   std::string Text() const;
   // Reads CR, LF and CR LF line ends; missing lines read as empty.
   static SavedWindowList Parse(std::string_view text);
+  // The same with the queue's lines left in `text`: `queueLines` views them, `queue` stays
+  // empty, so a long list is not held twice.
+  static SavedWindowList Parse(std::string_view text, std::vector<std::string_view>& queueLines);
 
   // The item line of `key` in `store` (absent fields contribute only their end mark).
-  static std::string ItemLine(const pf::DictionaryOf<std::string>& store, std::string_view key);
+  static std::string ItemLine(const ItemRecords& store, std::string_view key);
   // The 25 fields of an item line, escapes undone; pieces after the 25th are ignored.
   static std::array<std::string, kFieldCount> Fields(std::string_view line);
 

@@ -21,7 +21,7 @@ constexpr double kMaxTimeOutSeconds = 1e9;
 
 }  // namespace
 
-TransferSetup::TransferSetup(const pf::DictionaryOf<std::string>* listInfo, std::string itemKey,
+TransferSetup::TransferSetup(const ItemRecords* listInfo, std::string itemKey,
                              const prefa& pref)
     : listInfo_(listInfo), itemKey_(std::move(itemKey)), pref_(pref) {}
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Dictionary.h"
+#include "downloadwindow/ItemRecords.h"
 #include "prefs/prefa.h"
 
 // The rule by which a set-up fills a transfer object: an item field counts as present when
@@ -60,7 +60,7 @@ class TransferSetup {
   // The proxy text after the random choice ("ランダム" -> one line of ProxyList).
   using RandomProxy = std::function<std::string(std::string_view setting)>;
 
-  TransferSetup(const pf::DictionaryOf<std::string>* listInfo, std::string itemKey,
+  TransferSetup(const ItemRecords* listInfo, std::string itemKey,
                 const prefa& pref);
 
   bool Has(int field) const;
@@ -96,7 +96,7 @@ class TransferSetup {
  private:
   std::string Key(int field) const;
 
-  const pf::DictionaryOf<std::string>* listInfo_;
+  const ItemRecords* listInfo_;
   std::string itemKey_;
   const prefa& pref_;
 };

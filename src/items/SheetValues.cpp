@@ -12,7 +12,7 @@ bool Mixed(const std::string& text) {
 }
 
 // Empty removes (the default applies again), "---" keeps, anything else is stored.
-void Common(pf::DictionaryOf<std::string>& store, const std::string& key, const std::string& text) {
+void Common(ItemRecords& store, const std::string& key, const std::string& text) {
   if (text.empty()) {
     if (store.HasKey(key)) store.Remove(key);
   } else if (!Mixed(text)) {
@@ -22,7 +22,7 @@ void Common(pf::DictionaryOf<std::string>& store, const std::string& key, const 
 
 // A popup index behind its property: "---" keeps, and so does a popup that shows no row
 // (a stored index that names no row), so "-1" is never stored.
-void Index(pf::DictionaryOf<std::string>& store, const std::string& key,
+void Index(ItemRecords& store, const std::string& key,
            const std::string& property, int row) {
   if (Mixed(property) || row < 0) return;
   store.Value(key, pf::Str(row));
@@ -30,7 +30,7 @@ void Index(pf::DictionaryOf<std::string>& store, const std::string& key,
 
 }  // namespace
 
-std::optional<std::string> SheetValues::ApplyTo(pf::DictionaryOf<std::string>& store,
+std::optional<std::string> SheetValues::ApplyTo(ItemRecords& store,
                                                 const std::string& itemKey,
                                                 bool currentItem) const {
   auto key = [&](int n) { return ItemStore::Key(itemKey, n); };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Dictionary.h"
+#include "downloadwindow/ItemRecords.h"
 
 // What the item settings sheet's controls hold when "設定" is pressed, and the rule that
 // writes them into one item. "---" (the items differed) leaves the item's value as it was
@@ -35,6 +35,6 @@ struct SheetValues {
 
   // Writes the values into the item `itemKey` (fields 0, 7 to 13, 15 to 17, 19 to 24, in
   // that order). Answers the item's new URL when field 0 was written.
-  std::optional<std::string> ApplyTo(pf::DictionaryOf<std::string>& store,
+  std::optional<std::string> ApplyTo(ItemRecords& store,
                                      const std::string& itemKey, bool currentItem) const;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -140,6 +142,62 @@ TEST_F(SavedList, AReopenedQueueIsSavedAtOnceUnderTheWindowsNumber) {
   back->MP_ListRead(std::to_string(spare->p_SDLwindowCount));
   EXPECT_EQ(back->EditField1->Text(), "http://h/a");
   EXPECT_EQ(back->ListBox1->ListCount(), 1);
+}
+
+// A long list: the loop has its turns while it is read; a quit meanwhile saves nothing over
+// it, so the next start reads it whole.
+TEST_F(SavedList, ALongListIsReadWithTurnsOfTheLoopAndAQuitMeanwhileKeepsIt) {
+  constexpr int kItems = 70000;
+  std::string queue = Header(400);
+  for (int i = 1; i <= kItems; ++i) {
+    const std::string key = std::to_string(i);
+    queue += Line({{0, "http://h/" + key}, {3, key}, {4, "0"}}) + "\n";
+  }
+  const int next = myglobal::g_SDLwindowCount + 1;
+  Write(ListFile(next), queue);
+  auto w = NewWindow();
+  int turns = 0;
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+  ticks.start(0);
+  w->MP_ListRead(std::to_string(next));
+  ticks.stop();
+  EXPECT_GT(turns, 0);
+  ASSERT_EQ(w->ListBox1->ListCount(), kItems - 1);
+  EXPECT_EQ(w->EditField1->Text(), "http://h/1");
+  EXPECT_EQ(w->ListBox1->Cell(kItems - 2, 0), "http://h/" + std::to_string(kItems));
+  EXPECT_EQ(w->ListBox1->Cell(kItems - 2, 1), std::to_string(kItems));
+  w->MP_ReadDownloadList("http://h/new", "", false);
+  EXPECT_EQ(w->ListBox1->Cell(kItems - 1, 1), std::to_string(kItems + 1));
+  w->MP_SaveListDelete();
+
+  // Its own list, which the close would write over.
+  auto quit = NewWindow();
+  const int own = quit->p_SDLwindowCount;
+  Write(ListFile(own), queue);
+  QTimer::singleShot(0, [&] { quit->TryClose(true); });
+  quit->MP_ListRead(std::to_string(own));
+  EXPECT_FALSE(quit->IsOpen());
+  EXPECT_EQ(Read(ListFile(own)), queue);
+
+  // Closed once the list is read, while it is saved again: the close's save stands, whole.
+  auto late = NewWindow();
+  const int lateOwn = late->p_SDLwindowCount;
+  Write(ListFile(lateOwn), queue);
+  QTimer read;
+  QObject::connect(&read, &QTimer::timeout, [&] {
+    if (late->IsOpen() && late->ListBox1->ListCount() == kItems - 1) late->TryClose(true);
+  });
+  read.start(0);
+  late->MP_ListRead(std::to_string(lateOwn));
+  read.stop();
+  const std::string saved = Read(ListFile(lateOwn));
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 26 + kItems);
+  EXPECT_NE(
+      saved.find(
+          Line({{0, "http://h/" + std::to_string(kItems)}, {3, std::to_string(kItems)}, {4, "0"}})),
+      std::string::npos);
+  if (late->IsOpen()) late->Close();
 }
 
 TEST_F(SavedList, RestoredKeysAndOldFiles) {

@@ -19,7 +19,7 @@ std::string Marks(int n) {
 }
 
 TEST(SavedWindowList, ItemLinesHoldTwentyFiveFieldsWithEscapes) {
-  pf::DictionaryOf<std::string> store;
+  ItemRecords store;
   store.Value(ItemStore::Key("7", 0), "http://a/x.zip"s);
   store.Value(ItemStore::Key("7", 3), "7"s);
   store.Value(ItemStore::Key("7", 9), "id\x02pw\x02"s + "1");

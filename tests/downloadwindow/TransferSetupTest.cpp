@@ -16,7 +16,7 @@ const char* kUrl = "http://a.example/dir/file.zip";
 
 // One item "7" with the given fields, read against `pref`.
 struct Item {
-  pf::DictionaryOf<std::string> store;
+  ItemRecords store;
   prefa pref;
   explicit Item(const std::map<int, std::string>& fields) {
     for (const auto& [n, v] : fields) store.Value("7#" + std::to_string(n), v);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Store = pf::DictionaryOf<std::string>;
+using Store = ItemRecords;
 
 // Folds field n of the given item keys, top to bottom, with `selected` rows selected.
 std::string Merge(const Store& store, int n, std::initializer_list<const char*> keys, int selected,

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Store = pf::DictionaryOf<std::string>;
+using Store = ItemRecords;
 
 // Controls as a sheet opened over one item leaves them when nothing is edited.
 SheetValues Untouched() {

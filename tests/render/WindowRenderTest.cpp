@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 
@@ -394,9 +394,9 @@ TEST_F(WindowRenderTest, TheFormWindowsGreyedCaptionsAndItsMaskedPassword) {
     const double a = Luminance(text), b = Luminance(back);
     EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0);
   }
-  auto* tree = static_cast<QTreeWidget*>(form->ListBox1->Widget());
-  ASSERT_EQ(tree->topLevelItemCount(), 2);
-  const QRect row = tree->visualItemRect(tree->topLevelItem(1));
+  auto* tree = static_cast<QTreeView*>(form->ListBox1->Widget());
+  ASSERT_EQ(tree->model()->rowCount(), 2);
+  const QRect row = tree->visualRect(tree->model()->index(1, 0));
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
   ASSERT_EQ(form->ListBox1->ListIndex(), 1);
   QTest::keyClicks(form->EditField1->Widget(), "2");
@@ -428,7 +428,7 @@ TEST_F(WindowRenderTest, TheHistoryListShowsItsUrlColumnAndScrolls) {
   list.AddRow(std::vector<std::string>{"完了", "http://example.org/dir/file.zip", "file.zip",
                                        "1,024", "12:00", "memo"});
   test::RunFor(30);
-  auto* tree = static_cast<QTreeWidget*>(list.Widget());
+  auto* tree = static_cast<QTreeView*>(list.Widget());
   const int heading = tree->header()->fontMetrics().horizontalAdvance("URL");
   EXPECT_GE(tree->columnWidth(1), std::max(pf::ListBox::kStarMinimum, heading));
   QScrollBar* sideways = tree->horizontalScrollBar();

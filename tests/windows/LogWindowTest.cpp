@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <string>
 #include <vector>
@@ -54,9 +54,9 @@ class LogWindowTest : public windows_test::WindowsProfile {
     }
     return rows;
   }
-  static QTreeWidget* Tree(LogWindow& w) { return static_cast<QTreeWidget*>(w.Listbox1->Widget()); }
+  static QTreeView* Tree(LogWindow& w) { return static_cast<QTreeView*>(w.Listbox1->Widget()); }
   static QPoint RowCentre(LogWindow& w, int row) {
-    return Tree(w)->visualItemRect(Tree(w)->topLevelItem(row)).center();
+    return Tree(w)->visualRect(Tree(w)->model()->index(row, 0)).center();
   }
 };
 
@@ -171,8 +171,8 @@ TEST_F(LogWindowTest, ALongHistoryIsScrolledToItsLastRow) {
   w->MP_LogRead();
   ASSERT_EQ(w->Listbox1->ListCount(), 300);
   test::RunFor(20);
-  QTreeWidget* tree = Tree(*w);
-  const QRect last = tree->visualItemRect(tree->topLevelItem(299));
+  QTreeView* tree = Tree(*w);
+  const QRect last = tree->visualRect(tree->model()->index(299, 0));
   EXPECT_GE(last.top(), 0);
   EXPECT_LE(last.bottom(), tree->viewport()->height());
   EXPECT_GE(last.bottom() + last.height(), tree->viewport()->height());  // the last page
@@ -261,7 +261,7 @@ TEST_F(LogWindowTest, RowsReadBackWhatTheWritersWroteWithoutPasswords) {
   EXPECT_EQ(
       RowsOf(*w),
       (Rows{{"<b>OK</b>", "https://host/f", "&amp;.zip", "1 KB", "08:00:00", "from ftp://h/"}}));
-  EXPECT_EQ(Tree(*w)->topLevelItem(0)->text(0), "<b>OK</b>");
+  EXPECT_EQ(Tree(*w)->model()->index(0, 0).data().toString(), "<b>OK</b>");
 }
 
 // A live row goes to the end of an open window, which scrolls to it; a closed window is
@@ -291,14 +291,14 @@ TEST_F(LogWindowTest, StripesOnOddRowsAndRedTextOnErrorRows) {
   for (const std::string& r : results)
     w->MP_LogList(r, "http://h/x", "x.zip", "12:00:00", "1 KB", "c");
   test::RunFor(30);
-  QTreeWidget* tree = Tree(*w);
+  QTreeView* tree = Tree(*w);
   Render(*w, "log-window-rows");
   const QImage img = tree->viewport()->grab().toImage();
   const QColor stripe(0xED, 0xF3, 0xFE);
   auto reddish = [](QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
   for (int row = 0; row < static_cast<int>(results.size()); ++row) {
     SCOPED_TRACE(results[row]);
-    const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
+    const QRect rect = tree->visualRect(tree->model()->index(row, 0));
     // The background right of the size column's short text.
     const int sizeRight = tree->header()->sectionPosition(3) + tree->header()->sectionSize(3) - 3;
     const QColor back = img.pixelColor(sizeRight, rect.center().y());

@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <QStyle>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/Exceptions.h"
+#include "platform/ui/ListModel.h"
 #include "platform/ui/ListView.h"
 
 namespace pf {
@@ -17,25 +19,25 @@ ListBox::~ListBox() = default;
 
 QWidget* ListBox::CreateWidget(QWidget* parent) {
   v_ = new ListView(*this, parent);
-  v_->setColumnCount(columns_);
+  m_ = new ListModel(v_);
+  m_->SetColumns(columns_);
+  v_->setModel(m_);
   HookInput(v_->viewport());
-  QObject::connect(v_, &QTreeWidget::itemSelectionChanged, [this] {
+  QObject::connect(v_->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
     if (!Quiet()) Raise("Change", [&] { Event_Change(); });
   });
-  QObject::connect(v_, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) {
+  QObject::connect(v_, &QAbstractItemView::doubleClicked, [this](const QModelIndex&) {
     Raise("DoubleClick", [&] { Event_DoubleClick(); });
   });
-  QObject::connect(v_, &QTreeWidget::itemChanged, [this](QTreeWidgetItem* item, int column) {
-    if (Quiet()) return;
-    const int row = v_->indexOfTopLevelItem(item);
-    Raise("CellAction", [&] { Event_CellAction(row, column); });
-  });
+  m_->Edited = [this](int row, int column) {
+    if (!Quiet()) Raise("CellAction", [&] { Event_CellAction(row, column); });
+  };
   return v_;
 }
 
 void ListBox::SetColumnCount(int n) {
   columns_ = std::max(1, n);
-  v_->setColumnCount(columns_);
+  m_->SetColumns(columns_);
   editable_.resize(static_cast<size_t>(columns_), false);
   ApplyWidths();
 }
@@ -110,7 +112,7 @@ std::vector<int> ListBox::StarMinimum() const {
   std::vector<int> least(static_cast<size_t>(columns_), kStarMinimum);
   if (!heading_) return least;
   for (int c = 0; c < columns_; ++c) {
-    const int text = header.fontMetrics().horizontalAdvance(v_->headerItem()->text(c));
+    const int text = header.fontMetrics().horizontalAdvance(m_->Heading(c));
     least[static_cast<size_t>(c)] = std::max(kStarMinimum, text + margins);
   }
   return least;
@@ -142,12 +144,12 @@ void ListBox::SetHasHeading(bool b) {
 }
 
 std::string ListBox::Heading(int column) const {
-  return v_->headerItem()->text(column).toStdString();
+  return m_->Heading(column).toStdString();
 }
 
 void ListBox::SetHeading(int column, const std::string& text) {
   if (column < 0 || column >= columns_) throw OutOfBoundsException();
-  v_->headerItem()->setText(column, QString::fromStdString(text));
+  m_->SetHeading(column, QString::fromStdString(text));
   ApplyWidths();  // a "*" column keeps room for its heading
 }
 
@@ -162,26 +164,38 @@ void ListBox::AddRow(const std::vector<std::string>& cells) {
 
 void ListBox::InsertRow(int row, const std::string& text) {
   ++quiet_;
-  auto* item = new QTreeWidgetItem;
-  item->setText(0, QString::fromStdString(text));
-  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-  for (bool e : editable_) f |= e ? Qt::ItemIsEditable : Qt::ItemFlags();
-  item->setFlags(f);
-  v_->insertTopLevelItem(std::clamp(row, 0, ListCount()), item);
+  m_->InsertRow(std::clamp(row, 0, ListCount()), text);
   --quiet_;
 }
 
 void ListBox::RemoveRow(int row) {
   CheckRow(row);
-  delete v_->takeTopLevelItem(row);
+  m_->RemoveRow(row);
+}
+
+void ListBox::RemoveRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  for (int row : rows) CheckRow(row);
+  const int scroll = v_->verticalScrollBar()->value();
+  const bool anySelected = v_->selectionModel()->hasSelection();
+  ++quiet_;
+  m_->RemoveRows(rows);
+  --quiet_;
+  v_->doItemsLayout();
+  v_->verticalScrollBar()->setValue(scroll);
+  if (anySelected) Raise("Change", [&] { Event_Change(); });
 }
 
 void ListBox::DeleteAllRows() {
-  v_->clear();
+  const bool anySelected = v_->selectionModel()->hasSelection();
+  ++quiet_;
+  m_->Clear();
+  --quiet_;
+  if (anySelected) Raise("Change", [&] { Event_Change(); });
 }
 
 int ListBox::ListCount() const {
-  return v_->topLevelItemCount();
+  return m_->Rows();
 }
 
 void ListBox::CheckRow(int row) const {
@@ -191,14 +205,14 @@ void ListBox::CheckRow(int row) const {
 std::string ListBox::Cell(int row, int column) const {
   CheckRow(row);
   if (column < 0 || column >= columns_) throw OutOfBoundsException();
-  return v_->topLevelItem(row)->text(column).toStdString();
+  return m_->Cell(row, column);
 }
 
 void ListBox::SetCell(int row, int column, const std::string& text) {
   CheckRow(row);
   if (column < 0 || column >= columns_) throw OutOfBoundsException();
   ++quiet_;
-  v_->topLevelItem(row)->setText(column, QString::fromStdString(text));
+  m_->SetCell(row, column, text);
   --quiet_;
 }
 
@@ -209,9 +223,10 @@ void ListBox::SetSelectionType(int t) {
 }
 
 int ListBox::ListIndex() const {
-  for (int r = 0; r < ListCount(); ++r)
-    if (v_->topLevelItem(r)->isSelected()) return r;
-  return -1;
+  int first = -1;
+  for (const QItemSelectionRange& range : v_->selectionModel()->selection())
+    if (first < 0 || range.top() < first) first = range.top();
+  return first;
 }
 
 void ListBox::SetListIndex(int row) {
@@ -220,22 +235,43 @@ void ListBox::SetListIndex(int row) {
     v_->clearSelection();
     return;
   }
-  v_->setCurrentItem(v_->topLevelItem(row), 0,
-                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  v_->selectionModel()->setCurrentIndex(
+      m_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool ListBox::Selected(int row) const {
   CheckRow(row);
-  return v_->topLevelItem(row)->isSelected();
+  return v_->selectionModel()->isSelected(m_->index(row, 0));
 }
 
 void ListBox::SetSelected(int row, bool b) {
   CheckRow(row);
-  v_->topLevelItem(row)->setSelected(b);
+  v_->selectionModel()->select(m_->index(row, 0),
+                               (b ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                   QItemSelectionModel::Rows);
 }
 
 int ListBox::SelCount() const {
-  return static_cast<int>(v_->selectedItems().size());
+  const QItemSelection selection = v_->selectionModel()->selection();
+  if (selection.size() == 1) return selection.front().height();
+  return static_cast<int>(SelectedRows().size());
+}
+
+std::vector<int> ListBox::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : v_->selectionModel()->selection())
+    for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void ListBox::SelectAll() {
+  if (ListCount() == 0) return;
+  const QModelIndex first = m_->index(0, 0);
+  const QModelIndex last = m_->index(ListCount() - 1, columns_ - 1);
+  v_->selectionModel()->select(QItemSelection(first, last),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int ListBox::ScrollPosition() const {
@@ -252,13 +288,7 @@ void ListBox::SetColumnEditable(int column, bool b) {
   editable_[static_cast<size_t>(column)] = b;
   bool any = false;
   for (bool e : editable_) any = any || e;
-  // setFlags reports each row as changed: no cell text changes here.
-  ++quiet_;
-  for (int r = 0; r < ListCount(); ++r) {
-    QTreeWidgetItem* it = v_->topLevelItem(r);
-    it->setFlags(any ? it->flags() | Qt::ItemIsEditable : it->flags() & ~Qt::ItemIsEditable);
-  }
-  --quiet_;
+  m_->SetEditable(column, b);
   v_->setEditTriggers(any ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           : QAbstractItemView::NoEditTriggers);
 }
@@ -271,7 +301,7 @@ bool ListBox::Editable(int column) const {
 void ListBox::EditCell(int row, int column) {
   CheckRow(row);
   if (!Editable(column)) SetColumnEditable(column, true);
-  v_->editItem(v_->topLevelItem(row), column);
+  v_->edit(m_->index(row, column));
 }
 
 void ListBox::SetEnableDrag(bool b) {

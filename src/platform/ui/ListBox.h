@@ -10,6 +10,7 @@
 namespace pf {
 
 class Graphics;
+class ListModel;
 class ListView;
 
 // A multi-column list. Rows and columns count from 0, ListIndex -1 = none.
@@ -46,6 +47,9 @@ class ListBox : public Control {
   void AddRow(const std::vector<std::string>& cells);
   void InsertRow(int row, const std::string& text);
   void RemoveRow(int row);
+  // Removes `rows` (ascending, each once) in one pass over the list, however many they are;
+  // the rows that stay keep their order and lose their selection.
+  void RemoveRows(const std::vector<int>& rows);
   void DeleteAllRows();
   int ListCount() const;
   std::string Cell(int row, int column) const;
@@ -61,6 +65,10 @@ class ListBox : public Control {
   bool Selected(int row) const;
   void SetSelected(int row, bool b);
   int SelCount() const;
+  // The selected rows, ascending; as long as the selection, not the list.
+  std::vector<int> SelectedRows() const;
+  // Every row at once; one Change.
+  void SelectAll();
   int ScrollPosition() const;
   void SetScrollPosition(int row);
 
@@ -109,6 +117,7 @@ class ListBox : public Control {
   // The least width of each "*" column as the list now shows it.
   std::vector<int> StarMinimum() const;
   ListView* v_ = nullptr;
+  ListModel* m_ = nullptr;  // owned by the view
   int columns_ = 1;
   std::string widthSpec_;
   bool heading_ = false;

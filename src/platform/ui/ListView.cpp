@@ -21,7 +21,8 @@ const QColor kMutedSelection(0xD4, 0xD4, 0xD4);
 
 }  // namespace
 
-ListView::ListView(ListBox& list, QWidget* parent) : QTreeWidget(parent), list_(list) {
+ListView::ListView(ListBox& list, QWidget* parent) : QTreeView(parent), list_(list) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
@@ -34,8 +35,8 @@ ListView::ListView(ListBox& list, QWidget* parent) : QTreeWidget(parent), list_(
 }
 
 int ListView::RowHeight() const {
-  if (topLevelItemCount() > 0) {
-    const int h = visualItemRect(topLevelItem(0)).height();
+  if (model() && model()->rowCount() > 0) {
+    const int h = visualRect(model()->index(0, 0)).height();
     if (h > 0) return h;
   }
   return fontMetrics().height() + 4;
@@ -48,7 +49,7 @@ int ListView::ContentWidth() const {
 }
 
 bool ListView::event(QEvent* e) {
-  const bool done = QTreeWidget::event(e);
+  const bool done = QTreeView::event(e);
   if (e->type() == QEvent::Paint && hasFocus()) {
     // The frame shows the focus; the viewport draws the ring's inner line.
     QPainter p(this);
@@ -59,19 +60,19 @@ bool ListView::event(QEvent* e) {
 }
 
 bool ListView::viewportEvent(QEvent* e) {
-  const bool done = QTreeWidget::viewportEvent(e);
+  const bool done = QTreeView::viewportEvent(e);
   // A scroll bar coming or going changes the viewport alone.
   if (e->type() == QEvent::Resize) list_.ApplyWidths();
   return done;
 }
 
 void ListView::focusInEvent(QFocusEvent* e) {
-  QTreeWidget::focusInEvent(e);
+  QTreeView::focusInEvent(e);
   update();
 }
 
 void ListView::focusOutEvent(QFocusEvent* e) {
-  QTreeWidget::focusOutEvent(e);
+  QTreeView::focusOutEvent(e);
   update();
 }
 
@@ -79,20 +80,20 @@ void ListView::drawRow(QPainter* p, const QStyleOptionViewItem& opt, const QMode
   if (list_.AlternateRows() && idx.row() % 2 == 1)
     p->fillRect(QRect(0, opt.rect.y(), viewport()->width(), opt.rect.height()),
                 Rgb(ListBox::kStripeColour));
-  QTreeWidget::drawRow(p, opt, idx);
+  QTreeView::drawRow(p, opt, idx);
 }
 
 void ListView::paintEvent(QPaintEvent* e) {
-  QTreeWidget::paintEvent(e);
+  QTreeView::paintEvent(e);
   // The rows below the last one get their stripe and their background event too.
   QPainter p(viewport());
-  const int n = topLevelItemCount();
+  const int n = model()->rowCount();
   const int rh = RowHeight();
-  int y = n > 0 ? visualItemRect(topLevelItem(n - 1)).bottom() + 1 : 0;
+  int y = n > 0 ? visualRect(model()->index(n - 1, 0)).bottom() + 1 : 0;
   for (int row = n; y < viewport()->height(); ++row, y += rh) {
     if (list_.AlternateRows() && row % 2 == 1)
       p.fillRect(0, y, viewport()->width(), rh, Rgb(ListBox::kStripeColour));
-    for (int c = 0; c < columnCount(); ++c) {
+    for (int c = 0; c < model()->columnCount(); ++c) {
       if (isColumnHidden(c) || columnWidth(c) == 0) continue;
       p.save();
       p.translate(columnViewportPosition(c), y);
@@ -110,7 +111,7 @@ void ListView::paintEvent(QPaintEvent* e) {
 }
 
 void ListView::resizeEvent(QResizeEvent* e) {
-  QTreeWidget::resizeEvent(e);
+  QTreeView::resizeEvent(e);
   list_.ApplyWidths();
 }
 
@@ -125,14 +126,14 @@ void ListView::mousePressEvent(QMouseEvent* e) {
         }))
       return;
   }
-  QTreeWidget::mousePressEvent(e);
+  QTreeView::mousePressEvent(e);
 }
 
 void ListView::startDrag(Qt::DropActions actions) {
   const QModelIndex idx = currentIndex();
   if (!idx.isValid()) return;
   if (list_.DragRowOut(idx.row())) return;
-  if (dragDropMode() == QAbstractItemView::InternalMove) QTreeWidget::startDrag(actions);
+  if (dragDropMode() == QAbstractItemView::InternalMove) QTreeView::startDrag(actions);
 }
 
 void CellDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt,

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace pf {
 
 class ListBox;
 
-// The list box's widget: rows drawn through the list's paint events, cell clicks, row drags.
-class ListView : public QTreeWidget {
+// The list box's widget: a view of its model (rows read as they are shown), drawn through the
+// list's paint events, with cell clicks and row drags.
+class ListView : public QTreeView {
  public:
   ListView(ListBox& list, QWidget* parent);
   int RowHeight() const;

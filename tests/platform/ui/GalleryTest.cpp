@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 
@@ -93,7 +93,7 @@ TEST(GalleryTest, CaptionAndNoteBelowItStayApart) {
 // A list filled before its window shows has its rows and columns at once.
 TEST(GalleryTest, ListFilledBeforeShowHasRowsAndColumns) {
   auto w = pf::NewWindow<GalleryWindow>();
-  auto* tree = static_cast<QTreeWidget*>(w->List->Widget());
+  auto* tree = static_cast<QTreeView*>(w->List->Widget());
   const int inner = w->List->Width() - 2 * tree->frameWidth();
   EXPECT_FALSE(tree->isColumnHidden(0));
   EXPECT_TRUE(tree->isColumnHidden(1));  // "0"
@@ -101,9 +101,9 @@ TEST(GalleryTest, ListFilledBeforeShowHasRowsAndColumns) {
   EXPECT_EQ(tree->columnWidth(0), inner - inner * 35 / 100);
   ASSERT_TRUE(test::RunUntil([&] { return w->Visible(); }));
   test::RunFor(20);
-  const QRect row = tree->visualItemRect(tree->topLevelItem(1));
+  const QRect row = tree->visualRect(tree->model()->index(1, 0));
   EXPECT_GE(row.height(), 12);
-  EXPECT_GT(row.width(), 200);
+  EXPECT_EQ(row.width(), tree->columnWidth(0));
   w->Close();
 
   // Without a heading, on a page not shown yet, filled in CreateControls.
@@ -119,12 +119,12 @@ TEST(GalleryTest, ListFilledBeforeShowHasRowsAndColumns) {
     }
   };
   auto p = pf::NewWindow<PagedWindow>();
-  auto* scripts = static_cast<QTreeWidget*>(p->Scripts->Widget());
+  auto* scripts = static_cast<QTreeView*>(p->Scripts->Widget());
   EXPECT_EQ(scripts->columnWidth(0), 200 - 2 * scripts->frameWidth());
   static_cast<pf::PagePanel*>(p->ControlNamed("Panel"))->SetValue(1);
   ASSERT_TRUE(test::RunUntil([&] { return scripts->isVisible(); }));
   test::RunFor(20);
-  EXPECT_GE(scripts->visualItemRect(scripts->topLevelItem(1)).height(), 12);
+  EXPECT_GE(scripts->visualRect(scripts->model()->index(1, 0)).height(), 12);
   EXPECT_EQ(scripts->columnWidth(0), scripts->viewport()->width());
   p->Close();
 
@@ -139,10 +139,10 @@ TEST(GalleryTest, ListFilledBeforeShowHasRowsAndColumns) {
 
 TEST(GalleryTest, StripesFillOddRowsAndTheEmptyRowsBelow) {
   auto w = Shown();
-  auto* tree = static_cast<QTreeWidget*>(w->List->Widget());
+  auto* tree = static_cast<QTreeView*>(w->List->Widget());
   test::RunFor(20);
   const QImage img = tree->viewport()->grab().toImage();
-  const int h = tree->visualItemRect(tree->topLevelItem(0)).height();
+  const int h = tree->visualRect(tree->model()->index(0, 0)).height();
   const int x = img.width() - 40;  // right of the texts
   const QColor stripe(0xED, 0xF3, 0xFE);
   for (int row = 0; row < 7; ++row) {  // five rows, then two empty ones

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -189,8 +189,8 @@ QWidget* Viewport(pf::Control& c) {
 }
 
 QPoint RowCenter(pf::ListBox& l, int row) {
-  auto* tree = static_cast<QTreeWidget*>(l.Widget());
-  return tree->visualItemRect(tree->topLevelItem(row)).center();
+  auto* tree = static_cast<QTreeView*>(l.Widget());
+  return tree->visualRect(tree->model()->index(row, 0)).center();
 }
 
 // Every row offered by every menu shown so far.

@@ -2,17 +2,19 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "ExampleWindow.h"
 #include "support/RunUntil.h"
@@ -160,6 +162,70 @@ TEST(WindowTest, CellActionFollowsOnlyEdits) {
   EXPECT_EQ(std::count(w->seen.begin(), w->seen.end(), "ListBox1_KeyDown 13"), 1);
   l.SetColumnEditable(0, false);
   EXPECT_EQ(actions.size(), 1u);
+  w->Close();
+}
+
+// Rows removed in one pass keep the others in order; a selection of all rows is one range.
+TEST(WindowTest, ListBoxRemovesSelectedRowsAtOnce) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->Show();
+  pf::ListBox& l = *w->ListBox1;
+  l.SetColumnCount(2);
+  l.SetSelectionType(1);
+  for (int r = 0; r < 6; ++r) l.AddRow(std::vector<std::string>{"u" + std::to_string(r), "k"});
+  l.SetSelected(1, true);
+  l.SetSelected(4, true);
+  l.SetSelected(3, true);
+  EXPECT_EQ(l.SelectedRows(), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(l.SelCount(), 3);
+  l.RemoveRows(l.SelectedRows());
+  std::vector<std::string> left;
+  for (int r = 0; r < l.ListCount(); ++r) left.push_back(l.Cell(r, 0));
+  EXPECT_EQ(left, (std::vector<std::string>{"u0", "u2", "u5"}));
+  EXPECT_EQ(l.Cell(1, 1), "k");
+  EXPECT_EQ(l.SelCount(), 0);
+  EXPECT_THROW(l.RemoveRows({3}), pf::OutOfBoundsException);
+  // The columns keep their widths through a removal of many rows and through an emptying.
+  l.SetColumnWidths("70%,0");
+  auto* view = static_cast<QTreeView*>(l.Widget());
+  const int width = view->columnWidth(0);
+  EXPECT_GT(width, 0);
+  l.RemoveRows({0, 1});
+  EXPECT_EQ(view->columnWidth(0), width);
+  EXPECT_TRUE(view->isColumnHidden(1));
+  l.DeleteAllRows();
+  EXPECT_EQ(view->columnWidth(0), width);
+  EXPECT_TRUE(view->isColumnHidden(1));
+  for (int r = 0; r < 3; ++r) l.AddRow(std::vector<std::string>{"u" + std::to_string(r), "k"});
+  int changes = 0;
+  l.Change = [&] { ++changes; };
+  l.SelectAll();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(l.SelCount(), 3);
+  EXPECT_EQ(l.ListIndex(), 0);
+  EXPECT_TRUE(l.Selected(2));
+  w->Close();
+}
+
+// A row moved inside the list as its view moves it (its data to the drop row, then the
+// source row removed) keeps all its cells and raises no CellAction.
+TEST(WindowTest, ListBoxRowMovedByTheViewKeepsItsCells) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  pf::ListBox& l = *w->ListBox1;
+  l.SetColumnCount(2);
+  l.SetEnableDragReorder(true);
+  for (const char* t : {"a", "b", "c"}) l.AddRow(std::vector<std::string>{t, std::string(t) + "1"});
+  int actions = 0;
+  l.CellAction = [&](int, int) { ++actions; };
+  QAbstractItemModel* m = static_cast<QAbstractItemView*>(l.Widget())->model();
+  std::unique_ptr<QMimeData> data(m->mimeData({m->index(0, 0), m->index(0, 1)}));
+  ASSERT_TRUE(data);
+  ASSERT_TRUE(m->dropMimeData(data.get(), Qt::MoveAction, 3, 0, {}));
+  ASSERT_TRUE(m->removeRows(0, 1));
+  std::vector<std::string> rows;
+  for (int r = 0; r < l.ListCount(); ++r) rows.push_back(l.Cell(r, 0) + l.Cell(r, 1));
+  EXPECT_EQ(rows, (std::vector<std::string>{"bb1", "cc1", "aa1"}));
+  EXPECT_EQ(actions, 0);
   w->Close();
 }
 

@@ -1,0 +1,168 @@
+#include "downloadwindow/ItemRecords.h"
+
+#include "platform/core/Exceptions.h"
+
+namespace {
+
+struct FieldKey {
+  std::string_view item;
+  int field = -1;
+};
+
+// "item#n" with n written as the window writes it (no sign, no leading zero), below 25.
+std::optional<FieldKey> Split(std::string_view key) {
+  const size_t hash = key.rfind('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = key.substr(hash + 1);
+  if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0'))
+    return std::nullopt;
+  int n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n >= ItemRecords::kFieldCount) return std::nullopt;
+  return FieldKey{key.substr(0, hash), n};
+}
+
+size_t LengthAt(const std::string& packed, size_t& at) {
+  size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(packed[at++]);
+    length |= static_cast<size_t>(byte & 0x7f) << shift;
+    if ((byte & 0x80) == 0) return length;
+  }
+}
+
+void WriteLength(std::string& out, size_t length) {
+  do {
+    unsigned char byte = length & 0x7f;
+    length >>= 7;
+    if (length) byte |= 0x80;
+    out.push_back(static_cast<char>(byte));
+  } while (length);
+}
+
+// Where field `field` begins in the buffer (its length's first byte); counts the fields
+// passed over in `walked`.
+size_t Offset(uint32_t present, const std::string& packed, int field, uint64_t* walked = nullptr) {
+  size_t at = 0;
+  for (uint32_t below = present & ((1u << field) - 1); below; below &= below - 1) {
+    const size_t length = LengthAt(packed, at);
+    at += length;
+    if (walked) ++*walked;
+  }
+  return at;
+}
+
+}  // namespace
+
+size_t ItemRecords::ReadLength(const std::string& packed, size_t& at) {
+  return LengthAt(packed, at);
+}
+
+const ItemRecords::Record* ItemRecords::Find(std::string_view itemKey) const {
+  auto it = items_.find(pf::FoldAsciiCase(itemKey));
+  return it == items_.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string_view> ItemRecords::Field(std::string_view itemKey, int field) const {
+  const Record* r = Find(itemKey);
+  if (!r || field < 0 || field >= kFieldCount || !(r->present & (1u << field))) return std::nullopt;
+  size_t at = Offset(r->present, r->packed, field);
+  const size_t length = ReadLength(r->packed, at);
+  return std::string_view(r->packed).substr(at, length);
+}
+
+void ItemRecords::SetField(std::string_view itemKey, int field, std::string_view value) {
+  if (field < 0 || field >= kFieldCount) throw pf::OutOfBoundsException();
+  Record& r = items_[pf::FoldAsciiCase(itemKey)];
+  const uint32_t bit = 1u << field;
+  size_t at = Offset(r.present, r.packed, field);
+  size_t end = at;
+  if (r.present & bit) {
+    const size_t length = ReadLength(r.packed, end);
+    end += length;
+  } else {
+    ++fields_;
+  }
+  std::string piece;
+  WriteLength(piece, value.size());
+  piece.append(value);
+  r.packed.replace(at, end - at, piece);
+  r.present |= bit;
+}
+
+bool ItemRecords::Erase(std::string_view itemKey, int field) {
+  auto it = items_.find(pf::FoldAsciiCase(itemKey));
+  ++removalSteps_;
+  if (it == items_.end()) return false;
+  Record& r = it->second;
+  const uint32_t bit = 1u << field;
+  if (!(r.present & bit)) return false;
+  const size_t at = Offset(r.present, r.packed, field, &removalSteps_);
+  size_t end = at;
+  const size_t length = ReadLength(r.packed, end);
+  end += length;
+  r.packed.erase(at, end - at);
+  r.present &= ~bit;
+  --fields_;
+  if (r.present == 0) items_.erase(it);
+  return true;
+}
+
+void ItemRecords::RemoveItem(std::string_view itemKey) {
+  auto it = items_.find(pf::FoldAsciiCase(itemKey));
+  ++removalSteps_;
+  if (it == items_.end()) return;
+  fields_ -= static_cast<size_t>(std::popcount(it->second.present));
+  items_.erase(it);
+}
+
+bool ItemRecords::HasKey(std::string_view key) const {
+  const auto k = Split(key);
+  return k ? Field(k->item, k->field).has_value() : others_.HasKey(key);
+}
+
+std::string ItemRecords::Value(std::string_view key) const {
+  const auto k = Split(key);
+  if (!k) return others_.Value(key);
+  const auto v = Field(k->item, k->field);
+  if (!v) throw pf::KeyNotFoundException();
+  return std::string(*v);
+}
+
+std::string ItemRecords::Lookup(std::string_view key, std::string fallback) const {
+  const auto k = Split(key);
+  if (!k) return others_.Lookup(key, std::move(fallback));
+  const auto v = Field(k->item, k->field);
+  return v ? std::string(*v) : std::move(fallback);
+}
+
+void ItemRecords::Value(std::string_view key, std::string_view value) {
+  const auto k = Split(key);
+  if (k)
+    SetField(k->item, k->field, value);
+  else
+    others_.Value(key, std::string(value));
+}
+
+void ItemRecords::Remove(std::string_view key) {
+  const auto k = Split(key);
+  if (!k) {
+    others_.Remove(key);
+    return;
+  }
+  if (!Erase(k->item, k->field)) throw pf::KeyNotFoundException();
+}
+
+size_t ItemRecords::Count() const {
+  return fields_ + others_.Count();
+}
+
+void ItemRecords::Clear() {
+  removalSteps_ += items_.size();
+  items_.clear();
+  fields_ = 0;
+  others_.Clear();
+}

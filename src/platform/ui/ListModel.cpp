@@ -1,0 +1,193 @@
+#include "platform/ui/ListModel.h"
+
+#include <algorithm>
+
+namespace pf {
+namespace {
+
+size_t ReadLength(std::string_view packed, size_t& at) {
+  size_t length = 0;
+  for (int shift = 0; at < packed.size(); shift += 7) {
+    const auto byte = static_cast<unsigned char>(packed[at++]);
+    length |= static_cast<size_t>(byte & 0x7f) << shift;
+    if ((byte & 0x80) == 0) break;
+  }
+  return length;
+}
+
+void AppendCell(std::string& out, std::string_view text) {
+  size_t length = text.size();
+  do {
+    unsigned char byte = length & 0x7f;
+    length >>= 7;
+    if (length) byte |= 0x80;
+    out.push_back(static_cast<char>(byte));
+  } while (length);
+  out.append(text);
+}
+
+}  // namespace
+
+std::string_view ListModel::CellOf(const std::string& packed, int column) {
+  size_t at = 0;
+  for (int c = 0; at < packed.size(); ++c) {
+    const size_t length = ReadLength(packed, at);
+    if (c == column) return std::string_view(packed).substr(at, length);
+    at += length;
+  }
+  return {};
+}
+
+std::string ListModel::WithCell(const std::string& packed, int column, std::string_view text) {
+  std::string out;
+  out.reserve(packed.size() + text.size() + 2);
+  size_t at = 0;
+  int c = 0;
+  for (; at < packed.size() || c <= column; ++c) {
+    std::string_view cell;
+    if (at < packed.size()) {
+      const size_t length = ReadLength(packed, at);
+      cell = std::string_view(packed).substr(at, length);
+      at += length;
+    }
+    AppendCell(out, c == column ? text : cell);
+  }
+  return out;
+}
+
+void ListModel::SetColumns(int n) {
+  beginResetModel();
+  columns_ = n;
+  editable_.resize(static_cast<size_t>(n), false);
+  while (headings_.size() < n) headings_.push_back(QString());
+  endResetModel();
+}
+
+std::string ListModel::Cell(int row, int column) const {
+  return std::string(CellOf(rows_[static_cast<size_t>(row)], column));
+}
+
+void ListModel::SetCell(int row, int column, std::string_view text) {
+  std::string& packed = rows_[static_cast<size_t>(row)];
+  packed = WithCell(packed, column, text);
+  const QModelIndex at = index(row, column);
+  emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void ListModel::InsertRow(int row, std::string_view text) {
+  beginInsertRows({}, row, row);
+  std::string packed;
+  AppendCell(packed, text);
+  rows_.insert(rows_.begin() + row, std::move(packed));
+  endInsertRows();
+}
+
+void ListModel::RemoveRow(int row) {
+  beginRemoveRows({}, row, row);
+  rows_.erase(rows_.begin() + row);
+  endRemoveRows();
+}
+
+void ListModel::RemoveRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  if (rows.size() == 1) {
+    RemoveRow(rows.front());
+    return;
+  }
+  beginResetModel();
+  size_t next = 0, kept = 0;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (next < rows.size() && static_cast<size_t>(rows[next]) == r) {
+      ++next;
+      continue;
+    }
+    if (kept != r) rows_[kept] = std::move(rows_[r]);
+    ++kept;
+  }
+  rows_.resize(kept);
+  endResetModel();
+}
+
+void ListModel::Clear() {
+  beginResetModel();
+  std::deque<std::string>().swap(rows_);
+  endResetModel();
+}
+
+void ListModel::SetEditable(int column, bool b) {
+  editable_[static_cast<size_t>(column)] = b;
+}
+
+QString ListModel::Heading(int column) const {
+  return column < headings_.size() ? headings_[column] : QString();
+}
+
+void ListModel::SetHeading(int column, const QString& text) {
+  while (headings_.size() <= column) headings_.push_back(QString());
+  headings_[column] = text;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Rows();
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : columns_;
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+  const std::string_view cell = CellOf(rows_[static_cast<size_t>(index.row())], index.column());
+  return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+}
+
+bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  const std::string text = value.toString().toStdString();
+  if (Cell(index.row(), index.column()) == text) return true;
+  SetCell(index.row(), index.column(), text);
+  if (Edited) Edited(index.row(), index.column());
+  return true;
+}
+
+bool ListModel::setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles) {
+  // A row moved inside the list: its text only, no edit.
+  if (!index.isValid() || !roles.contains(Qt::DisplayRole)) return false;
+  SetCell(index.row(), index.column(), roles.value(Qt::DisplayRole).toString().toStdString());
+  return true;
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return Heading(section);
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::ItemIsDropEnabled;
+  Qt::ItemFlags f =
+      Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+  if (std::find(editable_.begin(), editable_.end(), true) != editable_.end())
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool ListModel::insertRows(int row, int count, const QModelIndex& parent) {
+  if (parent.isValid() || row < 0 || row > Rows() || count <= 0) return false;
+  beginInsertRows({}, row, row + count - 1);
+  std::string empty;
+  AppendCell(empty, {});
+  rows_.insert(rows_.begin() + row, static_cast<size_t>(count), empty);
+  endInsertRows();
+  return true;
+}
+
+bool ListModel::removeRows(int row, int count, const QModelIndex& parent) {
+  if (parent.isValid() || row < 0 || count <= 0 || row + count > Rows()) return false;
+  beginRemoveRows({}, row, row + count - 1);
+  rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+  endRemoveRows();
+  return true;
+}
+
+}  // namespace pf
