@@ -378,10 +378,15 @@ void DownloadSocket::Event_Error() {
 }
 
 void DownloadSocket::DecodedTooLarge() {
-  // Nothing of it is the file: what was written goes, and no partial file stays to resume.
+  // Nothing of it is the file: what this run wrote goes, and no partial file stays to resume.
+  // A file still waiting to be overwritten was never opened and is not this run's to drop.
+  const bool written = x_.stream != nullptr;
   x_.buffer.clear();
   x_.stream.reset();
-  if (!DownloadItem.IsNil()) DownloadItem.Delete();
+  if (written && !DownloadItem.IsNil()) {
+    transfer::PartialMark::Clear(DownloadItem);
+    DownloadItem.Delete();
+  }
   Fail(Code::BadAnswer, transfer::DecodedTooLargeText());
 }
 

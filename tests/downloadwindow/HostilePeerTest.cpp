@@ -490,6 +490,16 @@ TEST_F(HostilePeer, AGzipBombStopsEarly) {
            false,
            "Error ダウンロードファイル不明"});
   });
+  // Overwriting: a buffer that holds the decoded bytes past the bound before any write never
+  // touched the old file, so the old file stays.
+  const test::FileSizeLimit limit(64u << 20);
+  Reset();
+  myglobal::Pref.SameFileName = 2;
+  myglobal::Pref.DownloadBufferSize = 8192;
+  ASSERT_TRUE(WriteAll(Folder() + "/z.txt", "old"));
+  ASSERT_TRUE(Run(bomb.Url("/z.txt"), 60000));
+  EXPECT_EQ(Results(), std::vector<std::string>{"Error 不正な応答 (展開後のサイズ超過)"});
+  EXPECT_EQ(ReadAll(Folder() + "/z.txt"), "old");
 }
 
 // A certificate that cannot be trusted, or no TLS at all, says why on both back ends.
