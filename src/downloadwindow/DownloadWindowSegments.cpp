@@ -10,7 +10,6 @@
 #include "platform/net/SocketError.h"
 #include "platform/text/Numbers.h"
 #include "transfer/DownloadErrorCode.h"
-#include "transfer/PartialMark.h"
 #include "transfer/SegmentFolder.h"
 #include "transfer/curlShell.h"
 
@@ -111,14 +110,9 @@ void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
   const pf::FolderItem folder = MP_SegmentFolder();
   const std::array<bool, 5> onCurl = p_SegmentOnCurl;
   MP_ItemError(text, p_FileName);
-  if (folder.IsNil()) return;
-  for (int i = 0; i < 5; ++i) {
-    const pf::FolderItem part = folder.Child("segment" + std::to_string(i));
-    if (onCurl[i] && !part.IsNil() && part.Exists() && !part.Directory()) part.Delete();
-  }
-  // Only when nothing else is in it: also the folder the claim made for segments that never
-  // started.
-  if (folder.Delete()) transfer::PartialMark::Clear(folder);
+  // The folder goes only when nothing else is in it: also the one the claim made for segments
+  // that never started.
+  transfer::DropSegments(folder, onCurl);
 }
 
 void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text) {

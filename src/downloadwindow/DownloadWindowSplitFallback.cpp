@@ -2,6 +2,7 @@
 #include <string>
 
 #include "downloadwindow/DownloadWindow.h"
+#include "transfer/SegmentFolder.h"
 
 bool DownloadWindow::MP_SplitFallBack(int code) {
   if (!p_DownloadStartCheck || !p_SplitFallback.Take(code)) return false;
@@ -10,7 +11,7 @@ bool DownloadWindow::MP_SplitFallBack(int code) {
   const pf::FolderItem folder = p_DownloadFolder;
   // Every segment transfer ends, and its file is closed, before the folder goes.
   MP_Stop();
-  SplitFallback::DropSegmentFolder(segments);
+  transfer::DropSegments(segments, {true, true, true, true, true});
   p_OriginalURL = originalURL;
   p_DownloadFolder = folder;
   MP_SigleDownloadStart(false, CheckBox2->Value());

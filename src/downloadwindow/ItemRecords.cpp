@@ -1,6 +1,7 @@
 #include "downloadwindow/ItemRecords.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/PackedLength.h"
 
 namespace {
 
@@ -25,30 +26,12 @@ std::optional<FieldKey> Split(std::string_view key) {
   return FieldKey{key.substr(0, hash), n};
 }
 
-size_t LengthAt(const std::string& packed, size_t& at) {
-  size_t length = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(packed[at++]);
-    length |= static_cast<size_t>(byte & 0x7f) << shift;
-    if ((byte & 0x80) == 0) return length;
-  }
-}
-
-void WriteLength(std::string& out, size_t length) {
-  do {
-    unsigned char byte = length & 0x7f;
-    length >>= 7;
-    if (length) byte |= 0x80;
-    out.push_back(static_cast<char>(byte));
-  } while (length);
-}
-
 // Where field `field` begins in the buffer (its length's first byte); counts the fields
 // passed over in `walked`.
 size_t Offset(uint32_t present, const std::string& packed, int field, uint64_t* walked = nullptr) {
   size_t at = 0;
   for (uint32_t below = present & ((1u << field) - 1); below; below &= below - 1) {
-    const size_t length = LengthAt(packed, at);
+    const size_t length = pf::ReadLength(packed, at);
     at += length;
     if (walked) ++*walked;
   }
@@ -56,10 +39,6 @@ size_t Offset(uint32_t present, const std::string& packed, int field, uint64_t* 
 }
 
 }  // namespace
-
-size_t ItemRecords::ReadLength(const std::string& packed, size_t& at) {
-  return LengthAt(packed, at);
-}
 
 const ItemRecords::Record* ItemRecords::Find(std::string_view itemKey) const {
   auto it = items_.find(pf::FoldAsciiCase(itemKey));
@@ -70,7 +49,7 @@ std::optional<std::string_view> ItemRecords::Field(std::string_view itemKey, int
   const Record* r = Find(itemKey);
   if (!r || field < 0 || field >= kFieldCount || !(r->present & (1u << field))) return std::nullopt;
   size_t at = Offset(r->present, r->packed, field);
-  const size_t length = ReadLength(r->packed, at);
+  const size_t length = pf::ReadLength(r->packed, at);
   return std::string_view(r->packed).substr(at, length);
 }
 
@@ -81,13 +60,13 @@ void ItemRecords::SetField(std::string_view itemKey, int field, std::string_view
   size_t at = Offset(r.present, r.packed, field);
   size_t end = at;
   if (r.present & bit) {
-    const size_t length = ReadLength(r.packed, end);
+    const size_t length = pf::ReadLength(r.packed, end);
     end += length;
   } else {
     ++fields_;
   }
   std::string piece;
-  WriteLength(piece, value.size());
+  pf::AppendLength(piece, value.size());
   piece.append(value);
   r.packed.replace(at, end - at, piece);
   r.present |= bit;
@@ -102,7 +81,7 @@ bool ItemRecords::Erase(std::string_view itemKey, int field) {
   if (!(r.present & bit)) return false;
   const size_t at = Offset(r.present, r.packed, field, &removalSteps_);
   size_t end = at;
-  const size_t length = ReadLength(r.packed, end);
+  const size_t length = pf::ReadLength(r.packed, end);
   end += length;
   r.packed.erase(at, end - at);
   r.present &= ~bit;

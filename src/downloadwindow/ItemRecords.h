@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/core/Dictionary.h"
+#include "platform/core/PackedLength.h"
 
 // The settings records of a window's items, held item by item. The window names a field by
 // the key itemKey + "#" + n (n from 0 to 24), as a dictionary would; here an item's present
@@ -56,7 +57,6 @@ class ItemRecords {
   };
 
   const Record* Find(std::string_view itemKey) const;
-  static size_t ReadLength(const std::string& packed, size_t& at);
   // Removes the field; false when it was absent.
   bool Erase(std::string_view itemKey, int field);
 
@@ -72,7 +72,7 @@ void ItemRecords::ForEachField(std::string_view itemKey, Visit&& visit) const {
   if (!r) return;
   size_t at = 0;
   for (uint32_t left = r->present; left; left &= left - 1) {
-    const size_t length = ReadLength(r->packed, at);
+    const size_t length = pf::ReadLength(r->packed, at);
     visit(std::countr_zero(left), std::string_view(r->packed).substr(at, length));
     at += length;
   }

@@ -9,7 +9,7 @@
 // itemKey + "#" + n; an absent key means the default applies.
 namespace ItemStore {
 
-inline constexpr int kFieldCount = 25;
+inline constexpr int kFieldCount = ItemRecords::kFieldCount;
 
 std::string Key(std::string_view itemKey, int field);
 

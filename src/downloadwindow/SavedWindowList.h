@@ -16,7 +16,7 @@
 // server): those would split the line or end a field early, so they are written as 00 03,
 // 00 04 and 00 05. Files of earlier versions hold no such pair and read back unchanged.
 struct SavedWindowList {
-  static constexpr int kFieldCount = 25;
+  static constexpr int kFieldCount = ItemRecords::kFieldCount;
   static constexpr int kReservedLines = 20;
   static constexpr std::string_view kFileNamePrefix = "SDLlist_";
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/io/FolderItem.h"
-
 // Some servers answer every range with the right 206 head and then end its body at one place,
 // at every try, while the whole file comes complete over one connection. A split whose
 // segments keep ending short there, with nothing gained by their restarts, never finishes:
@@ -17,9 +15,6 @@ class SplitFallback {
   bool Taken() const { return taken_; }
   // Another item, or a start by the user: a split is tried again.
   void Reset() { taken_ = false; }
-
-  // The split's segment files and then their folder, when nothing else is in it.
-  static void DropSegmentFolder(const pf::FolderItem& folder);
 
  private:
   bool taken_ = false;

@@ -61,7 +61,6 @@ FileDecoding::State FileDecoding::Step(int64_t codedBytes) {
   std::error_code ec;
   std::filesystem::rename(decoded_.NativePath(), file_.NativePath(), ec);
   if (ec) return End(State::Failed);
-  decoded_ = {};
   return End(State::Done);
 }
 

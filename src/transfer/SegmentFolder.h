@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/io/FolderItem.h"
@@ -10,5 +11,9 @@ namespace transfer {
 // `fileName`: "~" + the name, as one safe path component. The claim, the segment writers of
 // both back ends, the join and the give-up all find it here. Nil when no name can be made.
 pf::FolderItem SegmentFolder(const pf::FolderItem& parent, const std::string& fileName);
+
+// Deletes the segment files `which` picks (never a link or a folder of that name), then the
+// folder itself when nothing else is in it, with its claim.
+void DropSegments(const pf::FolderItem& folder, const std::array<bool, 5>& which);
 
 }  // namespace transfer

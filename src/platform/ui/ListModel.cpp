@@ -2,27 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/core/PackedLength.h"
+
 namespace pf {
 namespace {
 
-size_t ReadLength(std::string_view packed, size_t& at) {
-  size_t length = 0;
-  for (int shift = 0; at < packed.size(); shift += 7) {
-    const auto byte = static_cast<unsigned char>(packed[at++]);
-    length |= static_cast<size_t>(byte & 0x7f) << shift;
-    if ((byte & 0x80) == 0) break;
-  }
-  return length;
-}
-
 void AppendCell(std::string& out, std::string_view text) {
-  size_t length = text.size();
-  do {
-    unsigned char byte = length & 0x7f;
-    length >>= 7;
-    if (length) byte |= 0x80;
-    out.push_back(static_cast<char>(byte));
-  } while (length);
+  AppendLength(out, text.size());
   out.append(text);
 }
 
