@@ -198,14 +198,17 @@ PY
 
 # ---- a queue of three large files from a real window, killed in the middle of the second
 if [ "$mode" = queue ]; then
-  for n in a b c; do make_file "$n.bin" $((6 * 1024 * 1024)) queue; done
-  start -- "\$URL $(url a.bin x queue),$(url b.bin x queue),$(url c.bin x queue)"
+  # The second file comes slowly (some 8 s over five connections), so that a loaded machine
+  # still finds it under way once the list has been saved again.
+  for n in a c; do make_file "$n.bin" $((6 * 1024 * 1024)) queue; done
+  make_file b.bin $((6 * 1024 * 1024)) slower
+  start -- "\$URL $(url a.bin x queue),$(url b.bin x slower),$(url c.bin x queue)"
   wait_for 20 "the first file" cmp -s "$dl/a.bin" "$(served a.bin)"
   # The list is saved again once the queue moved on: a.bin leaves it.
   wait_for 5 "the list without the first file" \
     sh -c "test -f '$(list_file 1)' && ! grep -qa '/a.bin' '$(list_file 1)'"
   wait_for 10 "the second file under way" \
-    sh -c "test -n \"\$(find '$dl/~b.bin' -type f -size +100k 2>/dev/null)\""
+    sh -c "test -e '$dl/b.bin' || test -n \"\$(find '$dl/~b.bin' -type f -size +100k 2>/dev/null)\""
   [ -e "$dl/b.bin" ] && fail "the kill came too late"
   crash "the second file half fetched"
 
