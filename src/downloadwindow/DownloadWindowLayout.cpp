@@ -52,6 +52,7 @@ void DownloadWindow::DisclosureTriangle1_Action(pf::DisclosureTriangle& triangle
     ListBox1->SetVisible(true);
     EditField2->SetVisible(true);
     BevelButton3->SetVisible(true);
+    KeepBottomOnScreen();
   } else {
     p_WindowHeightSave = Height();
     SetMinHeight(kCollapsedHeight);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,36 @@ TEST_F(DownloadWindowLifeTest, CollapsingAndExpandingRestoreTheHeightAndTheBotto
   EXPECT_EQ(w->BevelButton3->Top(), 663);
   EXPECT_EQ(w->CookiePushButton3->Top(), 666);
   EXPECT_EQ(w->PagePanel1->Height(), 1000);
+}
+
+TEST_F(DownloadWindowLifeTest, AClickThatExpandsTheWindowKeepsItsBottomOnTheScreen) {
+  auto w = Open();
+  QWidget* frame = w->TopWidget();
+  const QRect area = frame->screen()->availableGeometry();
+  QWidget* triangle = w->DisclosureTriangle1->Widget();
+  // Low on the screen: the window moves up just enough and keeps its new height.
+  w->SetTop(area.bottom() - 200);
+  QTest::mouseClick(triangle, Qt::LeftButton);
+  ASSERT_TRUE(w->DisclosureTriangle1->Value());
+  EXPECT_EQ(w->Height(), 530);
+  EXPECT_EQ(frame->frameGeometry().bottom(), area.bottom());
+
+  // Taller than the screen: its top stays at the top of the work area.
+  w->SetHeight(area.height() + 100);
+  QTest::mouseClick(triangle, Qt::LeftButton);
+  ASSERT_FALSE(w->DisclosureTriangle1->Value());
+  w->SetTop(area.top() + 100);
+  QTest::mouseClick(triangle, Qt::LeftButton);
+  EXPECT_EQ(w->Height(), area.height() + 100);
+  EXPECT_EQ(frame->frameGeometry().top(), area.top());
+
+  // High enough already: the window stays where it was.
+  w->SetHeight(300);
+  QTest::mouseClick(triangle, Qt::LeftButton);
+  w->SetTop(area.top() + 10);
+  const QPoint before = frame->pos();
+  w->DisclosureTriangle1->SetValue(true);
+  EXPECT_EQ(frame->pos(), before);
 }
 
 TEST_F(DownloadWindowLifeTest, AWindowOpensExpandedWhenThePreferencesAskForIt) {

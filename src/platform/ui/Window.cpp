@@ -357,6 +357,15 @@ void Window::SetMaxHeight(int v) {
   SetMaxWidth(maxW_);
 }
 
+void Window::KeepBottomOnScreen() {
+  QScreen* screen = impl_->top->screen() ? impl_->top->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = impl_->top->frameGeometry();
+  const int up = std::min(frame.bottom() - area.bottom(), frame.top() - area.top());
+  if (up > 0) impl_->top->move(impl_->top->pos() - QPoint(0, up));
+}
+
 void Window::AnimateFrame(int left, int top, int width, int height, int ms) {
   const int mh = impl_->MenuHeight();
   const QPoint frameOffset = impl_->top->pos() - QPoint(Left(), Top());

@@ -92,6 +92,9 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   void SetMinHeight(int v);
   void SetMaxWidth(int v);
   void SetMaxHeight(int v);
+  // Moves the window up as far as its frame's bottom lies below its screen's work area, never
+  // past that area's top: a window that grew downward keeps its lower controls in reach.
+  void KeepBottomOnScreen();
   // Animates the content area to the given place and size, then sets it exactly.
   void AnimateFrame(int left, int top, int width, int height, int ms = 150);
 
