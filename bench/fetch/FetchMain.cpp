@@ -20,7 +20,7 @@
 #include "downloadwindow/ItemStore.h"
 #include "platform/core/Timer.h"
 #include "platform/io/FolderItem.h"
-#include "prefs/PrefRead.h"
+#include "support/BenchPrefs.h"
 
 namespace {
 
@@ -93,14 +93,11 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
 
-  myglobal::CL = "\r";
-  myglobal::Pref = prefa{};
-  prefs::SetFirstRunValues(myglobal::Pref, true);
+  bench::UseFirstRunPrefs();
   myglobal::Pref.BunkatsuMaeCheck = 1;
   myglobal::Pref.DLFolder = folder;
   // The saved file keeps the URL's name, so that the benchmarks find it.
   myglobal::Pref.KakuchoshiSuisoku = 0;
-  myglobal::Pref.Log_kiroku = 0;  // the tool keeps no history of its own
   myglobal::Pref.Log_hozon = 0;
 
   const auto started = Clock::now();

@@ -12,7 +12,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "platform/core/Timer.h"
-#include "prefs/PrefRead.h"
+#include "support/BenchPrefs.h"
 
 namespace {
 
@@ -46,10 +46,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  myglobal::CL = "\r";
-  myglobal::Pref = prefa{};
-  prefs::SetFirstRunValues(myglobal::Pref, true);
-  myglobal::Pref.Log_kiroku = 0;
+  bench::UseFirstRunPrefs();
   myglobal::Pref.KakuchoshiSuisoku = 0;
   auto window = pf::NewWindow<QueueWindow>();
   window->CheckBox1->SetValue(false);

@@ -7,10 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 mib="${1:-1024}"
 rounds="${2:-3}"
-build="${BENCH_BUILD_DIR:-build/transfer-release}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
-  -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
-cmake --build "$build" --target quorvin-fetch >/dev/null
+. bench/release_build.sh
+release_build build/transfer-release quorvin-fetch
 fetch="$build/bench/fetch/quorvin-fetch"
 
 work="$(mktemp -d)"

@@ -5,10 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 pasted="${1:-10000}"; files="${2:-1000}"
-build="${BENCH_BUILD_DIR:-build/transfer-release}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
-  -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
-cmake --build "$build" --target quorvin-queue >/dev/null
+. bench/release_build.sh
+release_build build/transfer-release quorvin-queue
 queue="$build/bench/fetch/quorvin-queue"
 work="$(mktemp -d)"
 . bench/fetch/nginx.sh

@@ -22,8 +22,8 @@
 #include "downloadwindow/QueueHooks.h"
 #include "links/MakeRenbanList.h"
 #include "platform/ui/MenuItem.h"
-#include "prefs/PrefRead.h"
 #include "prefs/PreferenceFolder.h"
+#include "support/BenchPrefs.h"
 
 namespace {
 
@@ -81,10 +81,7 @@ int main(int argc, char** argv) {
   }
   const int n = std::atoi(argv[2]);
   QApplication app(argc, argv);
-  myglobal::CL = "\r";
-  myglobal::Pref = prefa{};
-  prefs::SetFirstRunValues(myglobal::Pref, true);
-  myglobal::Pref.Log_kiroku = 0;
+  bench::UseFirstRunPrefs();
   myglobal::Pref.SDLwindowListSave = 1;
   myglobal::Pref.Renbantenkai = 1;
   myglobal::Pref.RenbanAddZero = 0;

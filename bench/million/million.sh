@@ -7,10 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 items="${1:-1000000}"
-build="${BENCH_BUILD_DIR:-build/million-release}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
-  -DQUORVIN_TESTS=OFF -DQUORVIN_BENCH=ON >/dev/null
-cmake --build "$build" --target quorvin-million >/dev/null
+. bench/release_build.sh
+release_build build/million-release quorvin-million
 million="$build/bench/million/quorvin-million"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -3,8 +3,6 @@
 # loopback nginx. Arguments go to the program (--mib 1024 --rounds 5 --dir /tmp).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build="${BENCH_BUILD_DIR:-build/net-release}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_SANITIZE=OFF \
-  -DQUORVIN_TESTS=ON -DQUORVIN_BENCH=ON >/dev/null
-cmake --build "$build" --target bench-socket
+. bench/release_build.sh
+QUORVIN_TESTS=ON release_build build/net-release bench-socket
 "$build/bench/net/bench-socket" "$@"
