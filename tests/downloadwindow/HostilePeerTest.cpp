@@ -475,8 +475,12 @@ TEST_F(HostilePeer, AGzipBombStopsEarly) {
       // No file may pass 64 MiB: a write beyond fails, and the item would end another way.
       const test::FileSizeLimit limit(64u << 20);
       Reset();
+      myglobal::Pref.Retry = 2;
+      const int asked = bomb.Requests();
       ASSERT_TRUE(Run(bomb.Url("/z.txt"), 60000));
       EXPECT_EQ(Results(), std::vector<std::string>{"Error 不正な応答 (展開後のサイズ超過)"});
+      // The probe and one transfer: an answer past the bound is never asked for again.
+      EXPECT_LE(bomb.Requests() - asked, 2);
       EXPECT_NE(myglobal::g_ErrorLog.find("Download Error - " + bomb.Url("/z.txt")),
                 std::string::npos);
       EXPECT_EQ(Tree(Folder()), std::vector<std::string>{});

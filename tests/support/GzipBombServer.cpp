@@ -54,7 +54,6 @@ struct GzipBombServer::State {
   LoopbackListener listener;
   std::atomic<bool> stop{false};
   std::atomic<int> requests{0};
-  std::atomic<uint64_t> sent{0};
 
   void Serve(int fd) {
     std::string head;
@@ -85,7 +84,6 @@ struct GzipBombServer::State {
     uLong crc = crc32(0, nullptr, 0);
     for (uint64_t done = 0; go && !stop && done < zeros; done += kBlockZeros) {
       go = Send(fd, block);
-      if (go) sent += block.size();
       crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(kBlockZeros));
     }
     if (go && !stop)
@@ -112,9 +110,6 @@ std::string GzipBombServer::Url(const std::string& path) const {
 }
 int GzipBombServer::Requests() const {
   return state_->requests;
-}
-uint64_t GzipBombServer::BytesSent() const {
-  return state_->sent;
 }
 
 }  // namespace test

@@ -8,7 +8,6 @@
 //
 //   test::GzipBombServer bomb(4ull << 30);
 //   ... fetch bomb.Url("/z.txt") ...
-//   EXPECT_LT(bomb.BytesSent(), ...);
 
 #include <cstdint>
 #include <memory>
@@ -25,8 +24,7 @@ class GzipBombServer {
 
   bool Ok() const;
   std::string Url(const std::string& path) const;
-  int Requests() const;        // heads answered so far
-  uint64_t BytesSent() const;  // body bytes sent on all connections
+  int Requests() const;  // heads answered so far
 
  private:
   struct State;

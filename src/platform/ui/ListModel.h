@@ -19,7 +19,6 @@ class ListModel : public QAbstractTableModel {
   explicit ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
   int Rows() const { return static_cast<int>(rows_.size()); }
-  int Columns() const { return columns_; }
   void SetColumns(int n);
   std::string Cell(int row, int column) const;
   void SetCell(int row, int column, std::string_view text);
