@@ -146,6 +146,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
     else
       MP_AddDownloadItem(url, batchReferer, "", "", "");
   }
+  // The count is shown once for the batch, not once an item.
+  if (ListBox1.Exists()) MP_TotalCountInfo(true);
   if (pref.AutoDL == 1 && ListBox1.Exists()) {
     AutoDownloadTimer->SetPeriod(5000);
     AutoDownloadTimer->SetMode(pf::Timer::kSingle);
@@ -185,7 +187,7 @@ void DownloadWindow::MP_AddDownloadItem(const std::string& url, const std::strin
       if (!cookies.empty()) p_ListInfo->Value(ItemStore::Key(key, 15), cookies);
       if (!comment.empty()) p_ListInfo->Value(ItemStore::Key(key, 24), comment);
     }
-    MP_TotalCountInfo(true);
+    if (p_BatchDepth == 0) MP_TotalCountInfo(true);
     if (p_BackgroundMode && !u.empty()) {
       myglobal::MG_ShowURLInBrowser(u);
       p_BackgroundMode = false;

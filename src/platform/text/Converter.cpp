@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 #include "platform/text/Utf8.h"
 #include "platform/text/Windows1252.h"
@@ -328,6 +329,10 @@ std::vector<size_t> FindUnfit(std::u16string_view text,
 Conversion Convert(std::string_view bytes, Encoding from, Encoding to) {
   if (from.IsNone() || to.IsNone()) return Conversion{std::string(bytes), false};
   if (from == to && (from.id() != Id::UTF8 || IsValidUtf8(bytes)))
+    return Conversion{std::string(bytes), true};
+  // ASCII is UTF-8 byte for byte: a URL batch of a million lines skips the round trip.
+  if (from.id() == Id::ASCII && to.id() == Id::UTF8 &&
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
     return Conversion{std::string(bytes), true};
   Conversion result;
   QString text = Decode(bytes, from.id(), result.lossless);
