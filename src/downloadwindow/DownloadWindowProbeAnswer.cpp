@@ -1,4 +1,5 @@
 // The probe's answer: range check, target folder, same-name policy and the split decision.
+#include <optional>
 #include <string>
 
 #include "app/myglobal.h"
@@ -68,11 +69,16 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   // never where a redirect led (the policies that number a taken name look for it under the
   // numbered names too).
   const std::string itemURL = MP_ItemURL();
-  const bool ownPartial = !p_ResumePartialName.empty() ||
-                          (taken && policy != 2 &&
-                           (transfer::PartialMark::Owns(existing, itemURL) ||
-                            ((policy == 0 || policy == 3) &&
-                             transfer::PartialMark::NumberedName(target, name, itemURL).own)));
+  // Looked up once: the search may read up to 9 999 names.
+  std::optional<transfer::PartialMark::Numbered> numbered;
+  const auto numberedName = [&]() -> const transfer::PartialMark::Numbered& {
+    if (!numbered) numbered = transfer::PartialMark::NumberedName(target, name, itemURL);
+    return *numbered;
+  };
+  const bool ownPartial =
+      !p_ResumePartialName.empty() || (taken && policy != 2 &&
+                                       (transfer::PartialMark::Owns(existing, itemURL) ||
+                                        ((policy == 0 || policy == 3) && numberedName().own)));
   if (ownPartial) single = true;
   switch (ownPartial ? -1 : policy) {
     case 1:
@@ -89,7 +95,7 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
       if (taken) single = true;
       break;
     case 3:
-      p_FileName = taken ? MP_SameFileName(name, target) : name;
+      p_FileName = taken ? numberedName().name : name;
       if (p_FileName.empty()) {  // every number is taken
         MP_ItemError(DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), ""),
                      name);
