@@ -178,8 +178,9 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   }
   GetURL = u;
   if (firstURL_.empty()) firstURL_ = GetURL;
-  TrueFileName = transfer::RequestedName("", RequestPath(GetURL));
-  if (!BunkatuCheck) FileName = transfer::RequestedName(SaveFileName, RequestPath(GetURL));
+  const std::string path = RequestPath(GetURL);
+  TrueFileName = transfer::RequestedName("", path);
+  if (!BunkatuCheck) FileName = transfer::RequestedName(SaveFileName, path);
   if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   DownloadFolder = folder;
   // A folder that is missing, locked or a link is no place to write.
@@ -355,11 +356,9 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
       if (!pf::BinaryStream::CreateNew(DownloadItem, false, &error))
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
       createdEmpty_ = true;
-      transfer::PartialMark::Set(DownloadItem, MarkSource());
-      if (!ReportFile()) return;
+      if (!ClaimFile()) return;
     } else if (resume) {
-      transfer::PartialMark::Set(DownloadItem, MarkSource());
-      if (!ReportFile()) return;
+      if (!ClaimFile()) return;
     } else {
       overwritten_ = DownloadItem.ChangeStamp();
     }
@@ -542,7 +541,11 @@ std::optional<transfer::ResponseHead> curlShell::LastAnswer() const {
 }
 
 curlShell::RangeAnswer curlShell::JudgeAnswer() const {
-  const auto head = LastAnswer();
+  return JudgeAnswer(LastAnswer());
+}
+
+curlShell::RangeAnswer curlShell::JudgeAnswer(
+    const std::optional<transfer::ResponseHead>& head) const {
   if (!head) return RangeAnswer::Pending;
   const int status = head->Status();
   if (status != 200 && status != 206) return RangeAnswer::Pending;  // a redirect, or a failure
@@ -621,7 +624,8 @@ void curlShell::DropEmptyFile() {
     DownloadItem.Delete();
 }
 
-bool curlShell::ReportFile() {
+bool curlShell::ClaimFile() {
+  transfer::PartialMark::Set(DownloadItem, MarkSource());
   const uint64_t run = run_;
   if (auto handler = FileOpened) handler(*this, DownloadItem);
   return run == run_;
@@ -633,8 +637,7 @@ bool curlShell::NoteOverwritten() {
   if (now == overwritten_) return true;  // curl never opened it
   overwritten_.reset();
   if (!now || IsLink(DownloadItem)) return true;
-  transfer::PartialMark::Set(DownloadItem, MarkSource());
-  return ReportFile();
+  return ClaimFile();
 }
 
 // ---- The end of the download -----------------------------------------------------------------
@@ -643,7 +646,8 @@ void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
   if (!NoteOverwritten()) return;
-  const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer() : RangeAnswer::Fits;
+  const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt;
+  const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer(head) : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
   if (answer == RangeAnswer::Coded) return RefuseAnswer(0);
   if (answer == RangeAnswer::Whole && from_ > 0) {
@@ -655,7 +659,6 @@ void curlShell::DownloadEnd(const std::string& output) {
   // One redirect more than the hops left: curl stopped at the limit the sockets have.
   if (ExitCode() == 47) return MP_Error(ToInt(DownloadErrorCode::TooManyRedirects), 0);
   // The status the transfer ended with is judged as the sockets judge it.
-  const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt;
   if (head) {
     const int status = head->Status();
     if (status >= 300 && status <= 309) return EndRedirect(*head);

@@ -159,12 +159,14 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   std::optional<transfer::ResponseHead> LastAnswer() const;
   void RunDownload(bool resume);
   RangeAnswer JudgeAnswer() const;
+  RangeAnswer JudgeAnswer(const std::optional<transfer::ResponseHead>& head) const;
   void RefuseAnswer(int status);
   bool RestorePartial();
   void DropUncheckedResume();
   void DropEmptyFile();
-  // Raises FileOpened for DownloadItem: false when the handler reset the shell.
-  bool ReportFile();
+  // Marks DownloadItem as this URL's and raises FileOpened for it: false when the handler
+  // reset the shell.
+  bool ClaimFile();
   // The old file curl was to overwrite has been written to: it is this run's now.
   bool NoteOverwritten();
   std::string MarkSource() const { return !ItemURL.empty() ? ItemURL : firstURL_; }
