@@ -133,8 +133,11 @@ void DownloadWindow::MP_WatchRowDrag(SelListBox& list) {
 }
 
 std::vector<std::string> DownloadWindow::MP_AllQueueKeys() const {
+  // The control is looked up once, not twice a row: a queue may hold a million.
+  const SelListBox& list = *ListBox1;
   std::vector<std::string> keys;
-  for (int r = 0; r < ListBox1->ListCount(); ++r) keys.push_back(ListBox1->Cell(r, 1));
+  keys.reserve(static_cast<size_t>(list.ListCount()));
+  for (int r = 0, rows = list.ListCount(); r < rows; ++r) keys.push_back(list.Cell(r, 1));
   return keys;
 }
 

@@ -13,8 +13,8 @@
 #include "http/Url.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Thread.h"
+#include "platform/io/BinaryStream.h"
 #include "platform/io/SaveFile.h"
-#include "platform/io/TextInputStream.h"
 #include "platform/text/Numbers.h"
 #include "prefs/PreferenceFolder.h"
 
@@ -30,6 +30,7 @@ constexpr double kResaveCostFactor = 10;
 // this often, and while it is read at the latest after this many items.
 constexpr double kRestoreSliceUs = 30000;
 constexpr size_t kRestoreSliceItems = 65536;
+constexpr int64_t kReadSliceBytes = 1 << 20;
 
 // The largest number among the keys (field 3) of the item lines, 0 when none.
 double LargestKey(const std::vector<std::string_view>& lines) {
@@ -116,9 +117,10 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   pf::SaveFile out(file, true);
   bool written = out.Open() && out.Write(list.Text());
   if (!giveTurns) {
+    const SelListBox& rowsBox = *ListBox1;
     std::string line;
-    for (int r = 0, rows = ListBox1->ListCount(); written && r < rows; ++r) {
-      line = SavedWindowList::ItemLine(*p_ListInfo, ListBox1->Cell(r, 1));
+    for (int r = 0, rows = rowsBox.ListCount(); written && r < rows; ++r) {
+      line = SavedWindowList::ItemLine(*p_ListInfo, rowsBox.Cell(r, 1));
       line.push_back('\n');
       written = out.Write(line);
     }
@@ -135,6 +137,7 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
         written = out.Write(line);
       }
       if (i % 1024 == 1023 && pf::Microseconds() - sliceStart >= kRestoreSliceUs) {
+        written = out.StartWriteback();
         pf::Thread::Yield();
         if (!IsOpen() || save != p_ListSaves) return;  // the old list stays
         sliceStart = pf::Microseconds();
@@ -191,10 +194,17 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
       // Closed before the list was all read: the file stays for the next start.
       const Flag restoring(p_ListRestoring);
       std::string text;
-      if (auto in = pf::TextInputStream::Open(file)) {
-        text = in->ReadAll();
-        in->Close();
+      // A slice at a time: a list of a million items is read with turns of the loop between.
+      if (auto in = pf::BinaryStream::Open(file)) {
+        text.reserve(static_cast<size_t>(std::max<int64_t>(in->Length(), 0)));
+        for (std::string slice; !(slice = in->Read(kReadSliceBytes)).empty();) {
+          text += slice;
+          pf::Thread::Yield();
+          if (!IsOpen()) return;
+        }
       }
+      // A byte-order mark is no part of the list.
+      if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
       pf::Thread::Yield();
       if (!IsOpen()) return;
       std::vector<std::string_view> queueLines;

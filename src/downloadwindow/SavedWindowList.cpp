@@ -1,5 +1,6 @@
 #include "downloadwindow/SavedWindowList.h"
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -114,19 +115,25 @@ SavedWindowList SavedWindowList::Parse(std::string_view text) {
 SavedWindowList SavedWindowList::Parse(std::string_view text,
                                        std::vector<std::string_view>& queueLines) {
   std::vector<std::string_view> lines;
-  size_t from = 0;
-  while (from < text.size()) {
-    // A plain scan: a search for either of two bytes would test each byte twice over.
-    size_t at = from;
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
-    if (at == text.size()) at = std::string_view::npos;
-    if (at == std::string_view::npos) {
-      lines.push_back(text.substr(from));
-      break;
+  // A line ends at its first CR or LF. The next LF is looked for only once the lines have
+  // passed it, and a CR only up to it: every byte is read at most twice, by memchr, whatever
+  // mix of line ends the file has.
+  const char* const data = text.data();
+  const size_t size = text.size();
+  size_t nextLf = 0;
+  bool lfKnown = false;
+  for (size_t from = 0; from < size;) {
+    if (!lfKnown || nextLf < from) {
+      const void* lf = std::memchr(data + from, '\n', size - from);
+      nextLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
+      lfKnown = true;
     }
+    const void* cr = std::memchr(data + from, '\r', nextLf - from);
+    const size_t at = cr ? static_cast<size_t>(static_cast<const char*>(cr) - data) : nextLf;
     lines.push_back(text.substr(from, at - from));
+    if (at == size) break;
     from = at + 1;
-    if (text[at] == '\r' && from < text.size() && text[from] == '\n') ++from;
+    if (data[at] == '\r' && from < size && data[from] == '\n') ++from;
   }
   auto line = [&](size_t i) { return i < lines.size() ? lines[i] : std::string_view(); };
   SavedWindowList list;

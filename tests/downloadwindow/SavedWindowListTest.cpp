@@ -72,6 +72,16 @@ TEST(SavedWindowList, FileTextAndItsReading) {
     EXPECT_EQ(back.current, list.current);
     EXPECT_EQ(back.queue, list.queue);
   }
+  // All three in one file, and an LF followed by a CR: two line ends, an empty line between.
+  const std::string ends[] = {"\n", "\r", "\r\n"};
+  std::string mixed;
+  size_t k = 0;
+  for (char c : text) mixed += c == '\n' ? ends[k++ % 3] : std::string(1, c);
+  const SavedWindowList back = SavedWindowList::Parse(mixed + "x\n\ry");
+  EXPECT_EQ(back.top, -20);
+  EXPECT_EQ(back.splitBox, 1);
+  EXPECT_EQ(back.current, list.current);
+  EXPECT_EQ(back.queue, (std::vector<std::string>{list.queue[0], list.queue[1], "x", "", "y"}));
 }
 
 TEST(SavedWindowList, NumbersAndShortFiles) {

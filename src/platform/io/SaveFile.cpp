@@ -74,6 +74,13 @@ bool SaveFile::WriteLine(std::string_view text) {
   return Write(text) && Write(delimiter_);
 }
 
+bool SaveFile::StartWriteback() {
+  if (fd_ < 0 || !FlushBuffer()) return false;
+  // Only a hint: a file system without it still syncs everything at the Commit.
+  sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
 bool SaveFile::Commit() {
   if (fd_ < 0) {
     if (lastError_ == 0) lastError_ = EBADF;

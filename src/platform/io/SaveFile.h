@@ -27,6 +27,9 @@ class SaveFile {
   bool Write(std::string_view bytes);
   bool WriteLine(std::string_view text);
 
+  // Hands what is written so far to the kernel and has it start writing that to disk,
+  // without waiting: the Commit of a long file, written in slices, then waits for little.
+  bool StartWriteback();
   // Writes everything, syncs it to disk and puts the file in place. False, with the old file
   // kept, when any step (or an earlier Write) failed.
   bool Commit();
