@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <algorithm>
 
 #include "platform/text/Utf8.h"
 #include "platform/text/Windows1252.h"
@@ -331,8 +330,7 @@ Conversion Convert(std::string_view bytes, Encoding from, Encoding to) {
   if (from == to && (from.id() != Id::UTF8 || IsValidUtf8(bytes)))
     return Conversion{std::string(bytes), true};
   // ASCII is UTF-8 byte for byte: a URL batch of a million lines skips the round trip.
-  if (from.id() == Id::ASCII && to.id() == Id::UTF8 &&
-      std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+  if (from.id() == Id::ASCII && to.id() == Id::UTF8 && IsAscii(bytes))
     return Conversion{std::string(bytes), true};
   Conversion result;
   QString text = Decode(bytes, from.id(), result.lossless);

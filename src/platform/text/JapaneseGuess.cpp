@@ -95,17 +95,11 @@ Score ScoreEucJp(std::string_view s) {
   return sc;
 }
 
-bool AllAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<uint8_t>(c) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 Encoding GuessJapaneseEncoding(std::string_view bytes) {
   if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE")) return Encodings::UTF16;
-  bool ascii = AllAscii(bytes);
+  bool ascii = IsAscii(bytes);
   if (ascii) return HasIso2022Escape(bytes) ? Encodings::ISO2022JP : Encodings::ASCII;
   if (IsValidUtf8(bytes)) return Encodings::UTF8;
   Score sjis = ScoreShiftJis(bytes);

@@ -49,6 +49,12 @@ size_t Utf8CharLength(std::string_view s) {
   return n == 0 ? 1 : n;
 }
 
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
+  return true;
+}
+
 bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     size_t n = ValidSequenceAt(s, i);

@@ -10,6 +10,8 @@
 namespace pf {
 
 bool IsValidUtf8(std::string_view s);
+// No byte of 0x80 or above: the text reads the same as ASCII and as UTF-8.
+bool IsAscii(std::string_view s);
 
 int64_t Len(std::string_view s);
 std::string Left(std::string_view s, int64_t n);
