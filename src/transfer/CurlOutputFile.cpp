@@ -51,8 +51,8 @@ bool CurlOutputFile::Open(const pf::FolderItem& target, Way way) {
   work_.clear();
   name_ = target.Name();
   if (target.IsNil() || name_.empty() || name_ == "." || name_ == "..") return false;
-  folder_ = ::open(target.Parent().NativePath().c_str(),
-                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  folder_ =
+      ::open(target.Parent().NativePath().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder_ < 0) return false;
   switch (way) {
     case Way::Create:

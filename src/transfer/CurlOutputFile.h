@@ -60,9 +60,9 @@ class CurlOutputFile {
   int folder_ = -1;
   int fd_ = -1;
   std::string name_;
-  std::string work_;   // the working file's name while it waits
-  Identity written_;   // the file the descriptor writes
-  int old_ = -1;       // Replace: the file the name held at Open (O_PATH)
+  std::string work_;  // the working file's name while it waits
+  Identity written_;  // the file the descriptor writes
+  int old_ = -1;      // Replace: the file the name held at Open (O_PATH)
   Identity oldId_;
 };
 

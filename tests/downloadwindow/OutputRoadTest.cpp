@@ -158,7 +158,8 @@ TEST_P(OutputRoad, ALinkPutAtTheNameWhileTheHeadWaitsIsNeverWrittenThrough) {
       if (head.rfind("HEAD ", 0) == 0) return HeadOnly(body.size());
       ++gets;
       // The probe of the sockets is a GET stopped after its head.
-      return test::Ranged(head, body, [](int64_t) { return INT64_MAX; }, test::End::Close, 1500);
+      return test::Ranged(
+          head, body, [](int64_t) { return INT64_MAX; }, test::End::Close, 1000);
     });
     window_->MP_ReadDownloadList(server.Url("/x.bin"), "", false);
     window_->PushButton1->Push();

@@ -66,9 +66,9 @@ TEST(CurlCommand, DownloadElementsInTheirOrder) {
   in.CustomHeader[7] = "X-One: 1\r\n\r\nX-Two: 2";
   in.referer = "http://alice:pw@r/f/";
   const CurlCommand c = transfer::DownloadCommand(in);
-  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-C", "5000", "-D", "/dev/stderr", "--limit-rate", "50K",
-                          "--fail", "--proto", "=http,https,ftp,ftps", "-w", kDownloadWriteOut,
-                          "-K", "-"}));
+  EXPECT_EQ(c.argv,
+            (Args{"curl", "-q", "-C", "5000", "-D", "/dev/stderr", "--limit-rate", "50K", "--fail",
+                  "--proto", "=http,https,ftp,ftps", "-w", kDownloadWriteOut, "-K", "-"}));
   // The body as it is, its line ends escaped; the referer without its user info.
   EXPECT_EQ(c.input,
             "data-raw = \"a=b\\r\\nc\\td\"\n"

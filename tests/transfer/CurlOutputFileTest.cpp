@@ -16,13 +16,11 @@ using Way = CurlOutputFile::Way;
 
 class CurlOutput : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const {
-    return dir_.path().toStdString() + "/" + name;
-  }
+  std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
   pf::FolderItem Item(const std::string& name) const { return pf::FolderItem(Path(name)); }
   QStringList Entries() const {
-    return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                       QDir::NoDotAndDotDot);
+    return QDir(dir_.path())
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
   }
   static bool Put(const CurlOutputFile& f, const std::string& bytes) {
     return ::write(f.Descriptor(), bytes.data(), bytes.size()) ==
