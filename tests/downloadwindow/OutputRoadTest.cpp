@@ -79,23 +79,28 @@ TEST_P(OutputRoad, AServerThatRefusesHeadIsAskedWithGet) {
   struct Case {
     std::string refusal;
     std::size_t size;
+    bool getToo = false;  // GET is refused as well
   };
   for (const Case& c : {Case{"403 Forbidden", 30000}, Case{"405 Method Not Allowed", 30000},
-                        Case{"501 Not Implemented", 30000}, Case{"403 Forbidden", 600000}}) {
+                        Case{"501 Not Implemented", 30000}, Case{"403 Forbidden", 600000},
+                        Case{"403 Forbidden", 30000, true}}) {
     const bool split = c.size > 512000;
-    SCOPED_TRACE(c.refusal + (split ? " split" : " single"));
+    SCOPED_TRACE(c.refusal + (split ? " split" : " single") + (c.getToo ? " GET too" : ""));
     Clean();
     const std::string body = test::RandomBytes(0, c.size, 61);
-    std::atomic<int> heads{0};
     test::ScriptedHttpServer server;
     server.SetResponder([&](const std::string& head) {
-      if (head.rfind("HEAD ", 0) == 0) {
-        ++heads;
+      if (head.rfind("HEAD ", 0) == 0 || c.getToo)
         return test::Script::Answer("HTTP/1.1 " + c.refusal + "\r\nContent-Length: 0\r\n\r\n");
-      }
       return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
     });
     Run(server.Url("/s.bin"));
+    if (c.getToo) {
+      EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"Error 403 Forbidden"}))
+          << myglobal::g_ErrorLog;
+      EXPECT_EQ(Entries(), QStringList{});
+      continue;
+    }
     EXPECT_EQ(HistoryResults(), (std::vector<std::string>{split ? "OK 分割DL" : "OK"}))
         << myglobal::g_ErrorLog;
     EXPECT_TRUE(File("s.bin") == body);
