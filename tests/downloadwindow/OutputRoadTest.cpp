@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -80,21 +81,31 @@ TEST_P(OutputRoad, AServerThatRefusesHeadIsAskedWithGet) {
     std::string refusal;
     std::size_t size;
     bool getToo = false;  // GET is refused as well
+    // The first GET (the probe's) sends its head and then nothing: the probe stops after it.
+    bool firstGetStalls = false;
   };
-  for (const Case& c : {Case{"403 Forbidden", 30000}, Case{"405 Method Not Allowed", 30000},
-                        Case{"501 Not Implemented", 30000}, Case{"403 Forbidden", 600000},
-                        Case{"403 Forbidden", 30000, true}}) {
+  for (const Case& c :
+       {Case{"403 Forbidden", 30000}, Case{"405 Method Not Allowed", 30000, false, true},
+        Case{"501 Not Implemented", 30000}, Case{"403 Forbidden", 600000},
+        Case{"403 Forbidden", 30000, true}}) {
     const bool split = c.size > 512000;
     SCOPED_TRACE(c.refusal + (split ? " split" : " single") + (c.getToo ? " GET too" : ""));
     Clean();
     const std::string body = test::RandomBytes(0, c.size, 61);
+    std::atomic<int> gets{0};
     test::ScriptedHttpServer server;
     server.SetResponder([&](const std::string& head) {
       if (head.rfind("HEAD ", 0) == 0 || c.getToo)
         return test::Script::Answer("HTTP/1.1 " + c.refusal + "\r\nContent-Length: 0\r\n\r\n");
+      if (c.firstGetStalls && ++gets == 1)
+        return test::Ranged(
+            head, body, [](int64_t) { return 0; }, test::End::KeepOpen);
       return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
     });
+    const auto started = std::chrono::steady_clock::now();
     Run(server.Url("/s.bin"));
+    // Well before the 5 s time-out that a probe waiting for the body would meet.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
     if (c.getToo) {
       EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"Error 403 Forbidden"}))
           << myglobal::g_ErrorLog;
