@@ -269,7 +269,7 @@ std::string curlShell::ExitReason(const std::string& output) const {
   return transfer::CurlExitReason(ExitCode(), transfer::CurlTlsCause(ExitCode(), output));
 }
 
-bool curlShell::RunCurl(const transfer::CurlCommand& command) {
+bool curlShell::RunCurl(const transfer::CurlCommand& command, int output) {
   lastCommand_ = command;
   // Starting a program holds the loop for a few milliseconds: when another shell has just
   // started one (the five segments start together), this one starts on a later turn.
@@ -279,9 +279,9 @@ bool curlShell::RunCurl(const transfer::CurlCommand& command) {
     startPending_ = true;
     pf::PostDelayed(
         pending_, kStartSpacingMs,
-        [this, command] {
+        [this, command, output] {
           startPending_ = false;
-          RunCurl(command);
+          RunCurl(command, output);
         },
         "curlShell.Start");
     return true;
@@ -289,6 +289,7 @@ bool curlShell::RunCurl(const transfer::CurlCommand& command) {
   std::vector<std::string> argv = command.argv;
   argv[0] = Program();
   SetWorkingFolder(DownloadFolder.NativePath());
+  SetStandardOutput(output);
   if (!Execute(argv)) return false;
   if (!command.input.empty()) Write(command.input);
   CloseInput();
@@ -303,7 +304,6 @@ void curlShell::MP_cURLstart(const std::string& /*url*/) {
     return MP_DownloadStart2();
   }
   probeGet_ = false;
-  SetStandardOutput(-1);
   RunCurl(transfer::ProbeCommand(CommandInput()));
 }
 
@@ -402,8 +402,7 @@ void curlShell::RunDownload(bool resume) {
   dumpedHeads_ = pf::StartsWithText(in.url, "http://") || pf::StartsWithText(in.url, "https://");
   in.dumpHead = dumpedHeads_;
   in.limitSpeed = LimitSpeed;
-  SetStandardOutput(output_->Descriptor());
-  RunCurl(transfer::DownloadCommand(in));
+  RunCurl(transfer::DownloadCommand(in), output_->Descriptor());
 
   mycURLTimer = std::make_unique<curlTimer>();
   mycURLTimer->mycURLShell = this;
@@ -460,7 +459,6 @@ void curlShell::ProbeAnswer(const std::string& output) {
 
 void curlShell::ProbeWithGet() {
   probeGet_ = true;
-  SetStandardOutput(-1);
   if (!RunCurl(transfer::ProbeCommand(CommandInput(), true)))
     return MP_Error(ToInt(DownloadErrorCode::SocketError), 0);
   pf::PostDelayed(

@@ -186,7 +186,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // The file is whole: its last name, its dates, its check, then Completed.
   void Complete(const std::string& output, double length);
   void Finish(const std::string& output, bool verified, double size);
-  bool RunCurl(const transfer::CurlCommand& command);
+  // `output`: the descriptor curl's standard output writes to; -1 the output read here.
+  bool RunCurl(const transfer::CurlCommand& command, int output = -1);
   transfer::CurlCommandInput CommandInput() const;
   void FailLater(int code);
   // Why curl failed, from its exit status and what it printed.
