@@ -563,7 +563,7 @@ std::string curlShell::RedirectHop(const transfer::ResponseHead& head, bool late
 
 // ---- The answer to a range ------------------------------------------------------------------
 // curl appends what a resume is answered with and writes a segment's answer as it comes; the
-// heads it prints ("-D -") tell whether those bytes are the ones asked for.
+// heads it prints ("-D /dev/stderr") tell whether those bytes are the ones asked for.
 
 std::optional<transfer::ResponseHead> curlShell::LastAnswer() const {
   const bool tunnel = !Proxy.empty() && pf::StartsWithText(GetURL, "https://");

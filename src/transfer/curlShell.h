@@ -201,7 +201,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   transfer::CurlCommand lastCommand_;
   int64_t from_ = -1;          // the first byte the download asked for; -1 no range asked
   bool answerJudged_ = false;  // its answer was judged and may be written
-  bool dumpedHeads_ = false;   // the download prints its answer heads ("-D -")
+  bool dumpedHeads_ = false;   // the download prints its answer heads ("-D")
   bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
   bool probeGet_ = false;      // the probe is a GET, the server having refused HEAD
   std::unique_ptr<transfer::CurlOutputFile> output_;  // what curl's standard output writes
