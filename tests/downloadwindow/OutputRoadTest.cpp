@@ -186,7 +186,7 @@ TEST_P(OutputRoad, ALinkPutAtTheNameWhileTheHeadWaitsIsNeverWrittenThrough) {
     ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
     ASSERT_TRUE(QueueIdle(*window_));
 
-    EXPECT_EQ(ReadAll(victim), mine);
+    EXPECT_TRUE(ReadAll(victim) == mine);
     const std::vector<std::string> results = HistoryResults();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0], "Error ダウンロードファイル不明") << myglobal::g_ErrorLog;
