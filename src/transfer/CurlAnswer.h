@@ -20,7 +20,7 @@ namespace transfer {
 // after the first blank of the status line, so "HTTP/2 200" and "HTTP/1.0 200" read alike.
 std::vector<ResponseHead> CurlAnswers(std::string_view output, bool tunnel);
 
-// The last complete answer head of a download's header output ("-D -") so far; a head still
+// The last complete answer head of a download's header output ("-D") so far; a head still
 // arriving is left out. nullopt while there is none, or only a proxy's answer to CONNECT.
 std::optional<ResponseHead> CurlLastAnswer(std::string_view output, bool tunnel);
 

@@ -112,11 +112,13 @@ class Builder {
     Add("--limit-rate", v + "K");
   }
 
-  CurlCommand Finish() {
+  // `toError`: standard output is the file, so what curl writes at its end goes to standard
+  // error.
+  CurlCommand Finish(bool toError = false) {
     // Only web and FTP addresses, also where curl follows a redirect itself.
     Add("--proto", "=http,https,ftp,ftps");
     // The certificate check's result at the end: it names why a TLS connection failed.
-    Add("-w", std::string(CurlWriteOut()));
+    Add("-w", (toError ? "%{stderr}" : "") + std::string(CurlWriteOut()));
     // The address last, also on standard input: its query may hold a token.
     Config("url", in_.url);
     Add("-K", "-");
@@ -167,10 +169,16 @@ std::optional<std::string> CurlConfigQuote(const std::string& value) {
   return q;
 }
 
-CurlCommand ProbeCommand(const CurlCommandInput& in) {
+CurlCommand ProbeCommand(const CurlCommandInput& in, bool get) {
   Builder b(in);
-  b.Add("-I");
-  b.Add("-s");
+  if (get) {
+    b.Add("-s");
+    b.Add("-D", "-");
+    b.Add("-o", "/dev/null");
+  } else {
+    b.Add("-I");
+    b.Add("-s");
+  }
   b.Referer();
   b.Proxy();
   b.UserAgent();
@@ -185,12 +193,10 @@ CurlCommand DownloadCommand(const CurlCommandInput& in) {
   Builder b(in);
   if (!in.range.empty())
     b.Add("-r", in.range);
-  else if (in.resume)
-    b.Add("-C", "-");
+  else if (in.resumeFrom > 0)
+    b.Add("-C", std::to_string(in.resumeFrom));
   if (!in.FormSendText.empty()) b.ConfigData("data-raw", in.FormSendText);
-  // "-" alone would be standard output.
-  b.Config("output", in.outputName == "-" ? "./-" : in.outputName);
-  if (in.dumpHead) b.Add("-D", "-");
+  if (in.dumpHead) b.Add("-D", "/dev/stderr");
   b.Redirects();
   b.Proxy();
   b.Referer();
@@ -202,7 +208,7 @@ CurlCommand DownloadCommand(const CurlCommandInput& in) {
   b.LimitRate();
   // An error status fails the command instead of being saved as the file.
   b.Add("--fail");
-  return b.Finish();
+  return b.Finish(true);
 }
 
 std::string RenderCommand(const CurlCommand& command) {

@@ -3,10 +3,11 @@
 // The two curl command lines of the curl back end as argument vectors: the header probe and
 // the download. No command interpreter sees them, so every value reaches curl as exactly one
 // argument. No value a user or a server supplied sits in the vector (another user can read a
-// process's arguments): the address, the output name, the body, the headers, the referer, the
+// process's arguments): the address, the body, the headers, the referer, the
 // user agent, credentials, cookies and the proxy are written to curl's standard input as a
 // config file ("-K -"); the vector holds fixed options and numbers only.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +24,13 @@ struct CurlCommandInput : RequestSettings {
   int proxyPort = 0;
   int timeOutSeconds = 0;  // > 0: connect time-out, and a stall of that long fails
   int maxRedirects = 6;    // redirect answers curl may still follow; the next one fails
-  // Download only.
-  std::string range;       // "a-b" or "a-"; "" for a whole file
-  bool resume = false;     // "-C -"
-  std::string outputName;  // one path component in the working folder
-  std::string limitSpeed;  // KB/s as typed; "" none
-  bool dumpHead = false;   // "-D -": the answer heads on standard output, to be judged
+  // Download only. The body goes to standard output, which the shell puts on the file it
+  // opened; curl never opens the file by name.
+  std::string range;        // "a-b" or "a-"; "" for a whole file
+  int64_t resumeFrom = -1;  // > 0: "-C n", the rest from byte n
+  std::string limitSpeed;   // KB/s as typed; "" none
+  // "-D /dev/stderr": the answer heads, to be judged, where the progress meter is.
+  bool dumpHead = false;
 };
 
 struct CurlCommand {
@@ -36,8 +38,10 @@ struct CurlCommand {
   std::string input;              // curl's config on standard input ("" = none)
 };
 
-// The probe: "curl -I -s" and the request options.
-CurlCommand ProbeCommand(const CurlCommandInput& in);
+// The probe: "curl -I -s" and the request options. `get`: a GET whose heads come on standard
+// output and whose body is thrown away, for a server that refuses HEAD; the shell stops it once
+// the head is in.
+CurlCommand ProbeCommand(const CurlCommandInput& in, bool get = false);
 // The download: range or resume, body, output, request options, rate limit.
 CurlCommand DownloadCommand(const CurlCommandInput& in);
 

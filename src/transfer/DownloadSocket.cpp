@@ -286,6 +286,12 @@ bool DownloadSocket::FinishFile() {
     MP_Error(Code::NoFile, 0);
     return false;
   }
+  // The name must still hold the file written: a link or another file put there since is
+  // never reported as the download.
+  if (!x_.stream->IsAt(DownloadItem)) {
+    MP_Error(Code::NoFile, 0);
+    return false;
+  }
   if (replacing && !FileOpened()) return false;
   if (!Progress(true)) return false;
   SetPhase(Phase::Finishing);

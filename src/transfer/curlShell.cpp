@@ -8,7 +8,6 @@
 #include "http/SafeName.h"
 #include "http/URIed.h"
 #include "http/Url.h"
-#include "platform/io/BinaryStream.h"
 #include "platform/net/SocketError.h"
 #include "platform/text/Bytes.h"
 #include "transfer/CurlAnswer.h"
@@ -24,11 +23,14 @@
 namespace {
 
 using transfer::DownloadErrorCode;
+using Way = transfer::CurlOutputFile::Way;
 
 // As many redirect answers as the sockets follow; the next one fails with 16.
 constexpr int kMaxRedirects = 6;
 // At most one curl start a loop turn in this many milliseconds.
 constexpr int kStartSpacingMs = 5;
+// How often a probe by GET is looked at until its head is in.
+constexpr int kProbeWatchMs = 20;
 
 // lstat: a link counts as an existing entry and is never followed.
 bool EntryExists(const pf::FolderItem& item) {
@@ -110,7 +112,8 @@ void curlShell::MP_Initialize() {
   SaveFileName.clear();
   OwnPartialName.clear();
   ItemURL.clear();
-  overwritten_.reset();
+  output_.reset();
+  probeGet_ = false;
   SameFileName = 0;
   p_RedirectURL.clear();
   LimitSpeed.clear();
@@ -266,7 +269,7 @@ std::string curlShell::ExitReason(const std::string& output) const {
   return transfer::CurlExitReason(ExitCode(), transfer::CurlTlsCause(ExitCode(), output));
 }
 
-bool curlShell::RunCurl(const transfer::CurlCommand& command) {
+bool curlShell::RunCurl(const transfer::CurlCommand& command, int output) {
   lastCommand_ = command;
   // Starting a program holds the loop for a few milliseconds: when another shell has just
   // started one (the five segments start together), this one starts on a later turn.
@@ -276,9 +279,9 @@ bool curlShell::RunCurl(const transfer::CurlCommand& command) {
     startPending_ = true;
     pf::PostDelayed(
         pending_, kStartSpacingMs,
-        [this, command] {
+        [this, command, output] {
           startPending_ = false;
-          RunCurl(command);
+          RunCurl(command, output);
         },
         "curlShell.Start");
     return true;
@@ -286,6 +289,7 @@ bool curlShell::RunCurl(const transfer::CurlCommand& command) {
   std::vector<std::string> argv = command.argv;
   argv[0] = Program();
   SetWorkingFolder(DownloadFolder.NativePath());
+  SetStandardOutput(output);
   if (!Execute(argv)) return false;
   if (!command.input.empty()) Write(command.input);
   CloseInput();
@@ -299,6 +303,7 @@ void curlShell::MP_cURLstart(const std::string& /*url*/) {
     if (DirectorySave >= 1) return MP_DirectoryCreate(DownloadFolder, GetURL);
     return MP_DownloadStart2();
   }
+  probeGet_ = false;
   RunCurl(transfer::ProbeCommand(CommandInput()));
 }
 
@@ -344,23 +349,23 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
     // Every start of a segment writes a new segment file.
     if (EntryExists(DownloadItem) && !DownloadItem.Delete())
       return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+    if (!OpenOutput(Way::Create)) return;
   } else {
     DownloadItem = DownloadFolder.Child(FileName);
     // A link that took the name since the check is never written through.
     if (IsLink(DownloadItem)) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
     // Made and marked before curl writes to it, so that the file is known as this URL's
-    // unfinished one whenever the run ends. A file that is overwritten gets no mark until
-    // curl has written to it: if curl never reaches it, it is still the old file.
+    // unfinished one whenever the run ends. A file that is overwritten stays as it is, and gets
+    // no mark, until an accepted answer has begun: the body waits in a working file till then.
     if (!EntryExists(DownloadItem)) {
-      int error = 0;
-      if (!pf::BinaryStream::CreateNew(DownloadItem, false, &error))
-        return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+      if (!OpenOutput(Way::Create)) return;
       createdEmpty_ = true;
       if (!ClaimFile()) return;
     } else if (resume) {
+      if (!OpenOutput(Way::Append)) return;
       if (!ClaimFile()) return;
-    } else {
-      overwritten_ = DownloadItem.ChangeStamp();
+    } else if (!OpenOutput(Way::Replace)) {
+      return;
     }
   }
   StartOK = true;
@@ -372,8 +377,9 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
 void curlShell::RunDownload(bool resume) {
   transfer::CurlCommandInput in = CommandInput();
   if (!p_RedirectURL.empty()) in.url = URIed::MG_TargetEncode(p_RedirectURL);
-  in.outputName = FileName;
   from_ = -1;
+  // Every try writes from where the file ends: a fresh one from byte 0.
+  if (!resume && !output_->Truncate(0)) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   if (BunkatuCheck) {
     const auto whole = [](double v) { return std::to_string(static_cast<int64_t>(v)); };
     if (ID == 0)
@@ -384,10 +390,9 @@ void curlShell::RunDownload(bool resume) {
       in.range = whole(StartFileSize) + "-" + whole(StartFileSize + SegmentSize - 1);
     from_ = ID == 0 ? 0 : static_cast<int64_t>(StartFileSize);
   } else {
-    in.resume = resume;
-    // curl asks for the rest from the partial file's end.
-    if (resume && EntryExists(DownloadItem) && !IsLink(DownloadItem) && DownloadItem.Length() > 0)
-      from_ = DownloadItem.Length();
+    // The rest from the partial file's end.
+    if (resume && OutputLength() > 0) from_ = OutputLength();
+    in.resumeFrom = from_;
   }
   // Only web answers have heads to judge.
   if (!pf::StartsWithText(in.url, "http://") && !pf::StartsWithText(in.url, "https://")) from_ = -1;
@@ -397,7 +402,7 @@ void curlShell::RunDownload(bool resume) {
   dumpedHeads_ = pf::StartsWithText(in.url, "http://") || pf::StartsWithText(in.url, "https://");
   in.dumpHead = dumpedHeads_;
   in.limitSpeed = LimitSpeed;
-  RunCurl(transfer::DownloadCommand(in));
+  RunCurl(transfer::DownloadCommand(in), output_->Descriptor());
 
   mycURLTimer = std::make_unique<curlTimer>();
   mycURLTimer->mycURLShell = this;
@@ -427,6 +432,8 @@ void curlShell::ProbeAnswer(const std::string& output) {
     if (heads[i].Status() == 401) later401 = true;
   const transfer::ResponseHead& first = heads.front();
   const int status = first.Status();
+  // Signed storage links and some servers refuse HEAD and answer GET.
+  if ((status == 403 || status == 405 || status == 501) && !probeGet_) return ProbeWithGet();
   if (status == 200) return Answer200(first, later401);
   if (status >= 300 && status <= 309) return AnswerRedirect(first, later401);
   switch (status) {
@@ -448,6 +455,29 @@ void curlShell::ProbeAnswer(const std::string& output) {
     default:
       return MP_DownloadStart2();
   }
+}
+
+void curlShell::ProbeWithGet() {
+  probeGet_ = true;
+  if (!RunCurl(transfer::ProbeCommand(CommandInput(), true)))
+    return MP_Error(ToInt(DownloadErrorCode::SocketError), 0);
+  pf::PostDelayed(
+      pending_, kProbeWatchMs, [this] { WatchProbe(); }, "curlShell.WatchProbe");
+}
+
+// The GET's body is not wanted: curl is stopped as soon as the head is in. A curl that ends by
+// itself first is answered by its completion.
+void curlShell::WatchProbe() {
+  if (StartOK || !probeGet_ || (!IsRunning() && !startPending_)) return;
+  Poll();
+  const bool tunnel = !Proxy.empty() && pf::StartsWithText(GetURL, "https://");
+  if (IsRunning() && transfer::CurlLastAnswer(Result(), tunnel)) {
+    const std::string output = Result();
+    Close();
+    return ProbeAnswer(output);
+  }
+  pf::PostDelayed(
+      pending_, kProbeWatchMs, [this] { WatchProbe(); }, "curlShell.WatchProbe");
 }
 
 void curlShell::Answer200(const transfer::ResponseHead& head, bool later401) {
@@ -533,7 +563,7 @@ std::string curlShell::RedirectHop(const transfer::ResponseHead& head, bool late
 
 // ---- The answer to a range ------------------------------------------------------------------
 // curl appends what a resume is answered with and writes a segment's answer as it comes; the
-// heads it prints ("-D -") tell whether those bytes are the ones asked for.
+// heads it prints ("-D /dev/stderr") tell whether those bytes are the ones asked for.
 
 std::optional<transfer::ResponseHead> curlShell::LastAnswer() const {
   const bool tunnel = !Proxy.empty() && pf::StartsWithText(GetURL, "https://");
@@ -588,15 +618,20 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
         break;
     }
   }
+  // The accepted body has begun: it replaces the old file now.
+  if (output_ && output_->Waiting() && (!dumpedHeads_ || answerJudged_) && OutputLength() > 0 &&
+      !CommitOutput())
+    return;
   MP_DownloadProcess(percent, receivedOfTotal, timeLeft, speed, received);
 }
 
 // The partial file back as it was before this run (a segment file, or a file this run wrote
 // from its first byte, is simply dropped).
 bool curlShell::RestorePartial() {
-  if (DownloadItem.IsNil() || !EntryExists(DownloadItem)) return true;
-  if (BunkatuCheck || from_ <= 0) return DownloadItem.Delete();
-  return DownloadItem.Length() <= from_ || DownloadItem.Truncate(from_);
+  if (!output_) return true;
+  // An old file waiting to be replaced stays as it is.
+  if (output_->Waiting() || BunkatuCheck || from_ <= 0) return output_->Remove();
+  return OutputLength() <= from_ || output_->Truncate(from_);
 }
 
 void curlShell::RefuseAnswer(int status) {
@@ -619,9 +654,9 @@ void curlShell::DropUncheckedResume() {
 void curlShell::DropEmptyFile() {
   if (!createdEmpty_) return;
   createdEmpty_ = false;
-  if (EntryExists(DownloadItem) && !IsLink(DownloadItem) && DownloadItem.Length() == 0 &&
+  if (output_ && output_->AtName() && OutputLength() == 0 &&
       transfer::PartialMark::Owns(DownloadItem, MarkSource()))
-    DownloadItem.Delete();
+    output_->Remove();
 }
 
 bool curlShell::ClaimFile() {
@@ -631,13 +666,27 @@ bool curlShell::ClaimFile() {
   return run == run_;
 }
 
-bool curlShell::NoteOverwritten() {
-  if (!overwritten_) return true;
-  const auto now = DownloadItem.ChangeStamp();
-  if (now == overwritten_) return true;  // curl never opened it
-  overwritten_.reset();
-  if (!now || IsLink(DownloadItem)) return true;
+bool curlShell::OpenOutput(Way way) {
+  output_ = std::make_unique<transfer::CurlOutputFile>();
+  if (output_->Open(DownloadItem, way)) return true;
+  MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  return false;
+}
+
+bool curlShell::CommitOutput() {
+  if (!output_->Waiting()) return true;
+  if (!output_->Commit()) {
+    // Another file or a link took the name since the start: neither is replaced.
+    mycURLTimer.reset();
+    Close();
+    MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+    return false;
+  }
   return ClaimFile();
+}
+
+int64_t curlShell::OutputLength() const {
+  return output_ ? output_->Length() : -1;
 }
 
 // ---- The end of the download -----------------------------------------------------------------
@@ -645,7 +694,6 @@ bool curlShell::NoteOverwritten() {
 void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
-  if (!NoteOverwritten()) return;
   const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt;
   const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer(head) : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
@@ -681,13 +729,17 @@ void curlShell::DownloadEnd(const std::string& output) {
                       status);
     }
   }
+  // The answer is the file's: once its body has begun (or it ended well) it replaces an old
+  // file; a failure before its first byte leaves the old file as it was.
+  if (output_->Waiting() && (OutputLength() > 0 || ExitCode() == 0) && !CommitOutput()) return;
   if (const auto code = transfer::CurlExitCode(ExitCode()))
     return MP_Error(ToInt(*code), 0, ExitReason(output));
-  if (DownloadItem.IsNil() || !DownloadItem.Exists() || IsLink(DownloadItem))
-    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  // The name must still hold the file curl wrote: a link or another file put there since is
+  // never taken for it.
+  if (!output_->AtName()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   const auto coding = head ? transfer::BodyDecoder::Parse(head->Header("Content-Encoding"))
                            : transfer::BodyDecoder::Coding::Identity;
-  double length = static_cast<double>(DownloadItem.Length());
+  double length = static_cast<double>(OutputLength());
   // A file shorter than announced (a segment of another length than its range) is broken.
   // A coded file is whole when its coded stream is.
   double expected = -1;
@@ -705,7 +757,7 @@ void curlShell::DownloadEnd(const std::string& output) {
       expected = TotalFileSize - StartFileSize;
     // A first segment answered with the whole file holds its range at the front.
     if (answer == RangeAnswer::Whole && expected >= 0 && length > expected) {
-      if (!DownloadItem.Truncate(static_cast<int64_t>(expected)))
+      if (!output_->Truncate(static_cast<int64_t>(expected)))
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
       length = expected;
     }
@@ -740,11 +792,9 @@ void curlShell::DecodeStep() {
            state == State::TooLarge ? transfer::DecodedTooLargeText() : std::string());
 }
 
-// The body of an answer that is not the file goes; a partial file stays as it was. Another
-// file of the name that this run was to overwrite is not this run's to drop.
+// The body of an answer that is not the file goes; a partial file stays as it was, and so does
+// an old file this run was to overwrite (the body never reached it).
 bool curlShell::DropWrongBody() {
-  if (!BunkatuCheck && from_ <= 0 && !transfer::PartialMark::Owns(DownloadItem, MarkSource()))
-    return true;
   return RestorePartial();
 }
 
@@ -786,6 +836,8 @@ void curlShell::EndRedirect(const transfer::ResponseHead& head) {
   if (status == 301 || status == 302 || status == 303) FormSendText.clear();
   StartOK = false;
   DownloadItem = {};
+  output_.reset();
+  createdEmpty_ = false;
   from_ = -1;
   const std::string target = RedirectHop(head, false);
   if (target.empty()) return;

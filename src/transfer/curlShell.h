@@ -13,6 +13,7 @@
 #include "platform/io/FolderItem.h"
 #include "platform/proc/Shell.h"
 #include "transfer/CurlCommand.h"
+#include "transfer/CurlOutputFile.h"
 #include "transfer/DownloadErrorCode.h"
 #include "transfer/FileCheck.h"
 #include "transfer/HttpExchange.h"
@@ -24,8 +25,9 @@ namespace transfer {
 class FileDecoding;
 }
 
-// One transfer through the external curl tool: a header probe ("curl -I -s"), then the
-// download command into the download folder (one segment file in segment mode). Reports with
+// One transfer through the external curl tool: a header probe ("curl -I -s", or a GET stopped
+// after its head where HEAD is refused), then the download command into a file the shell opened
+// in the download folder (one segment file in segment mode). Reports with
 // DownloadStart, DownloadProcess, DownloadError and Completed; raises nothing after either end.
 //
 // The owner calls MP_Initialize, sets the properties, then MP_DownloadStart. A failure found
@@ -76,7 +78,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   std::function<void(curlShell&, const std::string& fileName, const pf::FolderItem& folder)>
       DownloadStart;
   // The file this run made or continues for the item (an old file that is overwritten once
-  // curl has written to it): the only one a retry may go on with. Single mode only.
+  // an accepted answer has begun to replace it): the only one a retry may go on with. Single
+  // mode only.
   std::function<void(curlShell&, const pf::FolderItem& file)> FileOpened;
   std::function<void(curlShell&, int percent, const std::string& receivedOfTotal,
                      const std::string& timeLeft, const std::string& speed,
@@ -150,6 +153,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   enum class RangeAnswer { Pending, Fits, WrongRange, Whole, Coded };
 
   void ProbeAnswer(const std::string& output);
+  // The probe again as a GET, for a server that refuses HEAD; stopped once its head is in.
+  void ProbeWithGet();
+  void WatchProbe();
   void Answer200(const transfer::ResponseHead& head, bool later401);
   void AnswerRedirect(const transfer::ResponseHead& head, bool later401);
   // The target of a redirect answer, with the name it gives and the origin rule applied;
@@ -167,8 +173,12 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // Marks DownloadItem as this URL's and raises FileOpened for it: false when the handler
   // reset the shell.
   bool ClaimFile();
-  // The old file curl was to overwrite has been written to: it is this run's now.
-  bool NoteOverwritten();
+  // Opens the file curl writes, `way` as the name asks: false once an error was reported.
+  bool OpenOutput(transfer::CurlOutputFile::Way way);
+  // An accepted answer has begun: the working file takes the old file's name and is this
+  // run's. False once an error was reported or the shell was reset.
+  bool CommitOutput();
+  int64_t OutputLength() const;
   std::string MarkSource() const { return !ItemURL.empty() ? ItemURL : firstURL_; }
   void DownloadEnd(const std::string& output);
   void DecodeStep();
@@ -176,7 +186,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // The file is whole: its last name, its dates, its check, then Completed.
   void Complete(const std::string& output, double length);
   void Finish(const std::string& output, bool verified, double size);
-  bool RunCurl(const transfer::CurlCommand& command);
+  // `output`: the descriptor curl's standard output writes to; -1 the output read here.
+  bool RunCurl(const transfer::CurlCommand& command, int output = -1);
   transfer::CurlCommandInput CommandInput() const;
   void FailLater(int code);
   // Why curl failed, from its exit status and what it printed.
@@ -190,9 +201,10 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   transfer::CurlCommand lastCommand_;
   int64_t from_ = -1;          // the first byte the download asked for; -1 no range asked
   bool answerJudged_ = false;  // its answer was judged and may be written
-  bool dumpedHeads_ = false;   // the download prints its answer heads ("-D -")
+  bool dumpedHeads_ = false;   // the download prints its answer heads ("-D")
   bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
-  std::optional<pf::FolderItem::Stamp> overwritten_;  // the old file, until curl writes to it
+  bool probeGet_ = false;      // the probe is a GET, the server having refused HEAD
+  std::unique_ptr<transfer::CurlOutputFile> output_;  // what curl's standard output writes
   std::unique_ptr<CheckAnswer> checkAnswer_;
   std::unique_ptr<transfer::FileDecoding> decoding_;  // a coded file being decoded
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn

@@ -26,6 +26,8 @@ CurlCommandInput Plain() {
 }
 
 const std::string kWriteOut = "curl-ssl-verify %{ssl_verify_result}\n";
+// A download's standard output is its file: what curl writes at its end goes to standard error.
+const std::string kDownloadWriteOut = "%{stderr}" + kWriteOut;
 
 TEST(CurlCommand, ProbeElementsInTheirOrder) {
   CurlCommandInput in = Plain();
@@ -53,8 +55,7 @@ TEST(CurlCommand, ProbeElementsInTheirOrder) {
 
 TEST(CurlCommand, DownloadElementsInTheirOrder) {
   CurlCommandInput in = Plain();
-  in.outputName = "file.zip";
-  in.resume = true;
+  in.resumeFrom = 5000;
   in.RedirectKinsi = 1;
   in.limitSpeed = "50";
   in.FormSendText = "a=b\r\nc\td";
@@ -65,12 +66,12 @@ TEST(CurlCommand, DownloadElementsInTheirOrder) {
   in.CustomHeader[7] = "X-One: 1\r\n\r\nX-Two: 2";
   in.referer = "http://alice:pw@r/f/";
   const CurlCommand c = transfer::DownloadCommand(in);
-  EXPECT_EQ(c.argv, (Args{"curl", "-q", "-C", "-", "-D", "-", "--limit-rate", "50K", "--fail",
-                          "--proto", "=http,https,ftp,ftps", "-w", kWriteOut, "-K", "-"}));
+  EXPECT_EQ(c.argv,
+            (Args{"curl", "-q", "-C", "5000", "-D", "/dev/stderr", "--limit-rate", "50K", "--fail",
+                  "--proto", "=http,https,ftp,ftps", "-w", kDownloadWriteOut, "-K", "-"}));
   // The body as it is, its line ends escaped; the referer without its user info.
   EXPECT_EQ(c.input,
             "data-raw = \"a=b\\r\\nc\\td\"\n"
-            "output = \"file.zip\"\n"
             "referer = \"http://r/f/\"\n"
             "header = \"Accept-Language: ja,en-us\"\n"
             "header = \"Accept: */*\"\n"
@@ -82,19 +83,18 @@ TEST(CurlCommand, DownloadElementsInTheirOrder) {
 
 TEST(CurlCommand, SegmentRangesAndSlotsThatGateTheRefererAndTheAgent) {
   CurlCommandInput in = Plain();
-  in.outputName = "segment2";
   in.range = "60-89";
-  in.resume = true;  // a range takes the place of the resume
+  in.resumeFrom = 60;  // a range takes the place of the resume
   in.referer = "http://r/";
   in.UserAgent = "UA";
   in.CustomHeaderCheck = true;  // slots 0, 1 and 3 off
   const CurlCommand c = transfer::DownloadCommand(in);
   // curl follows as many redirects as the shell has left.
   EXPECT_EQ(c.argv, (Args{"curl", "-q", "-r", "60-89", "-L", "--max-redirs", "6", "--fail",
-                          "--proto", "=http,https,ftp,ftps", "-w", kWriteOut, "-K", "-"}));
+                          "--proto", "=http,https,ftp,ftps", "-w", kDownloadWriteOut, "-K", "-"}));
   in.maxRedirects = 2;
   EXPECT_EQ(transfer::DownloadCommand(in).argv[6], "2");
-  EXPECT_EQ(c.input, "output = \"segment2\"\nurl = \"http://127.0.0.1/f.zip\"\n");
+  EXPECT_EQ(c.input, "url = \"http://127.0.0.1/f.zip\"\n");
 }
 
 // No value a user or a server supplied is an argument: another user can read those. Each is
@@ -118,7 +118,6 @@ TEST(CurlCommand, HostileValuesStayOffTheLineAndOneConfigLineEach) {
     in.url = "http://127.0.0.1/?token=" + k.value;
     in.referer = k.value;
     in.UserAgent = k.value;
-    in.outputName = k.value;
     in.FormSendText = "f=" + k.value;
     in.SetCookie = {"c=" + k.value};
     in.CustomHeaderCheck = true;
@@ -155,7 +154,6 @@ TEST(CurlCommand, HostileValuesStayOffTheLineAndOneConfigLineEach) {
 
 TEST(CurlCommand, ValuesCurlWouldReadAsFileNamesAreNotSent) {
   CurlCommandInput in = Plain();
-  in.outputName = "-";
   in.FormSendText = "@/etc/passwd";
   in.SetCookie = {"cookies.txt", "k=v"};
   in.CustomHeaderCheck = true;
@@ -163,10 +161,14 @@ TEST(CurlCommand, ValuesCurlWouldReadAsFileNamesAreNotSent) {
   in.CustomHeader[4] = "@/etc/hosts";
   const CurlCommand c = transfer::DownloadCommand(in);
   EXPECT_EQ(c.argv, (Args{"curl", "-q", "--fail", "--proto", "=http,https,ftp,ftps", "-w",
-                          kWriteOut, "-K", "-"}));
+                          kDownloadWriteOut, "-K", "-"}));
   EXPECT_EQ(c.input,
-            "data-raw = \"@/etc/passwd\"\noutput = \"./-\"\ncookie = \"k=v; \"\n"
+            "data-raw = \"@/etc/passwd\"\ncookie = \"k=v; \"\n"
             "url = \"http://127.0.0.1/f.zip\"\n");
+  // The probe of a server that refuses HEAD: its heads on standard output, its body dropped.
+  EXPECT_EQ(transfer::ProbeCommand(Plain(), true).argv,
+            (Args{"curl", "-q", "-s", "-D", "-", "-o", "/dev/null", "--proto",
+                  "=http,https,ftp,ftps", "-w", kWriteOut, "-K", "-"}));
 }
 
 TEST(CurlCommand, ConfigValuesAreQuotedAndEscaped) {

@@ -190,6 +190,14 @@ bool BinaryStream::Flush() {
   return true;
 }
 
+bool BinaryStream::IsAt(const FolderItem& file) const {
+  struct stat open {
+  }, there{};
+  return fd_ >= 0 && !file.IsNil() && fstat(fd_, &open) == 0 &&
+         lstat(file.NativePath().c_str(), &there) == 0 && S_ISREG(there.st_mode) &&
+         open.st_dev == there.st_dev && open.st_ino == there.st_ino;
+}
+
 bool BinaryStream::Close() {
   if (fd_ < 0) return true;
   bool ok = Flush();

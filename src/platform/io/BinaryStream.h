@@ -58,6 +58,8 @@ class BinaryStream {
   // Writes what is buffered and closes; false when that failed. Later calls do nothing.
   bool Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // The entry at `file` (a link not followed) is the file this stream is open on.
+  bool IsAt(const FolderItem& file) const;
 
   int LastErrorCode() const { return lastError_; }
 

@@ -90,11 +90,15 @@ bool Shell::Execute(const std::string& program, const std::vector<std::string>& 
   p->setProcessEnvironment(env);
   if (!workingFolder_.empty()) p->setWorkingDirectory(FromBytes(workingFolder_));
   p->setProcessChannelMode(merged_ ? QProcess::MergedChannels : QProcess::SeparateChannels);
-  p->setChildProcessModifier([] {
+  const int out = standardOutput_;
+  p->setChildProcessModifier([out] {
     // Its own process group, so that Close also ends what the program started; and it dies
     // with us instead of running on after a crash.
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Runs after the channels were set up: the pipe (and merged standard error) stay, only
+    // standard output is put on the caller's descriptor. dup2 leaves no close-on-exec flag.
+    if (out >= 0 && dup2(out, STDOUT_FILENO) < 0) _exit(127);
   });
 
   QObject::connect(p, &QProcess::readyReadStandardOutput, p, [this] { TakeOutput(); });

@@ -49,6 +49,10 @@ class Shell {
   // kept apart in ErrorResult.
   bool MergedChannels() const { return merged_; }
   void SetMergedChannels(bool merged) { merged_ = merged; }
+  // Standard output of the programs started later goes to this open descriptor instead of
+  // Result (standard error still arrives there); -1, the default: to Result. The descriptor is
+  // the caller's: it stays open and its own until the program has ended.
+  void SetStandardOutput(int fd) { standardOutput_ = fd; }
   // Folder the program starts in; "" = ours.
   void SetWorkingFolder(std::string path) { workingFolder_ = std::move(path); }
   // Added to (or replacing in) our environment for the programs started later; PATH set
@@ -107,6 +111,7 @@ class Shell {
   int timeOut_ = 0;
   int timeLimit_ = 0;
   bool merged_ = true;
+  int standardOutput_ = -1;
   std::string workingFolder_;
   std::map<std::string, std::string> environment_;
 

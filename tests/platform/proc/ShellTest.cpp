@@ -1,5 +1,6 @@
 #include "platform/proc/Shell.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +158,32 @@ TEST(Shell, SeparateChannelsEnvironmentAndWorkingFolder) {
   ASSERT_TRUE(shell.Execute({"shell_helper", "exit", "7"}));
   ASSERT_TRUE(test::RunUntil([&] { return watch.count == 5; }));
   EXPECT_EQ(shell.ExitCode(), 7);
+}
+
+// Standard output on a descriptor of the caller's (a file curl writes without opening it);
+// standard error still arrives in the output.
+TEST(Shell, StandardOutputGoesToTheCallersDescriptor) {
+  TempFolder tmp;
+  const std::string path = tmp / "out";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  Shell shell;
+  Watch watch(shell);
+  shell.SetStandardOutput(fd);
+  ASSERT_TRUE(shell.Execute({kHelper, "split"}));
+  ASSERT_TRUE(test::RunUntil([&] { return watch.count == 1; }));
+  EXPECT_EQ(shell.Result(), "err\n");
+  shell.SetStandardOutput(-1);
+  ASSERT_TRUE(shell.Execute({kHelper, "split"}));
+  ASSERT_TRUE(test::RunUntil([&] { return watch.count == 2; }));
+  EXPECT_EQ(shell.Result(), "out\nerr\n");
+  ::close(fd);
+  char text[16] = {};
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(in, 0);
+  EXPECT_EQ(::read(in, text, sizeof text), 4);
+  ::close(in);
+  EXPECT_STREQ(text, "out\n");
 }
 
 TEST(Shell, CloseEndsTheProgramAndItsChildrenWithoutCompletion) {
