@@ -288,9 +288,14 @@ bool App::MP_OpenSaveDLWindowS(bool /*atStartup*/) {
 // ---- URLs that reach the application
 
 void App::MP_CommandLine() {
-  std::string text = pf::NthFieldB(commandLine_, kUrlMarker, 2);
-  text = pf::ReplaceAllB(text, "\"", "");
-  text = pf::ReplaceAllB(text, ",", myglobal::CL);
+  std::string text;
+  if (commandLineUrls_) {
+    text = pf::ReplaceAllB(*commandLineUrls_, "\r", myglobal::CL);
+  } else {
+    text = pf::NthFieldB(commandLine_, kUrlMarker, 2);
+    text = pf::ReplaceAllB(text, "\"", "");
+    text = pf::ReplaceAllB(text, ",", myglobal::CL);
+  }
   if (Downloader && Downloader->ListBox1.Exists()) {
     Downloader->MP_ReadDownloadList(text, "", false);
     Downloader->Show();
