@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/App.h"
+#include "app/IntakeRefusals.h"
 #include "app/TermSignal.h"
 #include "app/myglobal.h"
 #include "platform/core/MsgBox.h"
@@ -156,6 +157,7 @@ FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& 
   app.SetCommandLineUrls(request.urlText);
   app.SetStartupDocuments(request.documents);
   instance.Received = [&app](const SingleInstance::Message& m) {
+    myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::Outside);
     if (m.kind == 'U')
       app.DeliverAppleEvent("misc", "uasw", m.data);
     else if (m.kind == 'D')
