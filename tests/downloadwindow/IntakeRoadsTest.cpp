@@ -311,7 +311,7 @@ TEST_F(IntakeRoads, RefusalsFromSendersGoToOneNoticeThatHoldsNothingUp) {
   ASSERT_TRUE(server->IsListening());
   const int port = server->Port;
   // The real boxes from here on.
-  std::unique_ptr<pf::DialogResponder> responder = std::move(responder_);
+  responder_.reset();
   // Every few milliseconds: how deep the loop runs, and any modal box, which is closed so that
   // a fault ends the test instead of hanging it.
   int deepest = 0;
@@ -360,7 +360,7 @@ TEST_F(IntakeRoads, RefusalsFromSendersGoToOneNoticeThatHoldsNothingUp) {
 
   // Its window closed, the notice stands and grows with the next refusal, which comes to a
   // window opened for it.
-  w->Close();
+  w->TryClose(false);
   ASSERT_TRUE(test::RunUntil([&] { return !w->IsOpen(); }));
   w = nullptr;
   test::RunFor(20);
@@ -381,7 +381,7 @@ TEST_F(IntakeRoads, RefusalsFromSendersGoToOneNoticeThatHoldsNothingUp) {
   EXPECT_EQ(deepest, idle);
   EXPECT_EQ(modal, 0);
   delete notices[0];
-  responder_ = std::move(responder);
+  responder_ = std::make_unique<pf::DialogResponder>();
   server->StopListening();
 }
 

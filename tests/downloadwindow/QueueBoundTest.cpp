@@ -13,6 +13,7 @@
 #include "downloadwindow/ItemRecords.h"
 #include "downloadwindow/QueueHooks.h"
 #include "links/MakeRenbanList.h"
+#include "platform/ui/Application.h"
 #include "support/RunUntil.h"
 
 namespace {
@@ -49,6 +50,7 @@ class QueueBoundTest : public WindowFixture {
   }
   static void Send(const std::string& message) { QuorviApiSocket().MP_API(message); }
 
+  pf::Application app_;  // its boxes and notices go to the responder
   QueueHooks::SequenceExpander expander_;
   QueueHooks::SequenceSizer sizer_;
 };
@@ -94,8 +96,10 @@ TEST_F(QueueBoundTest, ThreePatternsInThreeMessagesTheThirdRefusedWhole) {
   EXPECT_EQ(QueueBound::Held().items - before, 2400);
 
   // The first window's queue goes with it; the third pattern now fits.
-  first->Close();
+
+  first->TryClose(false);
   first = nullptr;
+  test::RunFor(100);
   ASSERT_TRUE(test::RunUntil([&] { return QueueBound::Held().items - before == 1400; }));
   Send("$URL http://127.0.0.1:1/m3/[1-1000]");
   EXPECT_EQ(Queued(second), 2400);

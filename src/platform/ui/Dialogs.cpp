@@ -121,7 +121,7 @@ void ShowNoticeBox(const std::string& topic, const std::string& text) {
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
   // The quit takes standing notices with it.
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, &QObject::deleteLater);
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, [box] { delete box; });
   box->adjustSize();
   if (QWidget* over = MessageOwner()) {
     QRect frame = box->frameGeometry();
