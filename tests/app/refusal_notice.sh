@@ -46,9 +46,10 @@ send_and_wait() (exec 3<>"/dev/tcp/127.0.0.1/$api_port" && printf '%s' "$1" >&3 
 # First start writes the defaults; then the start-up download window (line 13) and saved
 # window lists (84) are switched on.
 start
-waitfor 100 test -f "$pref" || fail "the first start wrote no settings"
+waitfor 100 test -d "$conf" || fail "the first start made no settings folder"
 sleep 1
 quit
+[ -f "$pref" ] || fail "the first start wrote no settings"
 "$(dirname "$0")/set_pref_lines.py" "$pref" 13=1 84=1
 
 platform=xcb
