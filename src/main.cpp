@@ -34,5 +34,11 @@ int main(int argc, char** argv) {
       [](const std::string& line, std::vector<std::string>& list, int mode) {
         return myglobal::MG_MakeRenbanList(line, list, mode);
       });
+  QueueHooks::SetSequenceSizer(
+      [](const std::string& line) -> std::optional<QueueHooks::SequenceSize> {
+        const auto size = myglobal::MG_RenbanSize(line);
+        if (!size) return std::nullopt;
+        return QueueHooks::SequenceSize{size->urls, size->bytes};
+      });
   return AppLauncher::Main(argc, argv);
 }

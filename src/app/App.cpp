@@ -288,9 +288,15 @@ bool App::MP_OpenSaveDLWindowS(bool /*atStartup*/) {
 // ---- URLs that reach the application
 
 void App::MP_CommandLine() {
-  std::string text = pf::NthFieldB(commandLine_, kUrlMarker, 2);
-  text = pf::ReplaceAllB(text, "\"", "");
-  text = pf::ReplaceAllB(text, ",", myglobal::CL);
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::Outside);
+  std::string text;
+  if (commandLineUrls_) {
+    text = pf::ReplaceAllB(*commandLineUrls_, "\r", myglobal::CL);
+  } else {
+    text = pf::NthFieldB(commandLine_, kUrlMarker, 2);
+    text = pf::ReplaceAllB(text, "\"", "");
+    text = pf::ReplaceAllB(text, ",", myglobal::CL);
+  }
   if (Downloader && Downloader->ListBox1.Exists()) {
     Downloader->MP_ReadDownloadList(text, "", false);
     Downloader->Show();
@@ -304,7 +310,11 @@ void App::MP_CommandLine() {
 
 bool App::MP_KeepForFirstWindow(const std::string& text, const std::string& referer) {
   if (!FirstRunPending()) return false;
-  waiting_.push_back([text, referer] { myglobal::MG_DownloadWindowItemToroku(text, referer); });
+  // Delivered in the first-run dialog's OK, yet from outside, as they came.
+  waiting_.push_back([text, referer] {
+    myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::Outside);
+    myglobal::MG_DownloadWindowItemToroku(text, referer);
+  });
   return true;
 }
 
@@ -348,7 +358,8 @@ void App::Event_OpenDocument(const std::string& path) {
   // Without the start-up window the lines go where the local API's go, so that a document
   // opened before any window (or after the start-up window closed) is not lost.
   const bool startupWindow = Downloader && Downloader->ListBox1.Exists();
-  myglobal::IntakeRefusals refusals;  // one box for the document, not one a line
+  // A document comes from a launcher or a later start: told once, in the notice.
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::Outside);
   do {
     const std::string line = in->ReadLine();
     if (line.empty()) continue;

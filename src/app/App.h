@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ class App : public pf::Application {
 
   const std::string& CommandLine() const { return commandLine_; }
   void SetCommandLine(std::string text) { commandLine_ = std::move(text); }
+  // The command line's URLs as the launcher found them, in CR-separated lines; once set,
+  // start-up takes them instead of reading what follows "$URL " in the command line.
+  void SetCommandLineUrls(std::string lines) { commandLineUrls_ = std::move(lines); }
   // Files named on the command line: opened as documents once start-up has run.
   void SetStartupDocuments(std::vector<std::string> paths) { startupDocuments_ = std::move(paths); }
 
@@ -128,6 +132,7 @@ class App : public pf::Application {
   bool saveFailureShown_ = false;
   std::shared_ptr<Menu> menu_;
   std::string commandLine_;
+  std::optional<std::string> commandLineUrls_;
   std::vector<std::string> startupDocuments_;
   pf::Lifetime life_;
 };

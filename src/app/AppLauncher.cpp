@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/App.h"
+#include "app/IntakeRefusals.h"
 #include "app/TermSignal.h"
 #include "app/myglobal.h"
 #include "platform/core/MsgBox.h"
@@ -53,13 +54,22 @@ std::string UrlText(std::string_view text) {
   return pf::ReplaceAllB(pf::ReplaceAllB(text, "\"", ""), ",", "\r");
 }
 
+// A plain argument is one URL, commas and quotes and all (image services put commas in their
+// paths, and a launcher's %U hands one URL an argument); only a line break would part it.
+std::string UrlLine(std::string_view arg) {
+  std::string line;
+  for (const char c : arg)
+    if (c != '\r' && c != '\n') line.push_back(c);
+  return line;
+}
+
 constexpr const char* kUsage =
     "Usage: quorvin [FILE | URL]... ['$URL URL[,URL]...']\n"
     "Starts Quorvin, or hands the URLs and URL list files to the instance already running.\n"
     "\n"
     "  FILE           a URL list file (one URL per line) for the download window, also as a\n"
     "                 file:// URL\n"
-    "  URL            an http, https or ftp URL for the download window, taken as $URL takes it\n"
+    "  URL            an http, https or ftp URL for the download window, taken whole\n"
     "  $URL a,b       URLs for the download window, separated by commas\n"
     "  -h, --help     print this help and exit\n"
     "  -V, --version  print the version and exit\n"
@@ -85,7 +95,7 @@ Request ParseArguments(const std::vector<std::string>& args) {
   std::vector<std::string> urls;
   for (size_t i = 1; i < args.size() && !StartsUrls(args[i]); ++i) {
     if (IsTransferUrl(args[i])) {
-      urls.push_back(args[i]);
+      urls.push_back(UrlLine(args[i]));
       continue;
     }
     const std::string path = LocalPath(args[i]);
@@ -96,8 +106,8 @@ Request ParseArguments(const std::vector<std::string>& args) {
       r.ignored.push_back(args[i]);
   }
   const std::string marked = pf::NthFieldB(pf::JoinFields(args, " "), kUrlMarker, 2);
-  if (!marked.empty()) urls.push_back(marked);
-  r.urlText = UrlText(pf::JoinFields(urls, ","));
+  if (!marked.empty()) urls.push_back(UrlText(marked));
+  r.urlText = pf::JoinFields(urls, "\r");
   return r;
 }
 
@@ -143,10 +153,11 @@ Claim ClaimInstance(SingleInstance& instance, const std::vector<SingleInstance::
 }
 
 FirstInstance::FirstInstance(App& app, SingleInstance& instance, const Request& request) {
-  // The application reads its own URLs behind the marker; the plain URL arguments go there too.
-  app.SetCommandLine(std::string(kUrlMarker) + request.urlText);
+  // The URL text is in lines already: the comma rule was the marker's alone.
+  app.SetCommandLineUrls(request.urlText);
   app.SetStartupDocuments(request.documents);
   instance.Received = [&app](const SingleInstance::Message& m) {
+    myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::Outside);
     if (m.kind == 'U')
       app.DeliverAppleEvent("misc", "uasw", m.data);
     else if (m.kind == 'D')

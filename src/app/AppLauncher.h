@@ -15,9 +15,10 @@ class TermSignal;
 // application object and runs it.
 namespace AppLauncher {
 
-// What a command line asks of the application: the URL text (quotes removed, commas made
-// line separators) of the http, https and ftp arguments and of what follows "$URL ", the
-// documents named before the marker, and the arguments that are neither.
+// What a command line asks of the application: the URL text, one line for each http, https
+// and ftp argument (taken whole) and the lines of what follows "$URL " (quotes removed, commas
+// made line separators), the documents named before the marker, and the arguments that are
+// neither.
 struct Request {
   std::string urlText;
   std::vector<std::string> documents;  // absolute paths of existing files

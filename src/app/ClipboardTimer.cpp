@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/ClipboardFilter.h"
 #include "app/DownloadWindowBase.h"
+#include "app/IntakeRefusals.h"
 #include "app/URLBatch.h"
 #include "app/myglobal.h"
 #include "platform/core/MsgBox.h"
@@ -66,6 +67,8 @@ void ClipboardTimer::Event_Action() {
 }
 
 void ClipboardTimer::MP_DLURLTouroku(const std::string& url) {
+  // The watcher runs on a timer, in whatever loop: its refusals go to the notice.
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::Outside);
   try {
     // Without the start-up window the URL goes to the newest download window, so that the
     // watcher does not open one beside the window the first-run dialog or a saved list opened.

@@ -6,6 +6,7 @@
 #include "http/Url.h"
 #include "platform/core/MsgBox.h"
 #include "platform/text/Utf8.h"
+#include "platform/ui/EventWindow.h"
 
 namespace myglobal {
 
@@ -19,44 +20,88 @@ constexpr std::string_view kOthersUnit = " 行";
 constexpr size_t kShownRefusals = 10;
 constexpr int64_t kShownCharacters = 100;
 
-struct Pending {
-  int depth = 0;
-  std::vector<std::string> sentences;
+struct Refusals {
+  std::vector<std::string> sentences;  // the first kShownRefusals
   size_t count = 0;
+
+  void Add(std::string sentence) {
+    if (sentences.size() < kShownRefusals) sentences.push_back(std::move(sentence));
+    ++count;
+  }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& s : sentences) text += (text.empty() ? "" : "\r") + s;
+    if (count > sentences.size())
+      text += "\r" + std::string(kOthersText) + std::to_string(count - sentences.size()) +
+              std::string(kOthersUnit);
+    return text;
+  }
 };
 
-Pending& State() {
-  static Pending pending;
-  return pending;
+struct Gathering {
+  bool outside = false;
+  Refusals refusals;
+};
+
+struct State {
+  // Gatherings nest only as loops do: one begun in a loop a box runs ends before the one
+  // that raised the box goes on.
+  std::vector<Gathering> gatherings;
+  Refusals notice;  // what the standing notice says
+};
+
+State& Shared() {
+  static State state;
+  return state;
+}
+
+bool FromOutside() {
+  return pf::EventWindowScope::Current() == nullptr;
+}
+
+void Tell(const Gathering& g) {
+  if (g.refusals.count == 0) return;
+  if (!g.outside) {
+    pf::MsgBox(g.refusals.Text());
+    return;
+  }
+  const std::string topic(IntakeRefusals::kNoticeTopic);
+  Refusals& notice = Shared().notice;
+  if (!pf::NoticeStanding(topic)) notice = {};
+  for (const std::string& s : g.refusals.sentences) notice.Add(s);
+  notice.count += g.refusals.count - g.refusals.sentences.size();
+  pf::Notice(topic, notice.Text());
 }
 
 }  // namespace
 
 IntakeRefusals::IntakeRefusals() {
-  ++State().depth;
+  if (!Shared().gatherings.empty()) return;
+  Shared().gatherings.push_back({FromOutside(), {}});
+  owns_ = true;
+}
+
+IntakeRefusals::IntakeRefusals(Source) : owns_(true) {
+  Shared().gatherings.push_back({true, {}});
 }
 
 IntakeRefusals::~IntakeRefusals() {
-  Pending& p = State();
-  if (--p.depth > 0 || p.count == 0) return;
-  std::string text;
-  for (const std::string& s : p.sentences) text += (text.empty() ? "" : "\r") + s;
-  if (p.count > p.sentences.size())
-    text += "\r" + std::string(kOthersText) + std::to_string(p.count - p.sentences.size()) +
-            std::string(kOthersUnit);
-  p.sentences.clear();
-  p.count = 0;
-  pf::MsgBox(text);
+  if (!owns_) return;
+  std::vector<Gathering>& all = Shared().gatherings;
+  const Gathering g = std::move(all.back());
+  all.pop_back();
+  Tell(g);
 }
 
 void IntakeRefusals::Refuse(std::string sentence) {
-  Pending& p = State();
-  if (p.depth == 0) {
-    pf::MsgBox(sentence);
+  std::vector<Gathering>& all = Shared().gatherings;
+  if (all.empty()) {
+    Gathering g{FromOutside(), {}};
+    g.refusals.Add(std::move(sentence));
+    Tell(g);
     return;
   }
-  if (p.sentences.size() < kShownRefusals) p.sentences.push_back(std::move(sentence));
-  ++p.count;
+  all.back().refusals.Add(std::move(sentence));
 }
 
 void IntakeRefusals::NotAUrl(std::string_view line, std::string_view where) {

@@ -7,12 +7,22 @@
 namespace myglobal {
 
 // What a text handed over could not queue, told to the user. While an IntakeRefusals lives,
-// every refusal is kept and the outermost one shows them in one message box as it ends, so a
-// paste, a message or a document of many lines raises one box, not one a line; with none
-// alive a refusal is shown at once. Main thread only.
+// every refusal is kept and the scope that began the gathering tells them all as it ends, so
+// a paste, a message or a document of many lines is told once, not once a line; with none
+// alive a refusal is told at once. What the user handed over in a window (a paste, a drop,
+// the entry field) is told in one message box; what comes from outside any window (the local
+// API, a later start, the clipboard watcher, the command line) goes to the one refusal notice,
+// which runs no loop of its own and grows while it stands, so that no sender can stack boxes
+// or hold the windows. Main thread only.
 class IntakeRefusals {
  public:
+  enum class Source { Outside };
+  // Joins the gathering under way, if any; else begins one, told in a box when an event of
+  // one of the user's windows runs, else in the notice.
   IntakeRefusals();
+  // Begins a gathering for the notice, even inside a window's event (a loop a box runs there
+  // takes outside messages too).
+  explicit IntakeRefusals(Source source);
   ~IntakeRefusals();
   IntakeRefusals(const IntakeRefusals&) = delete;
   IntakeRefusals& operator=(const IntakeRefusals&) = delete;
@@ -24,6 +34,12 @@ class IntakeRefusals {
 
   // The beginning of a refused text as a box shows it: `characters` at most, "…" when cut.
   static std::string Head(std::string_view text, int64_t characters);
+
+  // The topic of the refusal notice (pf::Notice).
+  static constexpr std::string_view kNoticeTopic = "IntakeRefusals";
+
+ private:
+  bool owns_ = false;  // began the gathering, and tells it
 };
 
 }  // namespace myglobal

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "app/IntakeRefusals.h"
 #include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "http/HeaderField.h"
@@ -63,6 +64,8 @@ QuorviApiSocket::Message QuorviApiSocket::Parse(std::string_view message) {
 
 void QuorviApiSocket::MP_API(std::string_view message) {
   const Message m = Parse(message);
+  // A sender is no window of the user's: what it cannot queue goes to the notice.
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::Outside);
   if (m.ok) myglobal::MG_DownloadWindowItemToroku(m.urls, m.referer);
 }
 

@@ -12,9 +12,11 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/QueueBound.h"
 #include "downloadwindow/QueueHooks.h"
 #include "http/Url.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/core/PausePoint.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/Desktop.h"
@@ -97,6 +99,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   } reading(p_BatchDepth);
   // What the batch cannot queue is told in one box once it is read.
   myglobal::IntakeRefusals refusals;
+  // A batch that would take every queue together past the bound is refused whole.
+  if (!QueueBound::Admit(text, !translate, kIntakeName)) return;
   // Lines end as the program that handed the text over ends them: LF, CR LF or CR.
   for (const std::string& raw : URLBatch::Lines(text)) {
     // Background mode closes the window at its first URL; the rest of the batch has no
@@ -186,6 +190,7 @@ void DownloadWindow::MP_AddDownloadItem(const std::string& url, const std::strin
       if (!fileName.empty()) p_ListInfo->Value(ItemStore::Key(key, 20), fileName);
       if (!cookies.empty()) p_ListInfo->Value(ItemStore::Key(key, 15), cookies);
       if (!comment.empty()) p_ListInfo->Value(ItemStore::Key(key, 24), comment);
+      pf::PausePoint("queued");
     }
     if (p_BatchDepth == 0) MP_TotalCountInfo(true);
     if (p_BackgroundMode && !u.empty()) {

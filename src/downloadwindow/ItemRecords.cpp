@@ -1,5 +1,7 @@
 #include "downloadwindow/ItemRecords.h"
 
+#include <atomic>
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/PackedLength.h"
 
@@ -38,7 +40,71 @@ size_t Offset(uint32_t present, const std::string& packed, int field, uint64_t* 
   return at;
 }
 
+// Atomic only so that a store made off the main thread cannot tear it.
+struct Tally {
+  std::atomic<int64_t> items{0};
+  std::atomic<int64_t> urlBytes{0};
+};
+Tally g_held;
+
 }  // namespace
+
+ItemRecords::ItemRecords(const ItemRecords& other)
+    : items_(other.items_),
+      fields_(other.fields_),
+      others_(other.others_),
+      removalSteps_(other.removalSteps_) {
+  Held(static_cast<int64_t>(items_.size()), other.urlBytes_);
+}
+
+ItemRecords::ItemRecords(ItemRecords&& other) noexcept
+    : items_(std::move(other.items_)),
+      fields_(other.fields_),
+      urlBytes_(other.urlBytes_),
+      others_(std::move(other.others_)),
+      removalSteps_(other.removalSteps_) {
+  other.items_.clear();
+  other.fields_ = 0;
+  other.urlBytes_ = 0;
+}
+
+ItemRecords& ItemRecords::operator=(const ItemRecords& other) {
+  if (this != &other) *this = ItemRecords(other);
+  return *this;
+}
+
+ItemRecords& ItemRecords::operator=(ItemRecords&& other) noexcept {
+  if (this == &other) return *this;
+  Held(-static_cast<int64_t>(items_.size()), -urlBytes_);
+  items_ = std::move(other.items_);
+  fields_ = other.fields_;
+  urlBytes_ = other.urlBytes_;
+  others_ = std::move(other.others_);
+  removalSteps_ = other.removalSteps_;
+  other.items_.clear();
+  other.fields_ = 0;
+  other.urlBytes_ = 0;
+  return *this;
+}
+
+ItemRecords::~ItemRecords() {
+  g_held.items.fetch_sub(static_cast<int64_t>(items_.size()), std::memory_order_relaxed);
+  g_held.urlBytes.fetch_sub(urlBytes_, std::memory_order_relaxed);
+}
+
+int64_t ItemRecords::HeldItems() {
+  return g_held.items.load(std::memory_order_relaxed);
+}
+
+int64_t ItemRecords::HeldUrlBytes() {
+  return g_held.urlBytes.load(std::memory_order_relaxed);
+}
+
+void ItemRecords::Held(int64_t items, int64_t urlBytes) {
+  urlBytes_ += urlBytes;
+  if (items) g_held.items.fetch_add(items, std::memory_order_relaxed);
+  if (urlBytes) g_held.urlBytes.fetch_add(urlBytes, std::memory_order_relaxed);
+}
 
 const ItemRecords::Record* ItemRecords::Find(std::string_view itemKey) const {
   auto it = items_.find(pf::FoldAsciiCase(itemKey));
@@ -55,13 +121,15 @@ std::optional<std::string_view> ItemRecords::Field(std::string_view itemKey, int
 
 void ItemRecords::SetField(std::string_view itemKey, int field, std::string_view value) {
   if (field < 0 || field >= kFieldCount) throw pf::OutOfBoundsException();
-  Record& r = items_[pf::FoldAsciiCase(itemKey)];
+  const auto [slot, added] = items_.try_emplace(pf::FoldAsciiCase(itemKey));
+  Record& r = slot->second;
   const uint32_t bit = 1u << field;
   size_t at = Offset(r.present, r.packed, field);
   size_t end = at;
+  size_t old = 0;
   if (r.present & bit) {
-    const size_t length = pf::ReadLength(r.packed, end);
-    end += length;
+    old = pf::ReadLength(r.packed, end);
+    end += old;
   } else {
     ++fields_;
   }
@@ -70,6 +138,8 @@ void ItemRecords::SetField(std::string_view itemKey, int field, std::string_view
   piece.append(value);
   r.packed.replace(at, end - at, piece);
   r.present |= bit;
+  Held(added ? 1 : 0,
+       field == 0 ? static_cast<int64_t>(value.size()) - static_cast<int64_t>(old) : 0);
 }
 
 bool ItemRecords::Erase(std::string_view itemKey, int field) {
@@ -86,7 +156,9 @@ bool ItemRecords::Erase(std::string_view itemKey, int field) {
   r.packed.erase(at, end - at);
   r.present &= ~bit;
   --fields_;
-  if (r.present == 0) items_.erase(it);
+  const bool last = r.present == 0;
+  if (last) items_.erase(it);
+  Held(last ? -1 : 0, field == 0 ? -static_cast<int64_t>(length) : 0);
   return true;
 }
 
@@ -94,8 +166,15 @@ void ItemRecords::RemoveItem(std::string_view itemKey) {
   auto it = items_.find(pf::FoldAsciiCase(itemKey));
   ++removalSteps_;
   if (it == items_.end()) return;
-  fields_ -= static_cast<size_t>(std::popcount(it->second.present));
+  const Record& r = it->second;
+  size_t urlLength = 0;
+  if (r.present & 1u) {
+    size_t at = 0;
+    urlLength = pf::ReadLength(r.packed, at);
+  }
+  fields_ -= static_cast<size_t>(std::popcount(r.present));
   items_.erase(it);
+  Held(-1, -static_cast<int64_t>(urlLength));
 }
 
 bool ItemRecords::HasKey(std::string_view key) const {
@@ -141,6 +220,7 @@ size_t ItemRecords::Count() const {
 
 void ItemRecords::Clear() {
   removalSteps_ += items_.size();
+  Held(-static_cast<int64_t>(items_.size()), -urlBytes_);
   items_.clear();
   fields_ = 0;
   others_.Clear();

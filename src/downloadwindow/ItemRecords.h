@@ -19,6 +19,18 @@ class ItemRecords {
  public:
   static constexpr int kFieldCount = 25;
 
+  ItemRecords() = default;
+  ItemRecords(const ItemRecords& other);
+  ItemRecords(ItemRecords&& other) noexcept;
+  ItemRecords& operator=(const ItemRecords& other);
+  ItemRecords& operator=(ItemRecords&& other) noexcept;
+  ~ItemRecords();
+
+  // What every store of the process holds, for the bound on all queues: the items, and the
+  // bytes of their URLs (field 0). Main thread only, as the stores' changes are.
+  static int64_t HeldItems();
+  static int64_t HeldUrlBytes();
+
   bool HasKey(std::string_view key) const;
   // Raises KeyNotFoundException for a missing key.
   std::string Value(std::string_view key) const;
@@ -60,8 +72,12 @@ class ItemRecords {
   // Removes the field; false when it was absent.
   bool Erase(std::string_view itemKey, int field);
 
+  // Moves this store's share of the process's tally by the items and URL bytes given.
+  void Held(int64_t items, int64_t urlBytes);
+
   std::unordered_map<std::string, Record> items_;
   size_t fields_ = 0;
+  int64_t urlBytes_ = 0;
   pf::DictionaryOf<std::string> others_;
   uint64_t removalSteps_ = 0;
 };

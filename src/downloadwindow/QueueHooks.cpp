@@ -15,8 +15,19 @@ SequenceExpander& ExpanderSlot() {
   return e;
 }
 
+SequenceSizer& SizerSlot() {
+  static SequenceSizer s;
+  return s;
+}
+
 }  // namespace
 
+SequenceSizer SetSequenceSizer(SequenceSizer sizer) {
+  return std::exchange(SizerSlot(), std::move(sizer));
+}
+const SequenceSizer& CurrentSequenceSizer() {
+  return SizerSlot();
+}
 Translator SetTranslator(Translator translator) {
   return std::exchange(TranslatorSlot(), std::move(translator));
 }

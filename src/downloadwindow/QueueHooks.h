@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,17 @@ using Translator = std::function<Translation(DownloadWindow& window, const std::
 using SequenceExpander =
     std::function<std::string(const std::string& line, std::vector<std::string>& list, int mode)>;
 
+// What the expansion of a line would queue, nothing of it made: its URLs and their bytes;
+// nullopt for a line that is not expanded (myglobal.MG_RenbanSize).
+struct SequenceSize {
+  int64_t urls = 0;
+  int64_t bytes = 0;
+};
+using SequenceSizer = std::function<std::optional<SequenceSize>(const std::string& line)>;
+
 Translator SetTranslator(Translator translator);
+SequenceSizer SetSequenceSizer(SequenceSizer sizer);
+const SequenceSizer& CurrentSequenceSizer();
 SequenceExpander SetSequenceExpander(SequenceExpander expander);
 const Translator& CurrentTranslator();
 const SequenceExpander& CurrentSequenceExpander();

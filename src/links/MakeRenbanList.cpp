@@ -182,16 +182,36 @@ bool Padding(int32_t paddingMode) {
   return paddingMode == 1;
 }
 
+// Whether url is taken as a sequence URL just now.
+bool Expands(std::string_view url) {
+  const bool shift = pf::ShiftKey();
+  if (shift && Pref.Renbantenkai == 1) return false;
+  if (!shift && Pref.Renbantenkai == 0) return false;
+  if (!HasBrackets(url)) return false;
+  return RangeText(url).find('-') != std::string::npos;
+}
+
 }  // namespace
+
+std::optional<RenbanSize> MG_RenbanSize(std::string_view url) {
+  if (!Expands(url)) return std::nullopt;
+  const Range first = Split(url);
+  if (Check(url, first) != Refusal::None) return RenbanSize{};
+  // The same walk as Check's, keeping the last pass's figures: those entries are the URLs.
+  int64_t total = Count(first);
+  std::string entry = Widest(first);
+  for (int64_t pass = PassCount(url); pass > 0 && HasBrackets(entry); --pass) {
+    const Range next = Split(entry);
+    total *= Count(next);
+    entry = Widest(next);
+  }
+  return RenbanSize{total, total * static_cast<int64_t>(entry.size())};
+}
 
 std::string MG_MakeRenbanList(std::string_view url, std::vector<std::string>& list,
                               int32_t paddingMode) {
   const bool pad = Padding(paddingMode);
-  const bool shift = pf::ShiftKey();
-  if (shift && Pref.Renbantenkai == 1) return std::string(url);
-  if (!shift && Pref.Renbantenkai == 0) return std::string(url);
-  if (!HasBrackets(url)) return std::string(url);
-  if (RangeText(url).find('-') == std::string::npos) return std::string(url);
+  if (!Expands(url)) return std::string(url);
   pf::CatchAtEnd("MG_MRList", [&] {
     const Range first = Split(url);
     if (const Refusal why = Check(url, first); why != Refusal::None) {

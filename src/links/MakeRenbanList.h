@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,15 @@ inline constexpr int64_t kRenbanMemoryCap = int64_t{1} << 30;
 inline constexpr int64_t kRenbanEntryCost = 64;
 inline constexpr std::string_view kRenbanTooLargeText =
     "連番の展開結果が400万件またはメモリ1 GiBを超えるため、登録しませんでした: ";
+
+// What a sequence URL would expand to: its URLs and their bytes (the widest's length each),
+// nothing of it expanded; both 0 for a pattern that is refused (see MG_MakeRenbanList);
+// nullopt for a URL that is not taken as a sequence URL.
+struct RenbanSize {
+  int64_t urls = 0;
+  int64_t bytes = 0;
+};
+std::optional<RenbanSize> MG_RenbanSize(std::string_view url);
 
 // Expands url into the list (appended after the entries already in it) and answers "" when url
 // was taken as a sequence URL, url unchanged when it was not (the list is then untouched).

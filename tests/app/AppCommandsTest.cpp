@@ -293,10 +293,10 @@ TEST_F(AppFixture, ArgumentsAreDocumentsUrlsOrIgnoredWithALine) {
        "",
        {path, path},
        {"file://elsewhere" + path}},
-      // A launcher's %U, or a typed URL: taken as "$URL " takes it, before what follows it.
+      // A launcher's %U, or a typed URL: one URL each, before what follows the marker.
       {{"quorvin", "http://host/file.zip"}, "http://host/file.zip", {}, {}},
-      {{"quorvin", "HTTPS://h/a", path, "ftp://h/b,ftp://h/c", "$URL", "http://m/"},
-       "HTTPS://h/a\rftp://h/b\rftp://h/c\rhttp://m/",
+      {{"quorvin", "HTTPS://h/a", path, "ftp://h/b,ftp://h/c", "$URL", "http://m/,http://n/"},
+       "HTTPS://h/a\rftp://h/b,ftp://h/c\rhttp://m/\rhttp://n/",
        {path},
        {}},
       {{"quorvin", "www.example.com/x", "/no/such/file", folder, "mailto:a@b", "-platform"},
@@ -503,6 +503,58 @@ TEST_F(AppFixture, StartsAtTheSameInstantGiveOneInstance) {
     EXPECT_EQ(std::count(claims.begin(), claims.end(), AppLauncher::Claim::Delivered), kStarts - 1);
     EXPECT_EQ(got.size(), static_cast<size_t>(kStarts - 1));
   }
+}
+
+// A URL a launcher hands over is one URL, whatever it holds: it reaches the start-up window,
+// and a running instance, as it was given. Only what follows "$URL " keeps the comma rule.
+TEST_F(AppFixture, ALaunchersUrlArgumentIsOneUrl) {
+  struct Case {
+    std::string arg;
+    std::string line;  // "" when the same
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:9/img,w_200.jpg", ""},
+      {"https://h/c_fill,w_40,h_40/a.png", ""},
+      {"http://h/say?q=\"a,b\"&r='c'", ""},
+      {"http://h/a%20b%2Cc.bin", ""},
+      {"http://h/a b.bin", ""},
+      {"ftp://h/p.bin#part,2", ""},
+      {"http://h/x\r\ny", "http://h/xy"},  // a line break would make it two
+  };
+  std::vector<std::string> args{"quorvin"};
+  std::vector<std::string> want;
+  for (const Case& c : cases) {
+    args.push_back(c.arg);
+    want.push_back(c.line.empty() ? c.arg : c.line);
+    SCOPED_TRACE(c.arg);
+    EXPECT_EQ(AppLauncher::ParseArguments({"quorvin", c.arg}).urlText, want.back());
+  }
+  args.insert(args.end(), {"$URL", "http://m/a,\"http://m/b\""});
+  want.insert(want.end(), {"http://m/a", "http://m/b"});
+  const std::string lines = pf::JoinFields(want, "\r");
+  const AppLauncher::Request request = AppLauncher::ParseArguments(args);
+  EXPECT_EQ(request.urlText, lines);
+  EXPECT_TRUE(request.ignored.empty());
+
+  // At the first start the start-up window gets the lines as they are.
+  prefa stored;
+  stored.DLFolder = "/tmp/";
+  stored.Kidou_SpeedDownloadWindow = 1;
+  WritePrefFile(stored);
+  const std::string name = home_.path().toStdString() + "/q.sock";
+  SingleInstance instance(name);
+  app_ = std::make_unique<App>(args);
+  AppLauncher::FirstInstance first(*app_, instance, request);
+  ASSERT_TRUE(first.Listening());
+  app_->RaiseOpen();
+  ASSERT_FALSE(app_->Downloader.IsNil());
+  ASSERT_EQ(Recording(app_->Downloader).ReceivedBatches().size(), 1u);
+  EXPECT_EQ(Recording(app_->Downloader).ReceivedBatches()[0].text, lines);
+
+  // A later start hands them over the same way.
+  ASSERT_EQ(HandOverWhileServing(name, AppLauncher::Messages(request)), HandOverResult::Delivered);
+  ASSERT_TRUE(test::RunUntil([&] { return myglobal::g_DownloaderS.size() == 3; }));
+  EXPECT_EQ(Recording(myglobal::g_DownloaderS[2]).ReceivedBatches().at(0).text, lines);
 }
 
 TEST_F(AppFixture, RunningInstanceOpensItsOwnDocumentsThenTakesLaterStarts) {

@@ -2,22 +2,41 @@
 // menu, keys and drops, as the toolkit delivers them, with the line ends other programs use.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WindowFixture.h"
+#include "app/IntakeRefusals.h"
 #include "app/Menu.h"
+#include "app/QuorviApiSocket.h"
+#include "app/QuorviServerSocket.h"
 #include "app/myglobal.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/EventWindow.h"
 #include "platform/ui/MenuCommands.h"
 #include "support/RunUntil.h"
 
@@ -245,6 +264,151 @@ TEST_F(IntakeRoads, TextFieldsTakeTheEditMenuAndItsKeys) {
   QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
   pf::RunMenuCommand("EditPaste");
   EXPECT_EQ(field.Text(), "http://h/copied");
+}
+
+// A sender that connects, sends and closes without waiting for anything.
+void SendAndClose(int port, const std::string& message) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+    (void)::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+  ::close(fd);
+}
+
+// The standing notice boxes.
+std::vector<QDialog*> Notices() {
+  std::vector<QDialog*> found;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "Notice" && w->isVisible()) found.push_back(static_cast<QDialog*>(w));
+  return found;
+}
+std::string NoticeText(QDialog* box) {
+  return box->findChild<QLabel*>("MessageText")->text().toStdString();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// What local senders cannot queue never holds the loop: three hundred connect-send-close
+// messages of refused lines go to one notice, shown with no loop of its own, while intake goes
+// on; a valid message after them is queued at once. The notice belongs to no window: it stands
+// when the window closes, grows, and goes with its OK; the next refusal opens a new one.
+TEST_F(IntakeRoads, RefusalsFromSendersGoToOneNoticeThatHoldsNothingUp) {
+  myglobal::Pref.ErrorLogCheck = 1;
+  myglobal::g_ErrorLog.clear();
+  pf::Ref<DownloadWindow> w = Shown();
+  pf::Ref<QuorviServerSocket> server = pf::New<QuorviServerSocket>();
+  server->Port = 0;
+  server->MinimumSocketsAvailable = 1;
+  server->MaximumSocketsConnected = 99;
+  server->Listen();
+  ASSERT_TRUE(server->IsListening());
+  const int port = server->Port;
+  // The real boxes from here on.
+  responder_.reset();
+  // Every few milliseconds: how deep the loop runs, and any modal box, which is closed so that
+  // a fault ends the test instead of hanging it.
+  int deepest = 0;
+  int modal = 0;
+  QTimer probe;
+  probe.setInterval(2);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    deepest = std::max(deepest, QThread::currentThread()->loopLevel());
+    if (QWidget* m = QApplication::activeModalWidget()) {
+      ++modal;
+      m->close();
+    }
+  });
+  probe.start();
+  test::RunFor(20);
+  const int idle = deepest;
+
+  constexpr int kSenders = 300;
+  std::atomic<bool> sent{false};
+  std::thread senders([&] {
+    for (int i = 1; i <= kSenders; ++i)
+      SendAndClose(port, "$URL htp:/not-a-url-" + std::to_string(i));
+    sent = true;
+  });
+  const std::string refused = "ではないため、登録しませんでした: htp:/not-a-url-";
+  const bool handled = test::RunUntil(
+      [&] { return sent && Occurrences(myglobal::g_ErrorLog, "htp:/not-a-url-") == kSenders; },
+      60000);
+  senders.join();
+  ASSERT_TRUE(handled) << Occurrences(myglobal::g_ErrorLog, "htp:/not-a-url-");
+  const auto before = std::chrono::steady_clock::now();
+  std::thread good([&] { SendAndClose(port, "$URL http://127.0.0.1:9/good.bin"); });
+  EXPECT_TRUE(test::RunUntil(
+      [&] { return Queue(w) == std::vector<std::string>{"http://127.0.0.1:9/good.bin"}; }, 1000));
+  good.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  EXPECT_EQ(deepest, idle);
+  EXPECT_EQ(modal, 0);
+  std::vector<QDialog*> notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  QPointer<QDialog> notice = notices[0];
+  EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+  EXPECT_EQ(NoticeText(notice).rfind("http、https、ftp の URL ではないため", 0), 0u);
+  EXPECT_EQ(Occurrences(NoticeText(notice), refused), 10u);
+  EXPECT_NE(NoticeText(notice).find("ほかに登録しなかった行: 290 行"), std::string::npos);
+
+  // Its window closed, the notice stands and grows with the next refusal, which comes to a
+  // window opened for it.
+  w->TryClose(false);
+  ASSERT_TRUE(test::RunUntil([&] { return !w->IsOpen(); }));
+  w = nullptr;
+  test::RunFor(20);
+  ASSERT_TRUE(notice && notice->isVisible());
+  QuorviApiSocket().MP_API("$URL htp:/after-the-close");
+  ASSERT_EQ(Notices().size(), 1u);
+  EXPECT_NE(NoticeText(notice).find("ほかに登録しなかった行: 291 行"), std::string::npos);
+  // Its OK ends it; the next refusal opens a notice of its own.
+  QPushButton* ok = notice->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_TRUE(test::RunUntil([&] { return notice.isNull(); }));
+  QuorviApiSocket().MP_API("$URL htp:/a-new-one");
+  notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(NoticeText(notices[0]),
+            "http、https、ftp の URL ではないため、登録しませんでした: htp:/a-new-one");
+  probe.stop();
+  EXPECT_EQ(deepest, idle);
+  EXPECT_EQ(modal, 0);
+  delete notices[0];
+  responder_ = std::make_unique<pf::DialogResponder>();
+  server->StopListening();
+}
+
+// A message from outside goes to the notice even while a window's event runs (a loop a box
+// runs there takes messages too); the window's own road keeps its box.
+TEST_F(IntakeRoads, OutsideRoadsTellTheNoticeEvenInsideAWindowsEvent) {
+  pf::Ref<DownloadWindow> w = Shown();
+  {
+    pf::EventWindowScope event(w.get());
+    QuorviApiSocket().MP_API("$URL htp:/from-a-sender");
+    {
+      myglobal::IntakeRefusals outside(myglobal::IntakeRefusals::Source::Outside);
+      w->MP_ReadDownloadList("htp:/from-the-clipboard", "", false);
+    }
+    w->MP_ReadDownloadList("htp:/pasted", "", false);
+  }
+  EXPECT_EQ(responder_->Messages(),
+            std::vector<std::string>{
+                "http、https、ftp の URL ではないため、登録しませんでした: htp:/pasted"});
+  // The notice stood all along: the second refusal joined the first.
+  EXPECT_EQ(responder_->Notices().back(),
+            "http、https、ftp の URL ではないため、登録しませんでした: htp:/from-a-sender\r"
+            "http、https、ftp の URL ではないため、登録しませんでした: htp:/from-the-clipboard");
+  responder_->CloseNotices();
+  QuorviApiSocket().MP_API("$URL htp:/later");
+  EXPECT_EQ(responder_->Notices().back(),
+            "http、https、ftp の URL ではないため、登録しませんでした: htp:/later");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "downloadwindow/ItemStore.h"
 #include "platform/core/Exceptions.h"
@@ -96,6 +97,51 @@ TEST(ItemRecordsTest, RemovalIsLinearInWhatIsRemoved) {
     EXPECT_LE(large, 10 * small) << fieldByField;
     EXPECT_GE(large, 10 * small - 10) << fieldByField;
   }
+}
+
+// The process's tally, which the bound on all queues reads, follows every road an item and its
+// URL come and go by, in every store, copies and moves included.
+TEST(ItemRecordsTest, TheProcessTallyFollowsEveryStore) {
+  const int64_t items = ItemRecords::HeldItems();
+  const int64_t bytes = ItemRecords::HeldUrlBytes();
+  auto held = [&] {
+    return std::pair{ItemRecords::HeldItems() - items, ItemRecords::HeldUrlBytes() - bytes};
+  };
+  using Held = std::pair<int64_t, int64_t>;
+  {
+    ItemRecords a;
+    a.Value("1#3", "1");  // an item without a URL yet
+    EXPECT_EQ(held(), (Held{1, 0}));
+    a.Value("1#0", "http://h/ab");
+    a.Value("2#0", "http://h/c");
+    EXPECT_EQ(held(), (Held{2, 21}));
+    a.Value("1#0", "http://h/abcd");  // replaced in place
+    a.SetField("2", 7, "http://referer/");
+    EXPECT_EQ(held(), (Held{2, 23}));
+    a.Remove("1#0");  // the item stays with its other field
+    EXPECT_EQ(held(), (Held{2, 10}));
+    a.Remove("1#3");
+    EXPECT_EQ(held(), (Held{1, 10}));
+    a.Value("3#0", "http://h/xyz");
+    a.RemoveItem("2");
+    EXPECT_EQ(held(), (Held{1, 12}));
+    a.Value("4#0", "http://h/4");
+    {
+      ItemRecords b(a);
+      EXPECT_EQ(held(), (Held{4, 44}));
+      ItemRecords c(std::move(b));
+      EXPECT_EQ(held(), (Held{4, 44}));
+      b = c;
+      EXPECT_EQ(held(), (Held{6, 66}));
+      c = std::move(b);
+      EXPECT_EQ(held(), (Held{4, 44}));
+      c.Clear();
+      EXPECT_EQ(held(), (Held{2, 22}));
+      c = a;
+    }
+    EXPECT_EQ(held(), (Held{2, 22}));
+  }
+  EXPECT_EQ(held(), (Held{0, 0}));
 }
 
 }  // namespace

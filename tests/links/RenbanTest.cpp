@@ -195,6 +195,34 @@ TEST_F(Renban, AMillionUrlsPassAndTheBoundsRefuseWholePatternsAloud) {
             (Strings{"9223372036854775807"}));
 }
 
+// The size the queues' bound reads is what the expansion makes, found without making it.
+TEST_F(Renban, TheSizeOfAPatternIsThatOfItsExpansion) {
+  for (const std::string url : {"http://h/[1-1000].jpg", "http://h/[8-120]/[a-c]", "[1-20]x[1-30]",
+                                "http://h/[001-5]", "x[aa-zz]y", "[3-3]"}) {
+    SCOPED_TRACE(url);
+    const auto size = myglobal::MG_RenbanSize(url);
+    ASSERT_TRUE(size);
+    const Strings list = Expand(url, false);
+    EXPECT_EQ(size->urls, static_cast<int64_t>(list.size()));
+    int64_t bytes = 0;
+    for (const std::string& entry : list) bytes += static_cast<int64_t>(entry.size());
+    // Each entry counted as wide as the widest: never below what is made.
+    EXPECT_GE(size->bytes, bytes);
+    EXPECT_LE(size->bytes, bytes * 2);
+  }
+  // Refused patterns make nothing; a URL that is not one is no pattern, nor is any with Shift.
+  for (const std::string url : {"[5-1]", "[1-4000001]", "[1-2001]x[1-2000]"}) {
+    const auto size = myglobal::MG_RenbanSize(url);
+    ASSERT_TRUE(size) << url;
+    EXPECT_EQ(size->urls, 0) << url;
+  }
+  EXPECT_FALSE(myglobal::MG_RenbanSize("http://h/x.jpg"));
+  EXPECT_FALSE(myglobal::MG_RenbanSize("http://h/[x].jpg"));
+  pf::KeyboardOverride shift{true, false, false};
+  EXPECT_FALSE(myglobal::MG_RenbanSize("http://h/[1-9].jpg"));
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(Renban, LaterPassesExpandEveryEntryOfTheList) {
   // An entry the caller already had that holds a pair is expanded by the passes too.
   Strings list{"keep", "old[7-8]"};

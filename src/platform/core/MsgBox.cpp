@@ -17,6 +17,16 @@ MsgBoxSink& Sink() {
   return sink;
 }
 
+NoticeSink DefaultNoticeSink() {
+  return {[](const std::string&, const std::string& text) { MsgBox(text); },
+          [](const std::string&) { return false; }};
+}
+
+NoticeSink& Notices() {
+  static NoticeSink sink = DefaultNoticeSink();
+  return sink;
+}
+
 }  // namespace
 
 void MsgBox(const std::string& text) {
@@ -28,6 +38,21 @@ void MsgBox(const std::string& text) {
 MsgBoxSink SetMsgBoxSink(MsgBoxSink sink) {
   MsgBoxSink previous = std::move(Sink());
   Sink() = sink ? std::move(sink) : MsgBoxSink(DefaultSink);
+  return previous;
+}
+
+void Notice(const std::string& topic, const std::string& text) {
+  NoticeSink sink = Notices();
+  sink.show(topic, text);
+}
+
+bool NoticeStanding(const std::string& topic) {
+  return Notices().standing(topic);
+}
+
+NoticeSink SetNoticeSink(NoticeSink sink) {
+  NoticeSink previous = std::move(Notices());
+  Notices() = sink.show && sink.standing ? std::move(sink) : DefaultNoticeSink();
   return previous;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,8 @@ namespace pf {
 
 // A question the layer would ask the user with a dialog or a pop-up menu.
 struct DialogRequest {
-  std::string kind;  // "MsgBox", "OpenFile", "SaveAs", "SelectFolder", "PopupMenu"
-  std::string title;
+  std::string kind;    // "MsgBox", "Notice", "OpenFile", "SaveAs", "SelectFolder", "PopupMenu"
+  std::string title;   // a notice's topic
   std::string prompt;  // message text, or the folder chooser's prompt
   std::string startFolder;
   std::string defaultName;
@@ -28,8 +29,9 @@ struct DialogAnswer {
 };
 
 // While one exists, no dialog or pop-up menu is shown: each request is logged and answered
-// from the queue, first in first out, except message boxes, which are only logged; with the
-// queue empty every request is cancelled. Responders nest; the newest answers.
+// from the queue, first in first out, except message boxes and notices, which are only logged;
+// with the queue empty every request is cancelled. A notice stands until CloseNotices.
+// Responders nest; the newest answers.
 class DialogResponder {
  public:
   DialogResponder();
@@ -42,6 +44,11 @@ class DialogResponder {
   size_t Pending() const { return queue_.size(); }
   // The texts of the logged message boxes.
   std::vector<std::string> Messages() const;
+  // The texts of the logged notices, each as it was shown (a standing one's growing text too).
+  std::vector<std::string> Notices() const;
+  bool NoticeStanding(const std::string& topic) const { return standing_.count(topic) > 0; }
+  // As if the user clicked every standing notice's OK.
+  void CloseNotices() { standing_.clear(); }
 
   static DialogResponder* Current();
   DialogAnswer Answer(const DialogRequest& request);
@@ -50,6 +57,7 @@ class DialogResponder {
   DialogResponder* previous_;
   std::deque<DialogAnswer> queue_;
   std::vector<DialogRequest> log_;
+  std::set<std::string> standing_;
 };
 
 }  // namespace pf

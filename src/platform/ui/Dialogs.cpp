@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <map>
 
 #include "platform/core/MsgBox.h"
 #include "platform/ui/DialogResponder.h"
@@ -46,6 +47,46 @@ QWidget* MessageOwner() {
   return w && w->Visible() ? w->TopWidget() : nullptr;
 }
 
+QString BoxText(const std::string& text) {
+  QString t = QString::fromStdString(text);
+  return t.replace("\r\n", "\n").replace('\r', '\n');
+}
+
+// The text alone, centred over the box, and an OK button under it: with no icon to stand
+// beside, Qt's own message box leaves the text off to the right.
+QDialog* NewBox(QWidget* owner, const std::string& text) {
+  auto* box = new QDialog(owner);
+  box->setWindowTitle(QApplication::applicationDisplayName());
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(20, 16, 20, 12);
+  layout->setSpacing(12);
+  auto* label = new QLabel(BoxText(text), box);
+  label->setObjectName("MessageText");
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignCenter);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(label);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+  buttons->setCenterButtons(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+  layout->addWidget(buttons);
+  box->setMinimumWidth(240);
+  return box;
+}
+
+// The standing notice box of each topic; a box that was answered is gone or going.
+std::map<std::string, QPointer<QDialog>>& Notices() {
+  static std::map<std::string, QPointer<QDialog>> notices;
+  return notices;
+}
+
+QDialog* StandingNotice(const std::string& topic) {
+  auto it = Notices().find(topic);
+  if (it == Notices().end()) return nullptr;
+  QDialog* box = it->second.data();
+  return box && box->isVisible() ? box : nullptr;
+}
+
 }  // namespace
 
 void ShowMessageBox(const std::string& text) {
@@ -53,37 +94,54 @@ void ShowMessageBox(const std::string& text) {
     r->Answer(DialogRequest{"MsgBox", {}, text, {}, {}, {}, {}});
     return;
   }
-  QString t = QString::fromStdString(text);
-  t.replace("\r\n", "\n").replace('\r', '\n');
-  // The text alone, centred over the box, and an OK button under it: with no icon to stand
-  // beside, Qt's own message box leaves the text off to the right. Over its window the box
-  // holds that window only; Qt centres it there. The window may close while the box shows
-  // (a quit from another window), taking the box with it.
+  // Over its window the box holds that window only; Qt centres it there. The window may close
+  // while the box shows (a quit from another window), taking the box with it.
   QWidget* owner = MessageOwner();
-  QPointer<QDialog> dialog = new QDialog(owner);
-  QDialog& box = *dialog;
-  if (owner) box.setWindowModality(Qt::WindowModal);
-  box.setWindowTitle(QApplication::applicationDisplayName());
-  auto* layout = new QVBoxLayout(&box);
-  layout->setContentsMargins(20, 16, 20, 12);
-  layout->setSpacing(12);
-  auto* label = new QLabel(t, &box);
-  label->setObjectName("MessageText");
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignCenter);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(label);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
-  buttons->setCenterButtons(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-  layout->addWidget(buttons);
-  box.setMinimumWidth(240);
-  box.exec();
+  QPointer<QDialog> dialog = NewBox(owner, text);
+  if (owner) dialog->setWindowModality(Qt::WindowModal);
+  dialog->exec();
   delete dialog.data();
+}
+
+void ShowNoticeBox(const std::string& topic, const std::string& text) {
+  if (DialogResponder* r = DialogResponder::Current()) {
+    r->Answer(DialogRequest{"Notice", topic, text, {}, {}, {}, {}});
+    return;
+  }
+  if (QDialog* box = StandingNotice(topic)) {
+    box->findChild<QLabel*>("MessageText")->setText(BoxText(text));
+    box->adjustSize();
+    return;
+  }
+  // No parent: the box is the application's, so closing the window it opened over leaves it.
+  QDialog* box = NewBox(nullptr, text);
+  box->setObjectName("Notice");
+  box->setWindowModality(Qt::NonModal);
+  // What the user types goes on to the window they type in.
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+  // The quit takes standing notices with it.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, [box] { delete box; });
+  box->adjustSize();
+  if (QWidget* over = MessageOwner()) {
+    QRect frame = box->frameGeometry();
+    frame.moveCenter(over->frameGeometry().center());
+    box->move(frame.topLeft());
+  }
+  QPointer<QDialog>& slot = Notices()[topic];
+  if (slot) slot->deleteLater();  // answered, not yet gone
+  slot = box;
+  box->show();
+}
+
+bool NoticeBoxStanding(const std::string& topic) {
+  if (DialogResponder* r = DialogResponder::Current()) return r->NoticeStanding(topic);
+  return StandingNotice(topic) != nullptr;
 }
 
 void InstallMessageBoxSink() {
   SetMsgBoxSink(&ShowMessageBox);
+  SetNoticeSink({&ShowNoticeBox, &NoticeBoxStanding});
 }
 
 std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::string& title,

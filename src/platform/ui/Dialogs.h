@@ -13,10 +13,15 @@ struct DialogFileType {
   std::vector<std::string> extensions;
 };
 
-// Makes pf::MsgBox show a message box (plain text; CR breaks lines). While a
-// DialogResponder exists, messages go to it instead.
+// Makes pf::MsgBox show a message box (plain text; CR breaks lines), and pf::Notice a notice
+// box. While a DialogResponder exists, messages and notices go to it instead.
 void InstallMessageBoxSink();
 void ShowMessageBox(const std::string& text);
+// A box with an OK button that runs no loop of its own and belongs to no window: it opens over
+// the front window without taking the keyboard, and stands whatever window closes, until its
+// OK (or the quit). While the box of `topic` stands, the text replaces its text.
+void ShowNoticeBox(const std::string& topic, const std::string& text);
+bool NoticeBoxStanding(const std::string& topic);
 
 // The chosen file's absolute path, "" when cancelled. A parent makes the dialog a sheet.
 std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::string& title = {},
