@@ -11,6 +11,7 @@
 #include "platform/io/BinaryStream.h"
 #include "platform/net/SocketError.h"
 #include "platform/text/Bytes.h"
+#include "transfer/AnswerCoding.h"
 #include "transfer/CurlAnswer.h"
 #include "transfer/CurlDirectoryCreateThread.h"
 #include "transfer/FileDecoding.h"
@@ -85,11 +86,13 @@ curlShell::curlShell() {
 }
 
 curlShell::~curlShell() {
+  DropCodedPartial();
   DropUncheckedResume();
   if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
 }
 
 void curlShell::MP_Initialize() {
+  DropCodedPartial();
   DropUncheckedResume();
   Close();
   DropEmptyFile();
@@ -550,9 +553,12 @@ curlShell::RangeAnswer curlShell::JudgeAnswer(
   const int status = head->Status();
   if (status != 200 && status != 206) return RangeAnswer::Pending;  // a redirect, or a failure
   // A coded body is decoded only when it is the whole file, in a coding we know, as the
-  // sockets decode it.
-  const auto coding = transfer::BodyDecoder::Parse(head->Header("Content-Encoding"));
+  // sockets decode it; a resume answered in a coding starts again from byte 0.
+  const auto coding = Coding(*head);
   const bool whole = !BunkatuCheck && (status == 200 || from_ < 0);
+  if (coding != transfer::BodyDecoder::Coding::Identity && !BunkatuCheck && from_ > 0 &&
+      status == 206)
+    return RangeAnswer::CodedRest;
   if (coding == transfer::BodyDecoder::Coding::Unknown ||
       (coding != transfer::BodyDecoder::Coding::Identity && !whole))
     return RangeAnswer::Coded;
@@ -563,6 +569,11 @@ curlShell::RangeAnswer curlShell::JudgeAnswer(
   // A total of 0 is one the probe did not learn.
   const double total = TotalFileSize > 0 ? TotalFileSize : -1;
   return head->RangeFits(from_, total, toEnd) ? RangeAnswer::Fits : RangeAnswer::WrongRange;
+}
+
+transfer::BodyDecoder::Coding curlShell::Coding(const transfer::ResponseHead& head) const {
+  // A segment's file is a part of the whole file's.
+  return transfer::AnswerCoding(head, BunkatuCheck ? SaveFileName : FileName);
 }
 
 void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
@@ -579,6 +590,10 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
         return RefuseAnswer(206);
       case RangeAnswer::Coded:
         return RefuseAnswer(0);
+      case RangeAnswer::CodedRest:
+        mycURLTimer.reset();
+        Close();
+        return RunDownload(false);
       case RangeAnswer::Whole:
         // A fresh first segment keeps the front of the whole file, and a fresh download is
         // the whole file; a resume's curl ends by itself and is started again without it. Any
@@ -613,6 +628,22 @@ void curlShell::DropUncheckedResume() {
   Poll();
   Close();
   if (JudgeAnswer() != RangeAnswer::Fits) RestorePartial();
+}
+
+// A stop while curl writes a coded answer, or while it is decoded: coded bytes are no partial
+// file to resume.
+void curlShell::DropCodedPartial() {
+  if (BunkatuCheck || !StartOK || DownloadItem.IsNil()) return;
+  if (!decoding_) {
+    if (!IsRunning() || !dumpedHeads_) return;
+    Poll();
+    const auto head = LastAnswer();
+    if (!head || head->Status() != 200 || Coding(*head) == transfer::BodyDecoder::Coding::Identity)
+      return;
+    Close();
+  }
+  decoding_.reset();
+  (void)DropWrongBody();
 }
 
 // A file this run made for curl that never got a byte is no partial file to keep.
@@ -650,6 +681,7 @@ void curlShell::DownloadEnd(const std::string& output) {
   const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer(head) : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
   if (answer == RangeAnswer::Coded) return RefuseAnswer(0);
+  if (answer == RangeAnswer::CodedRest) return RunDownload(false);
   if (answer == RangeAnswer::Whole && from_ > 0) {
     // The range was ignored. curl refuses to append a whole file to a partial one (its exit
     // 33): the file is fetched again from its start, as the sockets rewrite it from byte 0.
@@ -681,12 +713,15 @@ void curlShell::DownloadEnd(const std::string& output) {
                       status);
     }
   }
-  if (const auto code = transfer::CurlExitCode(ExitCode()))
+  const auto coding = head ? Coding(*head) : transfer::BodyDecoder::Coding::Identity;
+  if (const auto code = transfer::CurlExitCode(ExitCode())) {
+    // Coded bytes are no partial to resume: a cut coded answer starts again from byte 0.
+    if (coding != transfer::BodyDecoder::Coding::Identity && !DropWrongBody())
+      return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
     return MP_Error(ToInt(*code), 0, ExitReason(output));
+  }
   if (DownloadItem.IsNil() || !DownloadItem.Exists() || IsLink(DownloadItem))
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-  const auto coding = head ? transfer::BodyDecoder::Parse(head->Header("Content-Encoding"))
-                           : transfer::BodyDecoder::Coding::Identity;
   double length = static_cast<double>(DownloadItem.Length());
   // A file shorter than announced (a segment of another length than its range) is broken.
   // A coded file is whole when its coded stream is.
