@@ -47,11 +47,11 @@ std::string Text(std::size_t size) {
 
 // What the server answers for one path.
 struct Served {
-  std::string wire;        // the bytes of the answer's body, as sent (ranges are of these)
-  std::string headers;     // header lines added to the answer
-  bool askedOnly = false;  // coded only for a request that asks for gzip, else 406
-  int cutWhole = 0;        // so many GETs without a range get the coded body cut half-way,
-  std::string plain;       // and later ones this, plain, ranges honoured
+  std::string wire = "";     // the bytes of the answer's body, as sent (ranges are of these)
+  std::string headers = "";  // header lines added to the answer
+  bool askedOnly = false;    // coded only for a request that asks for gzip, else 406
+  int cutWhole = 0;          // so many GETs without a range get the coded body cut half-way,
+  std::string plain = "";    // and later ones this, plain, ranges honoured
 };
 
 test::Script Answer(const std::string& request, const std::string& body, const std::string& headers,
@@ -135,11 +135,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
   const std::string gzipText = "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n";
   // 82 characters of three bytes: a name that fits, and no more with a prefix and a suffix.
   std::string longName;
-  std::string longPath;
-  for (int k = 0; k < 82; ++k) {
-    longName += "\xE3\x81\x82";
-    longPath += "%E3%81%82";
-  }
+  for (int k = 0; k < 82; ++k) longName += "\xE3\x81\x82";
   struct Case {
     const char* name;
     std::string path;
@@ -151,68 +147,75 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
   } cases[] = {
       {"a .tar.gz in its own coding",
        "/pkg.tar.gz",
-       {test::Deflated(tar), gzipType},
+       {.wire = test::Deflated(tar), .headers = gzipType},
        test::Deflated(tar),
        "pkg.tar.gz",
        true,
        "OK"},
       {"a .svgz in its own coding",
        "/pic.svgz",
-       {test::Deflated(svg), "Content-Type: image/svg+xml\r\nContent-Encoding: gzip\r\n"},
+       {.wire = test::Deflated(svg),
+        .headers = "Content-Type: image/svg+xml\r\nContent-Encoding: gzip\r\n"},
        test::Deflated(svg),
        "pic.svgz",
        true,
        "OK"},
       {"gzip asked on a text",
        "/asked.txt",
-       {test::Deflated(text), gzipText, true},
+       {.wire = test::Deflated(text), .headers = gzipText, .askedOnly = true},
        text,
        "asked.txt",
        false,
        "OK"},
       {"gzip unasked on a text with a long name",
-       "/" + longPath + ".txt",
-       {test::Deflated(text), gzipText},
+       "/long.txt",
+       {.wire = test::Deflated(text),
+        .headers =
+            gzipText + "Content-Disposition: attachment; filename=\"" + longName + ".txt\"\r\n"},
        text,
        longName + ".txt",
        false,
        "OK"},
       {"two gzip members",
        "/two.txt",
-       {test::Deflated(a) + test::Deflated(b), gzipText},
+       {.wire = test::Deflated(a) + test::Deflated(b), .headers = gzipText},
        a + b,
        "two.txt",
        false,
        "OK"},
       {"bytes after the last member",
        "/tail.txt",
-       {test::Deflated(a) + "not a member", gzipText},
+       {.wire = test::Deflated(a) + "not a member", .headers = gzipText},
        "",
        "",
        false,
        "Error 不正な応答"},
       {"gzip on bytes that are not gzip",
        "/notgzip.txt",
-       {text, gzipText},
+       {.wire = text, .headers = gzipText},
        "",
        "",
        false,
        "Error 不正な応答"},
       {"a coded answer cut short, then plain ranges",
        "/cut.bin",
-       {test::Deflated(text), gzipText, false, 2, text},
+       {.wire = test::Deflated(text), .headers = gzipText, .cutWhole = 2, .plain = text},
        text,
        "cut.bin",
        false,
        "OK"},
   };
-  for (const Case& c : cases) {
-    for (const bool split : {false, true}) {
+  for (const bool split : {false, true}) {
+    // A window reads whether it splits when it opens.
+    myglobal::Pref.bunkatuDL = split ? 1 : 0;
+    myglobal::Pref.BunkatsuMaeCheck = split ? 1 : 0;
+    window_->Close();
+    window_ = Open();
+    ASSERT_TRUE(window_);
+    for (const Case& c : cases) {
       for (const bool curl : {false, true}) {
         SCOPED_TRACE(std::string(c.name) + (split ? ", split" : ", single") +
                      (curl ? ", curl" : ", sockets"));
-        myglobal::Pref.bunkatuDL = split ? 1 : 0;
-        myglobal::Pref.BunkatsuMaeCheck = split ? 1 : 0;
         {
           std::lock_guard lock(mutex_);
           served_ = c.served;
@@ -234,14 +237,15 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
         }
         EXPECT_EQ(Entries(folder), left);
         std::lock_guard lock(mutex_);
-        // Coded bytes are never resumed: no range is asked of what a coded answer began.
-        bool ranged = false;
-        for (const std::string& r : requests_)
-          if (r.find("\r\nRange: bytes=") != std::string::npos &&
-              r.find("bytes=0-") == std::string::npos)
-            ranged = true;
-        if (!splits) {
-          EXPECT_FALSE(ranged) << requests_.back();
+        // Coded bytes are never resumed: no request asks for the rest from what a coded
+        // answer left (the split check's bounded range is no resume; a split's last segment
+        // asks to the end).
+        for (const std::string& r : requests_) {
+          if (splits) break;
+          const std::size_t at = r.find("\r\nRange: bytes=");
+          if (at == std::string::npos) continue;
+          const std::string range = r.substr(at + 15, r.find("\r\n", at + 2) - at - 15);
+          EXPECT_TRUE(range.starts_with("0-") || range.back() != '-') << range;
         }
       }
     }
