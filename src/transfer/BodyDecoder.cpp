@@ -90,6 +90,8 @@ bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
       if (!z_->gzip || *z.next_in != 0x1f) return failed_ = true, false;
       z_->inBefore += z.total_in;
       z_->outBefore += z.total_out;
+      z_->triedRaw = true;  // a stream that ended is none to read again raw
+      z_->kept = std::string();
       if (inflateReset(&z) != Z_OK) return failed_ = true, false;
       ended_ = false;
     }

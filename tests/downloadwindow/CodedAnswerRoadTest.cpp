@@ -19,6 +19,7 @@
 #include "support/RangedAnswer.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "transfer/PartialMark.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ struct Served {
   bool askedOnly = false;    // coded only for a request that asks for gzip, else 406
   int cutWhole = 0;          // so many GETs without a range get the coded body cut half-way,
   std::string plain = "";    // and later ones this, plain, ranges honoured
+  bool codedRests = false;   // a request for the rest of the file gets it gzipped
 };
 
 test::Script Answer(const std::string& request, const std::string& body, const std::string& headers,
@@ -103,6 +105,14 @@ class CodedAnswerRoad : public WindowFixture {
         return Answer(head, s.wire, s.headers, get);
       }
       if (!s.plain.empty()) return Answer(head, s.plain, "", false);
+      const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(s.wire.size()));
+      if (s.codedRests && from > 0 && head.find("-\r\n") != std::string::npos) {
+        const std::string rest = test::Deflated(s.wire.substr(static_cast<std::size_t>(from)));
+        return test::Script::Answer(
+            "HTTP/1.1 206 Partial Content\r\nContent-Encoding: gzip\r\nContent-Range: bytes " +
+            std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(s.wire.size()) +
+            "\r\nContent-Length: " + std::to_string(rest.size()) + "\r\n\r\n" + (get ? rest : ""));
+      }
       return Answer(head, s.wire, s.headers, false);
     });
   }
@@ -142,6 +152,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
     Served served;
     std::string saved;    // the file's bytes; "" when nothing may be left
     std::string savedAs;  // its name
+    std::size_t partial;  // so many bytes of it an earlier try of the item left
     bool splits;          // the item is split when splitting is on
     std::string result;
   } cases[] = {
@@ -150,6 +161,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
        {.wire = test::Deflated(tar), .headers = gzipType},
        test::Deflated(tar),
        "pkg.tar.gz",
+       0,
        true,
        "OK"},
       {"a .svgz in its own coding",
@@ -158,6 +170,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
         .headers = "Content-Type: image/svg+xml\r\nContent-Encoding: gzip\r\n"},
        test::Deflated(svg),
        "pic.svgz",
+       0,
        true,
        "OK"},
       {"gzip asked on a text",
@@ -165,6 +178,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
        {.wire = test::Deflated(text), .headers = gzipText, .askedOnly = true},
        text,
        "asked.txt",
+       0,
        false,
        "OK"},
       {"gzip unasked on a text with a long name",
@@ -174,6 +188,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
             gzipText + "Content-Disposition: attachment; filename=\"" + longName + ".txt\"\r\n"},
        text,
        longName + ".txt",
+       0,
        false,
        "OK"},
       {"two gzip members",
@@ -181,6 +196,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
        {.wire = test::Deflated(a) + test::Deflated(b), .headers = gzipText},
        a + b,
        "two.txt",
+       0,
        false,
        "OK"},
       {"bytes after the last member",
@@ -188,6 +204,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
        {.wire = test::Deflated(a) + "not a member", .headers = gzipText},
        "",
        "",
+       0,
        false,
        "Error 不正な応答"},
       {"gzip on bytes that are not gzip",
@@ -195,6 +212,7 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
        {.wire = text, .headers = gzipText},
        "",
        "",
+       0,
        false,
        "Error 不正な応答"},
       {"a coded answer cut short, then plain ranges",
@@ -202,6 +220,15 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
        {.wire = test::Deflated(text), .headers = gzipText, .cutWhole = 2, .plain = text},
        text,
        "cut.bin",
+       0,
+       false,
+       "OK"},
+      {"a resume answered in a coding",
+       "/resume.txt",
+       {.wire = text, .headers = "Content-Type: text/plain\r\n", .codedRests = true},
+       text,
+       "resume.txt",
+       100000,
        false,
        "OK"},
   };
@@ -223,6 +250,11 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
         }
         QTemporaryDir dl;
         const std::string folder = dl.path().toStdString();
+        if (c.partial > 0) {
+          const std::string file = folder + "/" + c.savedAs;
+          ASSERT_TRUE(test::WriteAll(file, c.saved.substr(0, c.partial)));
+          ASSERT_TRUE(transfer::PartialMark::Set(pf::FolderItem(file), server_.Url(c.path)));
+        }
 
         const std::string result = Fetch(curl, server_.Url(c.path), folder);
         const bool splits = split && c.splits;
@@ -239,9 +271,9 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
         std::lock_guard lock(mutex_);
         // Coded bytes are never resumed: no request asks for the rest from what a coded
         // answer left (the split check's bounded range is no resume; a split's last segment
-        // asks to the end).
+        // and the resume of a partial file ask to the end).
         for (const std::string& r : requests_) {
-          if (splits) break;
+          if (splits || c.partial > 0) break;
           const std::size_t at = r.find("\r\nRange: bytes=");
           if (at == std::string::npos) continue;
           const std::string range = r.substr(at + 15, r.find("\r\n", at + 2) - at - 15);

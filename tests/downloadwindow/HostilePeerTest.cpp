@@ -358,16 +358,14 @@ TEST_F(HostilePeer, ErrorPagesAndCodingLies) {
        t,
        {}},
       {"an unknown coding", {Script::Answer(Sized(t, "Content-Encoding: br\r\n"))}, t, {}},
-      // Coded bytes are no rest of the part: the file is asked for again, whole.
       {"a gzip stream to a resume",
        {Script::Answer(Sized(t)),
         Script::Answer(Head("206 Partial Content",
                             "Content-Encoding: gzip\r\nContent-Range: bytes 100-639/640\r\n"
                             "Content-Length: 59\r\n") +
-                       kGzip),
-        Script::Answer(Sized(t))},
+                       kGzip)},
        t,
-       t,
+       {},
        t.substr(0, 100)},
   };
   ForEachBackEnd([&] {
