@@ -387,6 +387,7 @@ void DownloadSocket::Event_Error() {
     }
     return ClosedByPeer();
   }
+  // A decoded body is no file once its connection broke: its bytes go with the failure.
   if (phase == Phase::Body && BodyLength() < 0 && !Chunked() && !Encoded() &&
       x_.saved + x_.buffer.size() > 0) {
     const Token t = Take();

@@ -53,11 +53,13 @@ struct Served {
   bool askedOnly = false;    // coded only for a request that asks for gzip, else 406
   int cutWhole = 0;          // so many GETs without a range get the coded body cut half-way,
   std::string plain = "";    // and later ones this, plain, ranges honoured
-  bool codedRests = false;   // a request for the rest of the file gets it gzipped
+  bool codedRests = false;
+  bool stall = false;  // a cut answer keeps its connection open, silent   // a request for the rest
+                       // of the file gets it gzipped
 };
 
 test::Script Answer(const std::string& request, const std::string& body, const std::string& headers,
-                    bool cut) {
+                    bool cut, test::End end = test::End::Close) {
   const int64_t size = static_cast<int64_t>(body.size());
   const auto [from, to] = test::RangeOf(request, size);
   const int64_t first = from < 0 ? 0 : from;
@@ -70,7 +72,7 @@ test::Script Answer(const std::string& request, const std::string& body, const s
   if (request.rfind("HEAD ", 0) == 0) return test::Script::Answer(answer);
   const int64_t sent = cut ? (last - first + 1) / 2 : last - first + 1;
   answer += body.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(sent));
-  return test::Script::Answer(answer);
+  return test::Script::Answer(answer, end);
 }
 
 class CodedAnswerRoad : public WindowFixture {
@@ -102,7 +104,8 @@ class CodedAnswerRoad : public WindowFixture {
         return test::Script::Answer("HTTP/1.1 406 Not Acceptable\r\nContent-Length: 0\r\n\r\n");
       if (s.cutWhole > 0 && head.find("\r\nRange:") == std::string::npos) {
         if (get) --s.cutWhole;
-        return Answer(head, s.wire, s.headers, get);
+        return Answer(head, s.wire, s.headers, get,
+                      s.stall ? test::End::KeepOpen : test::End::Close);
       }
       if (!s.plain.empty()) return Answer(head, s.plain, "", false);
       const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(s.wire.size()));
@@ -281,6 +284,48 @@ TEST_F(CodedAnswerRoad, BothBackEndsSaveCodedAnswersAlike) {
         }
       }
     }
+  }
+}
+
+// A coded answer stopped half-way leaves nothing to resume: the next start fetches the file
+// from its first byte, on both back ends.
+TEST_F(CodedAnswerRoad, AStoppedCodedAnswerLeavesNoPartial) {
+  const std::string text = Text(700000);
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    {
+      std::lock_guard lock(mutex_);
+      served_ = {.wire = test::Deflated(text),
+                 .headers = "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n",
+                 .cutWhole = 1,
+                 .plain = text,
+                 .stall = true};
+      requests_.clear();
+    }
+    QTemporaryDir dl;
+    const std::string folder = dl.path().toStdString();
+    myglobal::Pref.DLFolder = folder;
+    window_->CheckBox2->SetValue(curl);
+    window_->MP_ReadDownloadList(server_.Url("/stop.txt") + "\r", "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(test::RunUntil(
+        [&] {
+          std::lock_guard lock(mutex_);
+          return served_.cutWhole == 0;
+        },
+        10000));
+    test::RunFor(500);
+    window_->PushButton1->Push();  // stop
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+    test::RunFor(100);
+    window_->PushButton1->Push();  // the item is still in the URL field
+    ASSERT_TRUE(QueueIdle(*window_, 30000));
+    EXPECT_EQ(HistoryResults().back(), "OK") << myglobal::g_ErrorLog;
+    EXPECT_TRUE(ReadAll(folder + "/stop.txt") == text);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"stop.txt"});
+    std::lock_guard lock(mutex_);
+    for (const std::string& r : requests_) EXPECT_EQ(r.find("\r\nRange:"), std::string::npos) << r;
   }
 }
 
