@@ -9,8 +9,10 @@
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ProgressText.h"
+#include "platform/net/SocketError.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Numbers.h"
+#include "transfer/DownloadErrorCode.h"
 #include "transfer/curlShell.h"
 
 namespace {
@@ -48,8 +50,12 @@ void DownloadWindow::curlShell1_DownloadProcess(curlShell&, int percent,
 void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::string& fileName,
                                               const std::string&, const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
-  // A body cut short leaves its partial file, which the retry resumes, as over a socket.
-  if (MP_SingleRetry(code, text)) return;
+  // A body cut short leaves its partial file, which the retry resumes, as over a socket. A lost
+  // connection is retried as over a socket also when nothing of it stays (coded bytes are no
+  // partial to resume).
+  const bool closedShort = code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
+                           reason == transfer::SocketFailureText(pf::kSocketLostConnection);
+  if (MP_SingleRetry(code, text, closedShort)) return;
   // The error text also shows on the status line, as after a socket's failure.
   MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName);
 }

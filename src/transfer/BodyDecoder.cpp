@@ -18,6 +18,12 @@ struct BodyDecoder::Stream {
   z_stream z{};
   bool raw = false;
   bool triedRaw = false;
+  // A gzip body may hold several members (RFC 1952, joined files): each starts afresh.
+  bool gzip = false;
+  bool started = false;
+  // The coded and decoded bytes of the members before the current one, for the bound.
+  uint64_t inBefore = 0;
+  uint64_t outBefore = 0;
   // The bytes of a "deflate" body until it has shown whether it has the zlib header: a raw
   // stream restarts from its first byte, whatever reads the bytes came in.
   std::string kept;
@@ -61,8 +67,12 @@ bool BodyDecoder::Start(Coding coding) {
 bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
   if (!z_) return out(in);
   if (failed_) return false;
-  if (ended_) return true;  // bytes after the end of the stream are not the file's
+  if (in.empty()) return true;
   z_stream& z = z_->z;
+  if (!z_->started) {
+    z_->started = true;
+    z_->gzip = static_cast<unsigned char>(in.front()) == 0x1f;
+  }
   if (!z_->triedRaw) {
     if (z.total_out == 0 && z_->kept.size() < kMaxKept) {
       z_->kept.append(in);
@@ -74,13 +84,24 @@ bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
   }
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = static_cast<uInt>(in.size());
-  while (z.avail_in > 0 && !ended_) {
+  while (z.avail_in > 0) {
+    if (ended_) {
+      // Only another gzip member may follow a member; anything else is not the file's.
+      if (!z_->gzip || *z.next_in != 0x1f) return failed_ = true, false;
+      z_->inBefore += z.total_in;
+      z_->outBefore += z.total_out;
+      z_->triedRaw = true;  // a stream that ended is none to read again raw
+      z_->kept = std::string();
+      if (inflateReset(&z) != Z_OK) return failed_ = true, false;
+      ended_ = false;
+    }
     z.next_out = reinterpret_cast<Bytef*>(z_->out.data());
     z.avail_out = static_cast<uInt>(z_->out.size());
     const int rc = inflate(&z, Z_NO_FLUSH);
     if (rc == Z_DATA_ERROR && !z_->triedRaw && z.total_out == 0) {
       // "deflate" sent as a raw stream, as some servers do: again from its first byte.
       z_->triedRaw = true;
+      z_->gzip = false;
       inflateEnd(&z);
       z = z_stream{};
       if (inflateInit2(&z, -15) != Z_OK) return failed_ = true, false;
@@ -90,8 +111,10 @@ bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
     }
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return failed_ = true, false;
     const std::size_t n = z_->out.size() - z.avail_out;
-    // Checked before the block goes out: at most one block is written past the bound.
-    if (z.total_out > kFreeOutput && z.total_out > kMaxRatio * z.total_in)
+    // Checked before the block goes out: at most one block is written past the bound, which
+    // counts every member.
+    const uint64_t totalOut = z_->outBefore + z.total_out;
+    if (totalOut > kFreeOutput && totalOut > kMaxRatio * (z_->inBefore + z.total_in))
       return tooLarge_ = failed_ = true, false;
     if (rc == Z_STREAM_END) ended_ = true;
     if (n > 0 && !out(std::string_view(z_->out.data(), n))) return false;

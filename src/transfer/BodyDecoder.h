@@ -41,7 +41,8 @@ class BodyDecoder {
   bool Failed() const { return failed_; }
   // It failed because the decoded bytes outgrew the bound.
   bool TooLarge() const { return tooLarge_; }
-  // The coded stream has reached its own end: anything short of it is a cut-off file.
+  // The coded stream has reached its own end (that of its last gzip member so far): anything
+  // short of it is a cut-off file. Bytes after the end that start no further gzip member fail.
   bool Ended() const { return ended_; }
   void Clear();
 

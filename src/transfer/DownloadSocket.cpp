@@ -4,6 +4,7 @@
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
+#include "transfer/AnswerCoding.h"
 #include "transfer/DirectoryCreateThread.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/PartialMark.h"
@@ -76,7 +77,7 @@ void DownloadSocket::Event_Connected() {
 }
 
 void DownloadSocket::Describe(transfer::HttpRequest& r) {
-  DescribeWholeFile(r, ResumeCheck, ResumeFileSize);
+  DescribeWholeFile(r, ResumeCheck && !x_.askWhole, ResumeFileSize);
   r.cookie = transfer::CookieValue(SetCookie, false);
 }
 
@@ -98,14 +99,21 @@ void DownloadSocket::MP_Header200(int status) {
   const bool chunked = Chunked();
   const int64_t length = BodyLength();
   if (status == 206 && length < 0 && !chunked) return MP_Error(Code::NoContentLength, 0);
+  // A coded answer to a resume is no rest of the partial file's bytes: the file goes again
+  // from byte 0.
+  if (status == 206 && ResumeCheck && !x_.askWhole &&
+      transfer::AnswerCoding(head, FileName) != transfer::BodyDecoder::Coding::Identity)
+    return AskWhole();
   // Writing another range than the one asked for (the file's start when none was), or the
   // rest of another file than the one the part came from, would corrupt the file.
   if (status == 206 && !head.RestFits(ResumeCheck ? static_cast<int64_t>(ResumeFileSize) : 0,
                                       ResumeCheck ? x_.total : -1, ResumeCheck))
     return MP_Error(Code::BadAnswer, status);
   // A coded body is decoded only when it is the whole file.
-  const bool wholeAsked = !ResumeCheck && !(HTTP11Check && HTTP11ZeroResume && status == 206);
-  if (!AcceptCoding(wholeAsked || status == 200)) return;
+  const bool wholeAsked =
+      (!ResumeCheck || x_.askWhole) && !(HTTP11Check && HTTP11ZeroResume && status == 206);
+  if (!AcceptCoding(wholeAsked || status == 200, FileName)) return;
+  x_.coded = Encoded();
   if (chunked || Encoded())
     x_.total = -1;  // the file's size is known only once it is written
   else if (status == 206 && head.RangeTotal() >= 0)
@@ -140,6 +148,14 @@ void DownloadSocket::ResumeExisting(int64_t length) {
   // Ask again for the rest only; the bytes already here are kept.
   ResumeCheck = true;
   ResumeFileSize = static_cast<double>(length);
+  std::string().swap(x_.buffer);
+  Close();
+  MP_DownloadStart(OriginalURL, x_.folder, ProxyHost(), ProxyPort(), Referer());
+}
+
+void DownloadSocket::AskWhole() {
+  x_.askWhole = true;
+  ResumeFileSize = 0;
   std::string().swap(x_.buffer);
   Close();
   MP_DownloadStart(OriginalURL, x_.folder, ProxyHost(), ProxyPort(), Referer());
@@ -345,6 +361,9 @@ void DownloadSocket::Complete(bool verified) {
 }
 
 void DownloadSocket::KeepPartial() {
+  // Decoded bytes are no partial to resume: a range of them is no range of what the server
+  // sends, so what this run wrote of a coded answer goes and the next try starts afresh.
+  if (x_.coded) return DropWritten();
   // What has arrived stays in the file, for a later resume. A write that fails here leaves
   // a shorter part, which the resume asks for again from its real length.
   if (x_.stream && !x_.buffer.empty()) (void)x_.stream->Write(x_.buffer);
@@ -374,7 +393,9 @@ void DownloadSocket::Event_Error() {
     }
     return ClosedByPeer();
   }
-  if (phase == Phase::Body && BodyLength() < 0 && !Chunked() && x_.saved + x_.buffer.size() > 0) {
+  // A decoded body is no file once its connection broke: its bytes go with the failure.
+  if (phase == Phase::Body && BodyLength() < 0 && !Chunked() && !Encoded() &&
+      x_.saved + x_.buffer.size() > 0) {
     const Token t = Take();
     if (!FlushBuffer() || !Current(t)) return;
     if (DownloadComplete) DownloadComplete(*this, static_cast<double>(x_.saved), false);
@@ -383,8 +404,7 @@ void DownloadSocket::Event_Error() {
   MP_Error(Code::SocketError, 0);
 }
 
-void DownloadSocket::DecodedTooLarge() {
-  // Nothing of it is the file: what this run wrote goes, and no partial file stays to resume.
+void DownloadSocket::DropWritten() {
   // A file still waiting to be overwritten was never opened and is not this run's to drop.
   const bool written = x_.stream != nullptr;
   x_.buffer.clear();
@@ -393,6 +413,11 @@ void DownloadSocket::DecodedTooLarge() {
     transfer::PartialMark::Clear(DownloadItem);
     DownloadItem.Delete();
   }
+}
+
+void DownloadSocket::DecodedTooLarge() {
+  // Nothing of it is the file: what this run wrote goes, and no partial file stays to resume.
+  DropWritten();
   Fail(Code::BadAnswer, transfer::DecodedTooLargeText());
 }
 

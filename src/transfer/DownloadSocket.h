@@ -122,7 +122,9 @@ class DownloadSocket : public transfer::HttpExchange,
     std::unique_ptr<pf::BinaryStream> stream;
     bool truncatePending = false;  // an old file is replaced only once new data is there
     bool closedDuringTask = false;
-    std::string source;  // the item's URL, or the one the run was started with
+    bool coded = false;     // the answer is decoded on its way: no partial to resume
+    bool askWhole = false;  // a resume answered in a coding is asked again without a range
+    std::string source;     // the item's URL, or the one the run was started with
   };
 
   bool MP_FileSave(std::string_view data);
@@ -137,6 +139,8 @@ class DownloadSocket : public transfer::HttpExchange,
   void Complete(bool verified);
   void ClosedByPeer();
   void KeepPartial();
+  void DropWritten();
+  void AskWhole();
   // Continues the existing file DownloadItem from its end over a new connection.
   void ResumeExisting(int64_t length);
   // Marks the file just opened as this URL's unfinished download and reports it: false when

@@ -1,10 +1,28 @@
 #include "transfer/FileDecoding.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 namespace transfer {
+
+namespace {
+
+// The longest entry name the file systems take, in bytes.
+constexpr std::size_t kNameMax = 255;
+
+// "." + name + ".decoding" + number, within kNameMax whatever the name's length: a long name
+// is cut at a character boundary.
+std::string WorkingName(const std::string& name, int k) {
+  const std::string suffix = ".decoding" + (k ? std::to_string(k) : "");
+  std::size_t keep = std::min(name.size(), kNameMax - 1 - suffix.size());
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+    --keep;
+  return "." + name.substr(0, keep) + suffix;
+}
+
+}  // namespace
 
 FileDecoding::FileDecoding(const pf::FolderItem& file, BodyDecoder::Coding coding) : file_(file) {
   in_ = pf::BinaryStream::Open(file_);
@@ -15,7 +33,7 @@ FileDecoding::FileDecoding(const pf::FolderItem& file, BodyDecoder::Coding codin
   // A name of its own: anything already there is left alone and the next name is tried.
   const pf::FolderItem folder = file_.Parent();
   for (int k = 0; k < 100 && !out_; ++k) {
-    decoded_ = folder.Child("." + file_.Name() + ".decoding" + (k ? std::to_string(k) : ""));
+    decoded_ = folder.Child(WorkingName(file_.Name(), k));
     if (!decoded_.IsNil()) out_ = pf::BinaryStream::CreateNew(decoded_);
   }
   if (!out_) {
@@ -41,22 +59,25 @@ FileDecoding::State FileDecoding::Step(int64_t codedBytes) {
   // An empty body is empty in any coding, as the sockets take it.
   if (in_->Position() == 0 && in_->Length() == 0) return End(State::Done);
   const std::string block = in_->Read(codedBytes);
-  bool writeFailed = false;
-  const bool go = decoder_.Feed(block, [&](std::string_view plain) {
-    if (!out_->Write(plain)) {
-      writeFailed = true;
-      return false;
-    }
-    written_ += static_cast<int64_t>(plain.size());
-    return true;
-  });
-  if (!go)
-    return End(writeFailed ? State::Failed : decoder_.TooLarge() ? State::TooLarge : State::Broken);
-  if (!decoder_.Ended()) {
-    if (!block.empty()) return State::Running;
-    return End(State::Broken);  // the file ends before its coded stream does
+  if (!block.empty()) {
+    bool writeFailed = false;
+    const bool go = decoder_.Feed(block, [&](std::string_view plain) {
+      if (!out_->Write(plain)) {
+        writeFailed = true;
+        return false;
+      }
+      written_ += static_cast<int64_t>(plain.size());
+      return true;
+    });
+    if (!go)
+      return End(writeFailed           ? State::Failed
+                 : decoder_.TooLarge() ? State::TooLarge
+                                       : State::Broken);
+    return State::Running;
   }
-  // Bytes after the end of the stream are not the file's, as on a socket.
+  // The whole file is read: its coded stream must have ended with it, and every gzip member
+  // in it is decoded.
+  if (!decoder_.Ended()) return End(State::Broken);
   if (!out_->Close()) return End(State::Failed);
   std::error_code ec;
   std::filesystem::rename(decoded_.NativePath(), file_.NativePath(), ec);

@@ -4,6 +4,7 @@
 #include "http/Url.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/text/Bytes.h"
+#include "transfer/AnswerCoding.h"
 #include "transfer/RedirectCookies.h"
 
 namespace transfer {
@@ -203,8 +204,8 @@ void HttpExchange::MP_Header401() {
   Restart(run_.url, run_.referer);
 }
 
-bool HttpExchange::AcceptCoding(bool wholeBodyAsked) {
-  answer_.coding = BodyDecoder::Parse(answer_.head.Header("Content-Encoding"));
+bool HttpExchange::AcceptCoding(bool wholeBodyAsked, std::string_view fileName) {
+  answer_.coding = AnswerCoding(answer_.head, fileName);
   if (answer_.coding == BodyDecoder::Coding::Identity) return true;
   // A coded range cannot be decoded on its own, and coded bytes are not the file's.
   if (!wholeBodyAsked || !answer_.coded.Start(answer_.coding)) {

@@ -143,9 +143,10 @@ class HttpExchange : public pf::TCPSocket,
   // a Range from the resume offset, or from byte 0 with HTTP11ZeroResume.
   void DescribeWholeFile(HttpRequest& request, bool resume, double resumeFrom) const;
 
-  // Judges the Content-Encoding of a 200/206 answer: false after failing the socket when the
-  // coding cannot be undone (a range was asked for, or a coding we do not know).
-  bool AcceptCoding(bool wholeBodyAsked);
+  // Judges the Content-Encoding of a 200/206 answer for a file saved as `fileName` (a coding
+  // that is the file's own format is kept, see AnswerCoding): false after failing the socket
+  // when the coding cannot be undone (a range was asked for, or a coding we do not know).
+  bool AcceptCoding(bool wholeBodyAsked, std::string_view fileName = {});
   // Hands the waiting body bytes to TakeBody (through the chunked and content decoders);
   // BodyEnded follows once the framing says the body is complete.
   void ReadBody();

@@ -103,7 +103,13 @@ bool InfoDownloadSocket::TakeRedirect(const std::string& target) {
 void InfoDownloadSocket::OnAnswer(int status) {
   // A coded page is decoded when the whole of it was asked for; a coded range says nothing
   // about the file's bytes.
-  if (!AcceptCoding(!ResumeCheck || ResumeFileSize <= 0)) return;
+  // The name the file will have tells a file sent in its own coding.
+  std::string name = FileName;
+  if (const auto cd = Head().Header("Content-Disposition"); cd && SaveFileName.empty()) {
+    std::string given = transfer::NameFromContentDisposition(*cd);
+    if (!given.empty()) name = std::move(given);
+  }
+  if (!AcceptCoding(!ResumeCheck || ResumeFileSize <= 0, name)) return;
   HeaderSoce = Head().Text() + std::string(Peek());
   const Token t = Take();
   MP_Header200(Head().Http11() ? 1 : 0, status);

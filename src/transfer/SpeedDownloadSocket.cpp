@@ -153,8 +153,9 @@ void SpeedDownloadSocket::Describe(transfer::HttpRequest& r) {
 }
 
 void SpeedDownloadSocket::OnAnswer(int status) {
-  // A range of a coded body is not the file's bytes, and cannot be decoded on its own.
-  if (!AcceptCoding(false)) return;
+  // A range of a coded body is not the file's bytes, and cannot be decoded on its own; a file
+  // sent in its own coding is its bytes.
+  if (!AcceptCoding(false, !SaveFileName.empty() ? SaveFileName : TrueFileName)) return;
   if (status == 206) return MP_Header206();
   MP_Header200();
 }

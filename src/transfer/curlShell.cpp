@@ -10,6 +10,7 @@
 #include "http/Url.h"
 #include "platform/net/SocketError.h"
 #include "platform/text/Bytes.h"
+#include "transfer/AnswerCoding.h"
 #include "transfer/CurlAnswer.h"
 #include "transfer/CurlDirectoryCreateThread.h"
 #include "transfer/FileDecoding.h"
@@ -87,11 +88,13 @@ curlShell::curlShell() {
 }
 
 curlShell::~curlShell() {
+  DropCodedPartial();
   DropUncheckedResume();
   if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
 }
 
 void curlShell::MP_Initialize() {
+  DropCodedPartial();
   DropUncheckedResume();
   Close();
   DropEmptyFile();
@@ -580,9 +583,12 @@ curlShell::RangeAnswer curlShell::JudgeAnswer(
   const int status = head->Status();
   if (status != 200 && status != 206) return RangeAnswer::Pending;  // a redirect, or a failure
   // A coded body is decoded only when it is the whole file, in a coding we know, as the
-  // sockets decode it.
-  const auto coding = transfer::BodyDecoder::Parse(head->Header("Content-Encoding"));
+  // sockets decode it; a resume answered in a coding starts again from byte 0.
+  const auto coding = Coding(*head);
   const bool whole = !BunkatuCheck && (status == 200 || from_ < 0);
+  if (coding != transfer::BodyDecoder::Coding::Identity && !BunkatuCheck && from_ > 0 &&
+      status == 206)
+    return RangeAnswer::CodedRest;
   if (coding == transfer::BodyDecoder::Coding::Unknown ||
       (coding != transfer::BodyDecoder::Coding::Identity && !whole))
     return RangeAnswer::Coded;
@@ -593,6 +599,11 @@ curlShell::RangeAnswer curlShell::JudgeAnswer(
   // A total of 0 is one the probe did not learn.
   const double total = TotalFileSize > 0 ? TotalFileSize : -1;
   return head->RangeFits(from_, total, toEnd) ? RangeAnswer::Fits : RangeAnswer::WrongRange;
+}
+
+transfer::BodyDecoder::Coding curlShell::Coding(const transfer::ResponseHead& head) const {
+  // A segment's file is a part of the whole file's.
+  return transfer::AnswerCoding(head, BunkatuCheck ? SaveFileName : FileName);
 }
 
 void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
@@ -609,6 +620,10 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
         return RefuseAnswer(206);
       case RangeAnswer::Coded:
         return RefuseAnswer(0);
+      case RangeAnswer::CodedRest:
+        mycURLTimer.reset();
+        Close();
+        return RunDownload(false);
       case RangeAnswer::Whole:
         // A fresh first segment keeps the front of the whole file, and a fresh download is
         // the whole file; a resume's curl ends by itself and is started again without it. Any
@@ -648,6 +663,22 @@ void curlShell::DropUncheckedResume() {
   Poll();
   Close();
   if (JudgeAnswer() != RangeAnswer::Fits) RestorePartial();
+}
+
+// A stop while curl writes a coded answer, or while it is decoded: coded bytes are no partial
+// file to resume.
+void curlShell::DropCodedPartial() {
+  if (BunkatuCheck || !StartOK || DownloadItem.IsNil()) return;
+  if (!decoding_) {
+    if (!IsRunning() || !dumpedHeads_) return;
+    Poll();
+    const auto head = LastAnswer();
+    if (!head || head->Status() != 200 || Coding(*head) == transfer::BodyDecoder::Coding::Identity)
+      return;
+    Close();
+  }
+  decoding_.reset();
+  (void)DropWrongBody();
 }
 
 // A file this run made for curl that never got a byte is no partial file to keep.
@@ -698,6 +729,7 @@ void curlShell::DownloadEnd(const std::string& output) {
   const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer(head) : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
   if (answer == RangeAnswer::Coded) return RefuseAnswer(0);
+  if (answer == RangeAnswer::CodedRest) return RunDownload(false);
   if (answer == RangeAnswer::Whole && from_ > 0) {
     // The range was ignored. curl refuses to append a whole file to a partial one (its exit
     // 33): the file is fetched again from its start, as the sockets rewrite it from byte 0.
@@ -729,16 +761,20 @@ void curlShell::DownloadEnd(const std::string& output) {
                       status);
     }
   }
-  // The answer is the file's: once its body has begun (or it ended well) it replaces an old
-  // file; a failure before its first byte leaves the old file as it was.
-  if (output_->Waiting() && (OutputLength() > 0 || ExitCode() == 0) && !CommitOutput()) return;
-  if (const auto code = transfer::CurlExitCode(ExitCode()))
+  const auto coding = head ? Coding(*head) : transfer::BodyDecoder::Coding::Identity;
+  const bool coded = coding != transfer::BodyDecoder::Coding::Identity;
+  if (const auto code = transfer::CurlExitCode(ExitCode())) {
+    // Coded bytes are no partial to resume: a cut coded answer starts again from byte 0.
+    if (coded && !DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+    // A plain answer that has begun replaces an old file; one that failed before its first
+    // byte leaves the old file as it was.
+    if (!coded && output_->Waiting() && OutputLength() > 0 && !CommitOutput()) return;
     return MP_Error(ToInt(*code), 0, ExitReason(output));
+  }
+  if (output_->Waiting() && !CommitOutput()) return;
   // The name must still hold the file curl wrote: a link or another file put there since is
   // never taken for it.
   if (!output_->AtName()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-  const auto coding = head ? transfer::BodyDecoder::Parse(head->Header("Content-Encoding"))
-                           : transfer::BodyDecoder::Coding::Identity;
   double length = static_cast<double>(OutputLength());
   // A file shorter than announced (a segment of another length than its range) is broken.
   // A coded file is whole when its coded stream is.

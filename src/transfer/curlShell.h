@@ -149,8 +149,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   class CheckAnswer;
   // What the answer to a download that asked for a range says so far.
   // Coded: a coded body that cannot be decoded into the file (a part, a segment, a coding we
-  // do not know).
-  enum class RangeAnswer { Pending, Fits, WrongRange, Whole, Coded };
+  // do not know). CodedRest: a resume answered in a coding, no rest of the partial's bytes.
+  enum class RangeAnswer { Pending, Fits, WrongRange, Whole, Coded, CodedRest };
 
   void ProbeAnswer(const std::string& output);
   // The probe again as a GET, for a server that refuses HEAD; stopped once its head is in.
@@ -166,9 +166,12 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void RunDownload(bool resume);
   RangeAnswer JudgeAnswer() const;
   RangeAnswer JudgeAnswer(const std::optional<transfer::ResponseHead>& head) const;
+  // The coding to undo for the file this shell saves (none for a file in its own coding).
+  transfer::BodyDecoder::Coding Coding(const transfer::ResponseHead& head) const;
   void RefuseAnswer(int status);
   bool RestorePartial();
   void DropUncheckedResume();
+  void DropCodedPartial();
   void DropEmptyFile();
   // Marks DownloadItem as this URL's and raises FileOpened for it: false when the handler
   // reset the shell.

@@ -69,4 +69,67 @@ TEST(BodyDecoder, BoundsWhatAStreamMayDecodeTo) {
   }
 }
 
+// A gzip body of several members (RFC 1952: joined files, bgzip) is every member decoded,
+// whatever the reads are; what follows the last member must be a member too, and a body cut
+// inside a later member is not whole.
+TEST(BodyDecoder, DecodesEveryGzipMember) {
+  const std::string a = "first " + std::string(5000, 'a'), b = "second " + std::string(7000, 'b');
+  const std::string two = test::Deflated(a) + test::Deflated(b);
+  const struct {
+    const char* what;
+    std::string body;
+    bool ok;
+    bool ended;
+    std::string plain;
+  } cases[] = {
+      {"two members", two, true, true, a + b},
+      {"three members", two + test::Deflated(a), true, true, a + b + a},
+      {"an empty member between", test::Deflated(a) + test::Deflated("") + test::Deflated(b), true,
+       true, a + b},
+      {"cut inside the second", two.substr(0, two.size() - 9), true, false, ""},
+      {"bytes that are no member", test::Deflated(a) + "junk", false, true, ""},
+      {"a zlib stream after a member", test::Deflated(a) + test::Deflated(b, 15), false, true, ""},
+      {"bytes after a zlib stream", test::Deflated(a, 15) + test::Deflated(b), false, true, ""},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t read : {std::size_t{1}, std::size_t{7}, c.body.size()}) {
+      SCOPED_TRACE(std::string(c.what) + ", reads of " + std::to_string(read));
+      BodyDecoder d;
+      ASSERT_TRUE(d.Start(BodyDecoder::Coding::Gzip));
+      std::string out;
+      bool go = true;
+      for (std::size_t at = 0; go && at < c.body.size(); at += read)
+        go = d.Feed(std::string_view(c.body).substr(at, read), [&](std::string_view s) {
+          out.append(s);
+          return true;
+        });
+      EXPECT_EQ(go, c.ok);
+      EXPECT_EQ(d.Failed(), !c.ok);
+      if (c.ok) {
+        EXPECT_EQ(d.Ended(), c.ended);
+      }
+      if (c.ok && c.ended) {
+        EXPECT_EQ(out, c.plain);
+      }
+    }
+  }
+}
+
+// The bound counts the members together: many small members that each pack tight stop too.
+TEST(BodyDecoder, BoundsTheMembersTogether) {
+  const std::string member = test::Deflated(std::string(1u << 20, '\0'));
+  BodyDecoder d;
+  ASSERT_TRUE(d.Start(BodyDecoder::Coding::Gzip));
+  std::size_t out = 0;
+  bool go = true;
+  for (int k = 0; go && k < 32; ++k)
+    go = d.Feed(member, [&](std::string_view s) {
+      out += s.size();
+      return true;
+    });
+  EXPECT_FALSE(go);
+  EXPECT_TRUE(d.TooLarge());
+  EXPECT_LE(out, BodyDecoder::kFreeOutput + 64 * 1024);
+}
+
 }  // namespace
