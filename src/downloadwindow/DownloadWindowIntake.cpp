@@ -97,6 +97,9 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   } reading(p_BatchDepth);
   // What the batch cannot queue is told in one box once it is read.
   myglobal::IntakeRefusals refusals;
+  // Whether the batch queued anything, now or by a page fetch that brings it later.
+  const double labelsBefore = LabelCount;
+  bool fetching = false;
   // Lines end as the program that handed the text over ends them: LF, CR LF or CR.
   for (const std::string& raw : URLBatch::Lines(text)) {
     // Background mode closes the window at its first URL; the rest of the batch has no
@@ -109,7 +112,10 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
     if (translate) {
       if (line.empty()) continue;
       const std::optional<std::string> input = TranslationInput(line);
-      const std::string result = input ? MP_URLhenkan(*input, fileNames, batchReferer) : line;
+      bool fetched = false;
+      const std::string result =
+          input ? MP_URLhenkan(*input, fileNames, batchReferer, &fetched) : line;
+      fetching = fetching || fetched;
       const std::vector<std::string_view> urls = Lines(result, "\r");
       if (urls.size() < 2) {
         MP_AddDownloadItem(result, batchReferer, fileNames, "", "");
@@ -148,7 +154,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   }
   // The count is shown once for the batch, not once an item.
   if (ListBox1.Exists()) MP_TotalCountInfo(true);
-  if (pref.AutoDL == 1 && ListBox1.Exists()) {
+  // A batch that queued nothing starts nothing.
+  if (pref.AutoDL == 1 && ListBox1.Exists() && (LabelCount != labelsBefore || fetching)) {
     AutoDownloadTimer->SetPeriod(5000);
     AutoDownloadTimer->SetMode(pf::Timer::kSingle);
   }

@@ -123,6 +123,7 @@ class DownloadSocket : public transfer::HttpExchange,
     bool truncatePending = false;  // an old file is replaced only once new data is there
     bool closedDuringTask = false;
     std::string source;  // the item's URL, or the one the run was started with
+    int fileError = 0;   // errno of a failed folder or file step, where it is known
   };
 
   bool MP_FileSave(std::string_view data);
