@@ -478,18 +478,30 @@ TEST_F(QueueRoad, NothingQueuedStartsNothingAndSaysNothing) {
   EXPECT_EQ(window_->AutoDownloadTimer->Mode(), pf::Timer::kSingle);
 }
 
-// A download folder that is there but cannot be written says so, not that it is unknown.
+// A download folder that is there but cannot be written says so, not that it is unknown: a
+// small file and one large enough to split, through the sockets and through curl.
 TEST_F(QueueRoad, AFolderThatCannotBeWrittenSaysSo) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes through mode bits";
-  test::ScriptedHttpServer server;
-  server.SetFallback(test::Script::Answer(Ok("x")));
-  ASSERT_EQ(chmod(Folder().c_str(), 0555), 0);
-  const bool ran = Run({server.Url("/a.txt")});
-  chmod(Folder().c_str(), 0700);
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(Status(), "ダウンロードフォルダ書込不可");
-  EXPECT_EQ(Results(), (std::vector<std::string>{"Error ダウンロードフォルダ書込不可"}));
-  EXPECT_FALSE(Exists("a.txt"));
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/small.bin", 1000, 3));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", 700001, 4));
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    window_->CheckBox2->SetValue(curl);
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    ASSERT_EQ(chmod(Folder().c_str(), 0555), 0);
+    const bool ran = Run({nginx.Url("/small.bin"), nginx.Url("/big.bin")});
+    chmod(Folder().c_str(), 0700);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(Status(), "ダウンロードフォルダ書込不可");
+    EXPECT_EQ(Results(), (std::vector<std::string>{"Error ダウンロードフォルダ書込不可",
+                                                   "Error ダウンロードフォルダ書込不可"}))
+        << myglobal::g_ErrorLog;
+    EXPECT_TRUE(QDir(QString::fromStdString(Folder())).isEmpty());
+  }
 }
 
 // Names from the server and ".." in URLs stay inside the download folder.
