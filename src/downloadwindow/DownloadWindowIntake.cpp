@@ -97,8 +97,7 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   } reading(p_BatchDepth);
   // What the batch cannot queue is told in one box once it is read.
   myglobal::IntakeRefusals refusals;
-  // Whether the batch queued anything, now or by a page fetch that brings it later.
-  const double labelsBefore = LabelCount;
+  // A page fetch started here may bring its items later.
   bool fetching = false;
   // Lines end as the program that handed the text over ends them: LF, CR LF or CR.
   for (const std::string& raw : URLBatch::Lines(text)) {
@@ -154,8 +153,10 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   }
   // The count is shown once for the batch, not once an item.
   if (ListBox1.Exists()) MP_TotalCountInfo(true);
-  // A batch that queued nothing starts nothing.
-  if (pref.AutoDL == 1 && ListBox1.Exists() && (LabelCount != labelsBefore || fetching)) {
+  // Armed only with something to start: a window that the batch left with nothing queued is
+  // not started to fail. One whose restored queue waits is, as it always was.
+  if (pref.AutoDL == 1 && ListBox1.Exists() &&
+      (ListBox1->ListCount() > 0 || !EditField1->Text().empty() || fetching)) {
     AutoDownloadTimer->SetPeriod(5000);
     AutoDownloadTimer->SetMode(pf::Timer::kSingle);
   }

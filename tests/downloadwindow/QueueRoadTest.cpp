@@ -473,8 +473,12 @@ TEST_F(QueueRoad, NothingQueuedStartsNothingAndSaysNothing) {
   EXPECT_EQ(Status(), "接続できません");
   EXPECT_EQ(window_->PushButton1->Caption(), caption);
   EXPECT_FALSE(window_->p_DownloadStartCheck);
-  // One URL arms it.
+  // One URL arms it; so does a batch of nothing while a queue waits (a restart's command line
+  // starts the reopened window's queue so).
   window_->MP_ReadDownloadList("http://127.0.0.1:9/a.bin", "", false);
+  EXPECT_EQ(window_->AutoDownloadTimer->Mode(), pf::Timer::kSingle);
+  window_->AutoDownloadTimer->SetMode(pf::Timer::kOff);
+  window_->MP_ReadDownloadList("none", "", false);
   EXPECT_EQ(window_->AutoDownloadTimer->Mode(), pf::Timer::kSingle);
 }
 
