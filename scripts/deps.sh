@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quorvin needs to build, run and test; a no-op when all are present.
+# Their services are not started (see below); QUORVIN_POLICY_RC_D names another policy-rc.d path
+# (for the script's own test).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -22,6 +24,36 @@ sudo=()
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 echo "Installing: ${missing[*]}"
 "${apt[@]}" update -qq
+
+# No service of these packages is started by their installation: the tests run their own nginx
+# on ports of their own, and the stock one would serve port 80 to everyone (or fail to start,
+# and so fail the install, where port 80 is taken). A policy-rc.d that refuses every start
+# stands for the install alone; one that was there before is put back after it.
+policy="${QUORVIN_POLICY_RC_D:-/usr/sbin/policy-rc.d}"
+saved="$policy.quorvin-saved"
+mark="# quorvin scripts/deps.sh: no service starts while packages are installed"
+put_back_policy() {
+  if [ -e "$saved" ] || [ -L "$saved" ]; then
+    "${sudo[@]}" mv -f "$saved" "$policy"
+  else
+    "${sudo[@]}" rm -f "$policy"
+  fi
+}
+# Ours, left by a run that was cut off: the one before it comes back first.
+if [ -f "$policy" ] && grep -qxF "$mark" "$policy" 2>/dev/null; then put_back_policy; fi
+if [ -e "$policy" ] || [ -L "$policy" ]; then "${sudo[@]}" mv -f "$policy" "$saved"; fi
+trap put_back_policy EXIT
+printf '#!/bin/sh\n%s\nexit 101\n' "$mark" | "${sudo[@]}" tee "$policy" >/dev/null
+"${sudo[@]}" chmod 755 "$policy"
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-# The stock nginx service is not wanted; tests start their own instance on a free port.
-if command -v systemctl >/dev/null 2>&1; then "${sudo[@]}" systemctl disable --now nginx >/dev/null 2>&1 || true; fi
+put_back_policy
+trap - EXIT
+
+# Nor is the nginx installed here started at the next boot.
+if [[ " ${missing[*]} " == *" nginx-light "* ]]; then
+  if command -v systemctl >/dev/null 2>&1; then
+    "${sudo[@]}" systemctl disable nginx >/dev/null 2>&1 || true
+  elif command -v update-rc.d >/dev/null 2>&1; then
+    "${sudo[@]}" update-rc.d nginx disable >/dev/null 2>&1 || true
+  fi
+fi

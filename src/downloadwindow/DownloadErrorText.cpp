@@ -11,9 +11,10 @@ std::string DownloadErrorText(int code, const std::string& reason) {
     case 2:
       return "URL異常";
     case 3:
-      return "ダウンロードフォルダ不明";
+      // A known cause (the folder cannot be written, the disk is full) says more.
+      return reason.empty() ? "ダウンロードフォルダ不明" : reason;
     case 4:
-      return "ダウンロードファイル不明";
+      return reason.empty() ? "ダウンロードファイル不明" : reason;
     case 6:
       return "同一ファイル存在";
     case 10:

@@ -686,9 +686,11 @@ class DownloadWindow : public DownloadWindowBase,
   std::string p_ResumePartialName;
   // per-download; the file the single transfer made or opened, as it reported it
   pf::FolderItem p_SingleTarget;
-  double p_RetryReached = 0;      // the most bytes any earlier try of the current item left
-  bool p_LastItemFailed = false;  // the item just ended failed
-  int32_t p_BatchDepth = 0;       // URL batches being read
+  double p_RetryReached = 0;       // the most bytes any earlier try of the current item left
+  bool p_LastItemFailed = false;   // the item just ended failed
+  bool p_LastItemSkipped = false;  // the item just ended was skipped: its file exists
+  int32_t p_SkippedCount = 0;      // items of this run skipped for that
+  int32_t p_BatchDepth = 0;        // URL batches being read
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
   std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
   std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure

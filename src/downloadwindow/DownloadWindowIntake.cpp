@@ -101,6 +101,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   myglobal::IntakeRefusals refusals;
   // A batch that would take every queue together past the bound is refused whole.
   if (!QueueBound::Admit(text, !translate, kIntakeName)) return;
+  // A page fetch started here may bring its items later.
+  bool fetching = false;
   // Lines end as the program that handed the text over ends them: LF, CR LF or CR.
   for (const std::string& raw : URLBatch::Lines(text)) {
     // Background mode closes the window at its first URL; the rest of the batch has no
@@ -113,7 +115,10 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
     if (translate) {
       if (line.empty()) continue;
       const std::optional<std::string> input = TranslationInput(line);
-      const std::string result = input ? MP_URLhenkan(*input, fileNames, batchReferer) : line;
+      bool fetched = false;
+      const std::string result =
+          input ? MP_URLhenkan(*input, fileNames, batchReferer, &fetched) : line;
+      fetching = fetching || fetched;
       const std::vector<std::string_view> urls = Lines(result, "\r");
       if (urls.size() < 2) {
         MP_AddDownloadItem(result, batchReferer, fileNames, "", "");
@@ -152,7 +157,10 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
   }
   // The count is shown once for the batch, not once an item.
   if (ListBox1.Exists()) MP_TotalCountInfo(true);
-  if (pref.AutoDL == 1 && ListBox1.Exists()) {
+  // Armed only with something to start: a window that the batch left with nothing queued is
+  // not started to fail. One whose restored queue waits is, as it always was.
+  if (pref.AutoDL == 1 && ListBox1.Exists() &&
+      (ListBox1->ListCount() > 0 || !EditField1->Text().empty() || fetching)) {
     AutoDownloadTimer->SetPeriod(5000);
     AutoDownloadTimer->SetMode(pf::Timer::kSingle);
   }

@@ -83,6 +83,11 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   switch (ownPartial ? -1 : policy) {
     case 1:
       if (taken) {
+        // Dropped without a log line; the status and the count tell the user.
+        StaticText4->SetText(
+            DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), ""));
+        p_LastItemSkipped = true;
+        ++p_SkippedCount;
         MP_SegmentJointAllComplete();
         return;
       }

@@ -38,6 +38,7 @@ void DownloadWindow::MP_StartPush() {
     MP_Stop();
     return;
   }
+  p_SkippedCount = 0;
   MP_ListSave();
   MP_DownloadSelect(true);
 }
@@ -101,8 +102,8 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
     p_RetryReached = 0;
     if (ListBox1->ListCount() == 0) {
       p_itijiBunkatsuDLStop = false;
-      // A failed last item keeps its error text in view.
-      if (!p_LastItemFailed) StaticText4->SetText("ダウンロード完了");
+      // A failed or skipped last item keeps its text in view.
+      if (!p_LastItemFailed && !p_LastItemSkipped) StaticText4->SetText("ダウンロード完了");
       EditField1->SetText("");
       ItemStore::RemoveRecord(*p_ListInfo, p_StageIndex);
       EndSound();
@@ -116,13 +117,10 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
     }
     StaticText4->SetText("ダウンロード中");
   }
-  if (!MP_URLhokan()) {
-    StaticText4->SetText("ダウンロードエラー");
-    EndSound();
-    if (myglobal::Pref.CompleteFolderOpen == 1) MP_DLfolderOpen();
-    return;
-  }
+  // Nothing to start (an empty field and an empty queue): nothing failed, and nothing is told.
+  if (!MP_URLhokan()) return;
   p_LastItemFailed = false;
+  p_LastItemSkipped = false;
   StaticText1->SetText("");
   p_DownloadStartCheck = true;
   MP_TotalCountInfo(false);

@@ -46,7 +46,11 @@ void DownloadWindow::MP_TotalCountInfo(bool recount) {
       StaticText6->SetText(pf::Str(p_TotalItemCount - rows) + "/" + pf::Str(p_TotalItemCount));
     } else {
       p_TotalItemCount = rows + (counts ? 1 : 0);
-      StaticText6->SetText(pf::Str(p_TotalItemCount));
+      // A run that ended with items skipped for their existing files says how many, until
+      // items come for a new one.
+      if (p_TotalItemCount > 0 && PushButton1->Caption() != "中止") p_SkippedCount = 0;
+      StaticText6->SetText(p_SkippedCount > 0 ? pf::Str(p_SkippedCount) + "件スキップ"
+                                              : pf::Str(p_TotalItemCount));
     }
   } catch (const pf::NilObjectException&) {
     pf::MsgBox("NilObjectException");

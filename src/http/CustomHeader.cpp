@@ -91,7 +91,7 @@ void MG_CustomHeaderRead(std::vector<std::string>& list) {
   pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   if (folder) {
     pf::FolderItem file = folder.Child(kCustomHeaderFileName);
-    if (!file.Exists()) pf::BinaryStream::Create(file);
+    if (!file.Exists()) pf::BinaryStream::Create(file, /*ownerOnly=*/true);
     if (auto stream = pf::BinaryStream::Open(file)) bytes = stream->ReadAll();
   }
   list = MG_CustomHeaderParse(bytes);

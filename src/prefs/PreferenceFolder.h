@@ -17,7 +17,8 @@ class PreferenceFolder {
 
   // Find(), created when missing. The folder holds passwords in the clear, so a new folder
   // is owner-only and an existing one loses its group and other access bits (its owner
-  // bits stay, so a locked folder stays locked). Nil when it cannot be made.
+  // bits stay, so a locked folder stays locked), and so do the regular files in it, the
+  // first time a process looks. Nil when it cannot be made.
   static pf::FolderItem Ensure();
 
   // Whether `folder` is locked: by default, it exists and we cannot change it.

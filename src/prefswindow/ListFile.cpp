@@ -22,10 +22,10 @@ std::vector<std::string> Read(std::string_view name) {
   return lines;
 }
 
-bool Write(std::string_view name, const std::vector<std::string>& entries, bool ownerOnly) {
+bool Write(std::string_view name, const std::vector<std::string>& entries) {
   pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   if (folder.IsNil()) return false;
-  pf::SaveFile out(folder.Child(std::string(name)), ownerOnly);
+  pf::SaveFile out(folder.Child(std::string(name)), /*ownerOnly=*/true);
   if (!out.Open()) return false;
   out.SetDelimiter(std::string(prefs::kLineEnd));
   for (const std::string& entry : entries) out.WriteLine(prefs::OneLine(entry));

@@ -173,6 +173,8 @@ std::string CurlExitReason(int exitCode, int tlsCause) {
     case 33:
     case 36:
       return "途中から再開できません";
+    case 23:
+      return {};  // a write failure of unknown cause: the file code's own text stands
     case 47:
       return "リダイレクト数制限";
     case 61:

@@ -39,7 +39,8 @@ int CurlTlsCause(int exitCode, std::string_view output);
 
 // Why a curl command failed, from its exit status, in the words the sockets use ("接続できません",
 // "ホストが見つかりません", "SSL接続エラー (証明書の期限切れ)" ...) and words of their own for
-// what only curl meets (an FTP login refused, a file missing on an FTP server); empty for exit 0.
+// what only curl meets (an FTP login refused, a file missing on an FTP server); empty for exit 0
+// and for a write failure (23), whose cause curl does not tell.
 std::string CurlExitReason(int exitCode, int tlsCause = 0);
 
 }  // namespace transfer

@@ -1,5 +1,6 @@
 #include "transfer/DownloadErrorCode.h"
 
+#include <cerrno>
 #include <iterator>
 
 #include "http/StatusText.h"
@@ -92,6 +93,15 @@ std::string SocketFailureText(int socketError, int tlsCause) {
     default:
       return {};
   }
+}
+
+std::string FileFailureText(DownloadErrorCode code, int fileError) {
+  if (code != DownloadErrorCode::NoFolder && code != DownloadErrorCode::NoFile) return {};
+  if (fileError == ENOSPC || fileError == EDQUOT) return "ディスク容量不足";
+  if (code == DownloadErrorCode::NoFolder &&
+      (fileError == EACCES || fileError == EPERM || fileError == EROFS))
+    return "ダウンロードフォルダ書込不可";
+  return {};
 }
 
 std::string DecodedTooLargeText() {

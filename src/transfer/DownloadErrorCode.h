@@ -51,6 +51,11 @@ std::string FailureReason(DownloadErrorCode code, int status, int socketError, i
 // A TLS failure names its cause after the text: "SSL接続エラー (証明書の期限切れ)".
 std::string SocketFailureText(int socketError, int tlsCause = 0);
 
+// The reason of a folder or file failure (3 or 4) whose cause, an errno value, is known: a folder
+// that cannot be written "ダウンロードフォルダ書込不可", a full disk or quota "ディスク容量不足";
+// empty otherwise, where the code's own text stands.
+std::string FileFailureText(DownloadErrorCode code, int fileError);
+
 // The reason of an answer whose decoded body outgrew what its coded bytes can honestly hold.
 std::string DecodedTooLargeText();
 

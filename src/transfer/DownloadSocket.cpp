@@ -1,5 +1,7 @@
 #include "transfer/DownloadSocket.h"
 
+#include <cerrno>
+
 #include "http/Kakuchoshi.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
@@ -54,8 +56,11 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
   // A resume asks again for the file already chosen.
   if (!ResumeCheck) FileName = transfer::RequestedName(SaveFilename, Target().url.path);
   if (FileName.empty()) return FailLater(Code::NoFile);
-  if (folder.IsNil() || !folder.Directory() || !folder.IsWriteable())
+  if (folder.IsNil() || !folder.Directory()) return FailLater(Code::NoFolder);
+  if (!folder.IsWriteable()) {
+    x_.fileError = EACCES;
     return FailLater(Code::NoFolder);
+  }
   Open();
 }
 
@@ -183,7 +188,10 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
       if (ResumeFileSize > 0) {
         int error = 0;
         x_.stream = pf::BinaryStream::Open(DownloadItem, true, &error);
-        if (!x_.stream) return MP_Error(Code::NoFile, 0);
+        if (!x_.stream) {
+          x_.fileError = error;
+          return MP_Error(Code::NoFile, 0);
+        }
         x_.stream->SetPosition(static_cast<int64_t>(ResumeFileSize));
         if (!FileOpened()) return;
         x_.saved = static_cast<int64_t>(ResumeFileSize);
@@ -210,7 +218,10 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
       // A name found free is made new: a file that appeared there since is never emptied.
       x_.stream = fresh ? pf::BinaryStream::CreateNew(DownloadItem, false, &error)
                         : pf::BinaryStream::Create(DownloadItem, false, &error);
-      if (!x_.stream) return MP_Error(Code::NoFile, 0);
+      if (!x_.stream) {
+        x_.fileError = error;
+        return MP_Error(Code::NoFile, 0);
+      }
       if (!FileOpened()) return;
     }
     DownloadCheck = true;
@@ -422,7 +433,13 @@ void DownloadSocket::DecodedTooLarge() {
 }
 
 void DownloadSocket::MP_Error(Code code, int status) {
-  Fail(code, transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause()));
+  std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
+  // Where the file or the folder failed for a known cause, the cause is told.
+  if (reason.empty())
+    reason = transfer::FileFailureText(code, x_.fileError != 0 ? x_.fileError
+                                             : x_.stream       ? x_.stream->LastErrorCode()
+                                                               : 0);
+  Fail(code, reason);
 }
 
 void DownloadSocket::Fail(Code code, const std::string& reason) {

@@ -1,6 +1,7 @@
 #include "transfer/SpeedDownloadSocket.h"
 
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 
@@ -40,7 +41,12 @@ void SpeedDownloadSocket::MP_Error(Code code, int status) {
   // The password in the URL is for the request only, never for a report.
   const std::string url = http::RemoveUserInfo(x_.url);
   const std::string name = x_.fileName;
-  const std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
+  std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
+  // Where the file or the folder failed for a known cause, the cause is told.
+  if (reason.empty())
+    reason = transfer::FileFailureText(code, x_.fileError != 0 ? x_.fileError
+                                             : x_.stream       ? x_.stream->LastErrorCode()
+                                                               : 0);
   MP_Initialize();
   if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }
@@ -56,8 +62,11 @@ void SpeedDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fol
     return FailLater(Code::NoFile);
   if (!x_.TrueDownloadCheck) {
     DownloadFolder = folder;
-    if (DownloadFolder.IsNil() || !DownloadFolder.Directory() || !DownloadFolder.IsWriteable())
+    if (DownloadFolder.IsNil() || !DownloadFolder.Directory()) return FailLater(Code::NoFolder);
+    if (!DownloadFolder.IsWriteable()) {
+      x_.fileError = EACCES;
       return FailLater(Code::NoFolder);
+    }
   }
   Open();
 }

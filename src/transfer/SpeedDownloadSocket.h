@@ -111,6 +111,7 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
     std::string buffer;
     int64_t requestedFirst = 0;  // first byte asked for on this connection
     int heldEnd = 0;             // how the connection ended while its answer was held; 0 open
+    int fileError = 0;           // errno of a failed folder or file step, where it is known
   };
 
   // The check answer is good: it is held while the folder task runs, then written.

@@ -1,5 +1,6 @@
 #include "transfer/curlShell.h"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -190,8 +191,11 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   DownloadFolder = folder;
   // A folder that is missing, locked or a link is no place to write.
-  if (folder.IsNil() || !folder.Directory() || folder.Locked() || IsLink(folder))
+  if (folder.IsNil() || !folder.Directory() || IsLink(folder))
     return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0);
+  if (folder.Locked())
+    return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0,
+                    transfer::FileFailureText(DownloadErrorCode::NoFolder, EACCES));
   if (HasLineBreak(GetURL)) return MP_Error(ToInt(DownloadErrorCode::BadUrl), 0);
   // Only one of proxy host and port, or a port that is no port: refused as the sockets do.
   if (Proxy.empty() ? ProxyPort != 0 : (ProxyPort <= 0 || ProxyPort > 65535))

@@ -38,6 +38,19 @@ prefa StoredPref() {
   return p;
 }
 
+// Every file of the settings folder is owner-only: names and modes of those that are not.
+std::string FilesNotOwnerOnly(const pf::FolderItem& folder) {
+  std::string wrong;
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder.NativePath())) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    const int mode = static_cast<int>(e.status().permissions());
+    if (mode != 0600) wrong += e.path().filename().string() + " " + std::to_string(mode) + "; ";
+  }
+  return files == 0 ? "no files" : wrong;
+}
+
 TEST_F(AppFixture, FirstRunShowsTheAboutWindowAndArmsTheDialogTimer) {
   App& app = Start();
   EXPECT_TRUE(myglobal::g_OScheck);
@@ -69,6 +82,7 @@ TEST_F(AppFixture, FirstRunShowsTheAboutWindowAndArmsTheDialogTimer) {
   ASSERT_TRUE(myglobal::g_ClipboardTimer);
   EXPECT_EQ(myglobal::g_ClipboardTimer->Mode(), pf::Timer::kOff);
   EXPECT_EQ(myglobal::g_ClipboardTimer->Period(), 1000);
+  EXPECT_EQ(FilesNotOwnerOnly(PrefFolder()), "");
 }
 
 TEST_F(AppFixture, OldSystemAsksToQuitButStartupRunsToItsEnd) {
@@ -372,6 +386,7 @@ TEST_F(AppFixture, QuitRemovesTheRunHistoryClosesWindowsAndWritesSettings) {
   EXPECT_FALSE(myglobal::g_QuorviApiSocket->IsListening());
   EXPECT_TRUE(PrefFolder().Child(prefs::kPrefFileName).Exists());
   EXPECT_EQ(myglobal::Pref.DownloadWindowWidth, 611);
+  EXPECT_EQ(FilesNotOwnerOnly(PrefFolder()), "");
 }
 
 TEST_F(AppFixture, SigtermRunsTheNormalQuit) {

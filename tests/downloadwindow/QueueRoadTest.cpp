@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 
 #include "WindowFixture.h"
 #include "app/LogModule.h"
+#include "app/WindowOpeners.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/SegmentPlan.h"
@@ -424,6 +427,84 @@ TEST_F(QueueRoad, SameNamePolicies) {
       EXPECT_EQ(File(c.numbered), body);
     }
     EXPECT_EQ(Results(), c.results) << c.policy;
+  }
+}
+
+// A file that exists under "同名ファイルはダウンロードしない" is dropped without a log line, yet
+// the user is told: the status names the cause, and the count of a queue that ends so says how
+// many were skipped, until items come for a new run.
+TEST_F(QueueRoad, ASkippedItemIsToldButNotLogged) {
+  test::ScriptedHttpServer server;
+  server.SetFallback(test::Script::Answer(Ok("new")));
+  myglobal::Pref.SameFileName = 1;
+  ASSERT_TRUE(WriteAll(Folder() + "/a.txt", "old"));
+  ASSERT_TRUE(WriteAll(Folder() + "/b.txt", "old"));
+  // Skipped last: its text stays.
+  ASSERT_TRUE(Run({server.Url("/c.txt"), server.Url("/a.txt")}));
+  EXPECT_EQ(Status(), "同一ファイル存在");
+  EXPECT_EQ(window_->StaticText6->Text(), "1件スキップ");
+  EXPECT_EQ(File("a.txt"), "old");
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK"}));
+  EXPECT_EQ(myglobal::g_ErrorLog.find("a.txt"), std::string::npos) << myglobal::g_ErrorLog;
+  // Skipped first, then one fetched: the queue is complete, and the count still tells.
+  ASSERT_TRUE(Run({server.Url("/b.txt"), server.Url("/d.txt")}));
+  EXPECT_EQ(Status(), "ダウンロード完了");
+  EXPECT_EQ(window_->StaticText6->Text(), "1件スキップ");
+  EXPECT_EQ(File("b.txt"), "old");
+  EXPECT_EQ(File("d.txt"), "new");
+  window_->MP_ReadDownloadList(server.Url("/e.txt"), "", false);
+  EXPECT_EQ(window_->StaticText6->Text(), "1");
+}
+
+// Nothing queued is nothing failed: a window opened with automatic download on and nothing to
+// queue, or a batch that queues nothing, arms no start; the button with an empty field and an
+// empty queue leaves the status as it was.
+TEST_F(QueueRoad, NothingQueuedStartsNothingAndSaysNothing) {
+  myglobal::Pref.AutoDL = 1;
+  myglobal::MG_OpenSingleDownloadWindow("", "");
+  pf::Ref<DownloadWindow> opened = myglobal::MG_NewestDownloadWindow().As<DownloadWindow>();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->AutoDownloadTimer->Mode(), pf::Timer::kOff);
+  window_->MP_ReadDownloadList("\r\r  \r", "", false);
+  EXPECT_EQ(window_->AutoDownloadTimer->Mode(), pf::Timer::kOff);
+  window_->StaticText4->SetText("接続できません");
+  const std::string caption = window_->PushButton1->Caption();
+  window_->PushButton1->Push();
+  EXPECT_EQ(Status(), "接続できません");
+  EXPECT_EQ(window_->PushButton1->Caption(), caption);
+  EXPECT_FALSE(window_->p_DownloadStartCheck);
+  // One URL arms it; so does a batch of nothing while a queue waits (a restart's command line
+  // starts the reopened window's queue so).
+  window_->MP_ReadDownloadList("http://127.0.0.1:9/a.bin", "", false);
+  EXPECT_EQ(window_->AutoDownloadTimer->Mode(), pf::Timer::kSingle);
+  window_->AutoDownloadTimer->SetMode(pf::Timer::kOff);
+  window_->MP_ReadDownloadList("none", "", false);
+  EXPECT_EQ(window_->AutoDownloadTimer->Mode(), pf::Timer::kSingle);
+}
+
+// A download folder that is there but cannot be written says so, not that it is unknown: a
+// small file and one large enough to split, through the sockets and through curl.
+TEST_F(QueueRoad, AFolderThatCannotBeWrittenSaysSo) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes through mode bits";
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/small.bin", 1000, 3));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/big.bin", 700001, 4));
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    window_->CheckBox2->SetValue(curl);
+    QFile::remove(
+        QString::fromStdString(LogModule::MP_HistoryFolder(false).NativePath() + "/backuplog.txt"));
+    ASSERT_EQ(chmod(Folder().c_str(), 0555), 0);
+    const bool ran = Run({nginx.Url("/small.bin"), nginx.Url("/big.bin")});
+    chmod(Folder().c_str(), 0700);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(Status(), "ダウンロードフォルダ書込不可");
+    EXPECT_EQ(Results(), (std::vector<std::string>{"Error ダウンロードフォルダ書込不可",
+                                                   "Error ダウンロードフォルダ書込不可"}))
+        << myglobal::g_ErrorLog;
+    EXPECT_TRUE(QDir(QString::fromStdString(Folder())).isEmpty());
   }
 }
 

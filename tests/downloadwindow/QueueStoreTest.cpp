@@ -237,9 +237,11 @@ TEST_F(QueueStore, DeletedRowsTakeTheirRecords) {
   EXPECT_EQ(Field("1", 0), "http://a/0");  // the current item is never touched
 }
 
-TEST_F(QueueStore, StartWithNothingToDoShowsTheError) {
+// Nothing to start is nothing failed: the status stays as it was.
+TEST_F(QueueStore, StartWithNothingToDoLeavesTheStatus) {
+  const std::string before = w_->StaticText4->Text();
   w_->MP_StartPush();
-  EXPECT_EQ(w_->StaticText4->Text(), "ダウンロードエラー");
+  EXPECT_EQ(w_->StaticText4->Text(), before);
   EXPECT_FALSE(w_->p_DownloadStartCheck);
   // The idle caption is the window's start text (set when it opened).
   EXPECT_EQ(w_->PushButton1->Caption(), S_WindowText::DownloadWindow_PushButton());

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/PreSplitCheck.h"
 #include "downloadwindow/ProgressText.h"
 #include "downloadwindow/SchemeRepair.h"
+#include "transfer/DownloadErrorCode.h"
 
 namespace {
 
@@ -47,6 +50,34 @@ TEST(ProgressText, StatusLinesWithAndWithoutSize) {
             "12 KB/s    2 KB / サイズ不明");
   EXPECT_EQ(ProgressText::Percent(524288, 2621440), 20);
   EXPECT_EQ(ProgressText::Percent(5, 0), 0);
+}
+
+// A folder or file failure with a known cause says it; without one the code's text stands.
+TEST(DownloadErrorText, AFolderOrFileFailureNamesItsKnownCause) {
+  using transfer::DownloadErrorCode;
+  const struct {
+    DownloadErrorCode code;
+    int error;
+    std::string text;
+  } cases[] = {
+      {DownloadErrorCode::NoFolder, EACCES, "ダウンロードフォルダ書込不可"},
+      {DownloadErrorCode::NoFolder, EROFS, "ダウンロードフォルダ書込不可"},
+      {DownloadErrorCode::NoFolder, ENOSPC, "ディスク容量不足"},
+      {DownloadErrorCode::NoFile, ENOSPC, "ディスク容量不足"},
+      {DownloadErrorCode::NoFile, EDQUOT, "ディスク容量不足"},
+      {DownloadErrorCode::NoFolder, 0, "ダウンロードフォルダ不明"},
+      {DownloadErrorCode::NoFolder, ENOENT, "ダウンロードフォルダ不明"},
+      // A file that cannot be opened is not the folder's fault; a size limit is no full disk.
+      {DownloadErrorCode::NoFile, EACCES, "ダウンロードファイル不明"},
+      {DownloadErrorCode::NoFile, EFBIG, "ダウンロードファイル不明"},
+      {DownloadErrorCode::TimeOut, ENOSPC, "タイムアウト"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(transfer::ToInt(c.code)) + " " + std::to_string(c.error));
+    EXPECT_EQ(
+        DownloadErrorText(transfer::ToInt(c.code), transfer::FileFailureText(c.code, c.error)),
+        c.text);
+  }
 }
 
 TEST(SchemeRepair, MangledPrefixesBecomeHttp) {

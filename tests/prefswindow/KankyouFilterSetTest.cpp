@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,8 @@ class KankyouFilterSetTest : public KankyouFixture {
 
 TEST_F(KankyouFilterSetTest, ChoosingASetFillsThePageAndRegisterAppendsIt) {
   auto w = Open();
+  // Readable by others before: owner-only once written.
+  ASSERT_EQ(chmod((PrefFolder() + "/FilterPref").c_str(), 0644), 0);
   w->PopupMenu17->SetListIndex(1);
   EXPECT_EQ(w->EditField4->Text(), "B");
   EXPECT_TRUE(w->RadioButton14->Value());
@@ -63,6 +66,7 @@ TEST_F(KankyouFilterSetTest, ChoosingASetFillsThePageAndRegisterAppendsIt) {
   w->PopupMenu21->SetListIndex(2);
   EXPECT_EQ(w->allEditfield12->Text(), "jpg,jpeg,gif,png,pic,pict,bmp,tif,tiff");
   w->PushButton10->Action();
+  EXPECT_EQ(Mode("FilterPref"), 0600);
   EXPECT_EQ(ReadList("FilterPref"), kA + "\r" + kB + "\r" + kC + "\r" +
                                         "新規\x02"
                                         "1\x02jpg,jpeg,gif,png,pic,pict,bmp,tif,tiff\x02"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -241,6 +244,22 @@ TEST_F(KankyouRoundTripTest, OkWithoutEditsChangesNothingAndRewritesTheListsClea
   EXPECT_EQ(reread.UserAgent, "Quorvin/テスト");
   EXPECT_EQ(reread.QuickURLFilterNo, 2);
   EXPECT_EQ(reread.ClipboardFilterIndex, -1);
+}
+
+// Every file of the settings folder is owner-only: what an older version left readable is set
+// so at the first look, and each list is written so when it is saved, whatever it was before.
+TEST_F(KankyouRoundTripTest, EverySettingsFileIsOwnerOnly) {
+  const std::vector<std::string> lists = {"DownloadFolderList", "ProxyList", "RefererList"};
+  for (const char* name :
+       {"DownloadFolderList", "ProxyList", "RefererList", "FilterPref", "CustomHeader"})
+    EXPECT_EQ(Mode(name), 0600) << name;
+  for (const std::string& name : lists)
+    ASSERT_EQ(chmod((PrefFolder() + "/" + name).c_str(), 0644), 0) << name;
+  auto w = Open();
+  w->PushButton1->Action();
+  const QStringList files = QDir(QString::fromStdString(PrefFolder())).entryList(QDir::Files);
+  EXPECT_GE(files.size(), 7) << files.join(" ").toStdString();
+  for (const QString& name : files) EXPECT_EQ(Mode(name.toStdString()), 0600) << name.toStdString();
 }
 
 TEST_F(KankyouRoundTripTest, EditsAreStoredByTheirRules) {

@@ -271,6 +271,7 @@ TEST(CurlAnswer, ExitReasonsNameTheCause) {
       {78, "", "ファイルが見つかりません"},
       {56, "", "接続が切れました"},
       {99, "", "curl エラー 99"},
+      {23, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.exit) + " " + c.output);

@@ -8,33 +8,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace pf {
-namespace {
 
-// One end of a connection, the address as the kernel's diagnosis wants it.
-struct End {
-  int family = 0;
-  uint32_t address[4] = {};
-  uint16_t portNet = 0;  // network order
-  int Port() const { return ntohs(portNet); }
-};
-
-bool ToEnd(const sockaddr_storage& s, End& e) {
+std::optional<TcpEnd> TcpEnd::From(const sockaddr_storage& s) {
+  TcpEnd e;
   if (s.ss_family == AF_INET) {
     const auto& a = reinterpret_cast<const sockaddr_in&>(s);
     e.family = AF_INET;
     e.address[0] = a.sin_addr.s_addr;
-    e.portNet = a.sin_port;
-    return true;
+    e.port = ntohs(a.sin_port);
+    return e;
   }
   if (s.ss_family == AF_INET6) {
     const auto& a = reinterpret_cast<const sockaddr_in6&>(s);
-    e.portNet = a.sin6_port;
+    e.port = ntohs(a.sin6_port);
     if (IN6_IS_ADDR_V4MAPPED(&a.sin6_addr)) {
       e.family = AF_INET;
       std::memcpy(&e.address[0], a.sin6_addr.s6_addr + 12, 4);
@@ -42,10 +35,14 @@ bool ToEnd(const sockaddr_storage& s, End& e) {
       e.family = AF_INET6;
       std::memcpy(e.address, a.sin6_addr.s6_addr, 16);
     }
-    return true;
+    return e;
   }
-  return false;
+  return std::nullopt;
 }
+
+namespace {
+
+using End = TcpEnd;
 
 bool IsLoopback(const End& e) {
   if (e.family == AF_INET) return (ntohl(e.address[0]) >> 24) == 127;
@@ -81,10 +78,15 @@ PeerOwner Classify(uid_t uid, unsigned long inode) {
   return PeerOwner::Of(uid);
 }
 
-// Exact lookup of the peer's socket: its own end is `peer`, its remote end `local`.
-PeerOwner AskSockDiag(const End& peer, const End& local) {
-  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-  if (fd < 0) return {};
+// What sock_diag said of one socket.
+struct DiagAnswer {
+  enum class Kind { Found, NoSuchSocket, Unknown };
+  Kind kind = Kind::Unknown;
+  PeerOwner owner;  // with Found
+};
+
+// The exact lookup of the socket whose own end is `self` and whose remote end is `remote`.
+std::string DiagRequest(const End& self, const End& remote) {
   struct Request {
     nlmsghdr header;
     inet_diag_req_v2 body;
@@ -92,52 +94,92 @@ PeerOwner AskSockDiag(const End& peer, const End& local) {
   request.header.nlmsg_len = sizeof request;
   request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
   request.header.nlmsg_flags = NLM_F_REQUEST;
-  request.body.sdiag_family = static_cast<uint8_t>(peer.family);
+  request.body.sdiag_family = static_cast<uint8_t>(self.family);
   request.body.sdiag_protocol = IPPROTO_TCP;
   request.body.idiag_states = ~0u;
-  request.body.id.idiag_sport = peer.portNet;
-  request.body.id.idiag_dport = local.portNet;
-  std::memcpy(request.body.id.idiag_src, peer.address, sizeof peer.address);
-  std::memcpy(request.body.id.idiag_dst, local.address, sizeof local.address);
+  request.body.id.idiag_sport = htons(self.port);
+  request.body.id.idiag_dport = htons(remote.port);
+  std::memcpy(request.body.id.idiag_src, self.address, sizeof self.address);
+  std::memcpy(request.body.id.idiag_dst, remote.address, sizeof remote.address);
   request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
   request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-  sockaddr_nl kernel{};
-  kernel.nl_family = AF_NETLINK;
-  PeerOwner result;
-  if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
-               sizeof kernel) == static_cast<ssize_t>(sizeof request)) {
-    alignas(nlmsghdr) char answer[8192];
-    const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
-    const auto* h = reinterpret_cast<const nlmsghdr*>(answer);
-    if (n >= static_cast<ssize_t>(sizeof(nlmsghdr)) && NLMSG_OK(h, static_cast<size_t>(n))) {
-      if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
-          h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
-        const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
-        result = Classify(m->idiag_uid, m->idiag_inode);
-      } else if (h->nlmsg_type == NLMSG_ERROR && h->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
-        // No such socket at all: the peer is long gone.
-        const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
-        if (e->error == -ENOENT) result = PeerOwner::GoneAway();
-      }
-    }
-  }
-  ::close(fd);
-  return result;
+  return std::string(reinterpret_cast<const char*>(&request), sizeof request);
 }
 
-int HexPort(const std::string& endpoint) {
-  const size_t colon = endpoint.rfind(':');
-  if (colon == std::string::npos) return -1;
-  try {
-    return static_cast<int>(std::stoul(endpoint.substr(colon + 1), nullptr, 16));
-  } catch (...) {
-    return -1;
+DiagAnswer ReadDiagAnswer(const std::string& answer) {
+  // Copied out, as the reply's bytes need not be aligned for the headers.
+  nlmsghdr h;
+  if (answer.size() < sizeof h) return {};
+  std::memcpy(&h, answer.data(), sizeof h);
+  if (h.nlmsg_len < sizeof h || h.nlmsg_len > answer.size()) return {};
+  const char* body = answer.data() + NLMSG_HDRLEN;
+  if (h.nlmsg_type == SOCK_DIAG_BY_FAMILY && h.nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+    inet_diag_msg m;
+    std::memcpy(&m, body, sizeof m);
+    return {DiagAnswer::Kind::Found, Classify(m.idiag_uid, m.idiag_inode)};
   }
+  if (h.nlmsg_type == NLMSG_ERROR && h.nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+    nlmsgerr e;
+    std::memcpy(&e, body, sizeof e);
+    if (e.error == -ENOENT) return {DiagAnswer::Kind::NoSuchSocket, {}};
+  }
+  return {};
+}
+
+std::string KernelExchange(std::string_view request) {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return {};
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  std::string answer;
+  if (::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&kernel),
+               sizeof kernel) == static_cast<ssize_t>(request.size())) {
+    answer.resize(8192);
+    const ssize_t n = ::recv(fd, answer.data(), answer.size(), 0);
+    answer.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  ::close(fd);
+  return answer;
+}
+
+// The peer's own end is `peer`, its remote end `local`.
+PeerOwner AskSockDiag(const End& peer, const End& local, const SockDiagExchange& exchange) {
+  const DiagAnswer asked = ReadDiagAnswer(exchange(DiagRequest(peer, local)));
+  if (asked.kind == DiagAnswer::Kind::Found) return asked.owner;
+  if (asked.kind == DiagAnswer::Kind::Unknown) return {};
+  // "No such socket" is also the answer where no TCP handler is loaded: believed only when this
+  // side's own end, which is surely there, is found.
+  if (ReadDiagAnswer(exchange(DiagRequest(local, peer))).kind == DiagAnswer::Kind::Found)
+    return PeerOwner::GoneAway();
+  return {};
+}
+
+// An end as /proc/net/tcp and tcp6 show it: the address as 32-bit words in the machine's order,
+// in hex, a colon, the port in hex.
+bool SameEnd(std::string_view text, const End& e) {
+  const size_t words = e.family == AF_INET ? 1 : 4;
+  if (text.size() != words * 8 + 5 || text[words * 8] != ':') return false;
+  auto hex = [](std::string_view digits, uint32_t& value) {
+    value = 0;
+    for (const char c : digits) {
+      const int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                           : -1;
+      if (d < 0) return false;
+      value = value << 4 | static_cast<uint32_t>(d);
+    }
+    return true;
+  };
+  uint32_t value = 0;
+  for (size_t i = 0; i < words; ++i)
+    if (!hex(text.substr(i * 8, 8), value) || value != e.address[i]) return false;
+  return hex(text.substr(words * 8 + 1), value) && value == e.port;
 }
 
 }  // namespace
 
-PeerOwner PeerOwnerFromProcTable(std::string_view table, int peerPort, int localPort) {
+PeerOwner PeerOwnerFromProcTable(std::string_view table, const TcpEnd& peer, const TcpEnd& local) {
   std::istringstream lines{std::string(table)};
   std::string line;
   if (!std::getline(lines, line)) return {};  // not even the column names
@@ -149,26 +191,30 @@ PeerOwner PeerOwnerFromProcTable(std::string_view table, int peerPort, int local
     if (!(fields >> slot >> own >> remote >> state >> queues >> timer >> retransmits >> uid >>
           timeout >> inode))
       continue;
-    if (HexPort(own) == peerPort && HexPort(remote) == localPort) return Classify(uid, inode);
+    if (!SameEnd(own, peer) || !SameEnd(remote, local)) continue;
+    // A live line outweighs an ownerless one of the same pair, wherever it stands.
+    const PeerOwner owner = Classify(uid, inode);
+    if (owner.kind == PeerOwner::Kind::Owned) return owner;
   }
   return PeerOwner::GoneAway();
 }
 
 PeerOwner LoopbackPeerOwner(int descriptor) {
+  return LoopbackPeerOwner(descriptor, KernelExchange);
+}
+
+PeerOwner LoopbackPeerOwner(int descriptor, const SockDiagExchange& exchange) {
   sockaddr_storage peerAddress{}, localAddress{};
   socklen_t peerLength = sizeof peerAddress, localLength = sizeof localAddress;
   if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peerAddress), &peerLength) != 0 ||
       ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&localAddress), &localLength) != 0)
     return {};
-  End peer, local;
-  if (!ToEnd(peerAddress, peer) || !ToEnd(localAddress, local) || peer.family != local.family ||
-      !IsLoopback(peer))
-    return {};
-  const PeerOwner asked = AskSockDiag(peer, local);
+  const std::optional<End> peer = End::From(peerAddress), local = End::From(localAddress);
+  if (!peer || !local || peer->family != local->family || !IsLoopback(*peer)) return {};
+  const PeerOwner asked = AskSockDiag(*peer, *local, exchange);
   if (asked.kind != PeerOwner::Kind::Unknown) return asked;
   return PeerOwnerFromProcTable(
-      ReadAll(peer.family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6"), peer.Port(),
-      local.Port());
+      ReadAll(peer->family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6"), *peer, *local);
 }
 
 }  // namespace pf

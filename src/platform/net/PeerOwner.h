@@ -1,7 +1,12 @@
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace pf {
@@ -28,12 +33,26 @@ struct PeerOwner {
   bool operator==(const PeerOwner&) const = default;
 };
 
-// Asks sock_diag for the socket whose own address is the peer's, else searches /proc/net/tcp
-// or tcp6 by the peer's port.
-PeerOwner LoopbackPeerOwner(int descriptor);
+// One end of a TCP connection. A v4-mapped IPv6 address is taken as the IPv4 one.
+struct TcpEnd {
+  int family = 0;            // AF_INET or AF_INET6
+  uint32_t address[4] = {};  // the bytes of in_addr / in6_addr, network order
+  uint16_t port = 0;         // host order
 
-// The /proc road alone, on the text of /proc/net/tcp or tcp6: the line whose local port is
-// `peerPort` and whose remote port is `localPort`. No such line: Gone; no table: Unknown.
-PeerOwner PeerOwnerFromProcTable(std::string_view table, int peerPort, int localPort);
+  static std::optional<TcpEnd> From(const sockaddr_storage& address);
+};
+
+// Sends one sock_diag request and answers the kernel's reply (empty when it could not be asked).
+using SockDiagExchange = std::function<std::string(std::string_view request)>;
+
+// Asks sock_diag for the socket whose own address is the peer's, else searches /proc/net/tcp
+// or tcp6 for the connection's address pair. A "no such socket" from sock_diag is believed only
+// when it can find this side's own end, as it answers the same where TCP has no handler.
+PeerOwner LoopbackPeerOwner(int descriptor);
+PeerOwner LoopbackPeerOwner(int descriptor, const SockDiagExchange& exchange);
+
+// The /proc road alone, on the text of /proc/net/tcp or tcp6: the line whose local end is
+// `peer` and whose remote end is `local`. No such line: Gone; no table: Unknown.
+PeerOwner PeerOwnerFromProcTable(std::string_view table, const TcpEnd& peer, const TcpEnd& local);
 
 }  // namespace pf
