@@ -1,15 +1,19 @@
 // quorvin-million save N: one headless download window queues the N URLs of one sequence
 // pattern (an 86-byte URL), empties its queue through "Delete All", queues them again and is
 // closed by a quit, which saves its list ("queue_seconds=... delete_seconds=...
-// quit_seconds=... list_bytes=...").
+// quit_seconds=... list_bytes=..."), with the resident size 1.5 s after "Delete All"
+// ("rss_after_delete_all_mb=...").
 // quorvin-million reopen N: a new window reads that saved list back and checks every item
-// ("reopen_seconds=... items=... longest_stall_ms=..."), the stall being the longest time
-// the event loop went without a turn meanwhile; then items end one by one at the top of the
-// long list ("item_ends_per_second=...").
+// ("reopen_seconds=... shown_seconds=... longest_stall_ms=..."), shown_seconds counting from
+// the program's start to the window's showing, the stall being the longest time the event
+// loop went without a turn meanwhile; then items end one by one at the top of the long list
+// ("item_ends_per_second=...").
 // Both print the peak resident size of their process ("peak_rss_mb=...").
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,17 +55,46 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-double PeakRssMb() {
+// A size of /proc/self/status ("VmHWM:" the peak, "VmRSS:" the resident size now).
+double StatusMb(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string word;
   while (status >> word)
-    if (word == "VmHWM:") {
+    if (word == field) {
       double kb = 0;
       status >> kb;
       return kb / 1024;
     }
   return 0;
 }
+
+double PeakRssMb() {
+  return StatusMb("VmHWM:");
+}
+
+// The loop runs for `ms`, as it would while the user looks at the window.
+void RunLoop(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// When the window is first shown after a start.
+class ShownAt : public QObject {
+ public:
+  explicit ShownAt(Clock::time_point start) : start_(start) {}
+  double seconds = -1;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show && seconds < 0)
+      seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    return false;
+  }
+
+ private:
+  Clock::time_point start_;
+};
 
 // The pattern with its range ending at n.
 std::string Pattern(int n) {
@@ -73,6 +106,7 @@ std::string Pattern(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto programStart = Clock::now();
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string mode = argc == 3 ? argv[1] : "";
   if (mode != "save" && mode != "reopen") {
@@ -101,6 +135,9 @@ int main(int argc, char** argv) {
     window->DeleteAll();
     const double deleted = Seconds(started);
     const int left = window->ListBox1->ListCount();
+    // What the process still holds a moment after, once the freed memory went back.
+    RunLoop(1500);
+    const double deletedRss = StatusMb("VmRSS:");
     window->MP_ReadDownloadList(Pattern(n), "", false);
     started = Clock::now();
     window->TryClose(true);
@@ -109,8 +146,10 @@ int main(int argc, char** argv) {
         std::string("SDLlist_") + std::to_string(window->p_SDLwindowCount));
     std::printf(
         "queued=%d queue_seconds=%.2f queue_peak_rss_mb=%.0f rows_after_delete_all=%d "
-        "delete_seconds=%.2f quit_seconds=%.2f list_mb=%.1f peak_rss_mb=%.0f\n",
-        items, queued, queuedRss, left, deleted, quit, list.Length() / 1e6, PeakRssMb());
+        "delete_seconds=%.2f rss_after_delete_all_mb=%.0f quit_seconds=%.2f list_mb=%.1f "
+        "peak_rss_mb=%.0f\n",
+        items, queued, queuedRss, left, deleted, deletedRss, quit, list.Length() / 1e6,
+        PeakRssMb());
     return items == n && left == 0 && list.Exists() ? 0 : 1;
   }
 
@@ -129,9 +168,13 @@ int main(int argc, char** argv) {
   sinceTurn.start();
   turns.start();
   const auto started = Clock::now();
+  ShownAt shown(programStart);
+  QWidget* top = window->Content()->window();
+  top->installEventFilter(&shown);
   window->MP_ListRead(number);
   window->Show();
   const double reopened = Seconds(started);
+  top->removeEventFilter(&shown);
   longest = std::max(longest, sinceTurn.elapsed());
   const int items = window->Items();
   const std::string pattern = Pattern(n);
@@ -139,9 +182,10 @@ int main(int argc, char** argv) {
   const int rows = window->ListBox1->ListCount();
   const bool lastBack = rows > 0 && window->ListBox1->Cell(rows - 1, 0) == last;
   std::printf(
-      "reopened=%d reopen_seconds=%.2f longest_stall_ms=%lld last_item_back=%d "
-      "peak_rss_mb=%.0f\n",
-      items, reopened, static_cast<long long>(longest), lastBack ? 1 : 0, PeakRssMb());
+      "reopened=%d reopen_seconds=%.2f shown_seconds=%.2f longest_stall_ms=%lld "
+      "last_item_back=%d peak_rss_mb=%.0f\n",
+      items, reopened, shown.seconds, static_cast<long long>(longest), lastBack ? 1 : 0,
+      PeakRssMb());
   // Items ending one after the other on the long list, the loop taking its turn after each.
   constexpr int kEnds = 2000;
   const auto ending = Clock::now();

@@ -13,7 +13,7 @@ void EditCMenu::Event_Action(const std::string& itemText) {
     pf::SetClipboardText(f.SelText());
     f.SetSelText("");
   } else if (itemText == S_Menu::Paste()) {
-    f.SetSelText(pf::ClipboardText());
+    f.Paste(pf::ClipboardText());  // as the Edit menu's: pasted lines stay apart
     f.SetSelStart(static_cast<int>(f.Text().size()));  // the field clamps to its end
   } else if (itemText == S_Menu::Delete()) {
     if (!f.ReadOnly()) f.SetSelText("");

@@ -264,7 +264,11 @@ void DownloadWindow::_CreateControls1() {
       .help("ここにダウンロードしたいURLを入力して下さい")
       .font("System", 11)
       .menu("menu_all", &allEditfield::_menu_all_Action)
-      .with([](allEditfield& f) { f.SetKeepsLineEnds(true); })
+      // Pasted lines go to the queue; the current URL stays whole.
+      .with([](allEditfield& f) {
+        f.SetKeepsLineEnds(true);
+        f.SetLinesLeave(true);
+      })
       .on(&pf::TextField::MouseDown, &W::EditField1_MouseDown)
       .on(&pf::TextField::TextChange, &W::EditField1_TextChange)
       .on(&pf::TextField::Open, &W::EditField1_Open);

@@ -12,6 +12,7 @@
 #include "downloadwindow/SavedWindowList.h"
 #include "http/Url.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MemoryTrim.h"
 #include "platform/core/Thread.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/io/SaveFile.h"
@@ -211,6 +212,8 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
       const SavedWindowList list = SavedWindowList::Parse(text, queueLines);
       pf::Thread::Yield();
       if (!IsOpen() || !MP_ListApply(list, queueLines)) return;
+      // What the read of a long list held is freed at the block's end.
+      if (static_cast<int64_t>(text.size()) > kReadSliceBytes) pf::TrimMemorySoon();
     }
     // The queue is saved at once under this window's own number and only then does the list
     // read go, so that a crash before the queue starts again loses nothing. Read once all the

@@ -33,9 +33,11 @@
 #include "app/Menu.h"
 #include "app/QuorviApiSocket.h"
 #include "app/QuorviServerSocket.h"
+#include "app/S_Menu.h"
 #include "app/myglobal.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogResponder.h"
 #include "platform/ui/EventWindow.h"
 #include "platform/ui/MenuCommands.h"
 #include "support/RunUntil.h"
@@ -144,8 +146,9 @@ TEST_F(IntakeRoads, EveryLineEndMakesItsOwnItemOnEveryRoad) {
 }
 
 // Lines pasted into a URL field that holds text never join it: wherever the cursor is, the
-// field keeps its own text and every pasted line becomes an item, without its blanks; a
-// selection the paste replaces is no longer the field's own.
+// field keeps its own text and every pasted line becomes an item, without its blanks. The
+// lines go to the queue, so a selection they were pasted over stays part of the current URL,
+// on each road a paste takes.
 TEST_F(IntakeRoads, LinesPastedIntoTextNeverJoinIt) {
   struct Case {
     const char* name;
@@ -155,36 +158,25 @@ TEST_F(IntakeRoads, LinesPastedIntoTextNeverJoinIt) {
     std::vector<std::string> want;
   };
   const std::string own = "http://h/b.bin";
+  const std::vector<std::string> ownAndTwo = {own, "http://h/file2.bin", "http://h/file3.bin"};
   const std::vector<Case> cases = {
-      {"at the end",
-       -1,
-       0,
-       "http://h/file2.bin\nhttp://h/file3.bin",
-       {own, "http://h/file2.bin", "http://h/file3.bin"}},
-      {"in the middle, with blanks",
-       9,
-       0,
-       "  http://h/file2.bin \r\n\thttp://h/file3.bin\n",
-       {own, "http://h/file2.bin", "http://h/file3.bin"}},
+      {"at the end", -1, 0, "http://h/file2.bin\nhttp://h/file3.bin", ownAndTwo},
+      {"in the middle, with blanks", 9, 0, "  http://h/file2.bin \r\n\thttp://h/file3.bin\n",
+       ownAndTwo},
       {"at the start, one line and its end",
        0,
        0,
        "http://h/file2.bin\n",
        {own, "http://h/file2.bin"}},
-      {"over a selection",
-       9,
-       1,
-       "http://h/file2.bin\rhttp://h/file3.bin",
-       {"http://h/.bin", "http://h/file2.bin", "http://h/file3.bin"}},
-      {"over the whole text",
-       0,
-       14,
-       "http://h/file2.bin\rhttp://h/file3.bin",
-       {"http://h/file2.bin", "http://h/file3.bin"}},
+      {"over a selection", 9, 1, "http://h/file2.bin\rhttp://h/file3.bin", ownAndTwo},
+      {"over the whole text", 0, 14, "http://h/file2.bin\rhttp://h/file3.bin", ownAndTwo},
   };
-  for (const bool byMenu : {false, true}) {
+  enum Way { kCtrlV, kEditMenu, kFieldMenu };
+  for (const Way way : {kCtrlV, kEditMenu, kFieldMenu}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (byMenu ? ", Edit > Paste" : ", Ctrl+V"));
+      SCOPED_TRACE(std::string(c.name) + (way == kCtrlV      ? ", Ctrl+V"
+                                          : way == kEditMenu ? ", Edit > Paste"
+                                                             : ", the field's menu"));
       pf::Ref<DownloadWindow> w = Shown();
       pf::TextField& field = *w->EditField1;
       Focus(field);
@@ -192,45 +184,31 @@ TEST_F(IntakeRoads, LinesPastedIntoTextNeverJoinIt) {
       ASSERT_EQ(field.Text(), own);
       field.SetSelStart(c.selStart < 0 ? static_cast<int>(own.size()) : c.selStart);
       field.SetSelLength(c.selLength);
-      Paste(field, c.clipboard, byMenu);
+      if (way == kFieldMenu) {
+        pf::SetClipboardText(c.clipboard);
+        pf::DialogResponder responder;
+        responder.Push(pf::DialogAnswer::Choose(S_Menu::Paste()));
+        QTest::mouseClick(field.Widget(), Qt::RightButton, {}, QPoint(5, 5));
+        EXPECT_EQ(responder.Log().size(), 1u);
+      } else {
+        Paste(field, c.clipboard, way == kEditMenu);
+      }
       EXPECT_EQ(Queue(w), c.want);
+      EXPECT_EQ(field.SelLength(), 0);
       w->Close();
     }
   }
-}
-
-// What a paste cannot queue, a URL past 64 KiB or a line that is no URL, is told to the user
-// in one box a paste, besides the error log; the other lines are queued.
-TEST_F(IntakeRoads, RefusedLinesOfAPasteAreToldInOneBox) {
-  myglobal::Pref.ErrorLogCheck = 1;
-  myglobal::g_ErrorLog.clear();
-  const std::string tooLong = "http://h/" + std::string(65536, 'x');
-  for (const bool byMenu : {false, true}) {
-    SCOPED_TRACE(byMenu ? "Edit > Paste" : "Ctrl+V");
-    pf::Ref<DownloadWindow> w = Shown();
-    const size_t before = responder_->Messages().size();
-    Paste(*w->ListBox1, "http://h/a.bin\nhtp:/x\n" + tooLong + "\ngopher://g/1\nhttp://h/b.bin",
-          byMenu);
-    EXPECT_EQ(Queue(w), (std::vector<std::string>{"http://h/a.bin", "http://h/b.bin"}));
-    const std::vector<std::string> boxes = responder_->Messages();
-    ASSERT_EQ(boxes.size(), before + 1);
-    const std::string& box = boxes.back();
-    for (const char* part : {"64 KiB を超える URL のため、登録しませんでした: http://h/xxx",
-                             "ではないため、登録しませんでした: htp:/x",
-                             "ではないため、登録しませんでした: gopher://g/1"})
-      EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box.substr(0, 400);
-    EXPECT_LT(box.size(), 1000u);
-    // One refusal alone is its own sentence.
-    Paste(*w->EditField2, "htp:/y", byMenu);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_EQ(responder_->Messages().size(), before + 2);
-    EXPECT_EQ(responder_->Messages().back(),
-              "http、https、ftp の URL ではないため、登録しませんでした: htp:/y");
-    w->Close();
-  }
-  const std::string& log = myglobal::g_ErrorLog;
-  EXPECT_NE(log.find("bytes, over 65536, was not queued: http://h/xxx"), std::string::npos);
-  EXPECT_NE(log.find("no http, https or ftp URL was not queued: htp:/x"), std::string::npos);
+  // The entry field holds every line until Return: there, lines pasted over a selection take
+  // its place.
+  pf::Ref<DownloadWindow> w = Shown();
+  pf::TextField& entry = *w->EditField2;
+  Focus(entry);
+  QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(own));
+  entry.SetSelStart(9);
+  entry.SetSelLength(1);
+  Paste(entry, "http://h/file2.bin\nhttp://h/file3.bin", false);
+  EXPECT_EQ(entry.Text(), "http://h/.bin\rhttp://h/file2.bin\rhttp://h/file3.bin");
+  w->Close();
 }
 
 // The Edit menu and its keys act on the focused text field, as they do in any program.

@@ -1,5 +1,9 @@
 // The list page and the cookie page: keys, drops and drags, contextual menus, the entry
 // field, and the cookie jar's buttons.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +13,11 @@
 #include "app/S_Menu.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
+#include "platform/core/MemoryTrim.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DragItem.h"
 #include "platform/ui/MenuItem.h"
+#include "support/RunUntil.h"
 
 namespace {
 
@@ -192,6 +198,32 @@ TEST_F(ListPages, CookiePageButtonsAndTheJar) {
   EXPECT_TRUE(w_->p_Cookie.empty());
   EXPECT_EQ(w_->CookieListBox->ListCount(), 0);
   EXPECT_EQ(w_->Title(), "Downloader");
+}
+
+// Rows removed by the ten thousand give the memory they held back to the system, once, on the
+// loop's next turn; a few rows removed do not.
+TEST_F(ListPages, ManyRowsRemovedGiveTheirMemoryBack) {
+  w_->Show();
+  w_->DisclosureTriangle1->SetValue(true);
+  Fill(12000);
+  SelListBox& list = *w_->ListBox1;
+  ASSERT_EQ(list.ListCount(), 12000);
+  QWidget* rows = static_cast<QAbstractScrollArea*>(list.Widget())->viewport();
+  const int before = pf::MemoryTrims();
+  for (int r : {0, 1, 2}) list.SetSelected(r, true);
+  list.SetFocus();
+  ASSERT_TRUE(test::RunUntil([&] { return list.HasFocus(); }, 2000));
+  QTest::keyClick(list.Widget(), Qt::Key_Backspace);
+  EXPECT_EQ(list.ListCount(), 11997);
+  QApplication::processEvents();
+  EXPECT_EQ(pf::MemoryTrims(), before);
+  responder_->Push(pf::DialogAnswer::Choose(S_Menu::DeleteAll()));
+  QTest::mouseClick(rows, Qt::RightButton, {}, QPoint(20, 10));
+  EXPECT_EQ(list.ListCount(), 0);
+  EXPECT_EQ(pf::MemoryTrims(), before);  // not inside the user's command
+  EXPECT_TRUE(test::RunUntil([&] { return pf::MemoryTrims() > before; }, 2000));
+  QApplication::processEvents();
+  EXPECT_EQ(pf::MemoryTrims(), before + 1);
 }
 
 }  // namespace

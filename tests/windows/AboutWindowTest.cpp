@@ -67,13 +67,13 @@ TEST_F(AboutWindowTest, AContextualClickOffersTheHomePageOnly) {
     ASSERT_EQ(responder->Log().size(), static_cast<size_t>(round + 1));
     EXPECT_EQ(responder->Log().back().choices, std::vector<std::string>{S_Menu::SiteHomepage()});
   }
-  // Ctrl with the primary button is a contextual click as well.
-  responder->Push(pf::DialogAnswer::Cancel());
-  QTest::mouseClick(w->TopWidget()->windowHandle(), Qt::LeftButton, Qt::ControlModifier,
-                    w->Content()->mapTo(w->TopWidget(), QPoint(60, 120)));
-  EXPECT_EQ(responder->Log().size(), 3u);
   EXPECT_EQ(opened, (std::vector<std::string>{kQuorvinHomePage, kQuorvinHomePage}));
   EXPECT_TRUE(w->IsOpen());
+  // Ctrl with the primary button is no contextual click here: a click, which closes the window.
+  QTest::mouseClick(w->TopWidget()->windowHandle(), Qt::LeftButton, Qt::ControlModifier,
+                    w->Content()->mapTo(w->TopWidget(), QPoint(60, 120)));
+  EXPECT_EQ(responder->Log().size(), 2u);
+  EXPECT_FALSE(w->IsOpen());
 }
 
 TEST_F(AboutWindowTest, WithoutItsPictureTheWindowIsWhite) {

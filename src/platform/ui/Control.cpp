@@ -1,6 +1,7 @@
 #include "platform/ui/Control.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -294,6 +295,20 @@ bool Control::RaiseContextual(int x, int y) {
   return true;
 }
 
+// The Menu key is a right-click where the pointer is, or in the middle of the control when
+// the pointer is elsewhere: a field's MouseDown opens its menu as for the click. Left alone,
+// the key climbs to the window.
+bool Control::RaiseMenuKey() {
+  QPoint p = widget_->mapFromGlobal(QCursor::pos());
+  if (!widget_->rect().contains(p)) p = widget_->rect().center();
+  const bool wasContextual = IsContextualClick();
+  NoteMouseDown(true);
+  const bool shown = Raise("MouseDown", [&] { return Event_MouseDown(p.x(), p.y()); }) ||
+                     RaiseContextual(p.x(), p.y());
+  NoteMouseDown(wasContextual);
+  return shown;
+}
+
 bool Control::CameThroughInput(QObject* target, QPoint pos) const {
   if (target != widget_) return false;
   for (QWidget* w = widget_->childAt(pos); w && w != widget_; w = w->parentWidget())
@@ -315,15 +330,13 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
       auto* me = static_cast<QMouseEvent*>(e);
       // A press the viewport left alone climbs to the widget: it was raised already.
       if (CameThroughInput(target, me->position().toPoint())) return false;
-      const bool contextual =
-          me->button() == Qt::RightButton ||
-          (me->button() == Qt::LeftButton && (me->modifiers() & Qt::ControlModifier));
+      // Ctrl+click and Shift+click are the list's: they add to the selection and extend it.
+      const bool contextual = me->button() == Qt::RightButton;
       NoteMouseDown(contextual);
       const QPoint p = tw ? tw->mapTo(widget_->window(), me->position().toPoint()) -
                                 widget_->mapTo(widget_->window(), QPoint(0, 0))
                           : me->position().toPoint();
       if (Raise("MouseDown", [&] { return Event_MouseDown(p.x(), p.y()); })) return true;
-      // Without a menu the click goes on: Ctrl+click toggles rows in a list.
       return contextual && RaiseContextual(p.x(), p.y());
     }
     case QEvent::MouseButtonRelease: {
@@ -339,6 +352,7 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
       // A key a viewport leaves alone climbs to the widget: raised there, once.
       if (target != widget_) return false;
       auto* ke = static_cast<QKeyEvent*>(e);
+      if (ke->key() == Qt::Key_Menu) return RaiseMenuKey();
       const std::string key = KeyText(ke->key(), ke->text().toStdString());
       if (key.empty()) return false;
       return Raise("KeyDown", [&] { return Event_KeyDown(key); });
@@ -350,7 +364,7 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
           (de->source() == widget_ || widget_->isAncestorOf(qobject_cast<QWidget*>(de->source()))))
         return false;  // a move inside the control: the widget reorders
       if (DragItem::Takes(*de->mimeData(), acceptText_, !fileTypes_.empty()))
-        de->acceptProposedAction();
+        DragItem::AcceptAsCopy(*de);
       else
         de->ignore();
       return true;
@@ -367,7 +381,7 @@ bool Control::HandleEvent(QObject* target, QEvent* e) {
       DragItem item = DragItem::FromMime(*de->mimeData(), de->source() != nullptr);
       const QPoint p = tw ? tw->mapTo(widget_, de->position().toPoint()) : QPoint();
       item.SetDropPoint(p.x(), p.y());
-      de->acceptProposedAction();
+      DragItem::AcceptAsCopy(*de);
       Raise("DropObject", [&] { Event_DropObject(item, de->dropAction() == Qt::MoveAction); });
       return true;
     }

@@ -161,6 +161,7 @@ class Control : public CommandTarget {
   void ApplyFont();
   // True when the handler answered true, that is, the click was the menu's.
   bool RaiseContextual(int x, int y);
+  bool RaiseMenuKey();
   // True when a mouse event on the widget climbed from a hooked widget inside it.
   bool CameThroughInput(QObject* target, QPoint pos) const;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/DragItem.h"
 
 #include <QDrag>
+#include <QDropEvent>
 #include <QList>
 #include <QMimeData>
 #include <QUrl>
@@ -41,6 +42,16 @@ bool DragItem::OffersText(const QMimeData& mime) {
 
 bool DragItem::Takes(const QMimeData& mime, bool text, bool files) {
   return OffersFiles(mime) ? files : text && OffersText(mime);
+}
+
+void DragItem::AcceptAsCopy(QDropEvent& e) {
+  for (const Qt::DropAction a : {Qt::CopyAction, Qt::LinkAction})
+    if (e.possibleActions() & a) {
+      e.setDropAction(a);
+      e.accept();
+      return;
+    }
+  e.acceptProposedAction();
 }
 
 bool DragItem::NextItem() {

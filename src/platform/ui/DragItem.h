@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QDropEvent;
 class QMimeData;
 class QWidget;
 
@@ -24,6 +25,9 @@ class DragItem {
   static bool OffersText(const QMimeData& mime);
   // Whether a target that takes text and/or files takes this drag.
   static bool Takes(const QMimeData& mime, bool text, bool files);
+  // Accepts a drag or drop as a copy, else as a link: a source told of a move deletes what
+  // was dragged out of it. A source that offers a move alone gets it.
+  static void AcceptAsCopy(QDropEvent& e);
 
   bool TextAvailable() const { return !text_.empty(); }
   const std::string& Text() const { return text_; }

@@ -9,10 +9,17 @@
 #include <cstdlib>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/MemoryTrim.h"
 #include "platform/ui/ListModel.h"
 #include "platform/ui/ListView.h"
 
 namespace pf {
+namespace {
+
+// A removal of this many rows frees enough for the heap to be trimmed.
+constexpr size_t kManyRows = 10000;
+
+}  // namespace
 
 ListBox::ListBox() = default;
 ListBox::~ListBox() = default;
@@ -176,6 +183,7 @@ void ListBox::RemoveRow(int row) {
 void ListBox::RemoveRows(const std::vector<int>& rows) {
   if (rows.empty()) return;
   for (int row : rows) CheckRow(row);
+  if (rows.size() >= kManyRows) TrimMemorySoon();
   const int scroll = v_->verticalScrollBar()->value();
   const bool anySelected = v_->selectionModel()->hasSelection();
   ++quiet_;
@@ -187,6 +195,7 @@ void ListBox::RemoveRows(const std::vector<int>& rows) {
 }
 
 void ListBox::DeleteAllRows() {
+  if (ListCount() >= static_cast<int>(kManyRows)) TrimMemorySoon();
   const bool anySelected = v_->selectionModel()->hasSelection();
   ++quiet_;
   m_->Clear();

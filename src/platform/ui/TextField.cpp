@@ -32,16 +32,18 @@ struct Insertion {
 
 // A paste or drop of several lines puts the field's own text first, alone on its line: the
 // pasted text lands after a line end, wherever it was put, so that no pasted line is joined
-// to the text around the cursor. `input` is the text Qt made by putting text in place of
-// `before`'s selection; any other text, or one without a line end put in, comes back unchanged.
-QString OwnTextFirst(const QString& input, const Insertion& before) {
+// to the text around the cursor. The own text is the text without the selection the lines
+// replaced, or with it (`whole`) when the lines leave the field. `input` is the text Qt made by
+// putting text in place of `before`'s selection; any other text, or one without a line end
+// put in, comes back unchanged.
+QString OwnTextFirst(const QString& input, const Insertion& before, bool whole) {
   const int start = std::clamp(before.start, 0, static_cast<int>(before.text.size()));
   const int end = std::clamp(start + before.length, start, static_cast<int>(before.text.size()));
   const QString head = before.text.left(start);
   const QString tail = before.text.mid(end);
   const qsizetype pastedLength = input.size() - head.size() - tail.size();
   if (pastedLength <= 0 || !input.startsWith(head) || !input.endsWith(tail)) return input;
-  const QString own = head + tail;
+  const QString own = whole ? before.text : head + tail;
   if (own.trimmed().isEmpty()) return input;
   const QString pasted = input.mid(head.size(), pastedLength);
   if (!pasted.contains('\r')) return input;
@@ -52,8 +54,13 @@ QString OwnTextFirst(const QString& input, const Insertion& before) {
 // Qt validates setText too, and stops checking an edit after a text it found invalid.
 class InputRule : public QValidator {
  public:
-  InputRule(std::function<bool(int)> fits, std::function<bool()> keep, QLineEdit* edit)
-      : QValidator(edit), fits_(std::move(fits)), keep_(std::move(keep)), edit_(edit) {
+  InputRule(std::function<bool(int)> fits, std::function<bool()> keep,
+            std::function<bool()> linesLeave, QLineEdit* edit)
+      : QValidator(edit),
+        fits_(std::move(fits)),
+        keep_(std::move(keep)),
+        linesLeave_(std::move(linesLeave)),
+        edit_(edit) {
     connect(edit, &QLineEdit::textChanged, this, &InputRule::Remember);
     connect(edit, &QLineEdit::selectionChanged, this, &InputRule::Remember);
     connect(edit, &QLineEdit::cursorPositionChanged, this, &InputRule::Remember);
@@ -66,7 +73,7 @@ class InputRule : public QValidator {
       reordered_.clear();  // Qt validates the text it was given back once more
     } else {
       const QString given = input;
-      input = OwnTextFirst(CrLines(input), before_);
+      input = OwnTextFirst(CrLines(input), before_, linesLeave_());
       if (input != given) reordered_ = input;
     }
     pos = std::clamp(pos - (before - static_cast<int>(input.size())), 0,
@@ -83,6 +90,7 @@ class InputRule : public QValidator {
 
   std::function<bool(int)> fits_;
   std::function<bool()> keep_;
+  std::function<bool()> linesLeave_;
   QLineEdit* edit_;
   Insertion before_;
   mutable QString reordered_;
@@ -96,7 +104,7 @@ QWidget* TextField::CreateWidget(QWidget* parent) {
   // An edit may not grow the text past the limit; a longer text from code stays and shrinks.
   e_->setValidator(new InputRule(
       [this](int n) { return fromCode_ || limit_ <= 0 || n <= std::max(limit_, length_); },
-      [this] { return keepLineEnds_ && !fromCode_; }, e_));
+      [this] { return keepLineEnds_ && !fromCode_; }, [this] { return linesLeave_; }, e_));
   editing_ = TextEditing{
       .readOnly = [this] { return e_->isReadOnly(); },
       .hasSelection = [this] { return e_->hasSelectedText(); },
@@ -163,6 +171,10 @@ void TextField::SetSelText(const std::string& s) {
   all.replace(start, SelLength(), t);
   SetText(all.toStdString());
   e_->setCursorPosition(start + static_cast<int>(t.size()));
+}
+
+void TextField::Paste(const std::string& s) {
+  e_->insert(QString::fromStdString(s));
 }
 
 bool TextField::ReadOnly() const {

@@ -39,6 +39,12 @@ class TextField : public Control {
   // they replaced) comes first, then CR and what was put in.
   bool KeepsLineEnds() const { return keepLineEnds_; }
   void SetKeepsLineEnds(bool b) { keepLineEnds_ = b; }
+  // True for an owner that takes pasted lines out of the field: they replace no selected part
+  // of its text, which comes first whole.
+  void SetLinesLeave(bool b) { linesLeave_ = b; }
+  // Puts `s` in place of the selection as a paste by the user would (the limit and line ends
+  // as for a paste).
+  void Paste(const std::string& s);
 
   std::function<void()> TextChange;
   virtual void Event_TextChange();
@@ -53,6 +59,7 @@ class TextField : public Control {
   QLineEdit* e_ = nullptr;
   TextEditing editing_;
   bool keepLineEnds_ = false;
+  bool linesLeave_ = false;
   int limit_ = 0;
   int length_ = 0;         // of the text the last change left
   bool fromCode_ = false;  // inside SetText, which the limit never stops

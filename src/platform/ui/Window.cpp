@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -81,13 +82,12 @@ class ContentWidget : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Menu && MenuKey()) return;
     if (!w_.HandleContentKey(e->key())) QWidget::keyPressEvent(e);
   }
   // Presses on the background, and those a control's widget left alone, arrive here.
   void mousePressEvent(QMouseEvent* e) override {
-    const bool contextual =
-        e->button() == Qt::RightButton ||
-        (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier));
+    const bool contextual = e->button() == Qt::RightButton;
     const QPoint p = e->position().toPoint();
     if (contextual && w_.HandleContextualClick(p.x(), p.y()))
       e->accept();
@@ -113,14 +113,21 @@ class ContentWidget : public QWidget {
     }
     DragItem item = DragItem::FromMime(*e->mimeData(), e->source() != nullptr);
     item.SetDropPoint(e->position().toPoint().x(), e->position().toPoint().y());
-    e->acceptProposedAction();
+    DragItem::AcceptAsCopy(*e);
     w_.HandleDrop(item, e->dropAction() == Qt::MoveAction);
   }
 
  private:
+  // The Menu key that no control took: the background's menu, where the pointer is or in the
+  // middle of the window.
+  bool MenuKey() {
+    QPoint p = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(p)) p = rect().center();
+    return w_.HandleContextualClick(p.x(), p.y());
+  }
   void Accept(QDragMoveEvent* e) {
     if (DragItem::Takes(*e->mimeData(), w_.AcceptsText(), w_.AcceptsFiles()))
-      e->acceptProposedAction();
+      DragItem::AcceptAsCopy(*e);
     else
       e->ignore();
   }

@@ -211,6 +211,48 @@ TEST(DesktopTest, FilesDropAsFilesOnlyWhereFilesAreTaken) {
   w->Close();
 }
 
+// A drag from another program that offers a move is taken as a copy (else a link): told of a
+// move, a text editor would delete the text dragged out of it. On the list and on the window,
+// at every step of the drag.
+TEST(DesktopTest, DropsOfferingAMoveAreTakenAsCopies) {
+  auto w = pf::NewWindow<DropWindow>();
+  w->AcceptTextDrop();
+  w->Show();
+  struct Case {
+    QWidget* target;
+    Qt::DropActions offered;
+    Qt::DropAction taken;
+  } cases[] = {
+      {w->TextList->Widget(), Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+      {w->Content(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction},
+      {w->TextList->Widget(), Qt::MoveAction | Qt::LinkAction, Qt::LinkAction},
+      {w->Content(), Qt::MoveAction | Qt::LinkAction, Qt::LinkAction},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target == w->Content() ? "window" : "list");
+    w->got.clear();
+    QMimeData mime;
+    mime.setText("http://a.example/x");
+    const QPoint at(20, 20);
+    // Shift asks for a move, as a source proposing one does.
+    QDragEnterEvent enter(at, c.offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(c.target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), c.taken);
+    QDragMoveEvent move(at, c.offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(c.target, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), c.taken);
+    QDropEvent drop(at, c.offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(c.target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), c.taken);
+    EXPECT_EQ(w->got.size(), 1u);
+  }
+  w->Close();
+}
+
 TEST(DesktopTest, RowDragsGoThroughTheRunner) {
   auto w = pf::NewWindow<example::ExampleWindow>();
   pf::ListBox& l = *w->ListBox1;

@@ -161,9 +161,14 @@ TEST_F(MenuFixture, ContextualClickBuildsAndAnswersAMenu) {
   EXPECT_EQ(chosen, "Select All");
   ASSERT_EQ(responder.Log().size(), 1u);
   EXPECT_EQ(responder.Log()[0].choices, (std::vector<std::string>{"Copy", "-", "Select All"}));
+  // The Menu key is a right-click; a Ctrl+click is none.
   chosen.clear();
+  QTest::mouseClick(f.Widget(), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(responder.Log().size(), 1u);
   responder.Push(pf::DialogAnswer::Choose("Copy"));
-  QTest::mouseClick(f.Widget(), Qt::LeftButton, Qt::ControlModifier);  // Ctrl+click
+  f.SetFocus();
+  ASSERT_TRUE(test::RunUntil([&] { return f.HasFocus(); }, 2000));
+  QTest::keyClick(f.Widget(), Qt::Key_Menu);
   EXPECT_EQ(chosen, "Copy");
   w->Close();
 }
@@ -242,33 +247,46 @@ TEST_F(MenuFixture, ListRowsAndTextAreasRaiseMouseAndContextualEvents) {
   w->Close();
 }
 
-TEST_F(MenuFixture, CtrlClickIsTheListsUnlessAMenuIsBuilt) {
+// Ctrl+click adds a row to the selection or takes it out, Shift+click extends it, also in a
+// list with a menu; the menu comes on the right button and on the Menu key.
+TEST_F(MenuFixture, CtrlAndShiftClicksSelectAndTheMenuComesByRightClickOrMenuKey) {
   auto w = pf::NewWindow<InputWindow>();
   w->Show();
   pf::ListBox& l = *w->List1;
-  QWidget* rows = Viewport(l);
-  QTest::mouseClick(rows, Qt::LeftButton, {}, RowCenter(l, 0));
-  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, RowCenter(l, 2));
-  EXPECT_TRUE(l.Selected(0));
-  EXPECT_TRUE(l.Selected(2));
-  // A handler that declines leaves the click to the list as well.
+  l.AddRow("d");
+  l.AddRow("e");
   int asked = 0;
-  l.ConstructContextualMenu = [&](pf::MenuItem&, int, int) { return ++asked, false; };
-  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, RowCenter(l, 0));
-  EXPECT_EQ(asked, 1);
-  EXPECT_FALSE(l.Selected(0));
-  EXPECT_TRUE(l.Selected(2));
-  // A handler that answers true has shown its menu: the click ends there.
-  pf::DialogResponder responder;  // empty: the menu is dismissed
   l.ConstructContextualMenu = [&](pf::MenuItem& base, int, int) {
     base.AddRow("Select All");
     return ++asked, true;
   };
-  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, RowCenter(l, 1));
+  auto selected = [&] {
+    std::vector<int> rows;
+    for (int r = 0; r < l.ListCount(); ++r)
+      if (l.Selected(r)) rows.push_back(r);
+    return rows;
+  };
+  pf::DialogResponder responder;  // empty: each menu is dismissed
+  QWidget* rows = Viewport(l);
+  QTest::mouseClick(rows, Qt::LeftButton, {}, RowCenter(l, 1));
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, RowCenter(l, 3));
+  EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3}));
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, RowCenter(l, 2));
+  EXPECT_EQ(selected(), (std::vector<int>{1, 3}));
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, RowCenter(l, 4));
+  EXPECT_EQ(selected(), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(responder.Log().empty());
+  // A menu shown keeps the click: the selection stays.
+  QTest::mouseClick(rows, Qt::RightButton, {}, RowCenter(l, 0));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(selected(), (std::vector<int>{1, 3, 4}));
+  l.SetFocus();
+  ASSERT_TRUE(test::RunUntil([&] { return l.HasFocus(); }, 2000));
+  QTest::keyClick(l.Widget(), Qt::Key_Menu);
   EXPECT_EQ(asked, 2);
-  EXPECT_FALSE(l.Selected(1));
-  EXPECT_EQ(Choices(responder), std::vector<std::string>{"Select All"});
-  EXPECT_EQ(l.SelCount(), 1);
+  EXPECT_EQ(Choices(responder), (std::vector<std::string>{"Select All", "Select All"}));
+  EXPECT_EQ(selected(), (std::vector<int>{1, 3, 4}));
 
   // A declined right-click the text area's viewport leaves to its parent is raised once.
   pf::TextArea& a = *w->Area1;
@@ -309,7 +327,14 @@ TEST_F(MenuFixture, WindowBackgroundHasItsOwnContextualMenu) {
   QTest::mouseClick(Viewport(*w->List1), Qt::RightButton, {}, RowCenter(*w->List1, 0));
   QTest::mouseClick(w->Push1->Widget(), Qt::RightButton, {}, QPoint(5, 6));
   QTest::mouseClick(w->Content(), Qt::LeftButton, Qt::ControlModifier, QPoint(200, 240));
-  EXPECT_EQ(seen, (std::vector<std::string>{"list", "window 15,234", "window 200,240"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"list", "window 15,234"}));
+  // The Menu key that the focused control has no menu for climbs to the window.
+  seen.clear();
+  w->Push1->SetFocus();
+  ASSERT_TRUE(test::RunUntil([&] { return w->Push1->HasFocus(); }, 2000));
+  QTest::keyClick(w->Push1->Widget(), Qt::Key_Menu);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].rfind("window ", 0), 0u);
   EXPECT_EQ(Choices(responder), (std::vector<std::string>{
                                     "Paste", "Paste & URLTranslation", "Delete All", "Paste",
                                     "Paste & URLTranslation", "Paste", "Paste & URLTranslation"}));
