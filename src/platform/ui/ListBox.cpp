@@ -179,12 +179,15 @@ void ListBox::RemoveRows(const std::vector<int>& rows) {
   QItemSelectionModel& selection = *v_->selectionModel();
   const int scroll = v_->verticalScrollBar()->value();
   const bool anySelected = selection.hasSelection();
+  const bool allSelected = anySelected && SelCount() == ListCount();
   const QModelIndex current = selection.currentIndex();
   // The view stays where it was, wherever the current row goes.
   const bool autoScroll = v_->hasAutoScroll();
   v_->setAutoScroll(false);
   ++quiet_;
   m_->RemoveRows(rows);
+  // A selection of the whole list is not carried through a layout change of many rows.
+  if (allSelected) SelectAll();
   v_->doItemsLayout();
   v_->verticalScrollBar()->setValue(scroll);
   if (current.isValid() && ListCount() > 0) {

@@ -272,6 +272,15 @@ TEST(WindowTest, ListBoxRemovalsAndMovesKeepTheSelection) {
   EXPECT_EQ(texts(l.SelectedRows()), (std::vector<std::string>{"r5k5", "r20k20"}));
   EXPECT_EQ(current(), next);
   EXPECT_EQ(changes, 3);
+
+  // All rows selected, in a list long enough for the selection to keep them as one range.
+  l.DeleteAllRows();
+  for (int r = 0; r < 600; ++r) l.AddRow(std::vector<std::string>{"r", "k"});
+  l.SelectAll();
+  many.clear();
+  for (int r = 0; r < 600; r += 2) many.push_back(r);
+  l.RemoveRows(many);
+  EXPECT_EQ(l.SelCount(), 300);
   w->Close();
 }
 
