@@ -2,12 +2,10 @@
 // onto another window they go out as text.
 #include <QAbstractItemView>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,30 +51,7 @@ class ListDragX : public WindowFixture {
     if (row >= rows) r.translate(0, r.height() * (row - rows + 1));
     return v.viewport()->mapToGlobal(QPoint(r.left() + 20, r.top() + int(r.height() * part)));
   }
-  // Presses on `from`, drags in steps to `to` and lets go, one step per turn of a timer, so
-  // that the drag's own loop takes the pointer's events as a user's.
-  void Drag(const QPoint& from, const QPoint& to) {
-    std::vector<std::function<void()>> steps;
-    steps.push_back([=, this] { mouse_.Move(from); });
-    steps.push_back([this] { mouse_.Press(); });
-    for (int i = 1; i <= 12; ++i) {
-      const QPoint p = from + (to - from) * i / 12 + QPoint(0, i < 3 ? 8 * i : 0);
-      steps.push_back([=, this] { mouse_.Move(p); });
-    }
-    steps.push_back([=, this] { mouse_.Move(to + QPoint(1, 0)); });
-    steps.push_back([=, this] { mouse_.Move(to); });
-    steps.push_back([this] { mouse_.Release(); });
-    size_t next = 0;
-    QTimer timer;
-    timer.setInterval(40);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (next < steps.size()) steps[next++]();
-    });
-    timer.start();
-    EXPECT_TRUE(test::RunUntil([&] { return next == steps.size(); }, 10000));
-    timer.stop();
-    test::RunFor(100);
-  }
+  void Drag(const QPoint& from, const QPoint& to) { EXPECT_TRUE(mouse_.Drag(from, to)); }
   static std::vector<std::string> Column(pf::ListBox& l, int column) {
     std::vector<std::string> out;
     for (int r = 0; r < l.ListCount(); ++r) out.push_back(l.Cell(r, column));

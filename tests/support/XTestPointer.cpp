@@ -1,6 +1,13 @@
 #include "support/XTestPointer.h"
 
+#include <QTimer>
+
 #include <dlfcn.h>
+
+#include <functional>
+#include <vector>
+
+#include "support/RunUntil.h"
 
 namespace test {
 namespace {
@@ -44,6 +51,33 @@ void XTestPointer::Press() {
 
 void XTestPointer::Release() {
   Button(false);
+}
+
+bool XTestPointer::Drag(const QPoint& from, const QPoint& to) {
+  std::vector<std::function<void()>> steps;
+  steps.push_back([=, this] { Move(from); });
+  steps.push_back([this] { Press(); });
+  constexpr int kSteps = 12;
+  for (int i = 1; i <= kSteps; ++i) {
+    // The first steps go down too, past the distance that starts a drag.
+    const QPoint p = from + (to - from) * i / kSteps + QPoint(0, i < 3 ? 8 * i : 0);
+    steps.push_back([=, this] { Move(p); });
+  }
+  // A last move at the target, so that it has been told where the drop is.
+  steps.push_back([=, this] { Move(to + QPoint(1, 0)); });
+  steps.push_back([=, this] { Move(to); });
+  steps.push_back([this] { Release(); });
+  size_t next = 0;
+  QTimer timer;
+  timer.setInterval(40);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (next < steps.size()) steps[next++]();
+  });
+  timer.start();
+  const bool ran = RunUntil([&] { return next == steps.size(); }, 10000);
+  timer.stop();
+  RunFor(100);
+  return ran;
 }
 
 void XTestPointer::Button(bool down) {

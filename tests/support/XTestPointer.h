@@ -24,6 +24,9 @@ class XTestPointer {
   // The left button.
   void Press();
   void Release();
+  // Presses at `from`, moves in steps to `to` and lets go there, a step a turn of a timer, so
+  // that a drag's own loop takes the events as a user's; false when the steps did not run.
+  bool Drag(const QPoint& from, const QPoint& to);
 
  private:
   void Button(bool down);
