@@ -149,7 +149,14 @@ bool ListView::OwnReorder(const QDropEvent& e) const {
 }
 
 int ListView::GapAt(const QPoint& pos) const {
-  const QModelIndex idx = indexAt(pos);
+  // The row at the pointer's height, wherever across the list it is.
+  int x = 0;
+  for (int c = 0; c < model()->columnCount(); ++c)
+    if (!isColumnHidden(c) && columnWidth(c) > 0) {
+      x = columnViewportPosition(c) + columnWidth(c) / 2;
+      break;
+    }
+  const QModelIndex idx = indexAt(QPoint(x, pos.y()));
   if (!idx.isValid()) return pos.y() < 0 ? 0 : model()->rowCount();
   const QRect r = visualRect(idx);
   return pos.y() < r.center().y() ? idx.row() : idx.row() + 1;
