@@ -1,10 +1,13 @@
 // The list page and the cookie page: keys, drops and drags, contextual menus, the entry
 // field, and the cookie jar's buttons.
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -80,6 +83,88 @@ TEST_F(ListPages, BackspaceRemovesTheSelectedRowsAndTheirRecords) {
     EXPECT_FALSE(w_->ListBox1_KeyDown(*w_->ListBox1, "A"));
   }
   EXPECT_EQ(w_->ListBox1->SelCount(), 2);
+}
+
+// Rows removed with Backspace as a user selects them (clicks, Shift and Ctrl keys): the user
+// goes on from the row that took the removed ones' place, and the view stays where it was.
+TEST_F(ListPages, RemovalKeepsTheCurrentRowAndTheView) {
+  w_->DisclosureTriangle1->SetValue(true);
+  w_->Show();
+  Fill(0);  // the current item: every URL after it is a row
+  SelListBox& list = *w_->ListBox1;
+  auto* view = static_cast<QAbstractItemView*>(list.Widget());
+  auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(view, k, m);
+  };
+  auto click = [&](int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, m, r.center());
+  };
+  auto rowsFrom = [&](int row) {
+    // Ctrl+Down moves the current row alone, Ctrl+Space adds it to the selection.
+    return [&, row](int step, int count) {
+      click(row);
+      for (int i = 1; i < count; ++i) {
+        for (int s = 0; s < step; ++s) key(Qt::Key_Down, Qt::ControlModifier);
+        key(Qt::Key_Space, Qt::ControlModifier);
+      }
+    };
+  };
+  struct Case {
+    const char* name;
+    int top;  // the first row shown; past the end for the last rows
+    std::function<void()> select;
+    std::string current;  // the current row's URL after the removal
+    std::string down;     // the row selected by Down after it (Up from the last row)
+  } cases[] = {
+      {"a run by click and Shift+click", 0,
+       [&] {
+         click(6);
+         click(8, Qt::ShiftModifier);
+       },
+       "http://h/9", "http://h/10"},
+      {"a single row", 0, [&] { click(3); }, "http://h/4", "http://h/5"},
+      {"three runs by Ctrl keys", 0, [&] { rowsFrom(2)(3, 3); }, "http://h/9", "http://h/10"},
+      {"twenty runs at once", 0, [&] { rowsFrom(1)(2, 20); }, "http://h/40", "http://h/41"},
+      {"a run far down", 150,
+       [&] {
+         click(152);
+         key(Qt::Key_Down, Qt::ShiftModifier);
+         key(Qt::Key_Down, Qt::ShiftModifier);
+       },
+       "http://h/155", "http://h/156"},
+      {"the last rows", 1000,
+       [&] {
+         click(list.ListCount() - 1);
+         key(Qt::Key_Up, Qt::ShiftModifier);
+       },
+       "http://h/297", "http://h/296"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.DeleteAllRows();
+    std::string urls;
+    for (int i = 0; i < 300; ++i) urls += "http://h/" + std::to_string(i) + "\r";
+    w_->MP_ReadDownloadList(urls, "", false);
+    list.SetScrollPosition(c.top);
+    c.select();
+    const int scroll = list.ScrollPosition();
+    const int selected = list.SelCount();
+    const int rows = list.ListCount();
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(list.ListCount(), rows - selected);
+    EXPECT_EQ(list.SelCount(), 0);
+    EXPECT_EQ(list.Cell(view->currentIndex().row(), 0), c.current);
+    // At the end the view can only follow the shorter list.
+    const int shown = c.top < rows ? scroll : list.ScrollPosition();
+    if (c.top < rows) {
+      EXPECT_EQ(list.ScrollPosition(), scroll);
+    }
+    key(c.top < rows ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(list.SelCount(), 1);
+    EXPECT_EQ(list.Cell(list.ListIndex(), 0), c.down);
+    EXPECT_EQ(list.ScrollPosition(), shown);
+  }
 }
 
 TEST_F(ListPages, ContextualMenusFollowTheListAndTheClipboard) {

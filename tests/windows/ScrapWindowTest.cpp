@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,10 +184,12 @@ TEST_F(ScrapWindowTest, KeysMenusAndButtonsRemoveAndSelectRows) {
   EXPECT_TRUE(w->ListBox1_KeyDown(list, "\b"));  // nothing selected: consumed, label rewritten
   EXPECT_EQ(Count(), "リスト項目数: 0");
   Paste("http://r/1\rhttp://r/2\rhttp://r/3\rhttp://r/4\rhttp://r/5");
+  list.SetListIndex(2);
   list.SetSelected(1, true);
-  list.SetSelected(2, true);
   EXPECT_TRUE(w->ListBox1_KeyDown(list, "\b"));
   EXPECT_EQ(Rows(list), (Strings{"http://r/1", "http://r/4", "http://r/5"}));
+  // The user goes on from the row after the removed ones.
+  EXPECT_EQ(static_cast<QAbstractItemView*>(list.Widget())->currentIndex().row(), 1);
   EXPECT_EQ(Count(), "リスト項目数: 3");
   {
     pf::KeyboardOverride command(false, false, true);

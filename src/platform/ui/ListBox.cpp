@@ -184,14 +184,39 @@ void ListBox::RemoveRows(const std::vector<int>& rows) {
   if (rows.empty()) return;
   for (int row : rows) CheckRow(row);
   if (rows.size() >= kManyRows) TrimMemorySoon();
+  QItemSelectionModel& selection = *v_->selectionModel();
   const int scroll = v_->verticalScrollBar()->value();
-  const bool anySelected = v_->selectionModel()->hasSelection();
+  const bool anySelected = selection.hasSelection();
+  const bool allSelected = anySelected && SelCount() == ListCount();
+  const QModelIndex current = selection.currentIndex();
+  // The view stays where it was, wherever the current row goes.
+  const bool autoScroll = v_->hasAutoScroll();
+  v_->setAutoScroll(false);
   ++quiet_;
   m_->RemoveRows(rows);
-  --quiet_;
+  // A selection of the whole list is not carried through a layout change of many rows.
+  if (allSelected) SelectAll();
   v_->doItemsLayout();
   v_->verticalScrollBar()->setValue(scroll);
+  if (current.isValid() && ListCount() > 0) {
+    // The row that took the current one's place: the user goes on from where they were.
+    const int above =
+        static_cast<int>(std::lower_bound(rows.begin(), rows.end(), current.row()) - rows.begin());
+    const int row = std::min(current.row() - above, ListCount() - 1);
+    selection.setCurrentIndex(m_->index(row, current.column()), QItemSelectionModel::NoUpdate);
+  }
+  --quiet_;
+  v_->setAutoScroll(autoScroll);
   if (anySelected) Raise("Change", [&] { Event_Change(); });
+}
+
+void ListBox::MoveRows(const std::vector<int>& rows, int gap) {
+  if (rows.empty()) return;
+  for (int row : rows) CheckRow(row);
+  if (gap < 0 || gap > ListCount()) throw OutOfBoundsException();
+  ++quiet_;
+  m_->MoveRows(rows, gap);
+  --quiet_;
 }
 
 void ListBox::DeleteAllRows() {
@@ -323,15 +348,27 @@ void ListBox::SetEnableDragReorder(bool b) {
   v_->setDefaultDropAction(Qt::MoveAction);
 }
 
+bool ListBox::Reorders() const {
+  return v_->dragDropMode() == QAbstractItemView::InternalMove;
+}
+
 bool ListBox::DragRowOut(int row) {
   CheckRow(row);
   DragItem drag;
-  if (!Raise("DragRow", [&] { return Event_DragRow(drag, row); })) return false;
+  const bool out = Raise("DragRow", [&] { return Event_DragRow(drag, row); });
+  if (!out && (DragRow || !Reorders())) return false;
   drag.Drag(v_);
-  Raise("DragEnded", [&] {
-    if (DragEnded) DragEnded();
-  });
-  return true;
+  if (out)
+    Raise("DragEnded", [&] {
+      if (DragEnded) DragEnded();
+    });
+  return out;
+}
+
+void ListBox::DropOwnRows(int gap) {
+  // The rows dragged are the selected ones, as they are now: rows removed during the drag
+  // have left the selection.
+  MoveRows(SelectedRows(), std::clamp(gap, 0, ListCount()));
 }
 
 void ListBox::SetAlternateRows(bool b) {

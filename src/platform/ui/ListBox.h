@@ -47,9 +47,13 @@ class ListBox : public Control {
   void AddRow(const std::vector<std::string>& cells);
   void InsertRow(int row, const std::string& text);
   void RemoveRow(int row);
-  // Removes `rows` (ascending, each once) in one pass over the list, however many they are;
-  // the rows that stay keep their order and lose their selection.
+  // Removes `rows` (ascending, each once) in one pass over the list, however many they are.
+  // The rows that stay keep their order and their selection, the list its scroll position;
+  // the current row is the first that stays at or after the old one (the last when none).
   void RemoveRows(const std::vector<int>& rows);
+  // Moves `rows` (ascending, each once), in their order, to the gap before row `gap`
+  // (ListCount() for the end); the selection and the current row go with their rows.
+  void MoveRows(const std::vector<int>& rows, int gap);
   void DeleteAllRows();
   int ListCount() const;
   std::string Cell(int row, int column) const;
@@ -78,9 +82,14 @@ class ListBox : public Control {
   // Rows can be dragged out (DragRow fills the item) and reordered inside the list.
   void SetEnableDrag(bool b);
   void SetEnableDragReorder(bool b);
-  // Starts dragging `row` out when DragRow fills the item and answers true (what a drag of
-  // the mouse does); false when the handler declined.
+  // What a drag of the mouse from `row` does: starts a drag of the selected rows when DragRow
+  // fills the item and answers true (false when it declined). Dropped inside the list with
+  // reordering on, the rows move there; anywhere else they go out as the item's text. A list
+  // that reorders without a DragRow handler drags for reordering alone.
   bool DragRowOut(int row);
+  bool Reorders() const;
+  // Used by the view: an own drag dropped at `gap` moves the selected rows there.
+  void DropOwnRows(int gap);
   // Odd rows (and the empty ones below the last) striped in kStripeColour.
   bool AlternateRows() const { return alternate_; }
   void SetAlternateRows(bool b);

@@ -1,11 +1,16 @@
 #include "platform/ui/ListModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/PackedLength.h"
 
 namespace pf {
 namespace {
+
+// Each run removed on its own costs the view and the selection a pass over all that they
+// track; past a few runs one layout change removes them all.
+constexpr size_t kRunsRemovedOneByOne = 16;
 
 void AppendCell(std::string& out, std::string_view text) {
   AppendLength(out, text.size());
@@ -76,22 +81,90 @@ void ListModel::RemoveRow(int row) {
 
 void ListModel::RemoveRows(const std::vector<int>& rows) {
   if (rows.empty()) return;
-  if (rows.size() == 1) {
-    RemoveRow(rows.front());
+  size_t runs = 1;
+  for (size_t i = 1; i < rows.size(); ++i)
+    if (rows[i] != rows[i - 1] + 1) ++runs;
+  if (runs <= kRunsRemovedOneByOne) {
+    // From the bottom up, so that the runs above keep their numbers.
+    for (size_t end = rows.size(); end > 0;) {
+      size_t start = end - 1;
+      while (start > 0 && rows[start - 1] + 1 == rows[start]) --start;
+      const int first = rows[start], last = rows[end - 1];
+      beginRemoveRows({}, first, last);
+      rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+      endRemoveRows();
+      end = start;
+    }
     return;
   }
-  beginResetModel();
-  size_t next = 0, kept = 0;
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    if (next < rows.size() && static_cast<size_t>(rows[next]) == r) {
-      ++next;
-      continue;
-    }
-    if (kept != r) rows_[kept] = std::move(rows_[r]);
-    ++kept;
+  Relayout(
+      [&rows](int r) {
+        const auto at = std::lower_bound(rows.begin(), rows.end(), r);
+        if (at != rows.end() && *at == r) return -1;
+        return r - static_cast<int>(at - rows.begin());
+      },
+      [&] {
+        size_t next = 0, kept = 0;
+        for (size_t r = 0; r < rows_.size(); ++r) {
+          if (next < rows.size() && static_cast<size_t>(rows[next]) == r) {
+            ++next;
+            continue;
+          }
+          if (kept != r) rows_[kept] = std::move(rows_[r]);
+          ++kept;
+        }
+        rows_.resize(kept);
+      });
+}
+
+void ListModel::MoveRows(const std::vector<int>& rows, int gap) {
+  if (rows.empty()) return;
+  const int moved = static_cast<int>(rows.size());
+  // One run that touches the gap stays where it is.
+  if (rows.back() - rows.front() + 1 == moved && rows.front() <= gap && gap <= rows.back() + 1)
+    return;
+  const int to =
+      gap - static_cast<int>(std::lower_bound(rows.begin(), rows.end(), gap) - rows.begin());
+  Relayout(
+      [&](int r) {
+        const auto at = std::lower_bound(rows.begin(), rows.end(), r);
+        const int above = static_cast<int>(at - rows.begin());
+        if (at != rows.end() && *at == r) return to + above;
+        return r < gap ? r - above : r - above + moved;
+      },
+      [&] {
+        std::vector<std::string> moving;
+        moving.reserve(rows.size());
+        size_t next = 0, kept = 0;
+        for (size_t r = 0; r < rows_.size(); ++r) {
+          if (next < rows.size() && static_cast<size_t>(rows[next]) == r) {
+            moving.push_back(std::move(rows_[r]));
+            ++next;
+            continue;
+          }
+          if (kept != r) rows_[kept] = std::move(rows_[r]);
+          ++kept;
+        }
+        rows_.resize(kept);
+        rows_.insert(rows_.begin() + to, std::make_move_iterator(moving.begin()),
+                     std::make_move_iterator(moving.end()));
+      });
+}
+
+void ListModel::Relayout(const std::function<int(int)>& newRow,
+                         const std::function<void()>& rearrange) {
+  // Rows only: the header keeps its sections, the selection is kept a row at a time.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& i : from) {
+    const int r = newRow(i.row());
+    to.push_back(r < 0 ? QModelIndex() : createIndex(r, i.column()));
   }
-  rows_.resize(kept);
-  endResetModel();
+  rearrange();
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ListModel::Clear() {

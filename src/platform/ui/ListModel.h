@@ -24,8 +24,12 @@ class ListModel : public QAbstractTableModel {
   void SetCell(int row, int column, std::string_view text);
   void InsertRow(int row, std::string_view text);
   void RemoveRow(int row);
-  // `rows` ascending, each once: one pass over the rows.
+  // `rows` ascending, each once: one pass over the rows. Persistent indexes (the selection, the
+  // current row) follow the rows that stay; those of removed rows become invalid.
   void RemoveRows(const std::vector<int>& rows);
+  // Moves `rows` (ascending, each once), in their order, to the gap before row `gap` (the
+  // list's length for the end); persistent indexes follow their rows.
+  void MoveRows(const std::vector<int>& rows, int gap);
   void Clear();
   void SetEditable(int column, bool b);
   QString Heading(int column) const;
@@ -46,6 +50,9 @@ class ListModel : public QAbstractTableModel {
   bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
  private:
+  // Rows are changed by `rearrange` as one layout change; `newRow` maps an old row to its new
+  // one, or -1 for a row that goes.
+  void Relayout(const std::function<int(int)>& newRow, const std::function<void()>& rearrange);
   static std::string_view CellOf(const std::string& packed, int column);
   static std::string WithCell(const std::string& packed, int column, std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ListView.h"
 
 #include <QApplication>
+#include <QDragMoveEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
@@ -108,6 +109,13 @@ void ListView::paintEvent(QPaintEvent* e) {
     p.setPen(palette().color(QPalette::Active, QPalette::Highlight));
     p.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
   }
+  if (dropGap_ >= 0) {
+    const int y = dropGap_ < n ? visualRect(model()->index(dropGap_, 0)).top()
+                  : n > 0      ? visualRect(model()->index(n - 1, 0)).bottom() + 1
+                               : 0;
+    p.fillRect(0, std::max(0, y - 1), viewport()->width(), 2,
+               palette().color(QPalette::Active, QPalette::Highlight));
+  }
 }
 
 void ListView::resizeEvent(QResizeEvent* e) {
@@ -129,11 +137,75 @@ void ListView::mousePressEvent(QMouseEvent* e) {
   QTreeView::mousePressEvent(e);
 }
 
-void ListView::startDrag(Qt::DropActions actions) {
+void ListView::startDrag(Qt::DropActions) {
+  // Never the view's own drag: a move it finished would remove the rows once more.
   const QModelIndex idx = currentIndex();
-  if (!idx.isValid()) return;
-  if (list_.DragRowOut(idx.row())) return;
-  if (dragDropMode() == QAbstractItemView::InternalMove) QTreeView::startDrag(actions);
+  if (idx.isValid()) list_.DragRowOut(idx.row());
+  ShowGap(-1);
+}
+
+bool ListView::OwnReorder(const QDropEvent& e) const {
+  return e.source() == this && list_.Reorders() && (e.possibleActions() & Qt::MoveAction);
+}
+
+int ListView::GapAt(const QPoint& pos) const {
+  // The row at the pointer's height, wherever across the list it is.
+  int x = 0;
+  for (int c = 0; c < model()->columnCount(); ++c)
+    if (!isColumnHidden(c) && columnWidth(c) > 0) {
+      x = columnViewportPosition(c) + columnWidth(c) / 2;
+      break;
+    }
+  const QModelIndex idx = indexAt(QPoint(x, pos.y()));
+  if (!idx.isValid()) return pos.y() < 0 ? 0 : model()->rowCount();
+  const QRect r = visualRect(idx);
+  return pos.y() < r.center().y() ? idx.row() : idx.row() + 1;
+}
+
+void ListView::ShowGap(int gap) {
+  if (gap == dropGap_) return;
+  dropGap_ = gap;
+  viewport()->update();
+}
+
+void ListView::dragEnterEvent(QDragEnterEvent* e) {
+  if (OwnReorder(*e))
+    dragMoveEvent(e);
+  else
+    QTreeView::dragEnterEvent(e);
+}
+
+void ListView::dragMoveEvent(QDragMoveEvent* e) {
+  if (!OwnReorder(*e)) {
+    QTreeView::dragMoveEvent(e);
+    return;
+  }
+  const QPoint pos = e->position().toPoint();
+  ShowGap(GapAt(pos));
+  e->setDropAction(Qt::MoveAction);
+  e->accept();
+  const QRect area = viewport()->rect();
+  const int margin = autoScrollMargin();
+  if (hasAutoScroll() && (pos.y() - area.top() < margin || area.bottom() - pos.y() < margin))
+    startAutoScroll();
+}
+
+void ListView::dragLeaveEvent(QDragLeaveEvent* e) {
+  ShowGap(-1);
+  QTreeView::dragLeaveEvent(e);
+}
+
+void ListView::dropEvent(QDropEvent* e) {
+  if (!OwnReorder(*e)) {
+    QTreeView::dropEvent(e);
+    return;
+  }
+  stopAutoScroll();
+  ShowGap(-1);
+  // The only drop that the list takes as a move: its rows stay its own.
+  e->setDropAction(Qt::MoveAction);
+  e->accept();
+  list_.DropOwnRows(GapAt(e->position().toPoint()));
 }
 
 void CellDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt,

@@ -27,9 +27,21 @@ class ListView : public QTreeView {
   void drawRow(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override;
   void mousePressEvent(QMouseEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
+  // A drag of the list's own rows that may reorder it.
+  bool OwnReorder(const QDropEvent& e) const;
+  // The gap before which rows dropped at `pos` land: above or below the row under it by its
+  // half, the end below the last row.
+  int GapAt(const QPoint& pos) const;
+  void ShowGap(int gap);
+
   ListBox& list_;
+  int dropGap_ = -1;  // where the drop indicator is drawn; -1 none
 };
 
 class CellDelegate : public QStyledItemDelegate {

@@ -67,14 +67,9 @@ void ScrapWindow::MP_AddDownloadItem(const std::string& url) {
 }
 
 void ScrapWindow::MP_SelDelete() {
+  // In one pass, whatever the selection: the user goes on from the row after it.
   pf::ListBox& list = *ListBox1;
-  // The row that moves up into a removed row's place is looked at next.
-  for (int row = 0; row < list.ListCount();) {
-    if (list.Selected(row))
-      list.RemoveRow(row);
-    else
-      ++row;
-  }
+  list.RemoveRows(list.SelectedRows());
   MP_ListCountPrint();
 }
 

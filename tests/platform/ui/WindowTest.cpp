@@ -207,6 +207,83 @@ TEST(WindowTest, ListBoxRemovesSelectedRowsAtOnce) {
   w->Close();
 }
 
+// Rows removed around a selection (run by run, or as many runs at once) and rows moved: the
+// selection and the current row stay with their rows, the columns keep their widths.
+TEST(WindowTest, ListBoxRemovalsAndMovesKeepTheSelection) {
+  auto w = pf::NewWindow<ExampleWindow>();
+  w->Show();
+  pf::ListBox& l = *w->ListBox1;
+  l.SetColumnCount(2);
+  l.SetSelectionType(1);
+  l.SetColumnWidths("70%,0");
+  for (int r = 0; r < 80; ++r)
+    l.AddRow(std::vector<std::string>{"r" + std::to_string(r), "k" + std::to_string(r)});
+  auto* view = static_cast<QTreeView*>(l.Widget());
+  auto texts = [&](const std::vector<int>& rows) {
+    std::vector<std::string> out;
+    for (int r : rows) out.push_back(l.Cell(r, 0) + l.Cell(r, 1));
+    return out;
+  };
+  auto current = [&] { return l.Cell(view->currentIndex().row(), 0); };
+  l.SetListIndex(21);
+  l.SetSelected(5, true);
+  l.SetSelected(20, true);
+  const std::vector<std::string> selected{"r5k5", "r20k20", "r21k21"};
+  int changes = 0;
+  l.Change = [&] { ++changes; };
+
+  l.RemoveRows({0, 1, 2, 10});
+  EXPECT_EQ(texts(l.SelectedRows()), selected);
+  EXPECT_EQ(current(), "r21");
+  const int width = view->columnWidth(0);  // with the scroll bar that the rows need
+  std::vector<int> many;  // every other row but the selected ones: more runs than one by one
+  for (int r = 0; r < l.ListCount(); r += 2)
+    if (!l.Selected(r)) many.push_back(r);
+  ASSERT_GT(many.size(), 20u);
+  l.RemoveRows(many);
+  EXPECT_EQ(l.ListCount(), 76 - static_cast<int>(many.size()));
+  EXPECT_EQ(texts(l.SelectedRows()), selected);
+  EXPECT_EQ(current(), "r21");
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(view->columnWidth(0), width);
+  EXPECT_TRUE(view->isColumnHidden(1));
+
+  // Moved to the top and to the end, in their order, still selected and current.
+  const std::vector<int> rows = l.SelectedRows();
+  l.MoveRows(rows, 0);
+  EXPECT_EQ(texts({0, 1, 2}), selected);
+  EXPECT_EQ(texts(l.SelectedRows()), selected);
+  EXPECT_EQ(current(), "r21");
+  l.MoveRows({0, 1, 2}, l.ListCount());
+  const int n = l.ListCount();
+  EXPECT_EQ(texts({n - 3, n - 2, n - 1}), selected);
+  EXPECT_EQ(texts(l.SelectedRows()), selected);
+  l.MoveRows({n - 3, n - 2, n - 1}, n - 3);  // in place already
+  EXPECT_EQ(texts({n - 3, n - 2, n - 1}), selected);
+  EXPECT_THROW(l.MoveRows({0}, n + 1), pf::OutOfBoundsException);
+
+  // The current row removed with many runs: its place goes to the next row that stays.
+  l.MoveRows({n - 3, n - 2, n - 1}, 0);
+  ASSERT_EQ(current(), l.Cell(2, 0));
+  many = {2};
+  for (int r = 3; r < n; r += 2) many.push_back(r);
+  const std::string next = l.Cell(4, 0);
+  l.RemoveRows(many);
+  EXPECT_EQ(texts(l.SelectedRows()), (std::vector<std::string>{"r5k5", "r20k20"}));
+  EXPECT_EQ(current(), next);
+  EXPECT_EQ(changes, 3);
+
+  // All rows selected, in a list long enough for the selection to keep them as one range.
+  l.DeleteAllRows();
+  for (int r = 0; r < 600; ++r) l.AddRow(std::vector<std::string>{"r", "k"});
+  l.SelectAll();
+  many.clear();
+  for (int r = 0; r < 600; r += 2) many.push_back(r);
+  l.RemoveRows(many);
+  EXPECT_EQ(l.SelCount(), 300);
+  w->Close();
+}
+
 // A row moved inside the list as its view moves it (its data to the drop row, then the
 // source row removed) keeps all its cells and raises no CellAction.
 TEST(WindowTest, ListBoxRowMovedByTheViewKeepsItsCells) {
