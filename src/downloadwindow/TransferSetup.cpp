@@ -21,8 +21,7 @@ constexpr double kMaxTimeOutSeconds = 1e9;
 
 }  // namespace
 
-TransferSetup::TransferSetup(const ItemRecords* listInfo, std::string itemKey,
-                             const prefa& pref)
+TransferSetup::TransferSetup(const ItemRecords* listInfo, std::string itemKey, const prefa& pref)
     : listInfo_(listInfo), itemKey_(std::move(itemKey)), pref_(pref) {}
 
 std::string TransferSetup::Key(int field) const {
