@@ -21,7 +21,8 @@ constexpr double kMaxTimeOutSeconds = 1e9;
 
 }  // namespace
 
-TransferSetup::TransferSetup(const ItemRecords* listInfo, std::string itemKey, const prefa& pref)
+TransferSetup::TransferSetup(const ItemRecords* listInfo, std::string itemKey,
+                             const prefa& pref)
     : listInfo_(listInfo), itemKey_(std::move(itemKey)), pref_(pref) {}
 
 std::string TransferSetup::Key(int field) const {
