@@ -707,9 +707,10 @@ class DownloadWindow : public DownloadWindowBase,
   // a save made meanwhile takes its place.
   void MP_ListWrite(bool giveTurns);
   void MP_ListRestore(const std::string& number);
-  // Reads `file` whole into `text` and parses it. `read` is the read's number: it gives the
-  // loop its turns (0: none) and gives up (false) once the window has closed or a close has
-  // finished the read itself.
+  // Reads `file` whole into `text` and parses it; with turns, places and shows the window
+  // once the first slice is read. `read` is the read's number: it gives the loop its turns
+  // (0: none) and gives up (false) once the window has closed or a close has finished the
+  // read itself.
   bool MP_ListLoad(const pf::FolderItem& file, std::string& text, SavedWindowList& list,
                    std::vector<std::string_view>& queueLines, uint64_t read);
   // Applies a read list whose queue lines are `queueLines`, with turns as MP_ListLoad.

@@ -254,13 +254,14 @@ bool DownloadWindow::MP_ListLoad(const pf::FolderItem& file, std::string& text,
                                  uint64_t read) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   // A slice at a time: a list of a million items is read with turns of the loop between.
+  // Placed once, by its first slice: a window the user moves meanwhile stays where it is put.
+  bool placed = false;
   if (auto in = pf::BinaryStream::Open(file)) {
     const int64_t length = std::max<int64_t>(in->Length(), 1);
     text.reserve(static_cast<size_t>(length));
-    bool placed = read == 0;
     for (std::string slice; !(slice = in->Read(kReadSliceBytes)).empty();) {
       text += slice;
-      if (!placed) {
+      if (read != 0 && !placed) {
         // The window shows at once, where the list says, and fills while it is seen.
         std::string_view head = text;
         if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
@@ -277,6 +278,10 @@ bool DownloadWindow::MP_ListLoad(const pf::FolderItem& file, std::string& text,
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (!MP_ListTurn(read)) return false;
   list = SavedWindowList::Parse(text, queueLines);
+  if (read != 0 && !placed) {
+    MP_ListPlace(list);
+    Show();
+  }
   return MP_ListTurn(read);
 }
 
@@ -312,7 +317,6 @@ void DownloadWindow::MP_ListPlace(const SavedWindowList& list) {
 
 bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
                                   const std::vector<std::string_view>& queueLines, uint64_t read) {
-  MP_ListPlace(list);
   if (!list.current.empty()) {
     const std::string key = MP_ListStoreLine(list.current);
     const std::string url = p_ListInfo->Lookup(ItemStore::Key(key, 0), std::string());
