@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -247,6 +248,29 @@ TEST_F(SavedList, AStaleSlicedSaveNeverBringsBackWhatWasDeleted) {
     }
     w->Close();
   }
+}
+
+// The download button pressed while the list is read, twice: the queue starts once, with the
+// list in place, and is not stopped by the second press.
+TEST_F(SavedList, AStartAskedForWhileTheListIsReadWaitsForTheList) {
+  Write(ListFile(91), Header(400) + Line({{0, "http://127.0.0.1:9/a"}, {3, "1"}, {4, "0"}}) + "\n" +
+                          Line({{0, "http://127.0.0.1:9/b"}, {3, "2"}, {4, "0"}}) + "\n");
+  auto w = NewWindow();
+  int presses = 0;
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!w->p_ListRestoring || presses == 2) return;
+    ++presses;
+    QTest::mouseClick(w->PushButton1->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(w->p_DownloadStartCheck);
+  });
+  press.start(0);
+  w->MP_ListRead("91");
+  press.stop();
+  EXPECT_EQ(presses, 2);
+  EXPECT_TRUE(w->p_DownloadStartCheck);
+  w->MP_Stop();
+  w->Close();
 }
 
 TEST_F(SavedList, RestoredKeysAndOldFiles) {
