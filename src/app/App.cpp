@@ -266,20 +266,24 @@ bool App::MP_OpenSaveDLWindowS(bool /*atStartup*/) {
     const double v = pf::Val(name.substr(kSavedListPrefix.size()));
     if (v >= 0 && v < 9.0e18) numbers.insert(static_cast<long long>(v));
   }
-  // The list of a window that is open already is its own, not one to reopen (a second
-  // window would fetch the same items); windows made here take numbers of their own.
-  std::set<long long> openNumbers;
-  for (const auto& w : myglobal::g_DownloaderS)
-    if (w) openNumbers.insert(w->p_SDLwindowCount);
+  // The list of a window that is open already is its own, and one that a window is reading
+  // is open too, not one to reopen (a second window would fetch the same items). Asked again
+  // at each number: a read gives the loop its turns, and a reopening may come in one of them.
+  const auto open = [](const std::string& number) {
+    for (const auto& w : myglobal::g_DownloaderS)
+      if (w && (std::to_string(w->p_SDLwindowCount) == number || w->p_ListReading == number))
+        return true;
+    return false;
+  };
   bool opened = false;
   for (long long j : numbers) {
     const std::string number = std::to_string(j);
-    if (!folder.Child(std::string(kSavedListPrefix) + number).Exists()) continue;
-    if (openNumbers.count(j)) continue;
+    if (!folder.Child(std::string(kSavedListPrefix) + number).Exists() || open(number)) continue;
     pf::Ref<DownloadWindowBase> w = DownloadWindowBase::New();
     w->Hide();
+    // It shows itself as soon as the list has told its place.
     w->MP_ListRead(number);
-    w->Show();
+    if (w->IsOpen()) w->Show();
     opened = true;
   }
   return opened;

@@ -20,11 +20,14 @@ class DownloadWindowBase : public win_window, public WindowMaker<DownloadWindowB
   // Entry point of every URL intake: a URLBatchText, its referer, translate at once.
   virtual void MP_ReadDownloadList(const std::string& text, const std::string& referer,
                                    bool translateNow) = 0;
-  // Restores the saved queue "SDLlist_" + number and deletes the file.
+  // Restores the saved queue "SDLlist_" + number and deletes the file. The window shows
+  // itself once the list's first slice has told its place.
   virtual void MP_ListRead(const std::string& number) = 0;
 
   int32_t p_SDLwindowCount = 0;  // the window's number in this run, from 1
   int32_t p_WindowIndex = 0;     // its index in myglobal::g_DownloaderS
+  // The number of the saved list the window is reading, until its file is gone; "" none.
+  std::string p_ListReading;
   // The first window made since start-up by an opener that marks it; written, never read.
   bool p_FirstSetupCheck = false;
 };

@@ -709,10 +709,32 @@ class DownloadWindow : public DownloadWindowBase,
   // a save made meanwhile takes its place.
   void MP_ListWrite(bool giveTurns);
   void MP_ListRestore(const std::string& number);
-  // Applies a read list whose queue lines are `queueLines`, giving the loop its turns while
-  // a long one is read (p_ListRestoring set by the caller); false when the window closed
-  // meanwhile.
-  bool MP_ListApply(const SavedWindowList& list, const std::vector<std::string_view>& queueLines);
+  // Reads `file` whole into `text` and parses it; with turns, places and shows the window
+  // once the first slice is read. `read` is the read's number: it gives the loop its turns
+  // (0: none) and gives up (false) once the window has closed or a close has finished the
+  // read itself.
+  bool MP_ListLoad(const pf::FolderItem& file, std::string& text, SavedWindowList& list,
+                   std::vector<std::string_view>& queueLines, uint64_t read);
+  // Applies a read list whose queue lines are `queueLines`, with turns as MP_ListLoad.
+  bool MP_ListApply(const SavedWindowList& list, const std::vector<std::string_view>& queueLines,
+                    uint64_t read);
+  // The window's place, size and option boxes of a list.
+  void MP_ListPlace(const SavedWindowList& list);
+  // One turn of the loop for read `read`; false when the read is to give up.
+  bool MP_ListTurn(uint64_t read);
+  // Shows how far the read has got, `done` from 0 to 1, in the item count's place.
+  void MP_ListProgress(double done);
+  // The list is in place: what came meanwhile runs, in the order it came.
+  void MP_ListReadEnd();
+  // A close while the list is read: the rest is read and applied at once, so that the
+  // close's save holds the whole queue and what came meanwhile.
+  void MP_ListFinishNow();
+  // The list read is saved under the own number: its file goes, unless it is the own one.
+  void MP_ListReadFileDone(bool closed);
+  // While a list is read, `step` waits and runs once the list is in place: true then.
+  bool MP_AfterListRead(std::function<void()> step);
+  // Delete All, of the menu bar and of the list's menu.
+  void MP_DeleteAll();
   // Stores the non-empty fields of one item line; answers its key.
   std::string MP_ListStoreLine(std::string_view line);
 
@@ -721,7 +743,12 @@ class DownloadWindow : public DownloadWindowBase,
   double p_ListSavedAt = 0;          // microseconds at the last save
   double p_ListSaveMs = 0;           // what the last save took
   bool p_ListRestoring = false;      // a saved list is being read back: nothing is saved
-  uint64_t p_ListSaves = 0;          // saves begun
+  uint64_t p_ListSaves = 0;          // saves begun, and deletions of the list
+  uint64_t p_ListReads = 0;          // list reads begun, and reads finished by a close
+  pf::FolderItem p_ListReadFile;     // the list being read
+  // What reached the window while its list was read, in the order it came.
+  std::vector<std::function<void()>> p_ListArrivals;
+  bool p_ListStartWaiting = false;  // the queue was started while its list was read
 
   // Text dropped on the queue or cookie list goes to the queue unless it is our own rows.
   void MP_ListDrop(pf::DragItem& item);

@@ -63,6 +63,11 @@ bool DownloadWindow::MP_HashListApply(const std::string& fileText) {
 
 void DownloadWindow::MP_CRCListRead(const std::string& listText, const std::string& separator,
                                     bool hashFirst) {
+  // The rows it looks at are those of the list as it will be.
+  if (MP_AfterListRead([this, listText, separator, hashFirst] {
+        MP_CRCListRead(listText, separator, hashFirst);
+      }))
+    return;
   if (p_DownloadStartCheck) {
     pf::MsgBox("ダウンロード中は読込めません");
     return;

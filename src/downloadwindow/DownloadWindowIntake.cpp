@@ -84,6 +84,11 @@ std::string Part(const std::vector<std::string_view>& parts, size_t k) {
 
 void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::string& referer,
                                          bool translateNow) {
+  // Behind the items of a list being read, in the order they come.
+  if (MP_AfterListRead([this, text, referer, translateNow] {
+        MP_ReadDownloadList(text, referer, translateNow);
+      }))
+    return;
   std::string batchReferer = referer;
   const prefa& pref = myglobal::Pref;
   // Without translation scripts the lines keep the scheme filter of the untranslated path.
@@ -169,6 +174,10 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
 void DownloadWindow::MP_AddDownloadItem(const std::string& url, const std::string& referer,
                                         const std::string& fileName, const std::string& cookies,
                                         const std::string& comment) {
+  if (MP_AfterListRead([this, url, referer, fileName, cookies, comment] {
+        MP_AddDownloadItem(url, referer, fileName, cookies, comment);
+      }))
+    return;
   pf::CatchAtEnd("MP_AddDownloadItem", [&] {
     std::string u;
     if (!url.empty()) {

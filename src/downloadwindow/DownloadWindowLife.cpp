@@ -87,6 +87,11 @@ void DownloadWindow::Event_Moved() {
 }
 
 bool DownloadWindow::Event_CancelClose(bool quitting) {
+  const bool save = !pf::ShiftKey();
+  // Closed while its list is read: the save below holds the whole list and what came
+  // meanwhile. Told not to save, the list stays for the next start.
+  const bool reading = p_ListRestoring;
+  if (reading && save) MP_ListFinishNow();
   if (p_ScriptWindow) p_ScriptWindow->TryClose(false);  // it keeps its place
   MP_Stop();
   // Page fetches waiting for a slot are dropped, running ones reset; no event reaches the
@@ -103,7 +108,8 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
   if (!pf::StartsWithText(url, "http://") && !pf::StartsWithText(url, "ftp://") &&
       !pf::StartsWithText(url, "https://"))
     EditField1->SetText("");
-  if (!pf::ShiftKey()) MP_ListSave();
+  if (save) MP_ListSave();
+  if (reading && save) MP_ListReadFileDone(true);
   myglobal::MG_DownloadWindowSakujo(this, p_WindowIndex);
   win_window::Event_CancelClose(quitting);
   return false;  // never refuses

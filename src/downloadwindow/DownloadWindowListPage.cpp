@@ -79,9 +79,7 @@ bool DownloadWindow::ListBox1_ContextualMenuAction(SelListBox& list, pf::MenuIte
   if (t == S_Menu::SelectionItemDelete()) {
     MP_SelDelete();
   } else if (t == S_Menu::DeleteAll()) {
-    MP_DropQueueRows(MP_AllQueueKeys());
-    list.DeleteAllRows();
-    MP_TotalCountInfo(true);  // the counter follows the emptied list
+    MP_DeleteAll();
   } else if (t == S_Menu::SelAll()) {
     ListRows::SelectAll(list);
   } else if (t == S_Menu::SelectItemInfo()) {

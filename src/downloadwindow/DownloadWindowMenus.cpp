@@ -24,6 +24,8 @@ bool DownloadWindow::MP_IsFrontWindow() const {
 void DownloadWindow::Event_EnableMenuItems() {
   if (!MP_IsFrontWindow() || !GetMenuBar()) return;
   Enable(EditPaste());
+  // The list being read is hidden; Delete All waits for it and empties it then.
+  if (p_ListRestoring) Enable(menu_del());
   if (ListBox1->ListCount() == 0 || !ListBox1->ForcusCheck) return;
   for (pf::MenuItem* item : {menu_All(), menu_del(), menu_URLListExport(), menu_SelDel()})
     Enable(item);
@@ -54,10 +56,17 @@ bool DownloadWindow::_menu_SelDel_Action() {
 }
 
 bool DownloadWindow::_menu_del_Action() {
+  MP_DeleteAll();
+  return false;
+}
+
+void DownloadWindow::MP_DeleteAll() {
+  if (MP_AfterListRead([this] { MP_DeleteAll(); })) return;
   MP_DropQueueRows(MP_AllQueueKeys());
   ListBox1->DeleteAllRows();
   MP_TotalCountInfo(true);  // the counter follows the emptied list
-  return false;
+  // At once: a save under way holds the rows that went, and gives up.
+  MP_ListSave();
 }
 
 bool DownloadWindow::_menu_All_Action() {

@@ -24,6 +24,11 @@ void EndSound() {
 }  // namespace
 
 void DownloadWindow::MP_StartPush() {
+  // The queue starts once its list is read, however often it was asked for meanwhile.
+  if (p_ListRestoring) {
+    p_ListStartWaiting = true;
+    return;
+  }
   p_itijiBunkatsuDLStop = false;
   RetryTimer->SetMode(pf::Timer::kOff);
   Timer_Interval->SetMode(pf::Timer::kOff);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/myglobal.h"
@@ -32,6 +33,8 @@ constexpr double kResaveCostFactor = 10;
 constexpr double kRestoreSliceUs = 30000;
 constexpr size_t kRestoreSliceItems = 65536;
 constexpr int64_t kReadSliceBytes = 1 << 20;
+// The share of the reading of the file in the progress shown; the rest is the items' apply.
+constexpr double kReadShare = 0.2;
 
 // The largest number among the keys (field 3) of the item lines, 0 when none.
 double LargestKey(const std::vector<std::string_view>& lines) {
@@ -49,18 +52,6 @@ double LargestKey(const std::vector<std::string_view>& lines) {
   }
   return largest;
 }
-
-// Set while the scope lasts.
-class Flag {
- public:
-  explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Flag() { flag_ = false; }
-  Flag(const Flag&) = delete;
-  Flag& operator=(const Flag&) = delete;
-
- private:
-  bool& flag_;
-};
 
 bool ListsKept() {
   return myglobal::Pref.SDLwindowListSave == 1;
@@ -137,7 +128,8 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
         line.push_back('\n');
         written = out.Write(line);
       }
-      if (i % 1024 == 1023 && pf::Microseconds() - sliceStart >= kRestoreSliceUs) {
+      if (i % 1024 == 1023 && (pf::Microseconds() - sliceStart >= kRestoreSliceUs ||
+                               i % kRestoreSliceItems == kRestoreSliceItems - 1)) {
         written = out.StartWriteback();
         pf::Thread::Yield();
         if (!IsOpen() || save != p_ListSaves) return;  // the old list stays
@@ -171,6 +163,8 @@ void DownloadWindow::MP_ListResaveSoon() {
 
 void DownloadWindow::MP_SaveListDelete() {
   if (!ListsKept()) return;
+  // A save under way would bring the list back.
+  ++p_ListSaves;
   p_ListResave.Renew();
   p_ListResavePending = false;
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
@@ -181,7 +175,13 @@ void DownloadWindow::MP_SaveListDelete() {
 
 void DownloadWindow::MP_ListRead(const std::string& number) {
   if (ListsKept()) MP_ListRestore(number);
-  MP_TotalCountInfo(true);
+  if (ListBox1.Exists()) MP_TotalCountInfo(true);
+}
+
+bool DownloadWindow::MP_AfterListRead(std::function<void()> step) {
+  if (!p_ListRestoring) return false;
+  p_ListArrivals.push_back(std::move(step));
+  return true;
 }
 
 void DownloadWindow::MP_ListRestore(const std::string& number) {
@@ -191,48 +191,104 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   const pf::FolderItem file = folder ? ListFile(folder, number) : pf::FolderItem();
   if (file && file.Exists()) {
+    // Until the list is in place, what reaches the window waits for it (MP_AfterListRead),
+    // and the URL field, which the list's current item takes, takes no typing.
+    p_ListReading = number;
+    p_ListReadFile = file;
+    p_ListRestoring = true;
+    EditField1->SetReadOnly(true);
+    const uint64_t read = ++p_ListReads;
     {
-      // Closed before the list was all read: the file stays for the next start.
-      const Flag restoring(p_ListRestoring);
       std::string text;
-      // A slice at a time: a list of a million items is read with turns of the loop between.
-      if (auto in = pf::BinaryStream::Open(file)) {
-        text.reserve(static_cast<size_t>(std::max<int64_t>(in->Length(), 0)));
-        for (std::string slice; !(slice = in->Read(kReadSliceBytes)).empty();) {
-          text += slice;
-          pf::Thread::Yield();
-          if (!IsOpen()) return;
-        }
-      }
-      // A byte-order mark is no part of the list.
-      if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-      pf::Thread::Yield();
-      if (!IsOpen()) return;
+      SavedWindowList list;
       std::vector<std::string_view> queueLines;
-      const SavedWindowList list = SavedWindowList::Parse(text, queueLines);
-      pf::Thread::Yield();
-      if (!IsOpen() || !MP_ListApply(list, queueLines)) return;
+      // Closed meanwhile: the close has read the rest itself, or, told not to save, left the
+      // file for the next start.
+      if (!MP_ListLoad(file, text, list, queueLines, read) || !MP_ListApply(list, queueLines, read))
+        return;
       // What the read of a long list held is freed at the block's end.
       if (static_cast<int64_t>(text.size()) > kReadSliceBytes) pf::TrimMemorySoon();
     }
     // The queue is saved at once under this window's own number and only then does the list
     // read go, so that a crash before the queue starts again loses nothing. Read once all the
     // same: a list that stayed behind would be reopened into a second window. A list of the
-    // own number not read yet is never written over.
+    // own number not read yet is never written over; one that what came meanwhile saved is.
     const pf::FolderItem own = ListFile(folder, std::to_string(p_SDLwindowCount));
-    const bool ownRead = own.NativePath() == file.NativePath();
-    if (ownRead || !own.Exists()) MP_ListWrite(true);
-    // Closed while it was written: the close saved the list, unless told not to.
+    const bool ownFree = own.NativePath() == file.NativePath() || !own.Exists();
+    MP_ListReadEnd();
+    if (IsOpen()) {
+      ListBox1->SetVisible(DisclosureTriangle1->Value());
+      MP_TotalCountInfo(true);
+      if (ownFree) MP_ListWrite(true);
+    }
+    // Closed meanwhile: the close saved the list, unless told not to.
     const bool closed = !IsOpen();
-    if (!ownRead && (!closed || own.Exists()) && !file.Delete())
-      ErrorLogPrint("SDLlist Error - " + file.NativePath());
-    if (closed) return;
+    MP_ListReadFileDone(closed);
+    if (!closed && std::exchange(p_ListStartWaiting, false)) MP_StartPush();
+    return;
   }
   ListBox1->SetVisible(DisclosureTriangle1->Value());
 }
 
-bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
-                                  const std::vector<std::string_view>& queueLines) {
+void DownloadWindow::MP_ListReadFileDone(bool closed) {
+  const pf::FolderItem file = p_ListReadFile;
+  p_ListReading.clear();
+  p_ListReadFile = pf::FolderItem();
+  if (!file) return;
+  const pf::FolderItem own = ListFile(file.Parent(), std::to_string(p_SDLwindowCount));
+  if (own.NativePath() == file.NativePath()) return;
+  if ((!closed || own.Exists()) && file.Exists() && !file.Delete())
+    ErrorLogPrint("SDLlist Error - " + file.NativePath());
+}
+
+bool DownloadWindow::MP_ListTurn(uint64_t read) {
+  if (read == 0) return true;
+  pf::Thread::Yield();
+  return IsOpen() && ListBox1.Exists() && read == p_ListReads;
+}
+
+void DownloadWindow::MP_ListProgress(double done) {
+  const int percent = static_cast<int>(std::clamp(done, 0.0, 1.0) * 100);
+  StaticText6->SetText("読込中 " + std::to_string(percent) + "%");
+}
+
+bool DownloadWindow::MP_ListLoad(const pf::FolderItem& file, std::string& text,
+                                 SavedWindowList& list, std::vector<std::string_view>& queueLines,
+                                 uint64_t read) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  // A slice at a time: a list of a million items is read with turns of the loop between.
+  // Placed once, by its first slice: a window the user moves meanwhile stays where it is put.
+  bool placed = false;
+  if (auto in = pf::BinaryStream::Open(file)) {
+    const int64_t length = std::max<int64_t>(in->Length(), 1);
+    text.reserve(static_cast<size_t>(length));
+    for (std::string slice; !(slice = in->Read(kReadSliceBytes)).empty();) {
+      text += slice;
+      if (read != 0 && !placed) {
+        // The window shows at once, where the list says, and fills while it is seen.
+        std::string_view head = text;
+        if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
+        std::vector<std::string_view> ignored;
+        MP_ListPlace(SavedWindowList::Parse(head, ignored));
+        Show();
+        placed = true;
+      }
+      if (read != 0) MP_ListProgress(kReadShare * static_cast<double>(text.size()) / length);
+      if (!MP_ListTurn(read)) return false;
+    }
+  }
+  // A byte-order mark is no part of the list.
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  if (!MP_ListTurn(read)) return false;
+  list = SavedWindowList::Parse(text, queueLines);
+  if (read != 0 && !placed) {
+    MP_ListPlace(list);
+    Show();
+  }
+  return MP_ListTurn(read);
+}
+
+void DownloadWindow::MP_ListPlace(const SavedWindowList& list) {
   SetTop(list.top);
   SetLeft(list.left);
   SetWidth(list.width);
@@ -253,11 +309,17 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
   } else {
     SetHeight(list.height);
   }
+  // The expanded window shows its list; the one being read stays hidden until it is full.
+  ListBox1->SetVisible(false);
   for (auto [box, value] :
        {std::pair{CheckBox1.get(), list.splitBox}, std::pair{CheckBox2.get(), list.curlBox}}) {
     if (value == 0 || value == 1) box->SetValue(value == 1);
   }
   MP_BunkatuCheck(CheckBox1->Value());
+}
+
+bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
+                                  const std::vector<std::string_view>& queueLines, uint64_t read) {
   if (!list.current.empty()) {
     const std::string key = MP_ListStoreLine(list.current);
     const std::string url = p_ListInfo->Lookup(ItemStore::Key(key, 0), std::string());
@@ -265,7 +327,7 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
     p_StageIndex = key;
   }
   ListBox1->DeleteAllRows();
-  // Items queued while the list is read take keys above every restored one.
+  // Items that come later take keys above every restored one.
   LabelCount = std::max(LabelCount, LargestKey(queueLines));
   p_ListInfo->Reserve(p_ListInfo->ItemCount() + queueLines.size());
   double sliceStart = pf::Microseconds();
@@ -274,14 +336,43 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
     const auto url = p_ListInfo->Field(key, 0);
     if (url && p_ListInfo->Field(key, 3))
       ListBox1->AddRow(std::vector<std::string>{http::RemoveUserInfo(std::string(*url)), key});
-    if (i % 1024 == 1023 && (pf::Microseconds() - sliceStart >= kRestoreSliceUs ||
-                             i % kRestoreSliceItems == kRestoreSliceItems - 1)) {
-      pf::Thread::Yield();
-      if (!IsOpen() || !ListBox1.Exists()) return false;
+    if (read != 0 && i % 1024 == 1023 &&
+        (pf::Microseconds() - sliceStart >= kRestoreSliceUs ||
+         i % kRestoreSliceItems == kRestoreSliceItems - 1)) {
+      MP_ListProgress(kReadShare + (1 - kReadShare) * static_cast<double>(i + 1) /
+                                       static_cast<double>(queueLines.size()));
+      if (!MP_ListTurn(read)) return false;
       sliceStart = pf::Microseconds();
     }
   }
   return true;
+}
+
+void DownloadWindow::MP_ListReadEnd() {
+  pf::Ref<DownloadWindow> keep = Self();
+  p_ListRestoring = false;
+  EditField1->SetReadOnly(false);
+  // In the order they came, after the list's own items; one of them may close the window.
+  const std::vector<std::function<void()>> arrivals = std::exchange(p_ListArrivals, {});
+  for (const std::function<void()>& step : arrivals) {
+    if (!IsOpen() || !ListBox1.Exists()) return;
+    step();
+  }
+}
+
+void DownloadWindow::MP_ListFinishNow() {
+  const pf::FolderItem file = p_ListReadFile;
+  // The read under way gives up at its next turn.
+  ++p_ListReads;
+  {
+    std::string text;
+    SavedWindowList list;
+    std::vector<std::string_view> queueLines;
+    if (file && MP_ListLoad(file, text, list, queueLines, 0)) MP_ListApply(list, queueLines, 0);
+  }
+  // A start asked for meanwhile has no queue to run: the window closes.
+  p_ListStartWaiting = false;
+  MP_ListReadEnd();
 }
 
 std::string DownloadWindow::MP_ListStoreLine(std::string_view line) {

@@ -37,6 +37,7 @@ void DownloadWindow::MP_MemURL(const std::string& url) {
 }
 
 void DownloadWindow::MP_TotalCountInfo(bool recount) {
+  if (p_ListRestoring) return;  // its place tells how far the list is read
   try {
     const std::string current = EditField1->Text();
     const bool counts = pf::StartsWithText(current, "http") || pf::StartsWithText(current, "ttp");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "WindowFixture.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
 #include "prefs/PreferenceFolder.h"
 
@@ -23,8 +25,10 @@ using namespace std::string_literals;
 
 class ListWindow : public DownloadWindow {
  public:
+  using DownloadWindow::_menu_del_Action;
   using DownloadWindow::LabelCount;
   using DownloadWindow::MP_SaveListDelete;
+  using DownloadWindow::p_ListRestoring;
 };
 
 class SavedList : public WindowFixture {
@@ -198,6 +202,75 @@ TEST_F(SavedList, ALongListIsReadWithTurnsOfTheLoopAndAQuitMeanwhileKeepsIt) {
           Line({{0, "http://h/" + std::to_string(kItems)}, {3, std::to_string(kItems)}, {4, "0"}})),
       std::string::npos);
   if (late->IsOpen()) late->Close();
+}
+
+// A save written a slice at a time that a later change has made stale never puts the older
+// list back: the queue's end deleted the list, or Delete All left only the current item.
+TEST_F(SavedList, AStaleSlicedSaveNeverBringsBackWhatWasDeleted) {
+  constexpr int kItems = 70000;  // past the items after which a slice ends whatever the time
+  std::string queue = Header(400);
+  for (int i = 1; i <= kItems; ++i) {
+    const std::string key = std::to_string(i);
+    queue += Line({{0, "http://h/" + key}, {3, key}, {4, "0"}}) + "\n";
+  }
+  for (const bool deleteAll : {false, true}) {
+    SCOPED_TRACE(deleteAll ? "Delete All" : "the list deleted");
+    Write(ListFile(90), queue);
+    auto w = NewWindow();
+    const int own = w->p_SDLwindowCount;
+    bool done = false;
+    QTimer saving;
+    // The first turn after the list is in place comes while the read list is saved again.
+    QObject::connect(&saving, &QTimer::timeout, [&] {
+      if (done || w->p_ListRestoring || w->ListBox1->ListCount() != kItems - 1) return;
+      done = true;
+      if (deleteAll)
+        w->_menu_del_Action();
+      else
+        w->MP_SaveListDelete();
+    });
+    saving.start(0);
+    w->MP_ListRead("90");
+    saving.stop();
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(ListFile(90).Exists());
+    if (deleteAll) {
+      SavedWindowList left;
+      left.top = w->Top();
+      left.left = w->Left();
+      left.width = w->Width();
+      left.height = w->Height();
+      left.splitBox = 1;
+      left.current = Line({{0, "http://h/1"}, {3, "1"}, {4, "0"}});
+      EXPECT_EQ(Read(ListFile(own)), left.Text());
+    } else {
+      EXPECT_FALSE(ListFile(own).Exists());
+    }
+    w->Close();
+  }
+}
+
+// The download button pressed while the list is read, twice: the queue starts once, with the
+// list in place, and is not stopped by the second press.
+TEST_F(SavedList, AStartAskedForWhileTheListIsReadWaitsForTheList) {
+  Write(ListFile(91), Header(400) + Line({{0, "http://127.0.0.1:9/a"}, {3, "1"}, {4, "0"}}) + "\n" +
+                          Line({{0, "http://127.0.0.1:9/b"}, {3, "2"}, {4, "0"}}) + "\n");
+  auto w = NewWindow();
+  int presses = 0;
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!w->p_ListRestoring || presses == 2) return;
+    ++presses;
+    QTest::mouseClick(w->PushButton1->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(w->p_DownloadStartCheck);
+  });
+  press.start(0);
+  w->MP_ListRead("91");
+  press.stop();
+  EXPECT_EQ(presses, 2);
+  EXPECT_TRUE(w->p_DownloadStartCheck);
+  w->MP_Stop();
+  w->Close();
 }
 
 TEST_F(SavedList, RestoredKeysAndOldFiles) {

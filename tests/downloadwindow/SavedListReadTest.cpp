@@ -1,0 +1,328 @@
+// A long saved list reopened through the application while URLs and commands reach its window:
+// the local API, a paste, a drop, a second start, Delete All, the reopen menu and a quit, at
+// the read's first slice, in the middle of its items and just before they are applied.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "app/App.h"
+#include "app/AppLauncher.h"
+#include "app/Menu.h"
+#include "app/QuorviServerSocket.h"
+#include "app/SingleInstance.h"
+#include "app/myglobal.h"
+#include "downloadwindow/SavedWindowList.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/MenuCommands.h"
+#include "prefs/PrefFile.h"
+#include "prefs/PreferenceFolder.h"
+#include "support/RunUntil.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The list's file is "SDLlist_7": the window that reads it has a number of its own.
+// Past the item count after which the read gives the loop a turn whatever the time, so that
+// the middle of the items is reached on any machine; the file takes several slices.
+constexpr int kItems = 66000;
+
+class ReadWindow : public DownloadWindow {
+ public:
+  size_t Waiting() const { return p_ListArrivals.size(); }
+  bool Reading() const { return p_ListRestoring; }
+};
+
+enum class When { FirstSlice, Middle, BeforeApply };
+
+const char* Name(When when) {
+  return when == When::FirstSlice ? "first slice" : when == When::Middle ? "middle" : "before";
+}
+
+class SavedListRead : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    previous_ = DownloadWindowBase::SetFactory([] { return pf::NewWindow<ReadWindow>(); });
+    prefa p;
+    p.DLFolder = home_.path().toStdString() + "/";
+    p.SDLwindowListSave = 1;
+    p.Kidou_SpeedDownloadWindow = 0;
+    Write(Folder().Child(prefs::kPrefFileName), prefs::ComposePrefFile(p));
+    App::ApiPort = 0;
+    app_ = std::make_unique<App>();
+    instance_ = std::make_unique<SingleInstance>(home_.path().toStdString() + "/q.sock");
+    first_ =
+        std::make_unique<AppLauncher::FirstInstance>(*app_, *instance_, AppLauncher::Request{});
+    app_->RaiseOpen();
+    app_->SetMenuBar(Menu::Shared());
+    ASSERT_TRUE(myglobal::g_QuorviApiSocket && myglobal::g_QuorviApiSocket->IsListening());
+  }
+  void TearDown() override {
+    for (auto& w : pf::Window::List()) w->Close();
+    first_.reset();
+    instance_.reset();
+    app_.reset();
+    DownloadWindowBase::SetFactory(previous_);
+    WindowFixture::TearDown();
+  }
+
+  static pf::FolderItem Folder() { return prefs::PreferenceFolder::Ensure(); }
+  static void Write(const pf::FolderItem& f, const std::string& bytes) {
+    std::ofstream(f.NativePath(), std::ios::binary) << bytes;
+  }
+  static std::string Read(const pf::FolderItem& f) {
+    std::ifstream in(f.NativePath(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string Url(int i) { return "http://h/" + std::to_string(i); }
+  // The list a window saved: item 1 current, then the rows, keys 1 to kItems.
+  static std::string LongList() {
+    std::string text = "30\n40\n500\n400\n1\n0\n" + std::string(20, '\n');
+    for (int i = 1; i <= kItems; ++i) {
+      std::string values[25];
+      values[0] = Url(i);
+      values[3] = std::to_string(i);
+      values[4] = "0";
+      for (const std::string& v : values) text += v + "\0\1"s;
+      text += '\n';
+    }
+    return text;
+  }
+  // The URLs of a saved list, current item first, and whether their keys are all distinct.
+  static std::vector<std::string> Saved(const pf::FolderItem& f, bool* distinct) {
+    std::vector<std::string_view> lines;
+    const std::string text = Read(f);
+    const SavedWindowList list = SavedWindowList::Parse(text, lines);
+    lines.insert(lines.begin(), list.current);
+    std::vector<std::string> urls;
+    std::set<std::string> keys;
+    for (std::string_view line : lines) {
+      const auto fields = SavedWindowList::Fields(line);
+      urls.push_back(fields[0]);
+      keys.insert(fields[3]);
+    }
+    *distinct = keys.size() == urls.size();
+    return urls;
+  }
+  static std::vector<std::string> FileItems(int from = 1) {
+    std::vector<std::string> urls;
+    for (int i = from; i <= kItems; ++i) urls.push_back(Url(i));
+    return urls;
+  }
+
+  // The window reading a list, if any.
+  static pf::Ref<ReadWindow> Reader() {
+    for (auto& w : myglobal::g_DownloaderS)
+      if (auto r = w.As<ReadWindow>(); r && r->Reading()) return r;
+    return nullptr;
+  }
+  static bool Due(ReadWindow& w, When when) {
+    const int rows = w.ListBox1->ListCount();
+    switch (when) {
+      case When::FirstSlice:
+        return true;
+      case When::Middle:
+        return rows > 0;
+      case When::BeforeApply:
+        return rows == 0 && w.StaticText6->Text() == "読込中 20%";
+    }
+    return false;
+  }
+  // Reopens the saved lists by the menu and runs `act` once, in the turn `when` of the read.
+  void ReopenAndAct(When when, const std::function<void(ReadWindow&)>& act) {
+    Write(Folder().Child("SDLlist_7"), LongList());
+    bool done = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      pf::Ref<ReadWindow> w = Reader();
+      if (done || !w || !Due(*w, when)) return;
+      done = true;
+      EXPECT_TRUE(w->Visible());  // shown while it is read
+      EXPECT_EQ(w->StaticText6->Text().rfind("読込中 ", 0), 0u) << w->StaticText6->Text();
+      act(*w);
+    });
+    watch.start(0);
+    ASSERT_TRUE(pf::RunMenuCommand("menu_SaveDLWindowS"));
+    watch.stop();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(Reader());
+  }
+
+  // A local API message, sent and taken in before the read goes on.
+  static void Api(ReadWindow& w, const std::string& url) {
+    const size_t before = w.Waiting();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(myglobal::g_QuorviApiSocket->Port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const std::string message = "$URL " + url;
+    ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(message.size()));
+    ::shutdown(fd, SHUT_WR);
+    EXPECT_TRUE(test::RunUntil([&] { return w.Waiting() > before; }, 10000));
+    ::close(fd);
+  }
+  // Ctrl+V into the entry field, then Return.
+  static void Paste(ReadWindow& w, const std::string& text) {
+    pf::SetClipboardText(text);
+    w.EditField2->SetFocus();
+    ASSERT_TRUE(test::RunUntil([&] { return w.EditField2->HasFocus(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  }
+  // A drag from another program, dropped on the window.
+  static void Drop(ReadWindow& w, const std::string& text) {
+    QWidget* target = w.Content();
+    QMimeData mime;
+    mime.setText(QString::fromStdString(text));
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+  // A second start handing its request over, until `taken`.
+  void SecondStart(const std::vector<SingleInstance::Message>& messages,
+                   const std::function<bool()>& taken) {
+    std::atomic<bool> over{false};
+    std::thread start([&] {
+      SingleInstance(home_.path().toStdString() + "/q.sock").HandOver(messages, 5000);
+      over = true;
+    });
+    EXPECT_TRUE(test::RunUntil([&] { return over.load() && taken(); }, 10000));
+    start.join();
+  }
+
+  // Quits; true once the application has ended.
+  bool Quit() {
+    app_->Quit(0);
+    return test::RunUntil([&] { return app_->Finished(); }, 30000);
+  }
+
+  std::unique_ptr<App> app_;
+  std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<AppLauncher::FirstInstance> first_;
+  DownloadWindowBase::Factory previous_;
+};
+
+// Whatever arrives while the list is read comes after the list's items, in the order it came,
+// each once, with a key of its own; a second start's URL opens a window of its own, and the
+// reopen menu brings no second copy of the list being read.
+TEST_F(SavedListRead, WhatArrivesDuringTheReadComesAfterTheListInOrder) {
+  const std::string doc = home_.path().toStdString() + "/doc.txt";
+  Write(pf::FolderItem(doc), "http://d/doc\n");
+  for (When when : {When::FirstSlice, When::Middle, When::BeforeApply}) {
+    SCOPED_TRACE(Name(when));
+    int own = 0;
+    const int windows = pf::Window::Count();
+    ReopenAndAct(when, [&](ReadWindow& w) {
+      own = w.p_SDLwindowCount;
+      ASSERT_TRUE(pf::RunMenuCommand("menu_SaveDLWindowS"));
+      EXPECT_EQ(pf::Window::Count(), windows + 1);
+      Api(w, "http://e/api1,http://e/api2");
+      Paste(w, "http://e/paste1\nhttp://e/paste2");
+      Drop(w, "http://e/drop");
+      const size_t waiting = w.Waiting();
+      SecondStart({{'D', doc}}, [&] { return w.Waiting() > waiting; });
+      EXPECT_TRUE(w.Reading());
+      SecondStart({{'U', "http://e/second"}}, [&] { return pf::Window::Count() > windows + 1; });
+      EXPECT_EQ(pf::Window::Count(), windows + 2);
+    });
+    const pf::Ref<DownloadWindowBase> reader = myglobal::g_DownloaderS[own];
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->ListBox1->ListCount(), kItems - 1 + 6);
+    EXPECT_FALSE(Folder().Child("SDLlist_7").Exists());
+    const int second = myglobal::MG_NewestDownloadWindow()->p_SDLwindowCount;
+    ASSERT_TRUE(Quit());
+    std::vector<std::string> want = FileItems();
+    for (const char* u : {"http://e/api1", "http://e/api2", "http://e/paste1", "http://e/paste2",
+                          "http://e/drop", "http://d/doc"})
+      want.push_back(u);
+    bool distinct = false;
+    EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct), want);
+    EXPECT_TRUE(distinct);
+    EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(second)), &distinct),
+              std::vector<std::string>{"http://e/second"});
+    for (int n : {own, second}) Folder().Child("SDLlist_" + std::to_string(n)).Delete();
+    // The next round runs in an application of its own.
+    TearDown();
+    SetUp();
+  }
+}
+
+// Delete All empties the list as it will be: the list's rows and what came before it go, the
+// current item and what comes after it stay. A quit during the read saves the whole list and
+// what came meanwhile, and the list read goes.
+TEST_F(SavedListRead, DeleteAllAndAQuitActOnTheListAsItWillBe) {
+  for (When when : {When::FirstSlice, When::Middle, When::BeforeApply}) {
+    SCOPED_TRACE(Name(when));
+    int own = 0;
+    ReopenAndAct(when, [&](ReadWindow& w) {
+      own = w.p_SDLwindowCount;
+      Api(w, "http://e/before");
+      pf::RunEnablingPass();
+      ASSERT_TRUE(w.menu_del()->Enabled());
+      ASSERT_TRUE(pf::RunMenuCommand("menu_del"));
+      Api(w, "http://e/after");
+    });
+    const pf::Ref<DownloadWindowBase> reader = myglobal::g_DownloaderS[own];
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(Quit());
+    bool distinct = false;
+    EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct),
+              (std::vector<std::string>{Url(1), "http://e/after"}));
+    EXPECT_TRUE(distinct);
+    Folder().Child("SDLlist_" + std::to_string(own)).Delete();
+    TearDown();
+    SetUp();
+  }
+  for (When when : {When::FirstSlice, When::Middle, When::BeforeApply}) {
+    SCOPED_TRACE(std::string("quit, ") + Name(when));
+    int own = 0;
+    ReopenAndAct(when, [&](ReadWindow& w) {
+      own = w.p_SDLwindowCount;
+      Api(w, "http://e/api");
+      Drop(w, "http://e/drop");
+      EXPECT_TRUE(Quit());
+    });
+    bool distinct = false;
+    std::vector<std::string> want = FileItems();
+    want.push_back("http://e/api");
+    want.push_back("http://e/drop");
+    EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct), want);
+    EXPECT_TRUE(distinct);
+    EXPECT_FALSE(Folder().Child("SDLlist_7").Exists());
+    Folder().Child("SDLlist_" + std::to_string(own)).Delete();
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
