@@ -15,6 +15,7 @@
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
 #include "downloadwindow/ItemRecords.h"
+#include "downloadwindow/QueueBound.h"
 #include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/ScriptOptionPanel.h"
 #include "downloadwindow/SourcePool.h"
@@ -748,6 +749,7 @@ class DownloadWindow : public DownloadWindowBase,
   pf::FolderItem p_ListReadFile;     // the list being read
   // What reached the window while its list was read, in the order it came.
   std::vector<std::function<void()>> p_ListArrivals;
+  QueueBound::Size p_ListArrivalsHeld;  // what the batches among them would queue
   bool p_ListStartWaiting = false;  // the queue was started while its list was read
 
   // Text dropped on the queue or cookie list goes to the queue unless it is our own rows.

@@ -84,6 +84,15 @@ std::string Part(const std::vector<std::string_view>& parts, size_t k) {
 
 void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::string& referer,
                                          bool translateNow) {
+  if (p_ListRestoring) {
+    // What waits for the list counts against the bound as if queued, so that no sender can
+    // pile text up behind a long read.
+    myglobal::IntakeRefusals refusals;
+    if (!QueueBound::Admit(text, true, kIntakeName, p_ListArrivalsHeld)) return;
+    const QueueBound::Size size = QueueBound::OfBatch(text, true);
+    p_ListArrivalsHeld.items += size.items;
+    p_ListArrivalsHeld.bytes += size.bytes;
+  }
   // Behind the items of a list being read, in the order they come.
   if (MP_AfterListRead([this, text, referer, translateNow] {
         MP_ReadDownloadList(text, referer, translateNow);

@@ -354,6 +354,7 @@ void DownloadWindow::MP_ListReadEnd() {
   EditField1->SetReadOnly(false);
   // In the order they came, after the list's own items; one of them may close the window.
   const std::vector<std::function<void()>> arrivals = std::exchange(p_ListArrivals, {});
+  p_ListArrivalsHeld = {};
   for (const std::function<void()>& step : arrivals) {
     if (!IsOpen() || !ListBox1.Exists()) return;
     step();

@@ -44,8 +44,10 @@ Size OfBatch(std::string_view text, bool expand) {
   return size;
 }
 
-bool Admit(std::string_view text, bool expand, std::string_view where) {
-  const Size held = Held();
+bool Admit(std::string_view text, bool expand, std::string_view where, Size waiting) {
+  Size held = Held();
+  held.items += waiting.items;
+  held.bytes += waiting.bytes;
   const Size batch = OfBatch(text, expand);
   if (Within(held, batch)) return true;
   std::string first;

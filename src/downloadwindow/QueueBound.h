@@ -30,8 +30,9 @@ Size Held();
 // count stops once it is past the bound.
 Size OfBatch(std::string_view text, bool expand);
 
-// True when the batch keeps the queues within the bound; else the error log names `where`
-// and the user is told (IntakeRefusals), and the answer is false.
-bool Admit(std::string_view text, bool expand, std::string_view where);
+// True when the batch keeps the queues, and the batches `waiting` to be queued, within the
+// bound; else the error log names `where` and the user is told (IntakeRefusals), and the answer
+// is false.
+bool Admit(std::string_view text, bool expand, std::string_view where, Size waiting = {});
 
 }  // namespace QueueBound

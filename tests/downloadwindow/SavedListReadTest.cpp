@@ -31,6 +31,7 @@
 #include "app/QuorviServerSocket.h"
 #include "app/SingleInstance.h"
 #include "app/myglobal.h"
+#include "downloadwindow/QueueBound.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MenuCommands.h"
@@ -187,6 +188,18 @@ class SavedListRead : public WindowFixture {
     EXPECT_TRUE(test::RunUntil([&] { return w.Waiting() > before; }, 10000));
     ::close(fd);
   }
+  // A local API message, sent and closed.
+  static void Send(const std::string& message) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(myglobal::g_QuorviApiSocket->Port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(message.size()));
+    ::close(fd);
+  }
   // Ctrl+V into the entry field, then Return.
   static void Paste(ReadWindow& w, const std::string& text) {
     pf::SetClipboardText(text);
@@ -323,6 +336,33 @@ TEST_F(SavedListRead, DeleteAllAndAQuitActOnTheListAsItWillBe) {
     TearDown();
     SetUp();
   }
+}
+
+// What waits for the read counts against the queues' bound: a sender cannot pile text up
+// behind a long read. The batch that would pass it is refused at once, in the notice, while
+// the read goes on; the one that fits waits and comes after the list.
+TEST_F(SavedListRead, WhatWaitsForTheReadIsBoundedAsTheQueuesAre) {
+  int own = 0;
+  ReopenAndAct(When::FirstSlice, [&](ReadWindow& w) {
+    own = w.p_SDLwindowCount;
+    // Nothing of the list is in place yet: the bound holds what waits alone.
+    QueueBound::Limit = {3, QueueBound::kBytes};
+    Api(w, "http://e/fits1,http://e/fits2");
+    Send("$URL http://e/no1,http://e/no2");
+    EXPECT_TRUE(test::RunUntil([&] { return !responder_->Notices().empty(); }, 10000));
+    EXPECT_TRUE(w.Reading());
+    EXPECT_EQ(w.Waiting(), 1u);
+    QueueBound::Limit = {QueueBound::kItems, QueueBound::kBytes};
+  });
+  ASSERT_EQ(responder_->Notices().size(), 1u);
+  EXPECT_EQ(responder_->Notices()[0], std::string(QueueBound::kRefusedText) + "http://e/no1");
+  ASSERT_TRUE(Quit());
+  bool distinct = false;
+  std::vector<std::string> want = FileItems();
+  want.push_back("http://e/fits1");
+  want.push_back("http://e/fits2");
+  EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct), want);
+  Folder().Child("SDLlist_" + std::to_string(own)).Delete();
 }
 
 }  // namespace
