@@ -369,6 +369,7 @@ class DownloadWindow : public DownloadWindowBase,
   void DownloadSocket1_DownloadComplete(DownloadSocket& socket, double size, bool verified);
   void DownloadSocket1_Connected(DownloadSocket& socket);
   void DownloadSocket1_Error(DownloadSocket& socket);
+  void DownloadSocket1_FtpRedirect(const std::string& url);
   void SegmentCheckTimer_Action(pf::Timer& timer);
   void PopupMenu1_Change(pf::PopupMenu& popup);
   void BevelButton1_Action(pf::BevelButton& button);
@@ -686,12 +687,14 @@ class DownloadWindow : public DownloadWindowBase,
   std::string p_ResumePartialName;
   // per-download; the file the single transfer made or opened, as it reported it
   pf::FolderItem p_SingleTarget;
+  std::string p_ShortCause;       // why the current item's body was last cut short
   double p_RetryReached = 0;      // the most bytes any earlier try of the current item left
   bool p_LastItemFailed = false;  // the item just ended failed
   int32_t p_BatchDepth = 0;       // URL batches being read
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
   std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
   std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure
+  std::array<double, 5> p_SegmentTryStart{};     // per-download; what it held at its last start
   std::array<bool, 5> p_SegmentOnCurl{};         // per-download; its last start was a curl one
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   SplitFallback p_SplitFallback;                 // per-item; the split went over to one connection

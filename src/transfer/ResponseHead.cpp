@@ -173,4 +173,11 @@ bool ResponseHead::RestFits(int64_t from, double total, bool asked) const {
   return start < 0 || RangeEnd() < 0 || RangeFits(start, total, true);
 }
 
+bool ResponseHead::RefusalMeansComplete(int64_t have, double knownTotal) const {
+  if (have <= 0) return false;
+  const int64_t total = RangeTotal();
+  if (total >= 0) return total == have;
+  return knownTotal >= 0 && static_cast<double>(have) == knownTotal;
+}
+
 }  // namespace transfer
