@@ -1,5 +1,7 @@
 #include "transfer/ResponseHead.h"
 
+#include <algorithm>
+
 #include "http/Ascii.h"
 #include "http/HeaderField.h"
 
@@ -66,8 +68,9 @@ ResponseHead::State ResponseHead::Feed(std::string_view data) {
   // A NUL in a head is refused, as curl refuses it: a name or value cut there is not the one sent.
   if (text_.find('\0') != std::string::npos) return state_ = State::NotHttp;
   Parse();
-  // Two lengths that disagree leave no way to tell where the body ends.
-  if (LengthsDisagree()) return state_ = State::NotHttp;
+  // Two lengths that disagree, or one that is no length, leave no way to tell where the body
+  // ends; a field line without a name (a line break inside a value) no way to tell its value.
+  if (LengthsDisagree() || !FieldLinesWellFormed()) return state_ = State::NotHttp;
   return state_ = State::Complete;
 }
 
@@ -81,13 +84,28 @@ bool ResponseHead::LengthsDisagree() const {
       rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
       while (!n.empty() && (n.front() == ' ' || n.front() == '\t')) n.remove_prefix(1);
       while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.remove_suffix(1);
-      if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) continue;
+      if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) return true;
       const int64_t value = ParseDecimal(n);
       if (first >= 0 && value != first) return true;
       first = value;
     }
   }
   return false;
+}
+
+bool ResponseHead::FieldLinesWellFormed() const {
+  std::string_view t = text_;
+  t.remove_prefix(std::min(t.size(), t.find('\n') + 1));  // the status line
+  while (!t.empty()) {
+    const std::size_t end = t.find('\n');
+    std::string_view line = t.substr(0, end);
+    t.remove_prefix(end == std::string_view::npos ? t.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // An empty line ends the head; one that begins with a blank continues the field before.
+    if (line.empty() || line.front() == ' ' || line.front() == '\t') continue;
+    if (line.find(':') == std::string_view::npos) return false;
+  }
+  return true;
 }
 
 void ResponseHead::Parse() {

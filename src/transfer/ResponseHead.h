@@ -68,6 +68,7 @@ class ResponseHead {
  private:
   void Parse();
   bool LengthsDisagree() const;
+  bool FieldLinesWellFormed() const;
 
   std::string text_;
   std::size_t consumed_ = 0;
