@@ -369,4 +369,68 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   if (window_) window_->Close();
 }
 
+// A server that gives ranges only in name (a CGI behind lighttpd): the range test counts only
+// with the bytes it asked for, and a split whose parts come without a byte goes over one
+// connection at once, saying why once in the error log.
+TEST_F(AnswerTable, RangesWithoutTheirBytesGoOverOneConnection) {
+  const std::string body = Bytes(600000, 4);
+  const std::string probeRange = "Range: bytes=10240-10439\r\n";
+  const std::string size = std::to_string(body.size());
+  // A part's head, announcing `length` bytes (-1: the range's own length), and no byte of it.
+  const auto emptyPart = [&](const std::string& head, int64_t length) {
+    const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(body.size()));
+    const std::string announced = std::to_string(length < 0 ? to - from + 1 : length);
+    return Script::Answer(
+        Head("206 Partial Content", "Content-Range: bytes " + std::to_string(from) + "-" +
+                                        std::to_string(to) + "/" + size +
+                                        "\r\nContent-Length: " + announced + "\r\n"));
+  };
+  struct Case {
+    std::string name;
+    std::function<Script(const std::string&)> rangeTest;
+    int segmentTries;  // ranged requests beside the range test, at most
+    std::string logged;
+  } cases[] = {
+      {"a range test answered with no bytes",
+       [&](const std::string& head) { return emptyPart(head, 0); }, 0, ""},
+      {"a range test whose body stops short",
+       [&](const std::string& head) { return emptyPart(head, -1); }, 0, ""},
+      {"parts whose bodies stop short",
+       [&](const std::string& head) {
+         return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+       },
+       5, "範囲の応答が途中で終わりました"},
+  };
+  for (const bool curl : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (curl ? " (curl)" : " (sockets)"));
+      Begin({curl, true});
+      // Retries spaced as a user has them: each one more would show in the count.
+      myglobal::Pref.Retry = 5;
+      myglobal::Pref.ReTryTimerTicks = 500;
+      test::ScriptedHttpServer server;
+      server.SetResponder([&](const std::string& head) {
+        if (head.find(probeRange) != std::string::npos) return c.rangeTest(head);
+        if (head.find("Range: bytes=") != std::string::npos) return emptyPart(head, -1);
+        return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      });
+      ASSERT_TRUE(Run(server.Url("/cgi.bin")));
+      EXPECT_EQ(HistoryResults(), std::vector<std::string>{"OK"}) << myglobal::g_ErrorLog;
+      EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"cgi.bin", Shown(body)}}));
+      int parts = 0;
+      for (int k = 0; k < server.Connections(); ++k) {
+        const std::string r = server.Request(k);
+        if (r.find("Range: bytes=") != std::string::npos && r.find(probeRange) == std::string::npos)
+          ++parts;
+      }
+      EXPECT_LE(parts, c.segmentTries);
+      const QString log = QString::fromStdString(myglobal::g_ErrorLog);
+      EXPECT_EQ(log.count(QString::fromStdString(c.logged.empty() ? "\x01" : c.logged)),
+                c.logged.empty() ? 0 : 1)
+          << myglobal::g_ErrorLog;
+    }
+  }
+  if (window_) window_->Close();
+}
+
 }  // namespace
