@@ -694,7 +694,6 @@ class DownloadWindow : public DownloadWindowBase,
   std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
   std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
   std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure
-  std::array<double, 5> p_SegmentTryStart{};     // per-download; what it held at its last start
   std::array<bool, 5> p_SegmentOnCurl{};         // per-download; its last start was a curl one
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   SplitFallback p_SplitFallback;                 // per-item; the split went over to one connection

@@ -76,7 +76,6 @@ void DownloadWindow::MP_Stop() {
     p_SegmentRetryCount[i] = 0;
     p_SegmentReached[i] = 0;
     p_SegmentTryBase[i] = 0;
-    p_SegmentTryStart[i] = 0;
     p_SegmentOnCurl[i] = false;
     ProgressBar2(i).SetVisible(false);
     ProgressBar2(i).SetMaximum(0);

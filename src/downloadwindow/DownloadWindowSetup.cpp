@@ -156,7 +156,6 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   if (url.empty()) return;
   Member<SpeedDownloadSocket>* socket = SpeedDownloadSocket1.get(index);
   if (!socket) return;  // segments are 0 to 4
-  p_SegmentTryStart[static_cast<size_t>(index)] = p_SegmentReached[static_cast<size_t>(index)];
   const TransferSetup item = CurrentItemSetup();
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);

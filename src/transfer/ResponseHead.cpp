@@ -68,8 +68,8 @@ ResponseHead::State ResponseHead::Feed(std::string_view data) {
   // A NUL in a head is refused, as curl refuses it: a name or value cut there is not the one sent.
   if (text_.find('\0') != std::string::npos) return state_ = State::NotHttp;
   Parse();
-  // Two lengths that disagree, or one that is no length, leave no way to tell where the body
-  // ends; a field line without a name (a line break inside a value) no way to tell its value.
+  // Two lengths that disagree, or a negative one, leave no way to tell where the body ends; a field
+  // line without a name (a line break inside a value) no way to tell its value.
   if (LengthsDisagree() || !FieldLinesWellFormed()) return state_ = State::NotHttp;
   return state_ = State::Complete;
 }
@@ -84,7 +84,9 @@ bool ResponseHead::LengthsDisagree() const {
       rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
       while (!n.empty() && (n.front() == ' ' || n.front() == '\t')) n.remove_prefix(1);
       while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.remove_suffix(1);
-      if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) return true;
+      // A negative length is refused, as curl refuses it; other junk reads as no length.
+      if (!n.empty() && n.front() == '-') return true;
+      if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) continue;
       const int64_t value = ParseDecimal(n);
       if (first >= 0 && value != first) return true;
       first = value;

@@ -187,6 +187,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   FtpScript ftp("qtest", "pa ss:w0rd", "f.bin", small);
   const std::string ftpUrl = "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp.Port());
 
+  int port = 0;  // the server's, for a mark made before the run
   struct Case {
     std::string name;
     std::string path;  // of the URL, with any user info before the host given apart
@@ -231,6 +232,26 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        "Error 接続が切れました",
        {{"f.bin", small.substr(0, 1000)}},
        true},
+      {"a 416 to the resume of a complete file",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         if (head.find("Range: bytes=3000-") != std::string::npos)
+           return Script::Answer(Head("416 Requested Range Not Satisfiable",
+                                      "Content-Range: bytes */3000\r\nContent-Length: 0\r\n"));
+         return Script::Answer(Head("200 OK", "Content-Length: 3000\r\n") +
+                               (IsHead(head) ? "" : small));
+       },
+       [&] {
+         ASSERT_TRUE(WriteAll(Folder() + "/f.bin", small));
+         ASSERT_TRUE(
+             transfer::PartialMark::Set(pf::FolderItem(Folder() + "/f.bin"),
+                                        "http://127.0.0.1:" + std::to_string(port) + "/f.bin"));
+       },
+       0,
+       0,
+       "Error 同一ファイル存在",
+       {{"f.bin", small}}},
       {"Basic login with %40, %20 and %3A",
        "/f.bin",
        "bob:p%40ss%20w%3Ard@",
@@ -338,6 +359,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       myglobal::Pref.Retry = c.retry;
       test::ScriptedHttpServer server;
       if (c.answer) server.SetResponder(c.answer);
+      port = server.Port();
       if (c.prepare) c.prepare();
       const std::string url =
           c.ftp ? ftpUrl + c.path
