@@ -370,6 +370,7 @@ class DownloadWindow : public DownloadWindowBase,
   void DownloadSocket1_DownloadComplete(DownloadSocket& socket, double size, bool verified);
   void DownloadSocket1_Connected(DownloadSocket& socket);
   void DownloadSocket1_Error(DownloadSocket& socket);
+  void DownloadSocket1_FtpRedirect(const std::string& url);
   void SegmentCheckTimer_Action(pf::Timer& timer);
   void PopupMenu1_Change(pf::PopupMenu& popup);
   void BevelButton1_Action(pf::BevelButton& button);
@@ -687,6 +688,7 @@ class DownloadWindow : public DownloadWindowBase,
   std::string p_ResumePartialName;
   // per-download; the file the single transfer made or opened, as it reported it
   pf::FolderItem p_SingleTarget;
+  std::string p_ShortCause;        // why the current item's body was last cut short
   double p_RetryReached = 0;       // the most bytes any earlier try of the current item left
   bool p_LastItemFailed = false;   // the item just ended failed
   bool p_LastItemSkipped = false;  // the item just ended was skipped: its file exists

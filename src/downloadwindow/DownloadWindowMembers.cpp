@@ -104,6 +104,10 @@ void DownloadWindow::MakeProbeAndSingleSockets() {
       Guarded(this, [](DownloadWindow& w, DownloadSocket& s, double size, bool verified) {
         w.DownloadSocket1_DownloadComplete(s, size, verified);
       });
+  DownloadSocket1->FtpRedirect =
+      Guarded(this, [](DownloadWindow& w, DownloadSocket&, const std::string& url) {
+        w.DownloadSocket1_FtpRedirect(url);
+      });
   DownloadSocket* single = DownloadSocket1.get();
   DownloadSocket1->Connected = Guarded(
       this, [single](DownloadWindow& w, pf::TCPSocket&) { w.DownloadSocket1_Connected(*single); });

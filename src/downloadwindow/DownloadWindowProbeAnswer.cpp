@@ -108,6 +108,13 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
       }
       break;
     default:
+      // A file as long as the server's under the name: fetched before, and not again.
+      if (policy == 0 && !ownPartial && taken && !existing.IsLink() && !existing.Directory() &&
+          p_FileSize > 0 && static_cast<double>(existing.Length()) == p_FileSize) {
+        MP_ItemError(DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), ""),
+                     name);
+        return;
+      }
       p_FileName = name;
       break;
   }

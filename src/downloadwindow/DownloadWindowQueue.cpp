@@ -7,11 +7,13 @@
 #include "app/BundleResources.h"
 #include "app/FileActions.h"
 #include "app/myglobal.h"
+#include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "platform/text/Numbers.h"
+#include "transfer/DownloadErrorCode.h"
 #include "transfer/curlShell.h"
 
 namespace {
@@ -34,6 +36,7 @@ void DownloadWindow::MP_StartPush() {
   Timer_Interval->SetMode(pf::Timer::kOff);
   p_RetryCount = 0;
   p_RetryReached = 0;
+  p_ShortCause.clear();
   p_ResumePartialName.clear();
   p_SplitFallback.Reset();
   MP_TotalCountInfo(false);
@@ -105,6 +108,7 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
     p_SplitFallback.Reset();
     p_RetryCount = 0;
     p_RetryReached = 0;
+    p_ShortCause.clear();
     if (ListBox1->ListCount() == 0) {
       p_itijiBunkatsuDLStop = false;
       // A failed or skipped last item keeps its text in view.
@@ -254,13 +258,20 @@ bool DownloadWindow::MP_SingleRetry(int code, const std::string& text, bool clos
   const bool retried =
       closedShort || code == 8 || code == 9 || code == 11 || (code == 17 && reached > 0);
   if (!retried || !MP_RetryLater(text, reached)) return false;
+  if (reached > 0) p_ShortCause = text;
   if (!p_SingleTarget.IsNil()) p_ResumePartialName = p_SingleTarget.Name();
   MP_Stop();
   return true;
 }
 
-void DownloadWindow::MP_ItemError(const std::string& text, const std::string& fileName,
+void DownloadWindow::MP_ItemError(const std::string& given, const std::string& fileName,
                                   const std::string& logPrefix) {
+  // A resume refused after this item's body was cut short: the cut is what ended it, and the
+  // part stays for a later resume.
+  static const std::string refused =
+      DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::BadAnswer),
+                        transfer::FailureReason(transfer::DownloadErrorCode::BadAnswer, 416, 0));
+  const std::string text = given == refused && !p_ShortCause.empty() ? p_ShortCause : given;
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
   StaticText4->SetText(text);

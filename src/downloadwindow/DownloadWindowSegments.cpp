@@ -121,6 +121,14 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   // and a segment fetched again as far as before gets nothing back. A split that moved on
   // spends nothing, whatever the count (also none).
   const double reached = MP_SplitReached();
+  // A part that ends short before its first byte: the server cuts its ranges, and retries
+  // would only meet the same end.
+  if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
+      p_SegmentReached[k] <= 0 && !p_SplitFallback.Taken()) {
+    ErrorLogPrint("Download Error - Segment(" + pf::Str(k) + ")    " + p_OriginalURL +
+                  "    範囲の応答が途中で終わりました: 1接続でダウンロードします");
+    if (MP_SplitFallBack(code)) return;
+  }
   const bool moved = reached > p_SegmentTryBase[k];
   p_SegmentTryBase[k] = reached;
   p_SegmentRetryCount[k] = moved ? 0 : p_SegmentRetryCount[k] + 1;

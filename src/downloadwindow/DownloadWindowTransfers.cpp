@@ -85,3 +85,9 @@ void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
   if (MP_SingleRetry(17, text, true)) return;
   MP_ItemError(text, p_SingleHistoryName);
 }
+
+void DownloadWindow::DownloadSocket1_FtpRedirect(const std::string& url) {
+  // The probe hands such a target on the same way: curl fetches ftp.
+  EditField1->SetText(url);
+  MP_SigleDownloadStart(false, true);
+}

@@ -37,8 +37,16 @@ bool RangeHonoured(std::string_view headerText, double fileSize) {
       at = NextHead(headerText, at + head.Consumed(), head.ContentLength());
       continue;
     }
-    return status == 206 && head.RangeStart() == kProbeOffset &&
-           static_cast<double>(head.RangeTotal()) == fileSize;
+    if (status != 206 || head.RangeStart() != kProbeOffset ||
+        static_cast<double>(head.RangeTotal()) != fileSize ||
+        !head.RangeFits(kProbeOffset, fileSize, false))
+      return false;
+    // The bounded part asked for counts only with its bytes: a head whose body stops short
+    // says nothing of the parts the segments will get. A server that sends the rest of the
+    // file instead is judged by its head.
+    const size_t body = headerText.size() - (at + head.Consumed());
+    return head.RangeEnd() != kProbeOffset + kSampleLength - 1 ||
+           (!head.Chunked() && body >= static_cast<size_t>(kSampleLength));
   }
   return false;
 }

@@ -18,8 +18,10 @@ inline constexpr int64_t kSampleLength = 200;
 std::string BodySample(std::string_view headerText);
 
 // The probe's final answer (after any redirect answers in `headerText`) is a 206 whose
-// Content-Range starts at kProbeOffset and whose total is `fileSize`. A 200, a range that
-// starts elsewhere or another total mean the server does not give parts of this file.
+// Content-Range starts at kProbeOffset, agrees with its length and has the total `fileSize`;
+// the bounded part asked for must bring its kSampleLength bytes after its head. A 200, a
+// range that starts elsewhere, another total or a part without its bytes mean the server
+// does not give parts of this file.
 bool RangeHonoured(std::string_view headerText, double fileSize);
 
 }  // namespace PreSplitCheck

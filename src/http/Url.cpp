@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "http/Ascii.h"
+#include "http/URIed.h"
 #include "platform/text/Bytes.h"
 
 namespace http {
@@ -74,13 +75,16 @@ bool ParseHostPort(std::string_view authority, Url& url) {
 
 }  // namespace
 
+// Split first, then decoded: an escaped ":" belongs to the name or the password.
 std::string Url::User() const {
-  return userInfo.substr(0, userInfo.find(':'));
+  return URIed::MG_URLDecode(std::string_view(userInfo).substr(0, userInfo.find(':')));
 }
 
 std::string Url::Password() const {
   size_t colon = userInfo.find(':');
-  return colon == std::string::npos ? std::string() : userInfo.substr(colon + 1);
+  return colon == std::string::npos
+             ? std::string()
+             : URIed::MG_URLDecode(std::string_view(userInfo).substr(colon + 1));
 }
 
 int Url::EffectivePort() const {

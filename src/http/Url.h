@@ -18,8 +18,8 @@ struct Url {
   bool hasPath = false;  // false for "http://host" and "http://host:8080"
   bool ipv6 = false;
 
-  std::string User() const;      // userInfo before its first ":"
-  std::string Password() const;  // userInfo after its first ":"
+  std::string User() const;      // userInfo before its first ":", %XX decoded
+  std::string Password() const;  // userInfo after its first ":", %XX decoded
   // The written port, else the scheme's default (80, 443), else 0.
   int EffectivePort() const;
   // The URL without user info and fragment, as sent through a proxy.

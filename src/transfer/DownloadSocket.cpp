@@ -69,9 +69,15 @@ void DownloadSocket::Restart(const std::string& url, const std::string& referer)
 }
 
 bool DownloadSocket::TakeRedirect(const std::string& target) {
-  // Nothing else can be handed an ftp target from here.
   if (pf::StartsWithText(target, "http://") || pf::StartsWithText(target, "https://")) return false;
-  MP_Error(Code::BadUrl, 0);
+  if (!pf::StartsWithText(target, "ftp://") || !FtpRedirect) {
+    MP_Error(Code::BadUrl, 0);
+    return true;
+  }
+  // The owner fetches it; nothing of this run is written.
+  auto handOff = FtpRedirect;
+  MP_Initialize();
+  handOff(*this, target);
   return true;
 }
 
@@ -84,6 +90,15 @@ void DownloadSocket::Event_Connected() {
 void DownloadSocket::Describe(transfer::HttpRequest& r) {
   DescribeWholeFile(r, ResumeCheck && !x_.askWhole, ResumeFileSize);
   r.cookie = transfer::CookieValue(SetCookie, false);
+}
+
+void DownloadSocket::RangeRefused() {
+  // Only a part as long as the whole file is complete; a shorter one was cut short and stays
+  // for a later resume.
+  const bool resumed = ResumeCheck && ResumeFileSize > 0;
+  if (resumed && Head().RefusalMeansComplete(static_cast<int64_t>(ResumeFileSize), x_.total))
+    return MP_Error(Code::SameFile, 416);
+  MP_Error(Code::BadAnswer, 416);
 }
 
 void DownloadSocket::OnAnswer(int status) {
@@ -200,8 +215,8 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
         x_.truncatePending = true;  // answered with 200: rewritten from byte 0
       }
     } else {
-      const transfer::SaveTarget target =
-          transfer::DecideSaveTarget(folder, FileName, SameFileName, x_.source, OwnPartial);
+      const transfer::SaveTarget target = transfer::DecideSaveTarget(
+          folder, FileName, SameFileName, x_.source, OwnPartial, x_.total);
       if (target.step == transfer::SaveTarget::Step::Refuse) return MP_Error(target.refusal, 0);
       FileName = target.name;
       DownloadItem = folder.Child(FileName);

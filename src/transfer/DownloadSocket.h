@@ -76,6 +76,8 @@ class DownloadSocket : public transfer::HttpExchange,
   // with. An old file that is to be overwritten is reported once new bytes replace it.
   std::function<void(DownloadSocket&, const pf::FolderItem& file)> I_FileOpened;
   std::function<void(DownloadSocket&, double size, bool verified)> DownloadComplete;
+  // A redirect to an ftp URL, which only the owner can fetch; the socket is idle afterwards.
+  std::function<void(DownloadSocket&, const std::string& url)> FtpRedirect;
   std::function<void(DownloadSocket&, int code, const std::string& fileName, const std::string& url,
                      const std::string& reason)>
       DownloadError;
@@ -96,6 +98,7 @@ class DownloadSocket : public transfer::HttpExchange,
  protected:
   void Event_Connected() override;
   void Event_Error() override;
+  void RangeRefused() override;
 
   void MP_DirectoryCreate(const pf::FolderItem& folder, const std::string& url);
   // A 200 or 206 answer: names the file, judges range, size and coding, runs the folder task.

@@ -172,6 +172,7 @@ void HttpExchange::Dispatch(int status) {
     answer_.bodyLeft = BodyLength();
     return OnAnswer(status);
   }
+  if (status == 416) return RangeRefused();
   MP_Error(CodeForStatus(status), status);
 }
 

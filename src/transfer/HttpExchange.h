@@ -164,6 +164,8 @@ class HttpExchange : public pf::TCPSocket,
     (void)target;
     return false;
   }
+  // A 416: a resume already complete, or a range the server cannot give.
+  virtual void RangeRefused() { MP_Error(CodeForStatus(416), 416); }
   // Before a redirect or the retry starts again.
   virtual void BeforeRestart() {}
   virtual void Restart(const std::string& url, const std::string& referer) = 0;

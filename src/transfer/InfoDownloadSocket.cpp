@@ -20,6 +20,8 @@ void InfoDownloadSocket::MP_Initialize() {
     static_cast<InfoDownloadSocketState&>(*this) = {};
     DownloadFolder = {};
     answered_ = false;
+    sampling_ = false;
+    sample_.clear();
   });
 }
 
@@ -110,6 +112,15 @@ void InfoDownloadSocket::OnAnswer(int status) {
     if (!given.empty()) name = std::move(given);
   }
   if (!AcceptCoding(!ResumeCheck || ResumeFileSize <= 0, name)) return;
+  const int64_t length = BodyLength();
+  if (!p_ContentsCheck && ResumeCheck && RangeLength > 0 && status == 206 && !Chunked() &&
+      !Encoded() && length > 0 && length <= RangeLength &&
+      static_cast<int64_t>(Peek().size()) < length) {
+    sampling_ = true;
+    sample_.clear();
+    SetPhase(Phase::Body);
+    return;
+  }
   HeaderSoce = Head().Text() + std::string(Peek());
   const Token t = Take();
   MP_Header200(Head().Http11() ? 1 : 0, status);
@@ -155,7 +166,19 @@ void InfoDownloadSocket::MP_Header200(int version, int status) {
 }
 
 bool InfoDownloadSocket::TakeBody(std::string_view bytes) {
+  if (sampling_) {
+    sample_.append(bytes);
+    return true;
+  }
   return MP_SoceSave(bytes);
+}
+
+void InfoDownloadSocket::ReportSample() {
+  sampling_ = false;
+  HeaderSoce = Head().Text() + sample_;
+  const Token t = Take();
+  MP_Header200(Head().Http11() ? 1 : 0, 206);
+  if (Current(t)) Disconnect();
 }
 
 bool InfoDownloadSocket::MP_SoceSave(std::string_view bytes) {
@@ -168,6 +191,7 @@ bool InfoDownloadSocket::MP_SoceSave(std::string_view bytes) {
 }
 
 void InfoDownloadSocket::BodyEnded() {
+  if (sampling_) return ReportSample();
   DeliverPage();
 }
 
@@ -187,6 +211,8 @@ void InfoDownloadSocket::Event_Error() {
   pf::TCPSocket::Event_Error();
   if (!Current(t)) return;
   if (code != pf::kSocketLostConnection) return MP_Error(Code::SocketError, 0);
+  // A range cut short is reported with the bytes it brought, which do not make the part.
+  if (sampling_) return ReportSample();
   if (p_ContentsCheck && answered_ && !p_SoceEventCheck && !p_Buffer.empty()) {
     if (Soce) Soce(*this, p_Buffer);
     if (!Current(t)) return;

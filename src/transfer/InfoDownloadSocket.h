@@ -92,5 +92,10 @@ class InfoDownloadSocket : public transfer::HttpExchange,
  private:
   pf::FolderItem DownloadFolder;
   bool answered_ = false;  // a 200/206 head was handled on this connection
+  // A bounded range's bytes are read before the answer is reported: a range answer is judged
+  // by the bytes it brings, not by its head alone.
+  bool sampling_ = false;
+  std::string sample_;
+  void ReportSample();
   transfer::SocketTimeOutTimer timer_;
 };

@@ -1,5 +1,7 @@
 #include "transfer/ResponseHead.h"
 
+#include <algorithm>
+
 #include "http/Ascii.h"
 #include "http/HeaderField.h"
 
@@ -66,8 +68,9 @@ ResponseHead::State ResponseHead::Feed(std::string_view data) {
   // A NUL in a head is refused, as curl refuses it: a name or value cut there is not the one sent.
   if (text_.find('\0') != std::string::npos) return state_ = State::NotHttp;
   Parse();
-  // Two lengths that disagree leave no way to tell where the body ends.
-  if (LengthsDisagree()) return state_ = State::NotHttp;
+  // Two lengths that disagree, or a negative one, leave no way to tell where the body ends; a field
+  // line without a name (a line break inside a value) no way to tell its value.
+  if (LengthsDisagree() || !FieldLinesWellFormed()) return state_ = State::NotHttp;
   return state_ = State::Complete;
 }
 
@@ -81,6 +84,8 @@ bool ResponseHead::LengthsDisagree() const {
       rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
       while (!n.empty() && (n.front() == ' ' || n.front() == '\t')) n.remove_prefix(1);
       while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.remove_suffix(1);
+      // A negative length is refused, as curl refuses it; other junk reads as no length.
+      if (!n.empty() && n.front() == '-') return true;
       if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos) continue;
       const int64_t value = ParseDecimal(n);
       if (first >= 0 && value != first) return true;
@@ -88,6 +93,21 @@ bool ResponseHead::LengthsDisagree() const {
     }
   }
   return false;
+}
+
+bool ResponseHead::FieldLinesWellFormed() const {
+  std::string_view t = text_;
+  t.remove_prefix(std::min(t.size(), t.find('\n') + 1));  // the status line
+  while (!t.empty()) {
+    const std::size_t end = t.find('\n');
+    std::string_view line = t.substr(0, end);
+    t.remove_prefix(end == std::string_view::npos ? t.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // An empty line ends the head; one that begins with a blank continues the field before.
+    if (line.empty() || line.front() == ' ' || line.front() == '\t') continue;
+    if (line.find(':') == std::string_view::npos) return false;
+  }
+  return true;
 }
 
 void ResponseHead::Parse() {
@@ -171,6 +191,13 @@ bool ResponseHead::RestFits(int64_t from, double total, bool asked) const {
   const int64_t start = RangeStart();
   if ((asked || start >= 0) && start != from) return false;
   return start < 0 || RangeEnd() < 0 || RangeFits(start, total, true);
+}
+
+bool ResponseHead::RefusalMeansComplete(int64_t have, double knownTotal) const {
+  if (have <= 0) return false;
+  const int64_t total = RangeTotal();
+  if (total >= 0) return total == have;
+  return knownTotal >= 0 && static_cast<double>(have) == knownTotal;
 }
 
 }  // namespace transfer

@@ -61,10 +61,14 @@ class ResponseHead {
   // still be the file's start. A part whose start and end can be read runs to the end of a file
   // of `total` bytes (not checked when `total` < 0).
   bool RestFits(int64_t from, double total, bool asked) const;
+  // Whether a 416 to a request from byte `have` says that those bytes are the whole file: by
+  // its "bytes */N", else by `knownTotal`, the length an earlier answer gave (-1: none).
+  bool RefusalMeansComplete(int64_t have, double knownTotal) const;
 
  private:
   void Parse();
   bool LengthsDisagree() const;
+  bool FieldLinesWellFormed() const;
 
   std::string text_;
   std::size_t consumed_ = 0;

@@ -42,7 +42,7 @@ std::string RequestedName(std::string_view saveName, std::string_view requestPat
 }
 
 SaveTarget DecideSaveTarget(const pf::FolderItem& folder, const std::string& name, int policy,
-                            const std::string& url, bool ownPartial) {
+                            const std::string& url, bool ownPartial, double serverLength) {
   if (folder.IsNil() || name.empty()) return Refused(name, DownloadErrorCode::NoFile);
   const pf::FolderItem item = folder.Child(name);
   if (item.IsNil()) return Refused(name, DownloadErrorCode::NoFile);
@@ -54,8 +54,11 @@ SaveTarget DecideSaveTarget(const pf::FolderItem& folder, const std::string& nam
   switch (policy) {
     case 0:
       if (entry == Entry::EmptyFile) return {SaveTarget::Step::Continue, name};
-      // Someone else's file is never appended to.
-      return regular ? Numbered(folder, name, url) : Refused(name, DownloadErrorCode::NoFile);
+      // A file as long as the server's is taken for the one asked for: fetched before.
+      if (regular && serverLength > 0 && static_cast<double>(item.Length()) == serverLength)
+        return Refused(name, DownloadErrorCode::SameFile);
+      // Someone else's file is never appended to, nor anything else written through.
+      return Numbered(folder, name, url);
     case 1:
       return Refused(name, DownloadErrorCode::SameFile);
     case 3:

@@ -17,7 +17,9 @@ std::string RequestedName(std::string_view saveName, std::string_view requestPat
 // same-name policy (0 resume, 1 do not download, 2 overwrite, 3 add a number; any other
 // value overwrites). A symbolic link (dangling or not), a folder or any other entry that is
 // no regular file is never followed, written through or replaced: policy 1 refuses it as a
-// taken name, 3 saves beside it under a numbered name, the others refuse it with code 4.
+// taken name, 0 and 3 save beside it under a numbered name, the others refuse it with code 4.
+// Under policy 0 another regular file as long as `serverLength` (the length the server gives,
+// -1 when unknown) is the file already fetched: refused with code 6, nothing written.
 struct SaveTarget {
   enum class Step {
     Create,     // nothing has the name: a new file is made
@@ -34,6 +36,7 @@ struct SaveTarget {
 // the file as this item's partial one, marked or not (a retry goes on with it whatever the
 // policy). A regular file whose mark names `url` is its own as well, unless it is overwritten.
 SaveTarget DecideSaveTarget(const pf::FolderItem& folder, const std::string& name, int policy,
-                            const std::string& url, bool ownPartial = false);
+                            const std::string& url, bool ownPartial = false,
+                            double serverLength = -1);
 
 }  // namespace transfer

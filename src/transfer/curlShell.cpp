@@ -172,11 +172,11 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
     const std::string authority = rest.substr(0, rest.find_first_of("/?#"));
     const std::size_t at = authority.rfind('@');
     if (at != std::string::npos) {
-      const std::string user = authority.substr(0, at);
-      if (!user.empty()) {
-        const std::size_t colon = user.find(':');
-        AuthorizationID = user.substr(0, colon);
-        AuthorizationPass = colon == std::string::npos ? "" : user.substr(colon + 1);
+      http::Url info;
+      info.userInfo = authority.substr(0, at);
+      if (!info.userInfo.empty()) {
+        AuthorizationID = info.User();
+        AuthorizationPass = info.Password();
         AuthorizationOption = 1;
       }
       u = std::string(s) + rest.substr(at + 1);
@@ -327,7 +327,8 @@ bool curlShell::MP_FileCheck() {
     }
   }
   const transfer::SaveTarget target =
-      transfer::DecideSaveTarget(DownloadFolder, FileName, SameFileName, MarkSource(), own);
+      transfer::DecideSaveTarget(DownloadFolder, FileName, SameFileName, MarkSource(), own,
+                                 TotalFileSize > 0 ? TotalFileSize : -1);
   if (target.step == transfer::SaveTarget::Step::Refuse) {
     MP_Error(ToInt(target.refusal), 0);
     return false;
@@ -455,8 +456,8 @@ void curlShell::ProbeAnswer(const std::string& output) {
       return MP_Error(ToInt(DownloadErrorCode::Forbidden), 403);
     case 404:
       return MP_Error(ToInt(DownloadErrorCode::NotFound), 404);
-    case 416:
-      return MP_Error(ToInt(DownloadErrorCode::SameFile), 416);
+    case 416:  // nothing was asked for a range here: no file is complete by it
+      return MP_Error(ToInt(DownloadErrorCode::BadAnswer), 416);
     case 0:
       return MP_Error(ToInt(DownloadErrorCode::BadUrl), 0);
     default:
@@ -754,6 +755,7 @@ void curlShell::DownloadEnd(const std::string& output) {
       AuthorizationOption = 1;
       return RunDownload(!BunkatuCheck && SameFileName == 0);
     }
+    if (status == 416) return RangeRefused(*head);
     if (status >= 400 && ExitCode() == 22)
       return MP_Error(ToInt(transfer::CodeForStatus(status)), status);
     // What curl takes for success and the sockets do not: a 204 or another 2xx, a 416 to a
@@ -830,6 +832,15 @@ void curlShell::DecodeStep() {
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0,
            state == State::TooLarge ? transfer::DecodedTooLargeText() : std::string());
+}
+
+// A 416 to a resume: complete only when the part is as long as the whole file; a part cut
+// short stays as it was, for a later resume.
+void curlShell::RangeRefused(const transfer::ResponseHead& head) {
+  const double total = TotalFileSize > 0 ? TotalFileSize : -1;
+  const bool complete = !BunkatuCheck && head.RefusalMeansComplete(from_, total);
+  if (!DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  MP_Error(ToInt(complete ? DownloadErrorCode::SameFile : DownloadErrorCode::BadAnswer), 416);
 }
 
 // The body of an answer that is not the file goes; a partial file stays as it was, and so does

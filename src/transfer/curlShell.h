@@ -186,6 +186,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void DownloadEnd(const std::string& output);
   void DecodeStep();
   bool DropWrongBody();
+  void RangeRefused(const transfer::ResponseHead& head);
   // The file is whole: its last name, its dates, its check, then Completed.
   void Complete(const std::string& output, double length);
   void Finish(const std::string& output, bool verified, double size);

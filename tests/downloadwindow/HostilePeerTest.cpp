@@ -455,10 +455,16 @@ TEST_F(HostilePeer, EndingsBothBackEndsJudgeAlike) {
       gets += server.Request(k).rfind("GET ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(gets, 7);
   });
-  // The same answers behind a probe of their own.
+  // The same answers behind a probe of their own. The probe takes the first answer, so the
+  // download's own first request, which asks for no range, is answered 416: nothing is
+  // complete by that.
   Probed();
   ForEachBackEnd([&] {
-    for (const Case& c : cases) Judge(c);
+    for (Case c : cases) {
+      if (c.name == "a 416 on a complete file")
+        c.result = "Error 416 Requested Range Not Satisfiable";
+      Judge(c);
+    }
   });
 }
 

@@ -771,7 +771,8 @@ TEST_F(QueueRoad, OverwriteOfASplittableFileGoesOverOneConnection) {
   EXPECT_FALSE(Exists("p1.bin"));
 }
 
-// A link where the file would be written is never written through, whatever the policy.
+// A link where the file would be written is never written through, whatever the policy: a
+// resume saves beside it, an overwrite fails.
 TEST_F(QueueRoad, NothingIsWrittenThroughALink) {
   test::ScriptedHttpServer server;
   server.SetFallback(test::Script::Answer(Ok("new data")));
@@ -785,8 +786,10 @@ TEST_F(QueueRoad, NothingIsWrittenThroughALink) {
     ASSERT_TRUE(Run({server.Url("/l.txt")})) << policy;
     EXPECT_EQ(ReadAll(target), "kept") << policy;
   }
-  EXPECT_EQ(Results().size(), 2u);
-  for (const std::string& r : Results()) EXPECT_EQ(r.rfind("Error", 0), 0u) << r;
+  ASSERT_EQ(Results().size(), 2u);
+  EXPECT_EQ(Results()[0], "OK");
+  EXPECT_EQ(ReadAll(Folder() + "/l1.txt"), "new data");
+  EXPECT_EQ(Results()[1].rfind("Error", 0), 0u) << Results()[1];
 }
 
 // A disk that fills up (a file-size limit, as on a full disk): the item fails with its own
@@ -920,6 +923,8 @@ TEST_P(RetryRoad, AnItemThatGetsNoFurtherEndsWithItsLines) {
     c.serve(stuck);
     test::ScriptedHttpServer next;
     next.SetFallback(test::Script::Answer(Ok("next")));
+    // The last case's file would be taken for this one's, fetched before.
+    QFile::remove(QString::fromStdString(Folder() + "/next.txt"));
     const std::string url = stuck.Url("/" + c.name + ".bin");
     ASSERT_TRUE(Run({url, next.Url("/next.txt")}, 15000)) << stuck.Connections();
     const std::vector<std::string> results = Results();

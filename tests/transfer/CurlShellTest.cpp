@@ -220,7 +220,7 @@ TEST_F(CurlShellNginx, HashChecksAndSameNamePolicies) {
     }
   }
   {
-    // A link where the file goes is never written through: refused before the start.
+    // A link where the file goes is never written through: the file goes beside it.
     CurlRun r;
     QTemporaryDir elsewhere;
     const std::string victim = elsewhere.path().toStdString() + "/victim";
@@ -228,7 +228,8 @@ TEST_F(CurlShellNginx, HashChecksAndSameNamePolicies) {
     ASSERT_EQ(::symlink(victim.c_str(), r.folder.Child("data.bin").NativePath().c_str()), 0);
     r.s.SameFileName = 0;
     ASSERT_TRUE(r.Go(nginx_->Url("/data.bin")));
-    EXPECT_EQ(r.events, (std::vector<std::string>{"Error 4 data.bin"}));
+    EXPECT_EQ(r.events.back(), "Completed data1.bin");
+    EXPECT_EQ(r.File("data1.bin"), test::RandomBytes(kSize));
     EXPECT_EQ(ReadFile(victim), "keep");
   }
 }
@@ -335,7 +336,8 @@ TEST(CurlShell, TheStandInCurlSeesOneArgumentPerValueAndTheSecretsOnItsInput) {
             "%{ssl_verify_result}\n\n-K\n-\n");
   EXPECT_EQ(ReadFile(record + "/stdin"),
             "user-agent = \"$(id) `id`; \\\"'\"\nheader = \"Accept-Language: ja,en-us\"\n"
-            "cookie = \"a=\\\"1\\\"; \"\nuser = \"us%3Aer:s3cr\\\"et\"\n"
+            // Decoded: curl joins name and password with ":" as Basic does.
+            "cookie = \"a=\\\"1\\\"; \"\nuser = \"us:er:s3cr\\\"et\"\n"
             "url = \"http://127.0.0.1:9/d/x.bin\"\n");
   EXPECT_EQ(ReadFile(record + "/pwd"), r.folder.NativePath() + "\n");
 }

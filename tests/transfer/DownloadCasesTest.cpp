@@ -162,7 +162,8 @@ TEST(DownloadCases, RefusedAnswers) {
       {"HTTP/1.1 403 Forbidden\r\n\r\n", "DownloadError 8 f 403 Forbidden"},
       {"HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", "DownloadError 9 f 404 Not Found"},
       {"HTTP/1.1 400 Bad\r\n\r\n", "DownloadError 7 f 400 Bad Request"},
-      {"HTTP/1.1 416 Range\r\n\r\n", "DownloadError 6 f 416 Requested Range Not Satisfiable"},
+      // Nothing was resumed: the 416 makes no file complete.
+      {"HTTP/1.1 416 Range\r\n\r\n", "DownloadError 5 f 416 Requested Range Not Satisfiable"},
       {"HTTP/1.1 401 Auth\r\n\r\n", "DownloadError 14 f"},  // no password: no retry
       {"HTTP/1.1 500 Oops\r\n\r\n", "DownloadError 5 f 500 Internal Server Error"},
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-2/3\r\n\r\nabc", "DownloadError 0 f"},

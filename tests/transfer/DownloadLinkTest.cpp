@@ -65,12 +65,12 @@ TEST_F(DownloadLinkTest, SingleDownloadNeverWritesThroughALink) {
     int error;            // expected DownloadError code, 0 for a saved file
     const char* savedAs;  // with error 0
   } cases[] = {
-      // The case: the resume is answered with 200, which used to rewrite the victim.
-      {"resume answered with 200", 0, false, 4, ""},
+      // A resume answered with 200 used to rewrite the victim; the file goes beside the link.
+      {"resume answered with 200", 0, false, 0, "f1"},
       {"refuse", 1, false, 6, ""},
       {"overwrite", 2, false, 4, ""},
       {"number", 3, false, 0, "f1"},
-      {"dangling resume", 0, true, 4, ""},
+      {"dangling resume", 0, true, 0, "f1"},
       {"dangling refuse", 1, true, 6, ""},
       {"dangling overwrite", 2, true, 4, ""},
       {"dangling number", 3, true, 0, "f1"},

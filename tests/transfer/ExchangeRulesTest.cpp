@@ -105,6 +105,7 @@ struct Row {
   std::vector<std::string> a{};
   std::vector<std::string> b{};
   int code = -1;
+  int singleCode = -2;  // the single transfer's code, where it differs
   std::function<void(transfer::HttpExchange&)> set{};
   std::function<void(const ScriptedHttpServer& a, const ScriptedHttpServer& b)> check{};
   double timeOut = 5000;
@@ -182,6 +183,8 @@ std::vector<Row> Rows() {
     rows.push_back({.name = "status " + std::to_string(status),
                     .a = {"HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: 0\r\n\r\n"},
                     .code = code,
+                    // A 416 to a request that asked for no part: no file is complete by it.
+                    .singleCode = status == 416 ? 5 : -2,
                     .reason = reason});
   }
   rows.push_back({.name = "an empty Location",
@@ -237,7 +240,8 @@ TYPED_TEST(ExchangeRules, Table) {
     kind.Start(a.Url("/f.bin"));
     ASSERT_TRUE(test::RunUntil([&] { return ev.Ended(); }, 8000)) << testing::PrintToString(ev.log);
     test::RunFor(20);
-    EXPECT_EQ(ev.Code(), row.code)
+    const bool single = std::string_view(TypeParam::kName) == "single";
+    EXPECT_EQ(ev.Code(), single && row.singleCode != -2 ? row.singleCode : row.code)
         << testing::PrintToString(ev.log) << testing::PrintToString(ev.reasons);
     if (!row.reason.empty()) {
       EXPECT_EQ(ev.reasons, std::vector<std::string>{row.reason});

@@ -36,8 +36,8 @@ void Link(const pf::FolderItem& target, const pf::FolderItem& link) {
 }
 
 // Every kind of entry in the way under every policy. A link, dangling or not, and a folder
-// are never written through or replaced: 1 refuses the taken name, 3 numbers beside it, the
-// others refuse it with code 4.
+// are never written through or replaced: 1 refuses the taken name, 0 and 3 number beside it,
+// the others refuse it with code 4.
 TEST(SaveTarget, EntryInTheWayUnderEveryPolicy) {
   struct Outcome {
     Step step;
@@ -68,16 +68,16 @@ TEST(SaveTarget, EntryInTheWayUnderEveryPolicy) {
          Write(f.outside.Child("victim"), "keep");
          Link(f.outside.Child("victim"), f.Entry());
        },
-       {noFile, taken, noFile, numbered}},
+       {numbered, taken, noFile, numbered}},
       {"dangling link",
        [](const Folders& f) { Link(f.outside.Child("new"), f.Entry()); },
-       {noFile, taken, noFile, numbered}},
+       {numbered, taken, noFile, numbered}},
       {"link to a folder",
        [](const Folders& f) { Link(f.outside, f.Entry()); },
-       {noFile, taken, noFile, numbered}},
+       {numbered, taken, noFile, numbered}},
       {"folder",
        [](const Folders& f) { ASSERT_TRUE(f.Entry().CreateAsFolder()); },
-       {noFile, taken, noFile, numbered}},
+       {numbered, taken, noFile, numbered}},
   };
   for (const Case& c : cases) {
     for (int policy = 0; policy < 4; ++policy) {
@@ -110,6 +110,11 @@ TEST(SaveTarget, OwnFilesAndOtherPolicies) {
   EXPECT_EQ(own.step, Step::Continue);
   EXPECT_EQ(own.name, "f1.bin");
   EXPECT_EQ(DecideSaveTarget(f.dl, "", 0, kUrl).step, Step::Refuse);
+  // Under policy 0 a stranger's file as long as the server's is the one already fetched.
+  const transfer::SaveTarget same = DecideSaveTarget(f.dl, "f.bin", 0, kUrl, false, 3);
+  EXPECT_EQ(same.step, Step::Refuse);
+  EXPECT_EQ(same.refusal, DownloadErrorCode::SameFile);
+  EXPECT_EQ(DecideSaveTarget(f.dl, "f.bin", 0, kUrl, false, 4).name, "f1.bin");
 }
 
 // A forced name stays one entry of the folder; a URL's name comes from its path and query,

@@ -1,0 +1,458 @@
+// Answers as real servers send them, through every road: the window's sockets and curl, each
+// over one connection and behind the probe that may split. Every road must end the same way:
+// the same history line, the same bytes under the same names, nothing else in the folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "app/LogModule.h"
+#include "app/myglobal.h"
+#include "platform/text/Base64.h"
+#include "support/FileBytes.h"
+#include "support/RangedAnswer.h"
+#include "support/RunUntil.h"
+#include "support/ScriptedHttpServer.h"
+#include "transfer/PartialMark.h"
+
+namespace {
+
+using test::ReadAll;
+using test::Reply;
+using test::Script;
+using test::WriteAll;
+
+std::string Bytes(std::size_t n, int seed) {
+  std::string s(n, '\0');
+  uint32_t x = 2463534242u + static_cast<uint32_t>(seed);
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+// Bytes as a test failure shows them: their length and a hash.
+std::string Shown(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return std::to_string(bytes.size()) + " bytes #" + std::to_string(h % 1000000);
+}
+
+std::string Head(const std::string& status, const std::string& fields) {
+  return "HTTP/1.1 " + status + "\r\n" + fields + "\r\n";
+}
+
+bool IsHead(const std::string& request) {
+  return request.rfind("HEAD ", 0) == 0;
+}
+
+// A scripted FTP server that logs `user` in with `password` and serves `body` as any file
+// (each reply waits for the bytes of the commands curl sends before it), with its data
+// connection on a second server.
+class FtpScript {
+ public:
+  FtpScript(const std::string& user, const std::string& password, const std::string& file,
+            const std::string& body) {
+    data_.SetFallback({.replies = {Reply{.writes = {body}, .wait = Reply::Wait::Nothing}}});
+    std::size_t got = 0;
+    const auto after = [&](const std::string& command, std::string line) {
+      got += command.size() + 2;
+      return Reply{.writes = {std::move(line)}, .wait = Reply::Wait::Bytes, .waitBytes = got};
+    };
+    Script s{.replies = {Reply{.writes = {"220 ready\r\n"}, .wait = Reply::Wait::Nothing}}};
+    s.replies.push_back(after("USER " + user, "331 password\r\n"));
+    s.replies.push_back(after("PASS " + password, "230 in\r\n"));
+    s.replies.push_back(after("PWD", "257 \"/\"\r\n"));
+    s.replies.push_back(
+        after("EPSV", "229 passive (|||" + std::to_string(data_.Port()) + "|)\r\n"));
+    s.replies.push_back(after("TYPE I", "200 binary\r\n"));
+    s.replies.push_back(after("SIZE " + file, "213 " + std::to_string(body.size()) + "\r\n"));
+    Reply retr = after("RETR " + file, "150 here\r\n");
+    retr.writes.push_back("226 done\r\n");
+    retr.delayMs = 300;  // the data connection ends before the end is told
+    s.replies.push_back(retr);
+    s.replies.push_back(after("QUIT", "221 bye\r\n"));
+    control_.SetFallback(s);
+  }
+  int Port() const { return control_.Port(); }
+  // What the last session sent.
+  std::string Request() const {
+    const int n = control_.Connections();
+    return n > 0 ? control_.Request(n - 1) : "";
+  }
+
+ private:
+  test::ScriptedHttpServer data_;
+  test::ScriptedHttpServer control_;
+};
+
+struct Road {
+  bool curl;
+  bool split;
+  std::string Name() const {
+    return std::string(curl ? "curl" : "sockets") + (split ? ", probed" : ", single");
+  }
+};
+
+class AnswerTable : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_TRUE(root_.isValid());
+    prefa& p = myglobal::Pref;
+    p.DLFolder = Folder();
+    p.Retry = 0;
+    p.ReTryTimerTicks = 20;
+    p.TimeOut = 5;
+    p.HTTP11Connection = 1;
+    p.Log_kiroku = 1;
+    p.ErrorLogCheck = 1;
+  }
+  void TearDown() override {
+    window_ = nullptr;
+    WindowFixture::TearDown();
+  }
+
+  // A fresh window for the road, with an empty folder and history.
+  void Begin(const Road& road) {
+    prefa& p = myglobal::Pref;
+    p.bunkatuDL = road.split ? 1 : 0;
+    p.BunkatsuMaeCheck = road.split ? 1 : 0;
+    if (window_) window_->Close();
+    window_ = Open();
+    ASSERT_TRUE(window_);
+    window_->CheckBox2->SetValue(road.curl);
+    QDir(QString::fromStdString(Folder())).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Folder())));
+    const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
+    if (!logs.IsNil())
+      QFile::remove(QString::fromStdString(logs.Child("backuplog.txt").NativePath()));
+    myglobal::g_ErrorLog.clear();
+  }
+
+  bool Run(const std::string& url) {
+    window_->MP_ReadDownloadList(url + "\r", "", false);
+    window_->PushButton1->Push();
+    return QueueIdle(*window_, 30000);
+  }
+
+  std::string History() const {
+    const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
+    return logs.IsNil() ? "" : ReadAll(logs.Child("backuplog.txt").NativePath());
+  }
+
+  // The folder's regular files and their bytes; a link shows as "-> its target".
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> out;
+    const QDir dir(QString::fromStdString(Folder()));
+    for (const QFileInfo& e :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+      const std::string name = e.fileName().toStdString();
+      if (e.isSymLink())
+        out[name] = "-> " + e.symLinkTarget().toStdString();
+      else if (e.isDir())
+        out[name] = "folder";
+      else
+        out[name] = Shown(ReadAll(e.filePath().toStdString()));
+    }
+    return out;
+  }
+
+  std::string Root() const { return root_.path().toStdString(); }
+  std::string Folder() const { return Root() + "/dl"; }
+
+  QTemporaryDir root_;
+  pf::Ref<DownloadWindow> window_;
+};
+
+const std::vector<Road> kRoads = {{false, false}, {true, false}, {false, true}, {true, true}};
+
+TEST_F(AnswerTable, EveryRoadEndsAlike) {
+  const std::string small = Bytes(3000, 1);
+  const std::string large = Bytes(600000, 2);  // large enough to be split
+  const std::string other = Bytes(1234, 3);
+  const std::string basic = "Basic " + pf::EncodeBase64MBS("bob:p@ss w:rd");
+  const std::string rawAt = "Basic " + pf::EncodeBase64MBS("bob:p@ss");
+  FtpScript ftp("qtest", "pa ss:w0rd", "f.bin", small);
+  const std::string ftpUrl = "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp.Port());
+
+  int port = 0;  // the server's, for a mark made before the run
+  struct Case {
+    std::string name;
+    std::string path;  // of the URL, with any user info before the host given apart
+    std::string userInfo;
+    test::ScriptedHttpServer::Responder answer;
+    std::function<void()> prepare;  // the folder before the run
+    int policy = 0;
+    int retry = 0;
+    std::string result;
+    std::map<std::string, std::string> files;  // the folder afterwards
+    bool marked = false;                       // the file left is still the item's partial
+    bool ftp = false;                          // the URL is the FTP server's
+  };
+  const auto whole = [](const std::string& body) {
+    return [body](const std::string& head) {
+      return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+    };
+  };
+  const auto login = [](const std::string& expected, const std::string& body) {
+    return [expected, body](const std::string& head) {
+      if (head.find("\r\nAuthorization: " + expected + "\r\n") == std::string::npos)
+        return Script::Answer(Head("401 Unauthorized",
+                                   "WWW-Authenticate: Basic realm=\"r\"\r\nContent-Length: 0\r\n"));
+      return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a 416 without Content-Range after a short body",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         if (head.find("Range: bytes=1000-") != std::string::npos)
+           return Script::Answer(
+               Head("416 Requested Range Not Satisfiable", "Content-Length: 0\r\n"));
+         std::string answer = Head("200 OK", "Content-Length: 3000\r\n");
+         if (!IsHead(head)) answer += small.substr(0, 1000);
+         return Script::Answer(answer);
+       },
+       {},
+       0,
+       1,
+       "Error 接続が切れました",
+       {{"f.bin", small.substr(0, 1000)}},
+       true},
+      {"a 416 to the resume of a complete file",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         if (head.find("Range: bytes=3000-") != std::string::npos)
+           return Script::Answer(Head("416 Requested Range Not Satisfiable",
+                                      "Content-Range: bytes */3000\r\nContent-Length: 0\r\n"));
+         return Script::Answer(Head("200 OK", "Content-Length: 3000\r\n") +
+                               (IsHead(head) ? "" : small));
+       },
+       [&] {
+         ASSERT_TRUE(WriteAll(Folder() + "/f.bin", small));
+         ASSERT_TRUE(
+             transfer::PartialMark::Set(pf::FolderItem(Folder() + "/f.bin"),
+                                        "http://127.0.0.1:" + std::to_string(port) + "/f.bin"));
+       },
+       0,
+       0,
+       "Error 同一ファイル存在",
+       {{"f.bin", small}}},
+      {"Basic login with %40, %20 and %3A",
+       "/f.bin",
+       "bob:p%40ss%20w%3Ard@",
+       login(basic, small),
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}}},
+      {"Basic login with a raw \"@\"",
+       "/f.bin",
+       "bob:p@ss@",
+       login(rawAt, small),
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}}},
+      {"FTP login with %20 and %3A",
+       "/f.bin",
+       "",
+       {},
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}},
+       false,
+       true},
+      {"a redirect from http to ftp",
+       "/r.bin",
+       "",
+       [&](const std::string&) {
+         return Script::Answer(
+             Head("302 Found", "Location: " + ftpUrl + "/f.bin\r\nContent-Length: 0\r\n"));
+       },
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}}},
+      {"a complete file again under resume",
+       "/f.bin",
+       "",
+       whole(large),
+       [&] { ASSERT_TRUE(WriteAll(Folder() + "/f.bin", large)); },
+       0,
+       0,
+       "Error 同一ファイル存在",
+       {{"f.bin", large}}},
+      {"an unrelated file of another size under resume",
+       "/f.bin",
+       "",
+       whole(large),
+       [&] { ASSERT_TRUE(WriteAll(Folder() + "/f.bin", other)); },
+       0,
+       0,
+       "OK",
+       {{"f.bin", other}, {"f1.bin", large}}},
+      {"a link at the name under resume",
+       "/f.bin",
+       "",
+       whole(large),
+       [&] {
+         ASSERT_TRUE(WriteAll(Root() + "/victim", "keep"));
+         ASSERT_EQ(::symlink((Root() + "/victim").c_str(), (Folder() + "/f.bin").c_str()), 0);
+       },
+       0,
+       0,
+       "OK",
+       {{"f.bin", "-> " + Root() + "/victim"}, {"f1.bin", large}}},
+      {"Content-Length: -1",
+       "/f.bin",
+       "",
+       [&](const std::string&) {
+         return Script::Answer(Head("200 OK", "Content-Length: -1\r\n") + small);
+       },
+       {},
+       0,
+       0,
+       "Error 不正な応答",
+       {}},
+      {"a bare LF inside a Content-Disposition name",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         std::string answer = Head("200 OK",
+                                   "Content-Length: 3000\r\nContent-Disposition: "
+                                   "attachment; filename=\"a\nb.bin\"\r\n");
+         if (!IsHead(head)) answer += small;
+         return Script::Answer(answer);
+       },
+       {},
+       0,
+       0,
+       "Error 不正な応答",
+       {}},
+  };
+
+  for (const Road& road : kRoads) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + " (" + road.Name() + ")");
+      Begin(road);
+      myglobal::Pref.SameFileName = c.policy;
+      myglobal::Pref.Retry = c.retry;
+      test::ScriptedHttpServer server;
+      if (c.answer) server.SetResponder(c.answer);
+      port = server.Port();
+      if (c.prepare) c.prepare();
+      const std::string url =
+          c.ftp ? ftpUrl + c.path
+                : "http://" + c.userInfo + "127.0.0.1:" + std::to_string(server.Port()) + c.path;
+      ASSERT_TRUE(Run(url));
+      // A split is told in the line; the ending is the same.
+      std::vector<std::string> results = HistoryResults();
+      for (std::string& r : results)
+        if (r == "OK 分割DL") r = "OK";
+      EXPECT_EQ(results, std::vector<std::string>{c.result}) << myglobal::g_ErrorLog;
+      std::map<std::string, std::string> files = c.files;
+      for (auto& [name, bytes] : files)
+        if (bytes.rfind("-> ", 0) != 0) bytes = Shown(bytes);
+      EXPECT_EQ(Files(), files);
+      if (c.marked) {
+        EXPECT_TRUE(transfer::PartialMark::Owns(pf::FolderItem(Folder() + "/f.bin"), url));
+      }
+      // A password never reaches a log, escaped or not.
+      for (const char* secret : {"p%40ss", "p@ss", "pa%20ss", "pa ss"}) {
+        EXPECT_EQ(History().find(secret), std::string::npos) << secret;
+        EXPECT_EQ(myglobal::g_ErrorLog.find(secret), std::string::npos) << secret;
+      }
+      if (c.ftp) {
+        EXPECT_NE(ftp.Request().find("USER qtest\r\nPASS pa ss:w0rd\r\n"), std::string::npos)
+            << ftp.Request();
+      }
+    }
+  }
+  if (window_) window_->Close();
+}
+
+// A server that gives ranges only in name (a CGI behind lighttpd): the range test counts only
+// with the bytes it asked for, and a split whose parts come without a byte goes over one
+// connection at once, saying why once in the error log.
+TEST_F(AnswerTable, RangesWithoutTheirBytesGoOverOneConnection) {
+  const std::string body = Bytes(600000, 4);
+  const std::string probeRange = "Range: bytes=10240-10439\r\n";
+  const std::string size = std::to_string(body.size());
+  // A part's head, announcing `length` bytes (-1: the range's own length), and no byte of it.
+  const auto emptyPart = [&](const std::string& head, int64_t length) {
+    const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(body.size()));
+    const std::string announced = std::to_string(length < 0 ? to - from + 1 : length);
+    return Script::Answer(
+        Head("206 Partial Content", "Content-Range: bytes " + std::to_string(from) + "-" +
+                                        std::to_string(to) + "/" + size +
+                                        "\r\nContent-Length: " + announced + "\r\n"));
+  };
+  struct Case {
+    std::string name;
+    std::function<Script(const std::string&)> rangeTest;
+    int segmentTries;  // ranged requests beside the range test, at most
+    std::string logged;
+  } cases[] = {
+      {"a range test answered with no bytes",
+       [&](const std::string& head) { return emptyPart(head, 0); }, 0, ""},
+      {"a range test whose body stops short",
+       [&](const std::string& head) { return emptyPart(head, -1); }, 0, ""},
+      {"parts whose bodies stop short",
+       [&](const std::string& head) {
+         return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+       },
+       5, "範囲の応答が途中で終わりました"},
+  };
+  for (const bool curl : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + (curl ? " (curl)" : " (sockets)"));
+      Begin({curl, true});
+      // Retries spaced as a user has them: each one more would show in the count.
+      myglobal::Pref.Retry = 5;
+      myglobal::Pref.ReTryTimerTicks = 500;
+      test::ScriptedHttpServer server;
+      server.SetResponder([&](const std::string& head) {
+        if (head.find(probeRange) != std::string::npos) return c.rangeTest(head);
+        if (head.find("Range: bytes=") != std::string::npos) return emptyPart(head, -1);
+        return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      });
+      ASSERT_TRUE(Run(server.Url("/cgi.bin")));
+      EXPECT_EQ(HistoryResults(), std::vector<std::string>{"OK"}) << myglobal::g_ErrorLog;
+      EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"cgi.bin", Shown(body)}}));
+      int parts = 0;
+      for (int k = 0; k < server.Connections(); ++k) {
+        const std::string r = server.Request(k);
+        if (r.find("Range: bytes=") != std::string::npos && r.find(probeRange) == std::string::npos)
+          ++parts;
+      }
+      EXPECT_LE(parts, c.segmentTries);
+      const QString log = QString::fromStdString(myglobal::g_ErrorLog);
+      EXPECT_EQ(log.count(QString::fromStdString(c.logged.empty() ? "\x01" : c.logged)),
+                c.logged.empty() ? 0 : 1)
+          << myglobal::g_ErrorLog;
+    }
+  }
+  if (window_) window_->Close();
+}
+
+}  // namespace
