@@ -172,22 +172,6 @@ class SavedListRead : public WindowFixture {
     EXPECT_FALSE(Reader());
   }
 
-  // A local API message, sent and taken in before the read goes on.
-  static void Api(ReadWindow& w, const std::string& url) {
-    const size_t before = w.Waiting();
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(myglobal::g_QuorviApiSocket->Port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    const std::string message = "$URL " + url;
-    ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(message.size()));
-    ::shutdown(fd, SHUT_WR);
-    EXPECT_TRUE(test::RunUntil([&] { return w.Waiting() > before; }, 10000));
-    ::close(fd);
-  }
   // A local API message, sent and closed.
   static void Send(const std::string& message) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -199,6 +183,12 @@ class SavedListRead : public WindowFixture {
     ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(message.size()));
     ::close(fd);
+  }
+  // A local API message, sent and taken in before the read goes on.
+  static void Api(ReadWindow& w, const std::string& url) {
+    const size_t before = w.Waiting();
+    Send("$URL " + url);
+    EXPECT_TRUE(test::RunUntil([&] { return w.Waiting() > before; }, 10000));
   }
   // Ctrl+V into the entry field, then Return.
   static void Paste(ReadWindow& w, const std::string& text) {
