@@ -139,6 +139,9 @@ void App::Event_Open() {
   myglobal::g_ClipboardTimer->SetPeriod(1000);
   myglobal::g_ClipboardTimer->SetMode(myglobal::Pref.ClipboardURL == 1 ? pf::Timer::kMultiple
                                                                        : pf::Timer::kOff);
+  // After the server listens: reading a long saved list gives the loop its turns, and what
+  // the local API sends meanwhile waits behind the list instead of being turned away.
+  MP_OpenFirstWindows();
   MP_CommandLine();
   if (!startupDocuments_.empty()) {
     pf::Post(
@@ -221,20 +224,7 @@ void App::MP_PrefRead() {
                                                      : std::string(prefs::kNewSettingsFileText));
   }
   if (r.quitRequested) Quit(0);
-  if (r.loaded) {
-    const bool reopened = p.SDLwindowListSave == 1 && MP_OpenSaveDLWindowS(true);
-    if (!reopened && p.Kidou_SpeedDownloadWindow == 1) {
-      Downloader = DownloadWindowBase::New();
-      Downloader->Hide();
-      if (p.DownloadWindowWidth > 0) {
-        Downloader->SetTop(p.DownloadWindowTop);
-        Downloader->SetLeft(p.DownloadWindowLeft);
-        Downloader->SetWidth(p.DownloadWindowWidth);
-      }
-      Downloader->Show();
-    }
-    if (p.kidou_DropWindow == 1) myglobal::MG_OpenDoropWindow();
-  }
+  firstWindowsDue_ = r.loaded;
   myglobal::MG_CustomHeaderSet();
   p.BunkatsuMaeCheck = 1;
   if (!r.loaded) {
@@ -243,6 +233,23 @@ void App::MP_PrefRead() {
     OpenTimer->SetPeriod(2000);
     OpenTimer->SetMode(pf::Timer::kSingle);
   }
+}
+
+void App::MP_OpenFirstWindows() {
+  if (!std::exchange(firstWindowsDue_, false)) return;
+  const prefa& p = myglobal::Pref;
+  const bool reopened = p.SDLwindowListSave == 1 && MP_OpenSaveDLWindowS(true);
+  if (!reopened && p.Kidou_SpeedDownloadWindow == 1) {
+    Downloader = DownloadWindowBase::New();
+    Downloader->Hide();
+    if (p.DownloadWindowWidth > 0) {
+      Downloader->SetTop(p.DownloadWindowTop);
+      Downloader->SetLeft(p.DownloadWindowLeft);
+      Downloader->SetWidth(p.DownloadWindowWidth);
+    }
+    Downloader->Show();
+  }
+  if (p.kidou_DropWindow == 1) myglobal::MG_OpenDoropWindow();
 }
 
 void App::MP_AuthorizationListRead() {

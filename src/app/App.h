@@ -92,6 +92,8 @@ class App : public pf::Application {
   // Start-up ends after this step when the settings could not be read or set up (the user
   // was told once, and the file is kept as it is).
   void MP_PrefRead();
+  // The windows the settings ask for at start-up, once the settings have been read.
+  void MP_OpenFirstWindows();
   // Writes the preference file; `quitting` also stops the local API server. Nothing is
   // written while the settings are incomplete; a failed save goes to the error log and is
   // shown to the user once; the answer is then false.
@@ -129,6 +131,7 @@ class App : public pf::Application {
   std::vector<std::function<void()>> waiting_;
   bool firstRunAnswered_ = false;
   bool settingsComplete_ = false;
+  bool firstWindowsDue_ = false;
   bool saveFailureShown_ = false;
   std::shared_ptr<Menu> menu_;
   std::string commandLine_;

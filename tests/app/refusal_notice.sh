@@ -37,6 +37,8 @@ boxes() {
   DISPLAY="$display" XAUTHORITY="$XAUTHORITY" xwininfo -root -tree |
     grep -c '"Quorvin": ("quorvin" "Quorvin")' || true
 }
+# Counted at each try: the local API listens before the first windows and the command line.
+boxes_are() { [ "$(boxes)" -eq "$1" ]; }
 state() { sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$app/stat" 2>/dev/null; }
 stopped() { [ "$(state)" = T ]; }
 send() { printf '%s' "$1" >"/dev/tcp/127.0.0.1/$api_port"; }
@@ -56,7 +58,7 @@ platform=xcb
 app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY" QUORVIN_PAUSE_AT=queued)
 start '$URL htp:/from-the-command-line'
 waitfor 150 api_listening || fail "the local API does not listen on its port $api_port"
-waitfor 100 test "$(boxes)" -eq 1 || fail "the command line's refusal shows $(boxes) boxes"
+waitfor 100 boxes_are 1 || fail "the command line's refusal shows $(boxes) boxes"
 
 most=0
 for i in $(seq 1 300); do

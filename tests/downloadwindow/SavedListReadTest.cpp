@@ -75,6 +75,7 @@ class SavedListRead : public WindowFixture {
     instance_ = std::make_unique<SingleInstance>(home_.path().toStdString() + "/q.sock");
     first_ =
         std::make_unique<AppLauncher::FirstInstance>(*app_, *instance_, AppLauncher::Request{});
+    BeforeOpen();
     app_->RaiseOpen();
     app_->SetMenuBar(Menu::Shared());
     ASSERT_TRUE(myglobal::g_QuorviApiSocket && myglobal::g_QuorviApiSocket->IsListening());
@@ -87,6 +88,9 @@ class SavedListRead : public WindowFixture {
     DownloadWindowBase::SetFactory(previous_);
     WindowFixture::TearDown();
   }
+
+  // Runs just before the application opens, with the settings written.
+  virtual void BeforeOpen() {}
 
   static pf::FolderItem Folder() { return prefs::PreferenceFolder::Ensure(); }
   static void Write(const pf::FolderItem& f, const std::string& bytes) {
@@ -353,6 +357,42 @@ TEST_F(SavedListRead, WhatWaitsForTheReadIsBoundedAsTheQueuesAre) {
   want.push_back("http://e/fits2");
   EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct), want);
   Folder().Child("SDLlist_" + std::to_string(own)).Delete();
+}
+
+// A list saved at the last quit is read as the application opens: the local API is served
+// while it is read, and what it sends comes after the list's items.
+class SavedListAtStart : public SavedListRead {
+ protected:
+  void BeforeOpen() override {
+    Write(Folder().Child("SDLlist_7"), LongList());
+    QObject::connect(&watch_, &QTimer::timeout, [this] {
+      pf::Ref<ReadWindow> w = Reader();
+      if (own_ || !w || !Due(*w, When::Middle)) return;
+      own_ = w->p_SDLwindowCount;
+      listening_ = myglobal::g_QuorviApiSocket && myglobal::g_QuorviApiSocket->IsListening();
+      if (listening_) Api(*w, "http://e/early");
+      EXPECT_TRUE(w->Reading());
+    });
+    watch_.start(0);
+  }
+  QTimer watch_;
+  int own_ = 0;
+  bool listening_ = false;
+};
+
+TEST_F(SavedListAtStart, TheLocalApiIsServedWhileTheListIsRead) {
+  watch_.stop();
+  ASSERT_NE(own_, 0);
+  EXPECT_TRUE(listening_);
+  const pf::Ref<DownloadWindowBase> reader = myglobal::g_DownloaderS[own_];
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->ListBox1->ListCount(), kItems - 1 + 1);
+  ASSERT_TRUE(Quit());
+  std::vector<std::string> want = FileItems();
+  want.push_back("http://e/early");
+  bool distinct = false;
+  EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own_)), &distinct), want);
+  EXPECT_TRUE(distinct);
 }
 
 }  // namespace
