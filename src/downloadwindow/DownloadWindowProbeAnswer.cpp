@@ -157,6 +157,14 @@ void DownloadWindow::InfoDownloadSocket1_DownloadError(InfoDownloadSocket&, int 
                                                        const std::string&, const std::string&,
                                                        const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
+  // The range test refused (a 416 from a server that cannot serve parts of this answer): the
+  // item goes over one connection, where a cut body ends as what it is.
+  if (code == transfer::ToInt(transfer::DownloadErrorCode::SameFile) && p_BunkatsuMaeKakunin &&
+      !p_itijiBunkatsuDLStop) {
+    p_itijiBunkatsuDLStop = true;
+    MP_DownloadSelect(true);
+    return;
+  }
   if (code == 8 || code == 9 || code == 11) {
     if (code == 8 && !p_itijiBunkatsuDLStop) {
       // Some servers refuse the probe but not the download itself.

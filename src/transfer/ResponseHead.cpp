@@ -187,6 +187,15 @@ bool ResponseHead::RangeFits(int64_t first, double total, bool toEnd) const {
   return Chunked() || length < 0 || length == end - start + 1;
 }
 
+bool ResponseHead::RangeCutShort(int64_t first, double total, bool toEnd) const {
+  const int64_t start = RangeStart(), end = RangeEnd(), size = RangeTotal();
+  if (start != first || end < start) return false;
+  if (total >= 0 && size >= 0 && static_cast<double>(size) != total) return false;
+  if (toEnd && size >= 0 && end != size - 1) return false;
+  const int64_t length = ContentLength();
+  return !Chunked() && length >= 0 && length < end - start + 1;
+}
+
 bool ResponseHead::RestFits(int64_t from, double total, bool asked) const {
   const int64_t start = RangeStart();
   if ((asked || start >= 0) && start != from) return false;

@@ -56,6 +56,9 @@ class ResponseHead {
   // bytes (not checked when `total` < 0); `toEnd`: the range asked for runs to the file's end.
   // A range whose end cannot be read is judged by its start and total alone.
   bool RangeFits(int64_t first, double total, bool toEnd) const;
+  // Whether a 206 names the range RangeFits asks for but its Content-Length is shorter: a part
+  // whose body stops before its end.
+  bool RangeCutShort(int64_t first, double total, bool toEnd) const;
   // Whether a 206 answer to a request for a file from byte `from` to its end holds that part.
   // `asked`: a Range was sent; without one (`from` 0) a part that says where it starts must
   // still be the file's start. A part whose start and end can be read runs to the end of a file

@@ -603,7 +603,11 @@ curlShell::RangeAnswer curlShell::JudgeAnswer(
   const bool toEnd = !BunkatuCheck || FinalSegmentCheck;
   // A total of 0 is one the probe did not learn.
   const double total = TotalFileSize > 0 ? TotalFileSize : -1;
-  return head->RangeFits(from_, total, toEnd) ? RangeAnswer::Fits : RangeAnswer::WrongRange;
+  if (head->RangeFits(from_, total, toEnd)) return RangeAnswer::Fits;
+  // A segment's part that names its range but brings fewer bytes is cut short, as over a
+  // socket: its end says so, and the window falls back to one connection.
+  return BunkatuCheck && head->RangeCutShort(from_, total, toEnd) ? RangeAnswer::Fits
+                                                                  : RangeAnswer::WrongRange;
 }
 
 transfer::BodyDecoder::Coding curlShell::Coding(const transfer::ResponseHead& head) const {

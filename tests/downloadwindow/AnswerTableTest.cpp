@@ -232,6 +232,23 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        "Error 接続が切れました",
        {{"f.bin", small.substr(0, 1000)}},
        true},
+      {"a 416 without Content-Range to the range test after a short body",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         if (head.find("Range: bytes=") != std::string::npos)
+           return Script::Answer(
+               Head("416 Requested Range Not Satisfiable", "Content-Length: 0\r\n"));
+         std::string answer = Head("200 OK", "Content-Length: 600000\r\n");
+         if (!IsHead(head)) answer += large.substr(0, 200000);
+         return Script::Answer(answer);
+       },
+       {},
+       0,
+       1,
+       "Error 接続が切れました",
+       {{"f.bin", large.substr(0, 200000)}},
+       true},
       {"a 416 to the resume of a complete file",
        "/f.bin",
        "",
@@ -412,6 +429,7 @@ TEST_F(AnswerTable, RangesWithoutTheirBytesGoOverOneConnection) {
     std::function<Script(const std::string&)> rangeTest;
     int segmentTries;  // ranged requests beside the range test, at most
     std::string logged;
+    int64_t partLength = -1;  // what a part announces
   } cases[] = {
       {"a range test answered with no bytes",
        [&](const std::string& head) { return emptyPart(head, 0); }, 0, ""},
@@ -422,6 +440,11 @@ TEST_F(AnswerTable, RangesWithoutTheirBytesGoOverOneConnection) {
          return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
        },
        5, "範囲の応答が途中で終わりました"},
+      {"parts that name their range and announce no bytes",
+       [&](const std::string& head) {
+         return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+       },
+       5, "範囲の応答が途中で終わりました", 0},
   };
   for (const bool curl : {false, true}) {
     for (const Case& c : cases) {
@@ -433,7 +456,7 @@ TEST_F(AnswerTable, RangesWithoutTheirBytesGoOverOneConnection) {
       test::ScriptedHttpServer server;
       server.SetResponder([&](const std::string& head) {
         if (head.find(probeRange) != std::string::npos) return c.rangeTest(head);
-        if (head.find("Range: bytes=") != std::string::npos) return emptyPart(head, -1);
+        if (head.find("Range: bytes=") != std::string::npos) return emptyPart(head, c.partLength);
         return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
       });
       ASSERT_TRUE(Run(server.Url("/cgi.bin")));
