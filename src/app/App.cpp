@@ -143,6 +143,14 @@ void App::Event_Open() {
   // the local API sends meanwhile waits behind the list instead of being turned away.
   MP_OpenFirstWindows();
   MP_CommandLine();
+  // A quit that came while a long saved list was read has closed the windows already: what
+  // the command line and the documents brought got a window all the same, which closes now
+  // and so keeps its queue for the next start.
+  if (Finished()) {
+    for (const auto& path : std::exchange(startupDocuments_, {})) DeliverOpenDocument(path);
+    for (pf::Ref<pf::Window>& w : pf::Window::List()) w->TryClose(true);
+    return;
+  }
   if (!startupDocuments_.empty()) {
     pf::Post(
         life_,

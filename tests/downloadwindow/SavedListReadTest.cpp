@@ -78,7 +78,10 @@ class SavedListRead : public WindowFixture {
     BeforeOpen();
     app_->RaiseOpen();
     app_->SetMenuBar(Menu::Shared());
-    ASSERT_TRUE(myglobal::g_QuorviApiSocket && myglobal::g_QuorviApiSocket->IsListening());
+    // A quit during the start-up read has ended the server already.
+    if (!app_->Finished()) {
+      ASSERT_TRUE(myglobal::g_QuorviApiSocket && myglobal::g_QuorviApiSocket->IsListening());
+    }
   }
   void TearDown() override {
     for (auto& w : pf::Window::List()) w->Close();
@@ -393,6 +396,45 @@ TEST_F(SavedListAtStart, TheLocalApiIsServedWhileTheListIsRead) {
   bool distinct = false;
   EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own_)), &distinct), want);
   EXPECT_TRUE(distinct);
+}
+
+// A quit in the middle of the start-up read: the list is saved whole, and the command line's
+// URL, which the start had not handed over yet, is kept for the next start too.
+class QuitDuringStartupRead : public SavedListRead {
+ protected:
+  void BeforeOpen() override {
+    Write(Folder().Child("SDLlist_7"), LongList());
+    app_->SetCommandLineUrls("http://e/cmdline");
+    QObject::connect(&watch_, &QTimer::timeout, [this] {
+      pf::Ref<ReadWindow> w = Reader();
+      if (quit_ || !w || !Due(*w, When::Middle)) return;
+      quit_ = true;
+      app_->Quit(0);
+    });
+    watch_.start(0);
+  }
+  QTimer watch_;
+  bool quit_ = false;
+};
+
+TEST_F(QuitDuringStartupRead, KeepsTheListAndTheCommandLinesUrl) {
+  watch_.stop();
+  ASSERT_TRUE(quit_);
+  EXPECT_TRUE(app_->Finished());
+  EXPECT_FALSE(Folder().Child("SDLlist_7").Exists());
+  std::vector<std::string> saved;
+  for (int n = 1; n <= 9; ++n) {
+    const pf::FolderItem f = Folder().Child("SDLlist_" + std::to_string(n));
+    if (!f.Exists()) continue;
+    bool distinct = false;
+    const std::vector<std::string> urls = Saved(f, &distinct);
+    EXPECT_TRUE(distinct);
+    saved.insert(saved.end(), urls.begin(), urls.end());
+    f.Delete();
+  }
+  std::vector<std::string> want = FileItems();
+  want.push_back("http://e/cmdline");
+  EXPECT_EQ(saved, want);
 }
 
 }  // namespace
