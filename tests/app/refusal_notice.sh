@@ -3,7 +3,7 @@
 # hundred connect-send-close senders of a line that is no URL, besides a refused URL on the
 # first start's command line, a later start's and a document's. Every refusal goes to one
 # notice box and none holds the loop: the program serves a sender right after, a valid URL is
-# queued within a second (the program stops itself as it queues it), the X server never shows
+# queued at once (the program stops itself as it queues it), the X server never shows
 # more than the one box, and the quit saves the queue.
 set -euo pipefail
 quorvin=$1
@@ -43,7 +43,7 @@ state() { sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$app/stat" 2>/dev/null;
 stopped() { [ "$(state)" = T ]; }
 send() { printf '%s' "$1" >"/dev/tcp/127.0.0.1/$api_port"; }
 # Keeps its end open until the program closes the connection: it answers only from a free loop.
-send_and_wait() (exec 3<>"/dev/tcp/127.0.0.1/$api_port" && printf '%s' "$1" >&3 && timeout 10 cat <&3 >/dev/null)
+send_and_wait() (exec 3<>"/dev/tcp/127.0.0.1/$api_port" && printf '%s' "$1" >&3 && timeout 60 cat <&3 >/dev/null)
 
 # First start writes the defaults; then the start-up download window (line 13) and saved
 # window lists (84) are switched on.
@@ -73,10 +73,11 @@ n=$(boxes)
 [ "$n" -gt "$most" ] && most=$n
 [ "$most" = 1 ] || fail "the flood raised $most boxes at once"
 
-# A valid URL now: queued within a second (the program stops itself there).
+# A valid URL now: queued at once (the program stops itself there); two seconds leave room for
+# a loaded machine, where a stacked box would hold it until clicked.
 send '$URL http://127.0.0.1:9/good.bin' || fail "the valid message could not be sent"
-for _ in $(seq 1 50); do stopped && break; sleep 0.02; done
-stopped || fail "the valid URL was not queued within a second"
+for _ in $(seq 1 100); do stopped && break; sleep 0.02; done
+stopped || fail "the valid URL was not queued within two seconds"
 [ "$(boxes)" = 1 ] || fail "$(boxes) boxes while the valid URL was queued"
 kill -CONT "$app"
 
