@@ -55,7 +55,7 @@ State& Shared() {
   return state;
 }
 
-bool FromOutside() {
+bool NoWindowEvent() {
   return pf::EventWindowScope::Current() == nullptr;
 }
 
@@ -77,7 +77,7 @@ void Tell(const Gathering& g) {
 
 IntakeRefusals::IntakeRefusals() {
   if (!Shared().gatherings.empty()) return;
-  Shared().gatherings.push_back({FromOutside(), {}});
+  Shared().gatherings.push_back({NoWindowEvent(), {}});
   owns_ = true;
 }
 
@@ -96,12 +96,17 @@ IntakeRefusals::~IntakeRefusals() {
 void IntakeRefusals::Refuse(std::string sentence) {
   std::vector<Gathering>& all = Shared().gatherings;
   if (all.empty()) {
-    Gathering g{FromOutside(), {}};
+    Gathering g{NoWindowEvent(), {}};
     g.refusals.Add(std::move(sentence));
     Tell(g);
     return;
   }
   all.back().refusals.Add(std::move(sentence));
+}
+
+bool IntakeRefusals::FromOutside() {
+  const std::vector<Gathering>& all = Shared().gatherings;
+  return all.empty() ? NoWindowEvent() : all.back().outside;
 }
 
 void IntakeRefusals::NotAUrl(std::string_view line, std::string_view where) {

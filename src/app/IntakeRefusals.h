@@ -32,6 +32,10 @@ class IntakeRefusals {
   // A line that is no URL a queue takes; the error log names `where`.
   static void NotAUrl(std::string_view line, std::string_view where);
 
+  // True when a refusal now would go to the notice: the gathering under way is from outside,
+  // or, with none, no window's event runs.
+  static bool FromOutside();
+
   // The beginning of a refused text as a box shows it: `characters` at most, "…" when cut.
   static std::string Head(std::string_view text, int64_t characters);
 

@@ -93,8 +93,12 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
     p_ListArrivalsHeld.items += size.items;
     p_ListArrivalsHeld.bytes += size.bytes;
   }
-  // Behind the items of a list being read, in the order they come.
-  if (MP_AfterListRead([this, text, referer, translateNow] {
+  // Behind the items of a list being read, in the order they come; what it cannot queue is
+  // told as it would have been told now, a sender's refusals never in a box.
+  const bool outside = myglobal::IntakeRefusals::FromOutside();
+  if (MP_AfterListRead([this, text, referer, translateNow, outside] {
+        std::optional<myglobal::IntakeRefusals> told;
+        if (outside) told.emplace(myglobal::IntakeRefusals::Source::Outside);
         MP_ReadDownloadList(text, referer, translateNow);
       }))
     return;

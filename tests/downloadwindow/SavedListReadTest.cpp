@@ -398,6 +398,18 @@ TEST_F(SavedListAtStart, TheLocalApiIsServedWhileTheListIsRead) {
   EXPECT_TRUE(distinct);
 }
 
+// A sender's line that no queue takes, held back by a read that the menu began: told in the
+// notice once the list is in, never in a box, as it would have been told at once.
+TEST_F(SavedListRead, ASendersRefusalHeldBackByTheReadGoesToTheNotice) {
+  // The menu runs for the window in front: its event is under way while the list is read.
+  const pf::Ref<DownloadWindow> front = Open();
+  ASSERT_EQ(pf::Window::Front().get(), front.get());
+  ReopenAndAct(When::FirstSlice, [&](ReadWindow& w) { Api(w, "htp:/held-back"); });
+  EXPECT_TRUE(responder_->Messages().empty());
+  ASSERT_EQ(responder_->Notices().size(), 1u);
+  EXPECT_NE(responder_->Notices()[0].find("htp:/held-back"), std::string::npos);
+}
+
 // A quit in the middle of the start-up read: the list is saved whole, and the command line's
 // URL, which the start had not handed over yet, is kept for the next start too.
 class QuitDuringStartupRead : public SavedListRead {
