@@ -88,8 +88,8 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
     // What waits for the list counts against the bound as if queued, so that no sender can
     // pile text up behind a long read.
     myglobal::IntakeRefusals refusals;
-    if (!QueueBound::Admit(text, true, kIntakeName, p_ListArrivalsHeld)) return;
-    const QueueBound::Size size = QueueBound::OfBatch(text, true);
+    QueueBound::Size size;
+    if (!QueueBound::Admit(text, true, kIntakeName, p_ListArrivalsHeld, &size)) return;
     p_ListArrivalsHeld.items += size.items;
     p_ListArrivalsHeld.bytes += size.bytes;
   }

@@ -44,11 +44,13 @@ Size OfBatch(std::string_view text, bool expand) {
   return size;
 }
 
-bool Admit(std::string_view text, bool expand, std::string_view where, Size waiting) {
+bool Admit(std::string_view text, bool expand, std::string_view where, Size waiting,
+           Size* measured) {
   Size held = Held();
   held.items += waiting.items;
   held.bytes += waiting.bytes;
   const Size batch = OfBatch(text, expand);
+  if (measured) *measured = batch;
   if (Within(held, batch)) return true;
   std::string first;
   for (const std::string& raw : URLBatch::Lines(text)) {

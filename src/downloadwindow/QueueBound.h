@@ -32,7 +32,8 @@ Size OfBatch(std::string_view text, bool expand);
 
 // True when the batch keeps the queues, and the batches `waiting` to be queued, within the
 // bound; else the error log names `where` and the user is told (IntakeRefusals), and the answer
-// is false.
-bool Admit(std::string_view text, bool expand, std::string_view where, Size waiting = {});
+// is false. `measured`, when given, receives what the batch adds.
+bool Admit(std::string_view text, bool expand, std::string_view where, Size waiting = {},
+           Size* measured = nullptr);
 
 }  // namespace QueueBound

@@ -10,6 +10,17 @@
 # script's program has a local API port of its own ($api_port, picked here), and api_listening
 # tells that the program listens on it, failing the test when another program holds it.
 #
+# waitfor TENTHS COMMAND...: true once COMMAND succeeds, tried every tenth of a second.
+waitfor() {
+  local n=$1
+  shift
+  for _ in $(seq 1 "$n"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # free_port: a loopback port nobody listens on just now.
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

@@ -24,15 +24,6 @@ fail() {
   DISPLAY=$display xwininfo -root -children >&2 || true
   exit 1
 }
-waitfor() {  # waitfor TENTHS COMMAND...: true once COMMAND succeeds
-  local n=$1
-  shift
-  for _ in $(seq 1 "$n"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 . "$here/program_runs.sh"
 start_xvfb
