@@ -31,6 +31,7 @@
 #include "platform/core/Post.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Timer.h"
+#include "platform/io/FileIdentity.h"
 #include "platform/io/FolderItem.h"
 #include "platform/ui/Ui.h"
 #include "transfer/DownloadSocket.h"
@@ -663,6 +664,12 @@ class DownloadWindow : public DownloadWindowBase,
   // next item.
   void MP_ItemError(const std::string& text, const std::string& fileName,
                     const std::string& logPrefix = "Download Error - ");
+  // Drops the current item, whose name is taken under "do not download", without a line:
+  // the status and the count tell.
+  void MP_SkipTakenName();
+  // A single transfer's failure `code` is that refusal of a taken name (not a 416): true
+  // when the item was dropped so.
+  bool MP_SkippedTakenName(int code, const std::string& reason);
   void MP_SegmentRestart(int k, int code, const std::string& text);
   // Where a split would give up after a failure with `code`: true when the item goes on over
   // one connection instead (its segment folder gone).
@@ -698,6 +705,7 @@ class DownloadWindow : public DownloadWindowBase,
   std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
   std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure
   std::array<bool, 5> p_SegmentOnCurl{};         // per-download; its last start was a curl one
+  std::array<pf::FileIdentity, 5> p_SegmentFile{};  // per-download; the file it completed
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   SplitFallback p_SplitFallback;                 // per-item; the split went over to one connection
   double p_ProgressShownTicks = 0;               // when the segment progress was last shown

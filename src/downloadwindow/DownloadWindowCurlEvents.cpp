@@ -55,6 +55,7 @@ void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::s
   // partial to resume).
   const bool closedShort = code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
                            reason == transfer::SocketFailureText(pf::kSocketLostConnection);
+  if (MP_SkippedTakenName(code, reason)) return;
   if (MP_SingleRetry(code, text, closedShort)) return;
   // The error text also shows on the status line, as after a socket's failure.
   MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName);
@@ -98,6 +99,7 @@ void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>& shell, const st
   const int k = shell.Index;
   // The shell has checked the segment file against its range: its length is exact.
   MP_JointFileSizePrint(k, size);
+  p_SegmentFile[k] = shell.WrittenFile();
   p_SegmentDLcomplete[k] = true;
   ProgressBar2(k).SetVisible(false);
   MP_SegmentAllDLcomplete();

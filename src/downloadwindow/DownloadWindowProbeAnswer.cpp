@@ -21,6 +21,23 @@ int DownloadWindow::MP_SameNamePolicy() const {
   return myglobal::Pref.SameFileName;
 }
 
+void DownloadWindow::MP_SkipTakenName() {
+  StaticText4->SetText(
+      DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), ""));
+  p_LastItemSkipped = true;
+  ++p_SkippedCount;
+  MP_SegmentJointAllComplete();
+}
+
+bool DownloadWindow::MP_SkippedTakenName(int code, const std::string& reason) {
+  // A 416 comes with its status as the reason; the refusal of a name has none.
+  if (code != transfer::ToInt(transfer::DownloadErrorCode::SameFile) || !reason.empty() ||
+      MP_SameNamePolicy() != 1)
+    return false;
+  MP_SkipTakenName();
+  return true;
+}
+
 void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, double size,
                                                       const std::string& fileName, int version,
                                                       const std::string& finalURL,
@@ -83,12 +100,7 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   switch (ownPartial ? -1 : policy) {
     case 1:
       if (taken) {
-        // Dropped without a log line; the status and the count tell the user.
-        StaticText4->SetText(
-            DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), ""));
-        p_LastItemSkipped = true;
-        ++p_SkippedCount;
-        MP_SegmentJointAllComplete();
+        MP_SkipTakenName();
         return;
       }
       p_FileName = name;

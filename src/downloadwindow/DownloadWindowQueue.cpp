@@ -83,6 +83,7 @@ void DownloadWindow::MP_Stop() {
     p_SegmentReached[i] = 0;
     p_SegmentTryBase[i] = 0;
     p_SegmentOnCurl[i] = false;
+    p_SegmentFile[i] = {};
     ProgressBar2(i).SetVisible(false);
     ProgressBar2(i).SetMaximum(0);
   }
@@ -267,11 +268,15 @@ bool DownloadWindow::MP_SingleRetry(int code, const std::string& text, bool clos
 void DownloadWindow::MP_ItemError(const std::string& given, const std::string& fileName,
                                   const std::string& logPrefix) {
   // A resume refused after this item's body was cut short: the cut is what ended it, and the
-  // part stays for a later resume.
+  // part stays for a later resume. So also when the refusal calls the part complete: the
+  // answer that was cut had announced more (a length that was no file's, or another file).
   static const std::string refused =
       DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::BadAnswer),
                         transfer::FailureReason(transfer::DownloadErrorCode::BadAnswer, 416, 0));
-  const std::string text = given == refused && !p_ShortCause.empty() ? p_ShortCause : given;
+  static const std::string complete =
+      DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), "");
+  const std::string text =
+      (given == refused || given == complete) && !p_ShortCause.empty() ? p_ShortCause : given;
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
   StaticText4->SetText(text);

@@ -36,6 +36,7 @@ void DownloadWindow::SpeedDownloadSocket1_I_FileSize(Member<SpeedDownloadSocket>
 void DownloadWindow::SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadSocket>& socket,
                                                            double) {
   const int k = socket.Index;
+  p_SegmentFile[k] = socket.WrittenFile();
   p_SegmentDLcomplete[k] = true;
   ProgressBar2(k).SetVisible(false);
   MP_SegmentAllDLcomplete();
@@ -121,18 +122,25 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   // and a segment fetched again as far as before gets nothing back. A split that moved on
   // spends nothing, whatever the count (also none).
   const double reached = MP_SplitReached();
-  // A part that ends short before its first byte: the server cuts its ranges, and retries
-  // would only meet the same end.
-  if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
+  const std::string logHead = "Download Error - Segment(" + pf::Str(k) + ")    " + p_OriginalURL;
+  // A part whose 206 head came and whose body ended before its first byte: the server cuts
+  // its ranges, and retries would only meet the same end. A connection turned away before
+  // any head (reset, refused) says nothing of ranges: that segment is retried.
+  const bool rangeAnswered =
+      p_SegmentOnCurl[k] ? SpeedcurlShell(k).RangeAnswered : SpeedDownloadSocket1(k).RangeAnswered;
+  if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) && rangeAnswered &&
       p_SegmentReached[k] <= 0 && !p_SplitFallback.Taken()) {
-    ErrorLogPrint("Download Error - Segment(" + pf::Str(k) + ")    " + p_OriginalURL +
-                  "    範囲の応答が途中で終わりました: 1接続でダウンロードします");
+    ErrorLogPrint(logHead + "    範囲の応答が途中で終わりました: 1接続でダウンロードします");
     if (MP_SplitFallBack(code)) return;
   }
   const bool moved = reached > p_SegmentTryBase[k];
   p_SegmentTryBase[k] = reached;
   p_SegmentRetryCount[k] = moved ? 0 : p_SegmentRetryCount[k] + 1;
   if (p_SegmentRetryCount[k] > myglobal::Pref.Retry) {
+    // The line tells what ended the split.
+    if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
+        !p_SplitFallback.Taken() && p_DownloadStartCheck)
+      ErrorLogPrint(logHead + "    " + text + ": 1接続でダウンロードします");
     if (!MP_SplitFallBack(code)) MP_SplitGiveUp(text);
     return;
   }

@@ -54,6 +54,7 @@ void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
     MP_ItemError(text, fileName);
     return;
   }
+  if (MP_SkippedTakenName(code, reason)) return;
   if (MP_SingleRetry(code, text)) return;
   MP_ItemError(text, fileName);
 }

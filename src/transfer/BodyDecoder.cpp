@@ -21,6 +21,9 @@ struct BodyDecoder::Stream {
   // A gzip body may hold several members (RFC 1952, joined files): each starts afresh.
   bool gzip = false;
   bool started = false;
+  // Zero bytes after the last gzip member (a block-padded copy, as tapes and some servers
+  // write it) end the body; nothing else may follow them.
+  bool padding = false;
   // The coded and decoded bytes of the members before the current one, for the bound.
   uint64_t inBefore = 0;
   uint64_t outBefore = 0;
@@ -85,6 +88,13 @@ bool BodyDecoder::Feed(std::string_view in, const Sink& out) {
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = static_cast<uInt>(in.size());
   while (z.avail_in > 0) {
+    if (ended_ && z_->gzip && (z_->padding || *z.next_in == 0)) {
+      z_->padding = true;
+      const std::string_view rest(reinterpret_cast<const char*>(z.next_in), z.avail_in);
+      if (rest.find_first_not_of('\0') != std::string_view::npos) return failed_ = true, false;
+      z.avail_in = 0;
+      break;
+    }
     if (ended_) {
       // Only another gzip member may follow a member; anything else is not the file's.
       if (!z_->gzip || *z.next_in != 0x1f) return failed_ = true, false;

@@ -42,7 +42,8 @@ class BodyDecoder {
   // It failed because the decoded bytes outgrew the bound.
   bool TooLarge() const { return tooLarge_; }
   // The coded stream has reached its own end (that of its last gzip member so far): anything
-  // short of it is a cut-off file. Bytes after the end that start no further gzip member fail.
+  // short of it is a cut-off file. Bytes after the end that start no further gzip member fail,
+  // but for zero bytes to the body's end after the last gzip member (as gzip -d takes them).
   bool Ended() const { return ended_; }
   void Clear();
 

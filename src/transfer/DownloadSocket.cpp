@@ -118,12 +118,12 @@ void DownloadSocket::MP_Header200(int status) {
   if (auto date = transfer::MP_GMT(head.Text())) ModifiedDate = std::move(date);
   const bool chunked = Chunked();
   const int64_t length = BodyLength();
-  if (status == 206 && length < 0 && !chunked) return MP_Error(Code::NoContentLength, 0);
-  // A coded answer to a resume is no rest of the partial file's bytes: the file goes again
-  // from byte 0.
+  // A coded answer to a resume is no rest of the partial file's bytes, whatever length it
+  // tells: the file goes again from byte 0.
   if (status == 206 && ResumeCheck && !x_.askWhole &&
       transfer::AnswerCoding(head, FileName) != transfer::BodyDecoder::Coding::Identity)
     return AskWhole();
+  if (status == 206 && length < 0 && !chunked) return MP_Error(Code::NoContentLength, 0);
   // Writing another range than the one asked for (the file's start when none was), or the
   // rest of another file than the one the part came from, would corrupt the file.
   if (status == 206 && !head.RestFits(ResumeCheck ? static_cast<int64_t>(ResumeFileSize) : 0,

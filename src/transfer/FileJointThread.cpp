@@ -1,11 +1,9 @@
 #include "transfer/FileJointThread.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QThreadPool>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,21 +43,21 @@ class HeldParts {
   HeldParts& operator=(const HeldParts&) = delete;
   ~HeldParts() { Release(); }
 
-  void Delete(const pf::FolderItem& part) {
-    const int fd = ::open(part.NativePath().c_str(), O_RDONLY | O_CLOEXEC);
-    part.Delete();
-    if (fd >= 0) fds_.push_back(fd);
+  // The name goes only while it is still the part's: another file put there is left.
+  void Delete(const pf::FolderItem& part, std::unique_ptr<pf::BinaryStream> open) {
+    if (!open) return;
+    if (open->IsAt(part)) part.Delete();
+    held_->push_back(std::move(open));
   }
   void Release() {
-    if (fds_.empty()) return;
-    QThreadPool::globalInstance()->start([fds = std::move(fds_)] {
-      for (const int fd : fds) ::close(fd);
-    });
-    fds_.clear();
+    if (held_->empty()) return;
+    QThreadPool::globalInstance()->start([held = std::move(held_)] { held->clear(); });
+    held_ = std::make_shared<std::vector<std::unique_ptr<pf::BinaryStream>>>();
   }
 
  private:
-  std::vector<int> fds_;
+  std::shared_ptr<std::vector<std::unique_ptr<pf::BinaryStream>>> held_ =
+      std::make_shared<std::vector<std::unique_ptr<pf::BinaryStream>>>();
 };
 
 void FileJointThread::Run() {
@@ -76,9 +74,10 @@ void FileJointThread::Run() {
   const pf::FolderItem destination = pf::GetFolderItem(item.segmentDownloadFolder.NativePath());
   const pf::FolderItem segmentFolder = transfer::SegmentFolder(destination, p_FileName);
   HeldParts parts;
-  if (!PartsAsPlanned()) {
+  OpenParts open;
+  if (!PartsAsPlanned(open)) {
     Fail(item, "セグメント破損エラー", "Error セグメント破損");
-  } else if (!JoinParts(parts)) {
+  } else if (!JoinParts(open, parts)) {
     Fail(item, "セグメント結合エラー");
   } else {
     // Checked before it takes its place: a file killed in its check is fetched again into
@@ -88,11 +87,11 @@ void FileJointThread::Run() {
     if (!Blank(p_CRC)) answer = Verify(p_outF);
     const std::string sizeText = SizeText(p_outF.Length());
     if (answer == HashAnswer::Mismatch) {
-      p_outF.Delete();
+      if (open[0]->IsAt(p_outF)) p_outF.Delete();
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
       Report(item, *answer, p_FileName, sizeText);
-    } else if (!MoveOut(destination)) {
+    } else if (!MoveOut(destination, *open[0])) {
       Fail(item, "セグメント移動エラー");
     } else {
       RemoveSegmentFolder(segmentFolder);
@@ -118,30 +117,34 @@ void FileJointThread::Run() {
   });
 }
 
-bool FileJointThread::PartsAsPlanned() const {
+bool FileJointThread::PartsAsPlanned(OpenParts& open) const {
   // A part that is short, overlong or missing would give a joined file that is not the
-  // download; one reached through a link is not ours to append or delete.
+  // download; one reached through a link is not ours to append or delete. Nor is any file
+  // but the one its segment wrote, or one with a name elsewhere: the first part is written.
   for (int i = 0; i < 5; ++i) {
     const pf::FolderItem& part = i == 0 ? p_outF : p_inF[i];
-    if (part.IsNil() || part.IsLink() || part.Parent().IsLink() || part.Directory() ||
-        !part.Exists() || part.Length() != p_SegmentLength[i]) {
+    if (part.IsNil() || part.IsLink() || part.Parent().IsLink() || part.Directory()) return false;
+    open[i] = pf::BinaryStream::Open(part, i == 0);
+    if (!open[i]) return false;
+    const pf::FileIdentity id = open[i]->Identity();
+    if (!id.Same(p_SegmentFile[i]) || id.links != 1 || open[i]->Length() != p_SegmentLength[i])
       return false;
-    }
   }
   return true;
 }
 
-bool FileJointThread::JoinParts(HeldParts& parts) {
+bool FileJointThread::JoinParts(OpenParts& open, HeldParts& parts) {
   for (int i = 1; i <= 4; ++i) {
-    if (!JointModule::MG_Joint(p_inF[i], p_outF)) return false;
-    parts.Delete(p_inF[i]);
+    if (!JointModule::MG_Joint(*open[i], *open[0])) return false;
+    parts.Delete(p_inF[i], std::move(open[i]));
     if (i == 1) pf::PausePoint("join");
     pf::Thread::Yield();
   }
   return true;
 }
 
-bool FileJointThread::MoveOut(const pf::FolderItem& destinationFolder) {
+bool FileJointThread::MoveOut(const pf::FolderItem& destinationFolder,
+                              const pf::BinaryStream& joined) {
   if (destinationFolder.IsNil() || !destinationFolder.Directory()) return false;
   // An existing file of the final name is never replaced: the joined file takes the free
   // numbered name beside it.
@@ -155,8 +158,13 @@ bool FileJointThread::MoveOut(const pf::FolderItem& destinationFolder) {
     if (target.Exists() || std::chrono::steady_clock::now() >= deadline) return false;
     pf::Thread::Sleep(kRetryPauseMs);
   }
+  // Only the joined file itself is the download: another put at its name since is not.
+  if (!joined.IsAt(target)) {
+    target.Delete();
+    return false;
+  }
   final_ = target;
-  return final_.Exists();
+  return true;
 }
 
 void FileJointThread::RemoveSegmentFolder(const pf::FolderItem& segmentFolder) {

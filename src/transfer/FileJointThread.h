@@ -8,6 +8,8 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Thread.h"
+#include "platform/io/BinaryStream.h"
+#include "platform/io/FileIdentity.h"
 #include "platform/io/FolderItem.h"
 #include "transfer/FileCheck.h"
 
@@ -45,8 +47,10 @@ class SegmentJointWindow {
 // verifies the hash, moves it out of the SegmentFolder into the download folder under a free
 // name (a file that fails its hash is deleted instead), removes the SegmentFolder and writes
 // the history. The first failure stops the join
-// and keeps the SegmentFolder with what it holds; a segment of the wrong length, or one
-// reached through a symbolic link, stops it before anything is appended.
+// and keeps the SegmentFolder with what it holds; a segment of the wrong length, one reached
+// through a symbolic link, or any file but the one its segment wrote (a hard link put at the
+// name) stops it before anything is appended. The parts are joined through the descriptors
+// so checked, never by their names again.
 class FileJointThread : public pf::Thread {
  public:
   std::weak_ptr<SegmentJointWindow> p_DownloadWindow;
@@ -54,6 +58,8 @@ class FileJointThread : public pf::Thread {
   pf::FolderItem p_outF;                // "segment0", which becomes the final file
   // The planned length of each segment file (SegmentPlan::ExpectedLength), 0 to 4.
   std::array<int64_t, 5> p_SegmentLength{};
+  // The file each segment wrote, 0 to 4: a part that is another file is not joined.
+  std::array<pf::FileIdentity, 5> p_SegmentFile{};
   std::string p_FileName;
   std::string p_OriginalURL;  // for the file comment
   std::string p_CRC;          // expected hash; empty = none
@@ -70,9 +76,12 @@ class FileJointThread : public pf::Thread {
   std::string ClassName() const override { return "FileJointThread"; }
 
  private:
-  bool PartsAsPlanned() const;
-  bool JoinParts(HeldParts& parts);
-  bool MoveOut(const pf::FolderItem& destinationFolder);
+  using OpenParts = std::array<std::unique_ptr<pf::BinaryStream>, 5>;
+  // Opens the five parts, each the file its segment wrote with its planned length; false
+  // when one is not.
+  bool PartsAsPlanned(OpenParts& open) const;
+  bool JoinParts(OpenParts& open, HeldParts& parts);
+  bool MoveOut(const pf::FolderItem& destinationFolder, const pf::BinaryStream& joined);
   void RemoveSegmentFolder(const pf::FolderItem& segmentFolder);
   HashAnswer Verify(const pf::FolderItem& file);
   void Report(const SegmentJointWindow::Item& item, HashAnswer answer, const std::string& fileName,

@@ -30,14 +30,27 @@ bool MG_Joint(const pf::FolderItem& source, const pf::FolderItem& destination) {
     }
     if (!out) return false;
     const int64_t startLength = out->Length();
-    out->SetPosition(startLength);
-    const int64_t total = in->Length();
+    bool ok = MG_Joint(*in, *out);
+    if (!out->Close() && ok) {
+      destination.Truncate(startLength);
+      ok = false;
+    }
+    return ok;
+  });
+}
+
+bool MG_Joint(pf::BinaryStream& in, pf::BinaryStream& out) {
+  return pf::CatchAtEnd("MG_Joint", [&]() -> bool {
+    const int64_t startLength = out.Length();
+    out.SetPosition(startLength);
+    in.SetPosition(0);
+    const int64_t total = in.Length();
     const bool inThread = pf::Thread::Current() != nullptr;
     auto sliceStart = std::chrono::steady_clock::now();
     int64_t copied = 0;
     bool ok = true;
     while (copied < total) {
-      const int64_t n = out->CopyFrom(*in, std::min(kStep, total - copied));
+      const int64_t n = out.CopyFrom(in, std::min(kStep, total - copied));
       if (n <= 0) {
         ok = false;
         break;
@@ -48,10 +61,10 @@ bool MG_Joint(const pf::FolderItem& source, const pf::FolderItem& destination) {
         sliceStart = std::chrono::steady_clock::now();
       }
     }
-    ok = out->Close() && ok;
+    ok = out.Flush() && ok;
     if (!ok) {
       // Leave the destination as it was, so that a later attempt appends to the same bytes.
-      destination.Truncate(startLength);
+      out.Truncate(startLength);
     }
     return ok;
   });

@@ -133,6 +133,7 @@ void SpeedDownloadSocket::MP_GET() {
     // The file already holds the whole range: report it complete without asking.
     const Token t = Take();
     const pf::FolderItem folder = DownloadFolder;
+    x_.written = pf::FileIdentity::At(x_.item);
     if (I_DownloadStart) I_DownloadStart(*this, x_.totalFileSize, 0, x_.fileName, folder);
     if (!Current(t)) return;
     x_.totalFileSize = SegmentSize;
@@ -152,6 +153,7 @@ void SpeedDownloadSocket::Describe(transfer::HttpRequest& r) {
   int64_t first = ID == 0 ? 0 : start;
   if (x_.ResumeCheck) first += x_.resumeFileSize;
   x_.requestedFirst = first;
+  RangeAnswered = false;
   r.method = "GET";
   r.body.clear();
   r.http11 = true;
@@ -186,6 +188,7 @@ void SpeedDownloadSocket::MP_Header206() {
   if (length < 0) return MP_Error(Code::NoContentLength, 0);
   // Bytes from anywhere but the requested start would land at the wrong place in the file.
   if (Head().RangeStart() != x_.requestedFirst) return MP_Error(Code::BadAnswer, 206);
+  RangeAnswered = true;
   x_.totalFileSize = length;
   if (!x_.TrueDownloadCheck) return Checked();
   OpenAndWrite(x_.ResumeCheck, static_cast<double>(x_.totalFileSize));
@@ -210,10 +213,18 @@ void SpeedDownloadSocket::OpenAndWrite(bool append, double total) {
     x_.stream = pf::BinaryStream::Open(x_.item, true, &error);
   } else {
     // Not resuming: nothing of an earlier file may stay in front of or behind the new bytes.
-    x_.stream = pf::BinaryStream::Create(x_.item, false, &error);
+    // A new file, never the old one emptied: that may have another name outside the folder.
+    if (x_.item.Exists() && !x_.item.Delete()) return MP_Error(Code::NoFile, 0);
+    x_.stream = pf::BinaryStream::CreateNew(x_.item, false, &error);
     x_.resumeFileSize = 0;
   }
   if (!x_.stream) return MP_Error(Code::NoFile, 0);
+  x_.written = x_.stream->Identity();
+  // A segment file with a second name (a hard link put at it) is no one's to append to.
+  if (x_.written.links > 1) {
+    x_.stream.reset();
+    return MP_Error(Code::NoFile, 0);
+  }
   x_.fileLength = x_.stream->Length();
   x_.stream->SetPosition(x_.fileLength);
   x_.DownloadCheck = true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/io/BinaryStream.h"
+#include "platform/io/FileIdentity.h"
 #include "platform/io/FolderItem.h"
 #include "transfer/HttpExchange.h"
 #include "transfer/SpeedSocketTimeOutTimer.h"
@@ -44,6 +45,10 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
 
   int64_t StartFileSize = 0;  // kept by the reset: the window restarts from it
   int ID = 0;                 // segment index, kept by the reset
+  // The last request was answered with a 206 head for the range asked (kept by the reset):
+  // a try that then ends before its first byte met a server that cuts its ranges, not one
+  // that turned the connection away.
+  bool RangeAnswered = false;
 
   pf::FolderItem DownloadFolder;  // holds the SegmentFolder
   SpeedSocketTimeOutTimer TimeOutTimer;
@@ -52,6 +57,8 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
   int64_t ExpectedLength() const;
   // Bytes of the segment received so far, those in memory included; 0 while idle.
   int64_t HeldBytes() const { return x_.totalSaveSize; }
+  // The segment file this run wrote, or found complete: valid while DownloadComplete runs.
+  const pf::FileIdentity& WrittenFile() const { return x_.written; }
   // The URL as last started, credentials included; empty exactly while idle.
   const std::string& OriginalURL() const { return x_.url; }
 
@@ -112,6 +119,7 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
     int64_t requestedFirst = 0;  // first byte asked for on this connection
     int heldEnd = 0;             // how the connection ended while its answer was held; 0 open
     int fileError = 0;           // errno of a failed folder or file step, where it is known
+    pf::FileIdentity written;    // the segment file as opened
   };
 
   // The check answer is good: it is held while the folder task runs, then written.

@@ -405,6 +405,7 @@ void curlShell::RunDownload(bool resume) {
   // Only web answers have heads to judge.
   if (!pf::StartsWithText(in.url, "http://") && !pf::StartsWithText(in.url, "https://")) from_ = -1;
   answerJudged_ = false;
+  RangeAnswered = false;
   // Web answers' heads come on standard output: a range answer and the final status are
   // judged from them.
   dumpedHeads_ = pf::StartsWithText(in.url, "http://") || pf::StartsWithText(in.url, "https://");
@@ -735,6 +736,7 @@ void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
   const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt;
+  RangeAnswered = BunkatuCheck && head && head->Status() == 206;
   const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer(head) : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
   if (answer == RangeAnswer::Coded) return RefuseAnswer(0);

@@ -10,6 +10,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Post.h"
+#include "platform/io/FileIdentity.h"
 #include "platform/io/FolderItem.h"
 #include "platform/proc/Shell.h"
 #include "transfer/CurlCommand.h"
@@ -64,6 +65,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   bool FinalSegmentCheck = false;
   bool BunkatuCheck = false;
   int32_t ID = 0;  // kept by the reset
+  // Segment mode: the last try's answer was a 206 head (kept by the reset). A try that then
+  // ends before its first byte met a server that cuts its ranges, not a connection turned away.
+  bool RangeAnswered = false;
   std::string p_RedirectURL;
   double DownloadRestriction = 0;  // kept by the reset
   double TotalFileSize = 0;
@@ -116,6 +120,10 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // What the last command was, for tests and the debug log (secrets are never in it).
   const transfer::CurlCommand& LastCommand() const { return lastCommand_; }
   uint64_t Run() const { return run_; }
+  // The file curl wrote into: valid while Completed runs.
+  pf::FileIdentity WrittenFile() const {
+    return output_ ? pf::FileIdentity::Of(output_->Descriptor()) : pf::FileIdentity{};
+  }
 
   // ---- Header helpers of the probe answer (pure) -----------------------------------------
   static std::string MP_RegEX_Content_Disposition(const std::string& text);

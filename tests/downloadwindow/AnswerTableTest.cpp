@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,7 +17,9 @@
 #include "WindowFixture.h"
 #include "app/LogModule.h"
 #include "app/myglobal.h"
+#include "downloadwindow/SegmentPlan.h"
 #include "platform/text/Base64.h"
+#include "support/Deflated.h"
 #include "support/FileBytes.h"
 #include "support/RangedAnswer.h"
 #include "support/RunUntil.h"
@@ -196,7 +199,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     std::function<void()> prepare;  // the folder before the run
     int policy = 0;
     int retry = 0;
-    std::string result;
+    std::string result;                        // the history line; "" for none
     std::map<std::string, std::string> files;  // the folder afterwards
     bool marked = false;                       // the file left is still the item's partial
     bool ftp = false;                          // the URL is the FTP server's
@@ -204,6 +207,16 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   const auto whole = [](const std::string& body) {
     return [body](const std::string& head) {
       return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+    };
+  };
+  const std::string packed = test::Deflated(small);
+  // A marked partial of `bytes` at f.bin, made by an earlier run of the item.
+  const auto partial = [&](const std::string& bytes) {
+    return [&, bytes] {
+      ASSERT_TRUE(WriteAll(Folder() + "/f.bin", bytes));
+      ASSERT_TRUE(
+          transfer::PartialMark::Set(pf::FolderItem(Folder() + "/f.bin"),
+                                     "http://127.0.0.1:" + std::to_string(port) + "/f.bin"));
     };
   };
   const auto login = [](const std::string& expected, const std::string& body) {
@@ -351,6 +364,85 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        0,
        "Error 不正な応答",
        {}},
+      {"a gzip body padded with zero bytes",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         return Script::Answer(Head("200 OK",
+                                    "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+                                    "Content-Length: " +
+                                        std::to_string(packed.size() + 8) + "\r\n") +
+                               (IsHead(head) ? "" : packed + std::string(8, '\0')));
+       },
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}}},
+      {"a gzip body with a byte after its padding",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         return Script::Answer(Head("200 OK",
+                                    "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+                                    "Content-Length: " +
+                                        std::to_string(packed.size() + 9) + "\r\n") +
+                               (IsHead(head) ? "" : packed + std::string(8, '\0') + "x"));
+       },
+       {},
+       0,
+       0,
+       "Error 不正な応答",
+       {}},
+      // A server that codes on the fly answers a resume with the rest coded, its length
+      // untold: the file is fetched whole again.
+      {"a gzip 206 of untold length to a resume",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         if (head.find("Range: bytes=1000-") != std::string::npos) {
+           const std::string rest = test::Deflated(small.substr(1000));
+           return Script::Answer(Head("206 Partial Content",
+                                      "Content-Encoding: gzip\r\nContent-Range: bytes "
+                                      "1000-2999/3000\r\n") +
+                                 (IsHead(head) ? "" : rest));
+         }
+         return Script::Answer(Head("200 OK", "Content-Length: 3000\r\n") +
+                               (IsHead(head) ? "" : small));
+       },
+       partial(small.substr(0, 1000)),
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}}},
+      // The announced length was no file's: the body was cut short of it, whatever the
+      // resume's refusal says of the server's length.
+      {"a length of a thousand terabytes and a short body",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         if (head.find("Range: bytes=") != std::string::npos)
+           return Script::Answer(Head("416 Requested Range Not Satisfiable",
+                                      "Content-Range: bytes */3000\r\nContent-Length: 0\r\n"));
+         return Script::Answer(Head("200 OK", "Content-Length: 1000000000000000\r\n") +
+                               (IsHead(head) ? "" : small));
+       },
+       {},
+       0,
+       1,
+       "Error 接続が切れました",
+       {{"f.bin", small}},
+       true},
+      // "Do not download": the item is dropped without a line, as the probe drops it.
+      {"a taken name under do not download",
+       "/f.bin",
+       "",
+       whole(small),
+       [&] { ASSERT_TRUE(WriteAll(Folder() + "/f.bin", other)); },
+       1,
+       0,
+       "",
+       {{"f.bin", other}}},
       {"a bare LF inside a Content-Disposition name",
        "/f.bin",
        "",
@@ -386,7 +478,9 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       std::vector<std::string> results = HistoryResults();
       for (std::string& r : results)
         if (r == "OK 分割DL") r = "OK";
-      EXPECT_EQ(results, std::vector<std::string>{c.result}) << myglobal::g_ErrorLog;
+      EXPECT_EQ(results,
+                c.result.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.result})
+          << myglobal::g_ErrorLog;
       std::map<std::string, std::string> files = c.files;
       for (auto& [name, bytes] : files)
         if (bytes.rfind("-> ", 0) != 0) bytes = Shown(bytes);
@@ -474,6 +568,75 @@ TEST_F(AnswerTable, RangesWithoutTheirBytesGoOverOneConnection) {
                 c.logged.empty() ? 0 : 1)
           << myglobal::g_ErrorLog;
     }
+  }
+  if (window_) window_->Close();
+}
+
+// A server that turns one connection away before any head (a reset, or a close) says nothing
+// of its ranges: that segment is tried again and the split goes on.
+TEST_F(AnswerTable, ASegmentTurnedAwayIsTriedAgain) {
+  const std::string body = Bytes(600000, 5);
+  const SegmentPlan plan = SegmentPlan::Make(static_cast<int64_t>(body.size()));
+  const std::string third = "Range: bytes=" + std::to_string(plan.FirstByte(3)) + "-";
+  for (const bool curl : {false, true}) {
+    for (const test::End end : {test::End::Reset, test::End::Close}) {
+      SCOPED_TRACE(std::string(curl ? "curl" : "sockets") +
+                   (end == test::End::Reset ? ", reset" : ", closed"));
+      Begin({curl, true});
+      myglobal::Pref.Retry = 2;
+      std::atomic<int> asked{0};
+      test::ScriptedHttpServer server;
+      server.SetResponder([&](const std::string& head) {
+        if (head.find(third) != std::string::npos && asked++ == 0)
+          return Script{.replies = {}, .end = end};
+        return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      });
+      ASSERT_TRUE(Run(server.Url("/f.bin")));
+      EXPECT_EQ(HistoryResults(), std::vector<std::string>{"OK 分割DL"}) << myglobal::g_ErrorLog;
+      EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"f.bin", Shown(body)}}));
+      EXPECT_EQ(asked.load(), 2);
+      EXPECT_EQ(myglobal::g_ErrorLog.find("1接続でダウンロードします"), std::string::npos)
+          << myglobal::g_ErrorLog;
+    }
+  }
+  if (window_) window_->Close();
+}
+
+// A hard link put at a finished segment file while the split runs: the join never writes
+// into the file it leads to, nor calls the download done.
+TEST_F(AnswerTable, AHardLinkAtASegmentFileIsNeverJoinedInto) {
+  const std::string body = Bytes(600000, 6);
+  const SegmentPlan plan = SegmentPlan::Make(static_cast<int64_t>(body.size()));
+  const std::string last = "Range: bytes=" + std::to_string(plan.FirstByte(4)) + "-";
+  const std::string victim = Root() + "/victim";
+  const std::string mine(static_cast<std::size_t>(plan.count[0] + 1), 'v');
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    Begin({curl, true});
+    ASSERT_TRUE(WriteAll(victim, mine));
+    std::atomic<bool> go{false};
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      Script s = test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      // The last segment waits until the link is in place.
+      if (head.find(last) != std::string::npos) s.replies.front().until = [&] { return go.load(); };
+      return s;
+    });
+    window_->MP_ReadDownloadList(server.Url("/f.bin") + "\r", "", false);
+    window_->PushButton1->Push();
+    const std::string first = Folder() + "/~f.bin/segment0";
+    ASSERT_TRUE(test::RunUntil(
+        [&] { return QFileInfo(QString::fromStdString(first)).size() == plan.count[0] + 1; },
+        20000));
+    test::RunFor(300);  // its completion is told
+    ASSERT_EQ(::unlink(first.c_str()), 0);
+    ASSERT_EQ(::link(victim.c_str(), first.c_str()), 0);
+    go = true;
+    ASSERT_TRUE(QueueIdle(*window_, 30000));
+    EXPECT_TRUE(ReadAll(victim) == mine);
+    EXPECT_EQ(HistoryResults(), std::vector<std::string>{"Error セグメント破損"})
+        << myglobal::g_ErrorLog;
+    EXPECT_EQ(Files().count("f.bin"), 0u);
   }
   if (window_) window_->Close();
 }

@@ -244,6 +244,7 @@ struct ScriptedHttpServer::State {
     for (std::size_t i = 0; i < script.replies.size() && open && !stop; ++i) {
       const Reply& reply = script.replies[i];
       const auto ready = [&] {
+        if (reply.until && !reply.until()) return false;
         std::lock_guard lock(mutex);
         switch (reply.wait) {
           case Reply::Wait::RequestHead:

@@ -44,6 +44,9 @@ struct Reply {
   int firstDelayMs = 0;             // pause before the first write
   Wait wait = Wait::RequestHead;
   std::size_t waitBytes = 0;  // with Wait::Bytes: bytes received on the connection so far
+  // When set, the reply also waits until it answers true (asked on a server thread, often):
+  // a test holds an answer back until it has done its part.
+  std::function<bool()> until = nullptr;
 
   static Reply Of(std::string bytes);
   // `bytes` cut into pieces of the given sizes, the remainder as the last piece.

@@ -70,8 +70,8 @@ TEST(BodyDecoder, BoundsWhatAStreamMayDecodeTo) {
 }
 
 // A gzip body of several members (RFC 1952: joined files, bgzip) is every member decoded,
-// whatever the reads are; what follows the last member must be a member too, and a body cut
-// inside a later member is not whole.
+// whatever the reads are; what follows the last member must be a member too or zero bytes to
+// the end, and a body cut inside a later member is not whole.
 TEST(BodyDecoder, DecodesEveryGzipMember) {
   const std::string a = "first " + std::string(5000, 'a'), b = "second " + std::string(7000, 'b');
   const std::string two = test::Deflated(a) + test::Deflated(b);
@@ -88,6 +88,12 @@ TEST(BodyDecoder, DecodesEveryGzipMember) {
        true, a + b},
       {"cut inside the second", two.substr(0, two.size() - 9), true, false, ""},
       {"bytes that are no member", test::Deflated(a) + "junk", false, true, ""},
+      {"zero bytes after the last member", two + std::string(8, '\0'), true, true, a + b},
+      {"a byte after the zero bytes", two + std::string(8, '\0') + "x", false, true, ""},
+      {"a member after zero bytes", test::Deflated(a) + std::string(3, '\0') + test::Deflated(b),
+       false, true, ""},
+      {"zero bytes after a zlib stream", test::Deflated(a, 15) + std::string(8, '\0'), false, true,
+       ""},
       {"a zlib stream after a member", test::Deflated(a) + test::Deflated(b, 15), false, true, ""},
       {"bytes after a zlib stream", test::Deflated(a, 15) + test::Deflated(b), false, true, ""},
   };

@@ -77,6 +77,7 @@ class FileJointTest : public testing::Test {
       whole += part;
       auto s = pf::BinaryStream::Create(segFolder_.Child("segment" + std::to_string(i)));
       EXPECT_TRUE(s && s->Write(part) && s->Close());
+      written_[i] = pf::FileIdentity::At(segFolder_.Child("segment" + std::to_string(i)));
     }
     return whole;
   }
@@ -86,6 +87,7 @@ class FileJointTest : public testing::Test {
     task->p_DownloadWindow = window_;
     task->p_outF = segFolder_.Child("segment0");
     task->p_SegmentLength = planned_;
+    task->p_SegmentFile = written_;
     for (int i = 1; i <= 4; ++i) task->p_inF[i] = segFolder_.Child("segment" + std::to_string(i));
     task->p_FileName = "data.bin";
     task->p_OriginalURL = "http://example.org/data.bin";
@@ -108,6 +110,7 @@ class FileJointTest : public testing::Test {
   pf::FolderItem root_;
   pf::FolderItem segFolder_;
   std::array<int64_t, 5> planned_{};
+  std::array<pf::FileIdentity, 5> written_{};  // the files the segments wrote
   std::shared_ptr<FakeWindow> window_;
 };
 
@@ -226,6 +229,29 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
          ASSERT_TRUE(Segment(3).Delete());
          ASSERT_EQ(symlink(outside.c_str(), Segment(3).NativePath().c_str()), 0);
        }},
+      // A hard link of the right length put at a part: the join would write into a file
+      // outside the folder.
+      {"another file linked at the first part",
+       [this] {
+         const std::string outside = root_.NativePath() + "/outside";
+         auto s = pf::BinaryStream::Create(pf::FolderItem(outside));
+         ASSERT_TRUE(s && s->Write("0123456789a") && s->Close());
+         ASSERT_TRUE(Segment(0).Delete());
+         ASSERT_EQ(::link(outside.c_str(), Segment(0).NativePath().c_str()), 0);
+       }},
+      {"another file linked at a later part",
+       [this] {
+         const std::string outside = root_.NativePath() + "/outside";
+         auto s = pf::BinaryStream::Create(pf::FolderItem(outside));
+         ASSERT_TRUE(s && s->Write("0123456789") && s->Close());
+         ASSERT_TRUE(Segment(2).Delete());
+         ASSERT_EQ(::link(outside.c_str(), Segment(2).NativePath().c_str()), 0);
+       }},
+      {"the first part given a second name outside",
+       [this] {
+         ASSERT_EQ(
+             ::link(Segment(0).NativePath().c_str(), (root_.NativePath() + "/outside").c_str()), 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,8 +259,11 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
     MakeSegments({11, 10, 10, 10, 13});
     c.spoil();
     const int64_t firstLength = Segment(0).Length();
+    const pf::FolderItem outside = root_.Child("outside");
+    const std::string outsideBytes = outside.Exists() ? ReadFile(outside) : "";
     auto task = Task();
     RunToEnd(task);
+    EXPECT_TRUE(ReadFile(outside) == outsideBytes);
     EXPECT_FALSE(root_.Child("data.bin").Exists());
     EXPECT_EQ(Segment(0).Length(), firstLength);
     for (int i = 1; i <= 4; ++i) {

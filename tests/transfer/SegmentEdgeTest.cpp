@@ -377,7 +377,10 @@ class SegmentJoin : public testing::Test {
     task->p_DownloadWindow = window_;
     task->p_outF = seg_.Child("segment0");
     for (int i = 1; i <= 4; ++i) task->p_inF[i] = seg_.Child("segment" + std::to_string(i));
-    for (int i = 0; i < 5; ++i) task->p_SegmentLength[i] = 10 + i;
+    for (int i = 0; i < 5; ++i) {
+      task->p_SegmentLength[i] = 10 + i;
+      task->p_SegmentFile[i] = pf::FileIdentity::At(seg_.Child("segment" + std::to_string(i)));
+    }
     task->p_FileName = "data.bin";
     task->p_RetryMs = 100;
     window_->current = task;

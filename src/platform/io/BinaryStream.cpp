@@ -198,6 +198,16 @@ bool BinaryStream::IsAt(const FolderItem& file) const {
          open.st_dev == there.st_dev && open.st_ino == there.st_ino;
 }
 
+bool BinaryStream::Truncate(int64_t length) {
+  if (fd_ < 0 || !writable_ || !Flush()) return false;
+  readBuffer_.clear();
+  if (ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    lastError_ = errno;
+    return false;
+  }
+  return true;
+}
+
 bool BinaryStream::Close() {
   if (fd_ < 0) return true;
   bool ok = Flush();

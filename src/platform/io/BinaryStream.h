@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io/FileIdentity.h"
 #include "platform/io/FolderItem.h"
 #include "platform/io/SplicePipe.h"
 
@@ -60,6 +61,10 @@ class BinaryStream {
   bool IsOpen() const { return fd_ >= 0; }
   // The entry at `file` (a link not followed) is the file this stream is open on.
   bool IsAt(const FolderItem& file) const;
+  // The file this stream is open on, with its count of names.
+  FileIdentity Identity() const { return FileIdentity::Of(fd_); }
+  // Cuts the file (what is buffered written first) to `length` bytes.
+  bool Truncate(int64_t length);
 
   int LastErrorCode() const { return lastError_; }
 
