@@ -7,7 +7,7 @@
 namespace pf {
 
 // Which file an entry or an open descriptor is: its device and inode number. Another file put
-// at the same name (a hard link to something else, a copy of the right length) has another
+// at the same name while this one lives (a hard link to a file elsewhere) has another
 // identity, whatever its name and length say.
 struct FileIdentity {
   uint64_t device = 0;
