@@ -634,8 +634,13 @@ TEST_F(AnswerTable, AHardLinkAtASegmentFileIsNeverJoinedInto) {
     go = true;
     ASSERT_TRUE(QueueIdle(*window_, 30000));
     EXPECT_TRUE(ReadAll(victim) == mine);
-    EXPECT_EQ(HistoryResults(), std::vector<std::string>{"Error セグメント破損"})
-        << myglobal::g_ErrorLog;
+    // The join refuses the part; curl, when its end is told after the link came, finds its
+    // file gone from the name first.
+    const std::vector<std::string> results = HistoryResults();
+    ASSERT_EQ(results.size(), 1u) << myglobal::g_ErrorLog;
+    EXPECT_TRUE(results[0] == "Error セグメント破損" ||
+                results[0] == "Error ダウンロードファイル不明")
+        << results[0];
     EXPECT_EQ(Files().count("f.bin"), 0u);
   }
   if (window_) window_->Close();
