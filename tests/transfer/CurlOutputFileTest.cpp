@@ -1,13 +1,19 @@
 #include "transfer/CurlOutputFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <string>
 
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -63,29 +69,91 @@ TEST_F(CurlOutput, AppendGoesOnFromTheEndAndACutIsWhereTheNextByteGoes) {
   EXPECT_TRUE(f.AtName());
 }
 
-// The old file stays until Commit; a working file that never took the name goes.
-TEST_F(CurlOutput, ReplaceKeepsTheOldFileUntilCommit) {
-  ASSERT_TRUE(test::WriteAll(Path("f"), "old"));
+// The old file stays until Commit and is then overwritten in place: its mode and its links
+// stay, and no working file is ever seen in the folder.
+TEST_F(CurlOutput, ReplaceOverwritesTheOldFileInPlaceFromCommitOn) {
+  ASSERT_TRUE(test::WriteAll(Path("f"), "old bytes"));
+  ASSERT_EQ(::chmod(Path("f").c_str(), 0600), 0);
+  ASSERT_EQ(::link(Path("f").c_str(), Path("second").c_str()), 0);
   {
     CurlOutputFile f;
     ASSERT_TRUE(f.Open(Item("f"), Way::Replace));
     ASSERT_TRUE(Put(f, "new"));
     EXPECT_TRUE(f.Waiting());
     EXPECT_FALSE(f.AtName());
-    EXPECT_EQ(test::ReadAll(Path("f")), "old");
-    EXPECT_EQ(Entries().size(), 2);
+    EXPECT_TRUE(f.Remove());
   }
-  EXPECT_EQ(Entries(), QStringList{"f"});
-  EXPECT_EQ(test::ReadAll(Path("f")), "old");
+  EXPECT_EQ(Entries(), (QStringList{"f", "second"}));
+  EXPECT_EQ(test::ReadAll(Path("f")), "old bytes");
 
-  CurlOutputFile f;
+  auto g = std::make_unique<CurlOutputFile>();
+  CurlOutputFile& f = *g;
   ASSERT_TRUE(f.Open(Item("f"), Way::Replace));
   ASSERT_TRUE(Put(f, "new"));
+  EXPECT_EQ(Entries(), (QStringList{"f", "second"}));
   ASSERT_TRUE(f.Commit());
   ASSERT_TRUE(Put(f, "er"));
+  ASSERT_TRUE(f.Pump());
   EXPECT_TRUE(f.AtName());
+  EXPECT_EQ(f.Length(), 5);
   EXPECT_EQ(test::ReadAll(Path("f")), "newer");
+  EXPECT_EQ(test::ReadAll(Path("second")), "newer");
+  ASSERT_TRUE(f.Truncate(2));
+  ASSERT_TRUE(Put(f, "w!"));
+  ASSERT_TRUE(f.Pump());
+  EXPECT_EQ(test::ReadAll(Path("f")), "new!");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(Entries(), (QStringList{"f", "second"}));
+  // What curl writes after the last pump reaches the file when the output is dropped.
+  ASSERT_TRUE(Put(f, "?"));
+  g.reset();
+  EXPECT_EQ(test::ReadAll(Path("second")), "new!?");
+}
+
+// A read-only file of the user's is not theirs to overwrite: Commit fails and the file stays.
+// Root may write any file, so the check runs as nobody in a child.
+TEST_F(CurlOutput, ReplaceLeavesAFileTheUserMayNotWrite) {
+  ASSERT_EQ(::chmod(dir_.path().toStdString().c_str(), 0777), 0);
+  ASSERT_TRUE(test::WriteAll(Path("f"), "read-only"));
+  ASSERT_EQ(::chmod(Path("f").c_str(), 0444), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(Path("f").c_str(), 65534, 65534), 0);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    CurlOutputFile f;
+    if (!f.Open(Item("f"), Way::Replace)) ::_exit(11);
+    if (!Put(f, "new")) ::_exit(12);
+    if (f.Commit()) ::_exit(13);
+    if (f.LastError() != EACCES) ::_exit(14);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(test::ReadAll(Path("f")), "read-only");
   EXPECT_EQ(Entries(), QStringList{"f"});
+}
+
+// curl's writes failing at the size limit are told as such; a file with room left tells none.
+TEST_F(CurlOutput, AWriteFailureIsToldByTheFileItsDescriptorHolds) {
+  CurlOutputFile f;
+  ASSERT_TRUE(f.Open(Item("f"), Way::Create));
+  ASSERT_TRUE(Put(f, "12345"));
+  EXPECT_EQ(f.WriteFailure(), 0);
+  {
+    const test::FileSizeLimit limit(5);
+    EXPECT_FALSE(Put(f, "6"));
+    EXPECT_EQ(f.WriteFailure(), EFBIG);
+  }
+  EXPECT_EQ(f.WriteFailure(), 0);
 }
 
 // What took the name since the start is neither replaced nor written through.
