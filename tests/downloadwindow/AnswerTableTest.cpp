@@ -204,8 +204,8 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     std::map<std::string, std::string> files;  // the folder afterwards
     bool marked = false;                       // the file left is still the item's partial
     bool ftp = false;                          // the URL is the FTP server's
-    std::string login;                         // the item's own login
-    std::function<void()> check;               // more to look at afterwards
+    std::string login = {};                    // the item's own login
+    std::function<void()> check = {};          // more to look at afterwards
   };
   const auto whole = [](const std::string& body) {
     return [body](const std::string& head) {
@@ -240,7 +240,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   // An FTP server that takes anonymous logins only: any other login is never answered.
   FtpScript anonymous("anonymous", "ftp@example.com", "f.bin", small);
   const std::string anonymousUrl = "ftp://127.0.0.1:" + std::to_string(anonymous.Port());
-  const std::string login = std::string("bob\x02secret\x02") + "1";
+  const std::string itemLogin = std::string("bob\x02secret\x02") + "1";
   const auto mode = [](const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
@@ -462,7 +462,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        {{"f.bin", small}},
        false,
        false,
-       login,
+       itemLogin,
        [&] {
          EXPECT_NE(anonymous.Request().find("USER anonymous\r\n"), std::string::npos)
              << anonymous.Request();
