@@ -241,6 +241,14 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   FtpScript anonymous("anonymous", "ftp@example.com", "f.bin", small);
   const std::string anonymousUrl = "ftp://127.0.0.1:" + std::to_string(anonymous.Port());
   const std::string itemLogin = std::string("bob\x02secret\x02") + "1";
+  // Another origin a redirect leads to, with a file large enough to be split.
+  test::ScriptedHttpServer elsewhere;
+  elsewhere.SetResponder(whole(large));
+  const auto unasked = [&] {
+    for (int k = 0; k < elsewhere.Connections(); ++k)
+      EXPECT_EQ(elsewhere.Request(k).find("Authorization:"), std::string::npos)
+          << elsewhere.Request(k);
+  };
   const auto mode = [](const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
@@ -469,6 +477,19 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
          EXPECT_EQ(anonymous.Request().find("bob"), std::string::npos);
          EXPECT_EQ(anonymous.Request().find("secret"), std::string::npos);
        }},
+      {"the item's login and a redirect to another origin",
+       "/away/f.bin",
+       "",
+       redirect("/away/f.bin", elsewhere.Url("/f.bin")),
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}},
+       false,
+       false,
+       itemLogin,
+       unasked},
       {"an overwritten file of mode 0600 with a second link",
        "/f.bin",
        "",
