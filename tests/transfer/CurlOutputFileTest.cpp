@@ -1,6 +1,9 @@
 #include "transfer/CurlOutputFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,6 +199,47 @@ TEST_F(CurlOutput, RemoveTakesOnlyTheFileWritten) {
   ASSERT_TRUE(g.Open(Item("n"), Way::Create));
   EXPECT_TRUE(g.Remove());
   EXPECT_EQ(Entries(), (QStringList{"f", "moved"}));
+}
+
+// A full file system (a small tmpfs in a mount namespace of a child) is told as ENOSPC.
+TEST_F(CurlOutput, AFullDiskIsToldAsSuch) {
+  const std::string folder = Path("small");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (uid != 0) {
+      const auto put = [](const char* file, const std::string& text) {
+        const int fd = ::open(file, O_WRONLY);
+        const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) ==
+                                       static_cast<ssize_t>(text.size());
+        if (fd >= 0) ::close(fd);
+        return ok;
+      };
+      put("/proc/self/setgroups", "deny");
+      if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+          !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        ::_exit(77);
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+      ::_exit(77);
+    CurlOutputFile f;
+    if (!f.Open(pf::FolderItem(folder + "/f"), Way::Create)) ::_exit(10);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && Put(f, block); ++i) {
+    }
+    if (Put(f, block)) ::_exit(11);  // never full
+    ::_exit(f.WriteFailure() == ENOSPC ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
