@@ -214,8 +214,8 @@ TEST_F(CurlOutput, AFullDiskIsToldAsSuch) {
     if (uid != 0) {
       const auto put = [](const char* file, const std::string& text) {
         const int fd = ::open(file, O_WRONLY);
-        const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) ==
-                                       static_cast<ssize_t>(text.size());
+        const bool ok =
+            fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         if (fd >= 0) ::close(fd);
         return ok;
       };
