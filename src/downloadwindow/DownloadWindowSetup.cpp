@@ -62,6 +62,7 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
   if (myglobal::Pref.KakuchoshiHogo == 1) probe.KakuchoshiHogo = true;
   for (std::string& c : item.Cookies(url, p_Cookie)) probe.SetCookie.push_back(std::move(c));
   probe.UserAgent = item.UserAgent();
+  probe.ServerChosenURL = url != MP_GivenURL();
   if (const TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL()); auth.set) {
     probe.AuthorizationID = auth.id;
     probe.AuthorizationPass = auth.password;
