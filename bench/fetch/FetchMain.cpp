@@ -18,6 +18,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
+#include "http/Url.h"
 #include "platform/core/Timer.h"
 #include "platform/io/FolderItem.h"
 #include "support/BenchPrefs.h"
@@ -46,7 +47,7 @@ class FetchWindow : public DownloadWindow {
   }
   void ErrorLogPrint(const std::string& message) override {
     DownloadWindow::ErrorLogPrint(message);
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", http::RemoveUserInfoInText(message).c_str());
   }
   void SetVerificationText(const std::string& text) override {
     DownloadWindow::SetVerificationText(text);

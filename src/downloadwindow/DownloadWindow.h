@@ -653,6 +653,10 @@ class DownloadWindow : public DownloadWindowBase,
   // after a stop keeps while the URL field holds where a redirect led. Partial files and
   // segment folders are marked and judged by it.
   std::string MP_ItemURL() const;
+  // The item's own URL with its scheme mended as the queue mends it. A transfer started with
+  // another URL (where a redirect led) saves under the server's name, and the item's own login
+  // goes to this URL's origin only.
+  std::string MP_GivenURL() const;
   // The single transfer made or opened `file` for the item (either back end).
   void MP_SingleFileOpened(const pf::FolderItem& file);
   // A single try failed with `code` (`closedShort`: the server closed before the end of a

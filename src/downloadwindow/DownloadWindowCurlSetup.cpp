@@ -20,7 +20,7 @@ void DownloadWindow::CurlSetup(curlShell& c, const TransferSetup& item, const st
   c.RedirectKinsi = item.Int(TransferSetup::kRedirectCheck, pref.RedirectCheck);
   for (std::string& v : item.Cookies(url, p_Cookie)) c.SetCookie.push_back(std::move(v));
   c.UserAgent = item.UserAgent();
-  TransferSetup::Credentials auth = item.Authorization(url);
+  TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL());
   // A segment without an entry of the authorization list takes the preference pair.
   if (segment && !item.Has(TransferSetup::kAuthorization) && pref.AuthorizationCheck == 1 &&
       auth.id.empty() && auth.password.empty()) {
@@ -54,6 +54,7 @@ void DownloadWindow::CurlSingleStart(const TransferSetup& item, const std::strin
   c.FormSendText = item.Text(TransferSetup::kFormSendText);
   c.OwnPartialName = p_ResumePartialName;
   c.ItemURL = MP_ItemURL();
+  c.ServerChosenURL = url != MP_GivenURL();
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;

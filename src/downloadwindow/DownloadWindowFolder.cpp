@@ -5,6 +5,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
+#include "http/Url.h"
 #include "platform/io/StandardFolder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
@@ -20,7 +21,7 @@ bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
       // Asked from the information button, a cancel ends that press only.
       if (!giveUpOnCancel) return false;
       const std::string url = p_OriginalURL;
-      ErrorLogPrint("Download Error - " + url + "    " + "保存キャンセル");
+      ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + "保存キャンセル");
       Log("Error 保存キャンセル", url, "", "", p_Comment);
       MP_Stop();
       EditField1->SetText("");

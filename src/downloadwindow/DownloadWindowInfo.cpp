@@ -39,7 +39,8 @@ void DownloadWindow::BevelButton1_Action(pf::BevelButton&) {
   probe.RedirectKinsi = item.Int(TransferSetup::kRedirectCheck, myglobal::Pref.RedirectCheck);
   for (std::string& c : item.Cookies(url, p_Cookie)) probe.SetCookie.push_back(std::move(c));
   probe.UserAgent = item.UserAgent();
-  if (const TransferSetup::Credentials auth = item.Authorization(url); auth.set) {
+  // The URL of the queue's item, as the user gave it.
+  if (const TransferSetup::Credentials auth = item.Authorization(url, url); auth.set) {
     probe.AuthorizationID = auth.id;
     probe.AuthorizationPass = auth.password;
     probe.AuthorizationOption = auth.option;

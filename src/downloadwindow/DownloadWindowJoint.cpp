@@ -106,7 +106,7 @@ void DownloadWindow::MP_SegmentCheckFailed(const std::string& text, const std::s
   const std::string comment = p_Comment;
   MP_Stop();
   StaticText4->SetText(text);
-  ErrorLogPrint("Download Error - " + url + "    " + text);
+  ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + text);
   Log(result, url, name, "不明", comment);
   EditField1->SetText("");
   p_LastItemFailed = true;

@@ -10,6 +10,8 @@
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/SchemeRepair.h"
+#include "http/Url.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "platform/text/Numbers.h"
@@ -247,6 +249,10 @@ std::string DownloadWindow::MP_ItemURL() const {
   return !stored.empty() ? stored : p_OriginalURL;
 }
 
+std::string DownloadWindow::MP_GivenURL() const {
+  return RepairScheme(MP_ItemURL());
+}
+
 void DownloadWindow::MP_SingleFileOpened(const pf::FolderItem& file) {
   p_SingleTarget = file;
 }
@@ -280,7 +286,8 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
   StaticText4->SetText(text);
-  ErrorLogPrint(logPrefix + url + "    " + text);
+  // Every reader of the line (the log window, a tool echoing it) gets it without a password.
+  ErrorLogPrint(logPrefix + http::RemoveUserInfo(url) + "    " + text);
   Log("Error " + text, url, fileName, "", comment);
   MP_Stop();
   EditField1->SetText("");

@@ -62,7 +62,8 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
   if (myglobal::Pref.KakuchoshiHogo == 1) probe.KakuchoshiHogo = true;
   for (std::string& c : item.Cookies(url, p_Cookie)) probe.SetCookie.push_back(std::move(c));
   probe.UserAgent = item.UserAgent();
-  if (const TransferSetup::Credentials auth = item.Authorization(url); auth.set) {
+  probe.ServerChosenURL = url != MP_GivenURL();
+  if (const TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL()); auth.set) {
     probe.AuthorizationID = auth.id;
     probe.AuthorizationPass = auth.password;
     probe.AuthorizationOption = auth.option;
@@ -119,6 +120,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   d.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
   d.SaveFilename = item.Text(TransferSetup::kSaveFileName);
   d.ItemURL = MP_ItemURL();
+  d.ServerChosenURL = url != MP_GivenURL();
   if (!p_ResumePartialName.empty()) {  // a retry resumes the partial file an earlier try left
     d.SameFileName = 0;
     d.SaveFilename = p_ResumePartialName;
@@ -130,7 +132,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   d.DownloadRestriction = item.DownloadRestriction();
   for (std::string& c : item.Cookies(url, p_Cookie)) d.SetCookie.push_back(std::move(c));
   d.UserAgent = item.UserAgent();
-  if (const TransferSetup::Credentials auth = item.Authorization(url); auth.set) {
+  if (const TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL()); auth.set) {
     d.AuthorizationID = auth.id;
     d.AuthorizationPass = auth.password;
     d.AuthorizationOption = auth.option;
@@ -178,7 +180,7 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   s.FinalSegmentCheck = index == 4;
   for (std::string& c : item.Cookies(url, p_Cookie)) s.SetCookie.push_back(std::move(c));
   s.UserAgent = item.UserAgent();
-  if (const TransferSetup::Credentials auth = item.Authorization(url); auth.set) {
+  if (const TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL()); auth.set) {
     s.AuthorizationID = auth.id;
     s.AuthorizationPass = auth.password;
     s.AuthorizationOption = auth.option;

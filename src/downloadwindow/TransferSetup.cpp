@@ -8,6 +8,7 @@
 #include "http/Authorization.h"
 #include "http/Cookie.h"
 #include "http/HeaderField.h"
+#include "http/Url.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Numbers.h"
 
@@ -100,9 +101,11 @@ std::vector<std::string> TransferSetup::Cookies(std::string_view url,
   return out;
 }
 
-TransferSetup::Credentials TransferSetup::Authorization(std::string_view url) const {
+TransferSetup::Credentials TransferSetup::Authorization(std::string_view url,
+                                                        std::string_view givenUrl) const {
   Credentials c;
-  if (Has(kAuthorization)) {
+  // The item's own login was given for its URL's origin; anywhere else the list may know one.
+  if (Has(kAuthorization) && (url == givenUrl || http::SameOrigin(url, givenUrl))) {
     const std::string t = Text(kAuthorization);
     c.set = true;
     c.id = myNTFCF::MG_nthField(t, kChr2, 1);

@@ -76,8 +76,9 @@ class TransferSetup {
   // that apply to `url`, each cut before its first ";".
   std::vector<std::string> Cookies(std::string_view url,
                                    const std::vector<std::string>& windowJar) const;
-  // #9, else the authorization list when switched on.
-  Credentials Authorization(std::string_view url) const;
+  // #9 for the origin of `givenUrl` (the item's own URL), else the authorization list when
+  // switched on: a redirect or a hand-off to another origin never gets the item's login.
+  Credentials Authorization(std::string_view url, std::string_view givenUrl) const;
   // #10, else prefa.Proxy when switched on, once through `random`.
   Proxy ChooseProxy(const RandomProxy& random) const;
   // The referer rule for `url`; `script` may be empty (no script runner installed).

@@ -21,6 +21,10 @@ size_t CharBoundary(std::string_view s, size_t limit) {
   return IsContinuation(static_cast<unsigned char>(s[cut])) ? limit : cut;
 }
 
+bool Dropped(unsigned char c) {
+  return c <= 0x20 || c == 0x7f || c == '/' || c == ':';
+}
+
 }  // namespace
 
 std::string SafePathComponent(std::string_view name) {
@@ -43,6 +47,15 @@ std::string SafePathComponent(std::string_view name) {
     out = stem + extension;
   }
   return out;
+}
+
+std::string SafeServerName(std::string_view name) {
+  std::string s(name);
+  // The dots that would lead once the blanks in front of them are gone.
+  std::size_t i = 0;
+  while (i < s.size() && Dropped(static_cast<unsigned char>(s[i]))) ++i;
+  for (; i < s.size() && s[i] == '.'; ++i) s[i] = '_';
+  return SafePathComponent(s);
 }
 
 }  // namespace http

@@ -12,4 +12,9 @@ namespace http {
 // caller then falls back to its default name or fails.
 std::string SafePathComponent(std::string_view name);
 
+// A name the server chose (a Content-Disposition filename, the path a redirect leads to) made
+// safe the same way, and never a hidden file: its leading dots become "_", so that no server
+// writes a dot file such as ".bashrc" ("." gives "_", ".." gives "__").
+std::string SafeServerName(std::string_view name);
+
 }  // namespace http

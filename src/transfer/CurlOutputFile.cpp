@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -23,18 +26,55 @@ std::string WorkingName() {
   return name + ".part";
 }
 
+// A file in `folder` that has no name, readable for the copy into the old file. Where the
+// file system has no unnamed files, a new name is dropped as soon as it is made.
+int UnnamedFile(int folder) {
+  const int fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  for (int tries = 0; tries < 20; ++tries) {
+    const std::string name = WorkingName();
+    const int made = openat(folder, name.c_str(),
+                            O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) {
+      unlinkat(folder, name.c_str(), 0);
+      return made;
+    }
+    if (errno != EEXIST) break;
+  }
+  return -1;
+}
+
+// `count` bytes from `from` of `in` to the same place of `out`; the bytes copied, -1 (errno)
+// on failure.
+ssize_t CopyRange(int in, int out, int64_t from, int64_t count) {
+  loff_t inAt = from, outAt = from;
+  const ssize_t n = copy_file_range(in, &inAt, out, &outAt, static_cast<size_t>(count), 0);
+  if (n >= 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+    return n;
+  char buffer[65536];
+  const ssize_t got =
+      pread(in, buffer, static_cast<size_t>(std::min<int64_t>(count, sizeof buffer)), from);
+  if (got <= 0) return got;
+  return pwrite(out, buffer, static_cast<size_t>(got), from);
+}
+
 }  // namespace
 
 CurlOutputFile::~CurlOutputFile() {
-  if (Waiting()) Remove();
+  Pump();
   Close();
 }
 
 void CurlOutputFile::Close() {
-  for (int* fd : {&fd_, &old_, &folder_}) {
+  for (int* fd : {&fd_, &old_, &target_, &folder_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
+}
+
+bool CurlOutputFile::Fail(int error) {
+  error_ = error;
+  return false;
 }
 
 bool CurlOutputFile::Entry(const std::string& name, Identity& id) const {
@@ -46,9 +86,12 @@ bool CurlOutputFile::Entry(const std::string& name, Identity& id) const {
 }
 
 bool CurlOutputFile::Open(const pf::FolderItem& target, Way way) {
-  if (Waiting()) Remove();
+  Pump();
   Close();
-  work_.clear();
+  replace_ = way == Way::Replace;
+  committed_ = false;
+  copied_ = 0;
+  error_ = 0;
   name_ = target.Name();
   if (target.IsNil() || name_.empty() || name_ == "." || name_ == "..") return false;
   folder_ =
@@ -64,27 +107,21 @@ bool CurlOutputFile::Open(const pf::FolderItem& target, Way way) {
       if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
       break;
     case Way::Replace: {
-      // Held open until the end, so that its number is not given to another file meanwhile.
+      // Held open until Commit, so that its number is not given to another file meanwhile.
       old_ = openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
       struct stat st {};
       if (old_ >= 0 && (fstat(old_, &st) != 0 || !S_ISREG(st.st_mode))) break;
       if (old_ >= 0) oldId_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-      for (int tries = 0; tries < 20 && fd_ < 0; ++tries) {
-        const std::string work = WorkingName();
-        fd_ = openat(folder_, work.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0644);
-        if (fd_ >= 0) work_ = work;
-        if (fd_ < 0 && errno != EEXIST) break;
-      }
+      fd_ = UnnamedFile(folder_);
       break;
     }
   }
   struct stat st {};
   if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (Waiting()) Remove();
     Close();
     return false;
   }
-  written_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  if (!replace_) written_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return true;
 }
 
@@ -96,17 +133,45 @@ int64_t CurlOutputFile::Length() const {
 
 bool CurlOutputFile::Commit() {
   if (!Waiting()) return AtName();
-  Identity there;
+  // Never through a link, never a fifo's wait, never emptied before it is known as the old
+  // file: a file the user may not write fails here, as a write to it fails the sockets.
+  const int fd = old_ >= 0 ? openat(folder_, name_.c_str(),
+                                    O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                           : openat(folder_, name_.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return Fail(errno);
   struct stat st {};
-  const bool empty = fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
-  // Nothing there now: the name is taken only while it stays free.
-  if (empty ? renameat2(folder_, work_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) != 0
-            : old_ < 0 || !Entry(name_, there) || !there.Same(oldId_) ||
-                  renameat(folder_, work_.c_str(), folder_, name_.c_str()) != 0)
-    return false;
-  work_.clear();
+  const Identity id{fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_dev) : 0,
+                    static_cast<uint64_t>(st.st_ino)};
+  if (!S_ISREG(st.st_mode) || (old_ >= 0 && !id.Same(oldId_))) {
+    ::close(fd);
+    return Fail(EEXIST);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~(O_NONBLOCK | O_APPEND));
+  if (ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Fail(error);
+  }
+  target_ = fd;
+  written_ = id;
+  committed_ = true;
+  copied_ = 0;
   if (old_ >= 0) ::close(old_);
   old_ = -1;
+  return Pump();
+}
+
+bool CurlOutputFile::Pump() {
+  if (target_ < 0) return true;
+  const int64_t length = Length();
+  if (length < 0) return Fail(EBADF);
+  while (copied_ < length) {
+    const ssize_t n = CopyRange(fd_, target_, copied_, length - copied_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(errno);
+    if (n == 0) break;
+    copied_ += n;
+  }
   return true;
 }
 
@@ -116,20 +181,32 @@ bool CurlOutputFile::AtName() const {
 }
 
 bool CurlOutputFile::Truncate(int64_t length) {
-  return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(length)) == 0;
+  if (fd_ < 0 || ftruncate(fd_, static_cast<off_t>(length)) != 0) return false;
+  if (target_ < 0) return true;
+  copied_ = std::min(copied_, length);
+  return ftruncate(target_, static_cast<off_t>(length)) == 0;
 }
 
 bool CurlOutputFile::Remove() {
-  if (folder_ < 0) return true;
-  const std::string name = Waiting() ? work_ : name_;
+  // A file still waiting to be replaced is not this run's.
+  if (folder_ < 0 || Waiting()) return true;
+  // Nothing more goes into a file that is dropped (another link may keep it).
+  if (target_ >= 0) ::close(target_);
+  target_ = -1;
   Identity there;
-  if (!Entry(name, there) || !there.Same(written_)) {
-    work_.clear();
-    return true;  // gone, or not the file written
-  }
-  if (unlinkat(folder_, name.c_str(), 0) != 0 && errno != ENOENT) return false;
-  work_.clear();
-  return true;
+  if (!Entry(name_, there) || !there.Same(written_)) return true;  // gone, or not the file written
+  return unlinkat(folder_, name_.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+int CurlOutputFile::WriteFailure() const {
+  if (fd_ < 0) return 0;
+  struct statvfs fs {};
+  if (fstatvfs(fd_, &fs) == 0 && (geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0) return ENOSPC;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      Length() >= static_cast<int64_t>(limit.rlim_cur))
+    return EFBIG;
+  return 0;
 }
 
 }  // namespace transfer

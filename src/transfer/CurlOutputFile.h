@@ -12,18 +12,21 @@ namespace transfer {
 // one put there after the name was chosen. Every way opens for appending, so a cut back to a
 // length is where the next byte goes.
 //
-// An old file that is to be overwritten stays as it is until an accepted answer has begun: the
-// body goes to a hidden working file beside it, which takes the name on Commit. The working
-// file goes when this is dropped uncommitted.
+// An old file that is to be overwritten stays as it is until an accepted answer has begun, and
+// is then overwritten in place, as the sockets overwrite it: its mode, owner and links stay,
+// and a file the user may not write is not replaced. Till then curl writes into a working file
+// that has no name (nothing is left of it, whatever ends the run); from Commit on, Pump copies
+// what curl wrote there into the old file.
 class CurlOutputFile {
  public:
   enum class Way {
     Create,   // a new file at the name; nothing may be there
     Append,   // the regular file at the name, from its end
-    Replace,  // a working file beside the name; the file at the name stays until Commit
+    Replace,  // the regular file at the name, overwritten in place from Commit on
   };
 
   CurlOutputFile() = default;
+  // A committed file gets what curl wrote before the descriptors close.
   ~CurlOutputFile();
   CurlOutputFile(const CurlOutputFile&) = delete;
   CurlOutputFile& operator=(const CurlOutputFile&) = delete;
@@ -32,20 +35,31 @@ class CurlOutputFile {
   // something that is no regular file, or (Create) anything at all.
   bool Open(const pf::FolderItem& target, Way way);
   bool IsOpen() const { return fd_ >= 0; }
+  // What curl writes to.
   int Descriptor() const { return fd_; }
-  // The file being written, by its descriptor: -1 when none is open.
+  // The bytes curl wrote (by the descriptor): -1 when none is open.
   int64_t Length() const;
-  // A working file that has not taken the name yet.
-  bool Waiting() const { return !work_.empty(); }
-  // The working file takes the name. The old file is replaced only while it is the one seen at
-  // Open (or gone): a link or another file put at the name since is left alone, and false.
+  // Replace: the old file has not been taken yet.
+  bool Waiting() const { return fd_ >= 0 && replace_ && !committed_; }
+  // The old file is emptied and takes what curl wrote, opened without following a link: only
+  // while it is the regular file seen at Open (or the name is free, which then gets a new
+  // file), and only when the user may write it. False (with LastError) otherwise.
   bool Commit();
-  // The name holds the file being written (after Commit, for a working file).
+  // Replace, after Commit: the old file takes what curl wrote since the last pump. True when
+  // there is nothing to copy.
+  bool Pump();
+  // The name holds the file being written (after Commit, for Replace).
   bool AtName() const;
   bool Truncate(int64_t length);
-  // The file written goes: a working file, or the file at the name while it is still the one
-  // written. Another file at the name is left. False when it could not be removed.
+  // The file written goes: the file at the name while it is still the one written. A file
+  // still waiting to be replaced, or another file at the name, is left. False when it could
+  // not be removed.
   bool Remove();
+  // Why the last Commit or Pump failed (errno), 0 when none did.
+  int LastError() const { return error_; }
+  // Why writes into the descriptor fail now, as far as the file's state tells: ENOSPC when its
+  // file system has no room left, EFBIG at the size limit of this process, else 0.
+  int WriteFailure() const;
 
  private:
   struct Identity {
@@ -55,15 +69,20 @@ class CurlOutputFile {
   };
   // The entry at `name` in the folder, not followed; false when none or not a regular file.
   bool Entry(const std::string& name, Identity& id) const;
+  bool Fail(int error);
   void Close();
 
   int folder_ = -1;
   int fd_ = -1;
   std::string name_;
-  std::string work_;  // the working file's name while it waits
-  Identity written_;  // the file the descriptor writes
+  bool replace_ = false;
+  bool committed_ = false;
+  Identity written_;  // the file at the name that is this run's
   int old_ = -1;      // Replace: the file the name held at Open (O_PATH)
   Identity oldId_;
+  int target_ = -1;     // Replace, after Commit: the old file, open for writing
+  int64_t copied_ = 0;  // what of the working file the old file holds
+  int error_ = 0;
 };
 
 }  // namespace transfer

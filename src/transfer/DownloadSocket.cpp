@@ -54,7 +54,9 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
   x_.closedDuringTask = false;
   if (const auto code = Begin(url, proxyHost, proxyPort, referer)) return FailLater(*code);
   // A resume asks again for the file already chosen.
-  if (!ResumeCheck) FileName = transfer::RequestedName(SaveFilename, Target().url.path);
+  if (!ResumeCheck)
+    FileName = transfer::RequestedName(SaveFilename, Target().url.path,
+                                       ServerChosenURL || RedirectCount > 0);
   if (FileName.empty()) return FailLater(Code::NoFile);
   if (folder.IsNil() || !folder.Directory()) return FailLater(Code::NoFolder);
   if (!folder.IsWriteable()) {

@@ -64,6 +64,7 @@ FileDecoding::State FileDecoding::Step(int64_t codedBytes) {
     const bool go = decoder_.Feed(block, [&](std::string_view plain) {
       if (!out_->Write(plain)) {
         writeFailed = true;
+        error_ = out_->LastErrorCode();
         return false;
       }
       written_ += static_cast<int64_t>(plain.size());

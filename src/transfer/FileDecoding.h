@@ -35,6 +35,8 @@ class FileDecoding {
 
   State Step(int64_t codedBytes = kStep);
   int64_t DecodedLength() const { return written_; }
+  // Why the decoded bytes could not be written (errno), 0 when they could.
+  int WriteError() const { return error_; }
 
  private:
   State End(State state);
@@ -46,6 +48,7 @@ class FileDecoding {
   BodyDecoder decoder_;
   State state_ = State::Running;
   int64_t written_ = 0;
+  int error_ = 0;
 };
 
 }  // namespace transfer

@@ -90,7 +90,7 @@ std::string NameFromContentDisposition(std::string_view value) {
   std::string name(value.substr(at + 9));
   std::erase(name, '"');
   name = Trim(std::string_view(name).substr(0, name.find(';')));
-  return http::SafePathComponent(MP_FileNameGuess(name));
+  return http::SafeServerName(MP_FileNameGuess(name));
 }
 
 std::optional<pf::Date> MP_GMT(std::string_view head) {

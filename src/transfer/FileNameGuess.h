@@ -21,7 +21,8 @@ std::string MP_FileNameGuess(std::string_view name);
 std::string NameFromPath(std::string_view path);
 
 // The filename= of a Content-Disposition value (quotes removed, cut before ";", trimmed), as
-// a safe path component; "" when there is none.
+// a safe path component that is no hidden file's name (http::SafeServerName); "" when there is
+// none.
 std::string NameFromContentDisposition(std::string_view value);
 
 // The Last-Modified date of an answer head, nullopt when it has none.

@@ -35,6 +35,9 @@ struct RequestSettings {
   std::array<std::string, 8> CustomHeader{};
   bool HTTP11Check = false;
   bool HTTP11ZeroResume = false;
+  // The URL a start is given is where a server's redirect led (the owner hands it on): the
+  // name its path gives is the server's, as after a redirect followed here.
+  bool ServerChosenURL = false;
 };
 
 // What one run (a start with its redirects and its retry) found out, as owners read it.

@@ -32,7 +32,8 @@ void InfoDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fold
   DownloadFolder = folder;
   const auto code = Begin(url, proxyHost, proxyPort, referer);
   if (code) return FailLater(*code);
-  FileName = transfer::RequestedName(SaveFileName, Target().url.path);
+  FileName = transfer::RequestedName(SaveFileName, Target().url.path,
+                                     ServerChosenURL || RedirectCount > 0);
   MP_DownloadStart2();
 }
 
@@ -93,7 +94,7 @@ void InfoDownloadSocket::BeforeRestart() {
 
 bool InfoDownloadSocket::TakeRedirect(const std::string& target) {
   if (!pf::StartsWithText(target, "ftp://")) return false;
-  const std::string name = target.substr(target.rfind('/') + 1);
+  const std::string name = http::SafeServerName(target.substr(target.rfind('/') + 1));
   const std::string text = p_RedirectSoce;
   const auto date = ModifiedDate;
   const Token t = Take();

@@ -36,9 +36,11 @@ SaveTarget Numbered(const pf::FolderItem& folder, const std::string& name, const
 
 }  // namespace
 
-std::string RequestedName(std::string_view saveName, std::string_view requestPath) {
+std::string RequestedName(std::string_view saveName, std::string_view requestPath,
+                          bool serverChosen) {
   if (!saveName.empty()) return http::SafePathComponent(saveName);
-  return NameFromPath(requestPath.substr(0, requestPath.find('#')));
+  std::string name = NameFromPath(requestPath.substr(0, requestPath.find('#')));
+  return serverChosen ? http::SafeServerName(name) : name;
 }
 
 SaveTarget DecideSaveTarget(const pf::FolderItem& folder, const std::string& name, int policy,

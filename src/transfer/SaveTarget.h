@@ -11,7 +11,10 @@ namespace transfer {
 // The name a single download asks to save under before its answer: a forced name as one safe
 // path component, else the guess from the request path (query included, never the fragment).
 // "" when nothing usable is left. The sockets and the curl back end name files by it.
-std::string RequestedName(std::string_view saveName, std::string_view requestPath);
+// `serverChosen`: the path is where a server's redirect led, so its name is the server's and
+// gets no leading dot (http::SafeServerName); a forced name and the user's own URL keep theirs.
+std::string RequestedName(std::string_view saveName, std::string_view requestPath,
+                          bool serverChosen = false);
 
 // What a single download does with the entry of its folder that has its file's name, by the
 // same-name policy (0 resume, 1 do not download, 2 overwrite, 3 add a number; any other

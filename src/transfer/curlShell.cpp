@@ -186,8 +186,10 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
   GetURL = u;
   if (firstURL_.empty()) firstURL_ = GetURL;
   const std::string path = RequestPath(GetURL);
-  TrueFileName = transfer::RequestedName("", path);
-  if (!BunkatuCheck) FileName = transfer::RequestedName(SaveFileName, path);
+  // A hop of a redirect, or a URL a redirect gave the owner: the name is the server's.
+  const bool serverChosen = ServerChosenURL || redirects_ > 0;
+  TrueFileName = transfer::RequestedName("", path, serverChosen);
+  if (!BunkatuCheck) FileName = transfer::RequestedName(SaveFileName, path, serverChosen);
   if (FileName.empty()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   DownloadFolder = folder;
   // A folder that is missing, locked or a link is no place to write.
@@ -550,7 +552,7 @@ std::string curlShell::RedirectHop(const transfer::ResponseHead& head, bool late
     return fail(DownloadErrorCode::BadUrl);
   p_RedirectURL = target;
   if (!BunkatuCheck) {
-    const std::string name = transfer::RequestedName(SaveFileName, parsed->path);
+    const std::string name = transfer::RequestedName(SaveFileName, parsed->path, true);
     if (!name.empty()) {
       if (SaveFileName.empty()) TrueFileName = name;
       FileName = name;
@@ -647,6 +649,7 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
   if (output_ && output_->Waiting() && (!dumpedHeads_ || answerJudged_) && OutputLength() > 0 &&
       !CommitOutput())
     return;
+  if (output_ && !output_->Pump()) return OutputFailed(output_->LastError());
   MP_DownloadProcess(percent, receivedOfTotal, timeLeft, speed, received);
 }
 
@@ -717,13 +720,19 @@ bool curlShell::OpenOutput(Way way) {
 bool curlShell::CommitOutput() {
   if (!output_->Waiting()) return true;
   if (!output_->Commit()) {
-    // Another file or a link took the name since the start: neither is replaced.
-    mycURLTimer.reset();
-    Close();
-    MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+    // Another file or a link took the name since the start, or the old file may not be
+    // written: it is left as it was.
+    OutputFailed(output_->LastError());
     return false;
   }
   return ClaimFile();
+}
+
+void curlShell::OutputFailed(int error) {
+  mycURLTimer.reset();
+  Close();
+  MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
+           transfer::FileFailureText(DownloadErrorCode::NoFile, error));
 }
 
 int64_t curlShell::OutputLength() const {
@@ -735,6 +744,8 @@ int64_t curlShell::OutputLength() const {
 void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
+  // What curl wrote reaches an old file that is overwritten.
+  if (output_ && !output_->Pump()) return OutputFailed(output_->LastError());
   const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt;
   RangeAnswered = BunkatuCheck && head && head->Status() == 206;
   const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer(head) : RangeAnswer::Fits;
@@ -781,6 +792,11 @@ void curlShell::DownloadEnd(const std::string& output) {
     // A plain answer that has begun replaces an old file; one that failed before its first
     // byte leaves the old file as it was.
     if (!coded && output_->Waiting() && OutputLength() > 0 && !CommitOutput()) return;
+    // curl could not write into the file this shell holds: the file system tells why.
+    if (*code == DownloadErrorCode::NoFile) {
+      const std::string why = transfer::FileFailureText(*code, output_->WriteFailure());
+      if (!why.empty()) return MP_Error(ToInt(*code), 0, why);
+    }
     return MP_Error(ToInt(*code), 0, ExitReason(output));
   }
   if (output_->Waiting() && !CommitOutput()) return;
@@ -832,10 +848,12 @@ void curlShell::DecodeStep() {
     return;
   }
   const double length = static_cast<double>(decoding_->DecodedLength());
+  const int writeError = decoding_->WriteError();
   decoding_.reset();
   if (state == State::Done) return Complete(LastData, length);
   if (!DownloadItem.Delete() || state == State::Failed)
-    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
+                    transfer::FileFailureText(DownloadErrorCode::NoFile, writeError));
   MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0,
            state == State::TooLarge ? transfer::DecodedTooLargeText() : std::string());
 }

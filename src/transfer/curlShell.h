@@ -189,6 +189,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // An accepted answer has begun: the working file takes the old file's name and is this
   // run's. False once an error was reported or the shell was reset.
   bool CommitOutput();
+  // The file could not be written (`error`: errno, 0 unknown): reported, curl stopped.
+  void OutputFailed(int error);
   int64_t OutputLength() const;
   std::string MarkSource() const { return !ItemURL.empty() ? ItemURL : firstURL_; }
   void DownloadEnd(const std::string& output);

@@ -2,6 +2,7 @@
 // over one connection and behind the probe that may split. Every road must end the same way:
 // the same history line, the same bytes under the same names, nothing else in the folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "WindowFixture.h"
 #include "app/LogModule.h"
 #include "app/myglobal.h"
+#include "downloadwindow/ItemStore.h"
 #include "downloadwindow/SegmentPlan.h"
 #include "platform/text/Base64.h"
 #include "support/Deflated.h"
@@ -144,8 +146,10 @@ class AnswerTable : public WindowFixture {
     myglobal::g_ErrorLog.clear();
   }
 
-  bool Run(const std::string& url) {
+  // `login`: the item's own ID, password and option (Chr(2) apart), "" for none.
+  bool Run(const std::string& url, const std::string& login = "") {
     window_->MP_ReadDownloadList(url + "\r", "", false);
+    if (!login.empty()) window_->p_ListInfo->Value(ItemStore::Key(window_->p_StageIndex, 9), login);
     window_->PushButton1->Push();
     return QueueIdle(*window_, 30000);
   }
@@ -203,6 +207,8 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     std::map<std::string, std::string> files;  // the folder afterwards
     bool marked = false;                       // the file left is still the item's partial
     bool ftp = false;                          // the URL is the FTP server's
+    std::string login = {};                    // the item's own login
+    std::function<void()> check = {};          // more to look at afterwards
   };
   const auto whole = [](const std::string& body) {
     return [body](const std::string& head) {
@@ -226,6 +232,39 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
                                    "WWW-Authenticate: Basic realm=\"r\"\r\nContent-Length: 0\r\n"));
       return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
     };
+  };
+  // A 200 with the small body, naming its file.
+  const auto named = [&](const std::string& disposition) {
+    return [&, disposition](const std::string& head) {
+      std::string answer =
+          Head("200 OK", "Content-Length: 3000\r\nContent-Disposition: " + disposition + "\r\n");
+      if (!IsHead(head)) answer += small;
+      return Script::Answer(answer);
+    };
+  };
+  // A redirect from `from` to `to`; any other path is the small file.
+  const auto redirect = [&](const std::string& from, const std::string& to) {
+    return [&, from, to](const std::string& head) {
+      if (head.find(" " + from + " HTTP/") != std::string::npos)
+        return Script::Answer(Head("302 Found", "Location: " + to + "\r\nContent-Length: 0\r\n"));
+      return test::Ranged(head, small, [](int64_t) { return INT64_MAX; });
+    };
+  };
+  // An FTP server that takes anonymous logins only: any other login is never answered.
+  FtpScript anonymous("anonymous", "ftp@example.com", "f.bin", small);
+  const std::string anonymousUrl = "ftp://127.0.0.1:" + std::to_string(anonymous.Port());
+  const std::string itemLogin = std::string("bob\x02secret\x02") + "1";
+  // Another origin a redirect leads to, with a file large enough to be split.
+  test::ScriptedHttpServer elsewhere;
+  elsewhere.SetResponder(whole(large));
+  const auto unasked = [&] {
+    for (int k = 0; k < elsewhere.Connections(); ++k)
+      EXPECT_EQ(elsewhere.Request(k).find("Authorization:"), std::string::npos)
+          << elsewhere.Request(k);
+  };
+  const auto mode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
   };
   const std::vector<Case> cases = {
       {"a 416 without Content-Range after a short body",
@@ -458,6 +497,126 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        0,
        "Error 不正な応答",
        {}},
+      {"a Content-Disposition name that is a dot file, under overwrite",
+       "/f.bin",
+       "",
+       named("attachment; filename=\".bashrc\""),
+       [&] { ASSERT_TRUE(WriteAll(Folder() + "/.bashrc", "mine")); },
+       2,
+       0,
+       "OK",
+       {{".bashrc", "mine"}, {"_bashrc", small}}},
+      {"a redirect to a dot file, under overwrite",
+       "/r",
+       "",
+       redirect("/r", "/.profile"),
+       [&] { ASSERT_TRUE(WriteAll(Folder() + "/.profile", "mine")); },
+       2,
+       0,
+       "OK",
+       {{".profile", "mine"}, {"_profile", small}}},
+      {"a dot file the user's URL names",
+       "/.hidden",
+       "",
+       whole(small),
+       {},
+       0,
+       0,
+       "OK",
+       {{".hidden", small}}},
+      {"a quoted \".\" as the name",
+       "/cd?f=%22.%22",
+       "",
+       named("attachment; filename=\".\""),
+       {},
+       0,
+       0,
+       "OK",
+       {{"_", small}}},
+      {"a quoted \"..\" as the name",
+       "/cd?f=%22..%22",
+       "",
+       named("attachment; filename=\"..\""),
+       {},
+       0,
+       0,
+       "OK",
+       {{"__", small}}},
+      {"an unquoted ../../x11 as the name",
+       "/x",
+       "",
+       named("attachment; filename=../../x11"),
+       {},
+       0,
+       0,
+       "OK",
+       {{"__ .. x11", small}}},
+      {"the item's login and a redirect to an FTP server of another origin",
+       "/redir-ftp/f.bin",
+       "",
+       redirect("/redir-ftp/f.bin", anonymousUrl + "/f.bin"),
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}},
+       false,
+       false,
+       itemLogin,
+       [&] {
+         EXPECT_NE(anonymous.Request().find("USER anonymous\r\n"), std::string::npos)
+             << anonymous.Request();
+         EXPECT_EQ(anonymous.Request().find("bob"), std::string::npos);
+         EXPECT_EQ(anonymous.Request().find("secret"), std::string::npos);
+       }},
+      {"the item's login and a redirect to another origin",
+       "/away/f.bin",
+       "",
+       redirect("/away/f.bin", elsewhere.Url("/f.bin")),
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}},
+       false,
+       false,
+       itemLogin,
+       unasked},
+      {"an overwritten file of mode 0600 with a second link",
+       "/f.bin",
+       "",
+       whole(small),
+       [&] {
+         ASSERT_TRUE(WriteAll(Folder() + "/f.bin", other));
+         ASSERT_EQ(::chmod((Folder() + "/f.bin").c_str(), 0600), 0);
+         ASSERT_EQ(::link((Folder() + "/f.bin").c_str(), (Root() + "/second").c_str()), 0);
+       },
+       2,
+       0,
+       "OK",
+       {{"f.bin", small}},
+       false,
+       false,
+       "",
+       [&] {
+         EXPECT_EQ(mode(Folder() + "/f.bin"), 0600);
+         EXPECT_TRUE(ReadAll(Root() + "/second") == small);
+         struct stat st {};
+         EXPECT_EQ(::stat((Root() + "/second").c_str(), &st), 0);
+         EXPECT_EQ(st.st_nlink, 2u);
+         ::unlink((Root() + "/second").c_str());
+       }},
+      {"a password in the URL of an item that fails",
+       "/gone.bin",
+       "alice:S3cretPW@",
+       [&](const std::string&) {
+         return Script::Answer(Head("404 Not Found", "Content-Length: 0\r\n"));
+       },
+       {},
+       0,
+       0,
+       "Error 404 Not Found",
+       {}},
   };
 
   for (const Road& road : kRoads) {
@@ -473,7 +632,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       const std::string url =
           c.ftp ? ftpUrl + c.path
                 : "http://" + c.userInfo + "127.0.0.1:" + std::to_string(server.Port()) + c.path;
-      ASSERT_TRUE(Run(url));
+      ASSERT_TRUE(Run(url, c.login));
       // A split is told in the line; the ending is the same.
       std::vector<std::string> results = HistoryResults();
       for (std::string& r : results)
@@ -489,7 +648,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
         EXPECT_TRUE(transfer::PartialMark::Owns(pf::FolderItem(Folder() + "/f.bin"), url));
       }
       // A password never reaches a log, escaped or not.
-      for (const char* secret : {"p%40ss", "p@ss", "pa%20ss", "pa ss"}) {
+      for (const char* secret : {"p%40ss", "p@ss", "pa%20ss", "pa ss", "S3cretPW"}) {
         EXPECT_EQ(History().find(secret), std::string::npos) << secret;
         EXPECT_EQ(myglobal::g_ErrorLog.find(secret), std::string::npos) << secret;
       }
@@ -497,6 +656,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
         EXPECT_NE(ftp.Request().find("USER qtest\r\nPASS pa ss:w0rd\r\n"), std::string::npos)
             << ftp.Request();
       }
+      if (c.check) c.check();
     }
   }
   if (window_) window_->Close();

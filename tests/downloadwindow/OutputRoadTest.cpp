@@ -2,6 +2,7 @@
 // curl back end, with the same expectations: a server that refuses HEAD, answers that are not
 // the file under overwrite, and a link put at the name while the body is on its way.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -149,6 +150,44 @@ TEST_P(OutputRoad, AnAnswerThatIsNotTheFileKeepsTheOldFileUnderOverwrite) {
     EXPECT_TRUE(File("f.bin") == old);
     EXPECT_EQ(Entries(), QStringList{"f.bin"});
   }
+}
+
+// Under overwrite a read-only file of the user's is left as it is, and the item fails, on
+// both back ends. Root writes any file: as root the window runs as nobody meanwhile.
+TEST_P(OutputRoad, AReadOnlyFileOfTheUsersIsNotOverwritten) {
+  const std::string old = "the user's read-only file";
+  const std::string body = test::RandomBytes(0, 30000, 65);
+  myglobal::Pref.SameFileName = 2;
+  Clean();
+  const std::string name = Folder() + "/f.bin";
+  ASSERT_TRUE(test::WriteAll(name, old));
+  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) {
+    return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+  });
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  myglobal::g_ErrorLog.clear();
+  window_->MP_ReadDownloadList(server.Url("/f.bin"), "", false);
+  window_->PushButton1->Push();
+  const bool idle = QueueIdle(*window_);
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+  }
+  ASSERT_TRUE(idle);
+  // The history folder is root's: the error log tells the ending.
+  EXPECT_NE(myglobal::g_ErrorLog.find("    ダウンロードファイル不明"), std::string::npos)
+      << myglobal::g_ErrorLog;
+  EXPECT_EQ(File("f.bin"), old);
+  EXPECT_EQ(Entries(), QStringList{"f.bin"});
+  ::chmod(name.c_str(), 0644);
 }
 
 // The server sends the head, then waits; meanwhile the name is taken by a link to a file

@@ -54,7 +54,7 @@ TEST(TransferSetupTest, PresentButEmptyFieldsAreUsedAndOnlyAbsentOnesFallBack) {
     item.pref.Proxy = "pref.example:3128";
     const TransferSetup s = item.Setup();
     EXPECT_EQ(s.UserAgent(), c.userAgent);
-    EXPECT_EQ(s.Authorization(kUrl).set, c.credentials);
+    EXPECT_EQ(s.Authorization(kUrl, kUrl).set, c.credentials);
     EXPECT_EQ(s.ChooseProxy({}).host, c.proxyHost);
     EXPECT_EQ(s.Text(TransferSetup::kSaveFileName), c.saveFileName);
   }
@@ -62,7 +62,7 @@ TEST(TransferSetupTest, PresentButEmptyFieldsAreUsedAndOnlyAbsentOnesFallBack) {
   Item empty({{9, ""}});
   empty.pref.AuthorizationCheck = 1;
   myglobal::Pref.AuthorizationList = {std::string(kUrl) + "\tlistId\tlistPw"};
-  const TransferSetup::Credentials none = empty.Setup().Authorization(kUrl);
+  const TransferSetup::Credentials none = empty.Setup().Authorization(kUrl, kUrl);
   EXPECT_EQ(none.id, "");
   EXPECT_EQ(none.option, 0);
   myglobal::Pref.AuthorizationList.clear();
@@ -85,12 +85,36 @@ TEST(TransferSetupTest, TheAuthorizationListAnswersOnlyWhenSwitchedOnAndItMatche
     Item item({});
     item.pref.AuthorizationCheck = c.check;
     item.pref.AuthorizationOption = 1;
-    const TransferSetup::Credentials a = item.Setup().Authorization(c.url);
+    const TransferSetup::Credentials a = item.Setup().Authorization(c.url, c.url);
     EXPECT_EQ(a.set, c.set);
     EXPECT_EQ(a.id, c.id);
     if (c.set) {
       EXPECT_EQ(a.option, 1);  // the preference's option, hit or miss
     }
+  }
+  myglobal::Pref.AuthorizationList.clear();
+}
+
+// The item's own login belongs to the origin of the item's URL: where a redirect led on to
+// another scheme, host or port gets the list's login, or none.
+TEST(TransferSetupTest, TheItemsLoginGoesOnlyToItsOwnOrigin) {
+  myglobal::Pref.AuthorizationList = {"ftp://b.example\tlistId\tlistPw"};
+  Item item({{9, "bob" + kChr2 + "secret" + kChr2 + "1"}});
+  item.pref.AuthorizationCheck = 1;
+  struct Case {
+    const char* url;
+    std::string id;
+  };
+  for (const Case& c : std::vector<Case>{{"http://a.example/dir/other.zip", "bob"},
+                                         {"http://a.example:80/x", "bob"},
+                                         {"https://a.example/dir/file.zip", ""},
+                                         {"http://a.example:8080/dir/file.zip", ""},
+                                         {"ftp://a.example/dir/file.zip", ""},
+                                         {"ftp://b.example/f.bin", "listId"}}) {
+    SCOPED_TRACE(c.url);
+    const TransferSetup::Credentials a = item.Setup().Authorization(c.url, kUrl);
+    EXPECT_EQ(a.id, c.id);
+    EXPECT_EQ(a.password.empty(), c.id.empty());
   }
   myglobal::Pref.AuthorizationList.clear();
 }

@@ -245,6 +245,23 @@ TEST(SafePathComponent, GivesOneHarmlessName) {
   for (const auto& [in, out] : cases) EXPECT_EQ(http::SafePathComponent(in), out) << in;
 }
 
+// A server's name is made safe alike and never names a hidden file.
+TEST(SafeServerName, ReplacesTheLeadingDots) {
+  const std::pair<std::string, std::string> cases[] = {
+      {".bashrc", "_bashrc"},
+      {"..", "__"},
+      {".", "_"},
+      {"...", "___"},
+      {" \t.profile ", "_profile"},
+      {"/.ssh/config", "_ssh config"},
+      {"a.b.c", "a.b.c"},
+      {"../../x11", "__ .. x11"},
+      {"", ""},
+      {"  ", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(http::SafeServerName(in), out) << in;
+}
+
 TEST(SafePathComponent, CutsLongNamesOnCharacterBoundaries) {
   std::string jp;
   for (int i = 0; i < 100; ++i) jp += "あ";  // 300 bytes

@@ -1,13 +1,22 @@
 #include "transfer/CurlOutputFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <string>
 
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -63,29 +72,91 @@ TEST_F(CurlOutput, AppendGoesOnFromTheEndAndACutIsWhereTheNextByteGoes) {
   EXPECT_TRUE(f.AtName());
 }
 
-// The old file stays until Commit; a working file that never took the name goes.
-TEST_F(CurlOutput, ReplaceKeepsTheOldFileUntilCommit) {
-  ASSERT_TRUE(test::WriteAll(Path("f"), "old"));
+// The old file stays until Commit and is then overwritten in place: its mode and its links
+// stay, and no working file is ever seen in the folder.
+TEST_F(CurlOutput, ReplaceOverwritesTheOldFileInPlaceFromCommitOn) {
+  ASSERT_TRUE(test::WriteAll(Path("f"), "old bytes"));
+  ASSERT_EQ(::chmod(Path("f").c_str(), 0600), 0);
+  ASSERT_EQ(::link(Path("f").c_str(), Path("second").c_str()), 0);
   {
     CurlOutputFile f;
     ASSERT_TRUE(f.Open(Item("f"), Way::Replace));
     ASSERT_TRUE(Put(f, "new"));
     EXPECT_TRUE(f.Waiting());
     EXPECT_FALSE(f.AtName());
-    EXPECT_EQ(test::ReadAll(Path("f")), "old");
-    EXPECT_EQ(Entries().size(), 2);
+    EXPECT_TRUE(f.Remove());
   }
-  EXPECT_EQ(Entries(), QStringList{"f"});
-  EXPECT_EQ(test::ReadAll(Path("f")), "old");
+  EXPECT_EQ(Entries(), (QStringList{"f", "second"}));
+  EXPECT_EQ(test::ReadAll(Path("f")), "old bytes");
 
-  CurlOutputFile f;
+  auto g = std::make_unique<CurlOutputFile>();
+  CurlOutputFile& f = *g;
   ASSERT_TRUE(f.Open(Item("f"), Way::Replace));
   ASSERT_TRUE(Put(f, "new"));
+  EXPECT_EQ(Entries(), (QStringList{"f", "second"}));
   ASSERT_TRUE(f.Commit());
   ASSERT_TRUE(Put(f, "er"));
+  ASSERT_TRUE(f.Pump());
   EXPECT_TRUE(f.AtName());
+  EXPECT_EQ(f.Length(), 5);
   EXPECT_EQ(test::ReadAll(Path("f")), "newer");
+  EXPECT_EQ(test::ReadAll(Path("second")), "newer");
+  ASSERT_TRUE(f.Truncate(2));
+  ASSERT_TRUE(Put(f, "w!"));
+  ASSERT_TRUE(f.Pump());
+  EXPECT_EQ(test::ReadAll(Path("f")), "new!");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(Entries(), (QStringList{"f", "second"}));
+  // What curl writes after the last pump reaches the file when the output is dropped.
+  ASSERT_TRUE(Put(f, "?"));
+  g.reset();
+  EXPECT_EQ(test::ReadAll(Path("second")), "new!?");
+}
+
+// A read-only file of the user's is not theirs to overwrite: Commit fails and the file stays.
+// Root may write any file, so the check runs as nobody in a child.
+TEST_F(CurlOutput, ReplaceLeavesAFileTheUserMayNotWrite) {
+  ASSERT_EQ(::chmod(dir_.path().toStdString().c_str(), 0777), 0);
+  ASSERT_TRUE(test::WriteAll(Path("f"), "read-only"));
+  ASSERT_EQ(::chmod(Path("f").c_str(), 0444), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(Path("f").c_str(), 65534, 65534), 0);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    CurlOutputFile f;
+    if (!f.Open(Item("f"), Way::Replace)) ::_exit(11);
+    if (!Put(f, "new")) ::_exit(12);
+    if (f.Commit()) ::_exit(13);
+    if (f.LastError() != EACCES) ::_exit(14);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(test::ReadAll(Path("f")), "read-only");
   EXPECT_EQ(Entries(), QStringList{"f"});
+}
+
+// curl's writes failing at the size limit are told as such; a file with room left tells none.
+TEST_F(CurlOutput, AWriteFailureIsToldByTheFileItsDescriptorHolds) {
+  CurlOutputFile f;
+  ASSERT_TRUE(f.Open(Item("f"), Way::Create));
+  ASSERT_TRUE(Put(f, "12345"));
+  EXPECT_EQ(f.WriteFailure(), 0);
+  {
+    const test::FileSizeLimit limit(5);
+    EXPECT_FALSE(Put(f, "6"));
+    EXPECT_EQ(f.WriteFailure(), EFBIG);
+  }
+  EXPECT_EQ(f.WriteFailure(), 0);
 }
 
 // What took the name since the start is neither replaced nor written through.
@@ -128,6 +199,47 @@ TEST_F(CurlOutput, RemoveTakesOnlyTheFileWritten) {
   ASSERT_TRUE(g.Open(Item("n"), Way::Create));
   EXPECT_TRUE(g.Remove());
   EXPECT_EQ(Entries(), (QStringList{"f", "moved"}));
+}
+
+// A full file system (a small tmpfs in a mount namespace of a child) is told as ENOSPC.
+TEST_F(CurlOutput, AFullDiskIsToldAsSuch) {
+  const std::string folder = Path("small");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (uid != 0) {
+      const auto put = [](const char* file, const std::string& text) {
+        const int fd = ::open(file, O_WRONLY);
+        const bool ok =
+            fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) ::close(fd);
+        return ok;
+      };
+      put("/proc/self/setgroups", "deny");
+      if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+          !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        ::_exit(77);
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+      ::_exit(77);
+    CurlOutputFile f;
+    if (!f.Open(pf::FolderItem(folder + "/f"), Way::Create)) ::_exit(10);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && Put(f, block); ++i) {
+    }
+    if (Put(f, block)) ::_exit(11);  // never full
+    ::_exit(f.WriteFailure() == ENOSPC ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -226,8 +226,8 @@ TEST(DownloadSocket, HostileNamesStayInTheFolder) {
   struct Case {
     std::string disposition, saveAs, expected;
   } cases[] = {
-      {"attachment; filename=\"../x\"", "", ".. x"},
-      {"attachment; filename=..", "", "f.bin"},
+      {"attachment; filename=\"../x\"", "", "__ x"},
+      {"attachment; filename=..", "", "__"},
       {"", "a/b", "a b"},
       {"", std::string("n\0ul", 4), "n ul"},
   };

@@ -253,7 +253,7 @@ TEST(Probe, ContentDispositionAndSniffedExtension) {
   Probe p;
   p.s.KakuchoshiCheck = true;
   const Outcome o = p.Run(server.Url("/a"));
-  EXPECT_EQ(o.name, ".. .. evil.png");
+  EXPECT_EQ(o.name, "__ .. evil.png");
 }
 
 TEST(Probe, PlainProxyGetsTheWholeUrl) {

@@ -228,9 +228,13 @@ TEST(FileNameGuess, QueryNames) {
 TEST(FileNameGuess, SavedNamesAreOneSafeComponent) {
   EXPECT_EQ(transfer::NameFromPath("/dir/"), "index.html");
   EXPECT_EQ(transfer::NameFromPath("/dir/.."), "");
-  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=\"../x\""), ".. x");
+  // A server's name is never a hidden file's, nor "." or "..".
+  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=\"../x\""), "__ x");
   EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=a/b; size=3"), "a b");
-  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=.."), "");
+  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=.."), "__");
+  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=\".\""), "_");
+  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=\" .bashrc\""), "_bashrc");
+  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=../../x11"), "__ .. x11");
   EXPECT_EQ(transfer::NameFromContentDisposition(std::string("filename=a\0b", 12)), "a b");
   EXPECT_EQ(transfer::NameFromContentDisposition("inline"), "");
 }

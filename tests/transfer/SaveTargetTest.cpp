@@ -129,6 +129,12 @@ TEST(SaveTarget, RequestedNames) {
   EXPECT_EQ(transfer::RequestedName("", "/d/dl.php?file=abc.zip"), "abc.zip");
   EXPECT_EQ(transfer::RequestedName("", "/d/"), "index.html");
   EXPECT_EQ(transfer::RequestedName("", "/d/.."), "");
+  // Where a redirect led, the name is the server's: no hidden file. The user's URL and a
+  // forced name keep their dots.
+  EXPECT_EQ(transfer::RequestedName("", "/d/.profile"), ".profile");
+  EXPECT_EQ(transfer::RequestedName("", "/d/.profile", true), "_profile");
+  EXPECT_EQ(transfer::RequestedName("", "/d/..x.tar", true), "__x.tar");
+  EXPECT_EQ(transfer::RequestedName(".keep", "/d/.profile", true), ".keep");
   myglobal::Pref.GuessFileName = 0;
   EXPECT_EQ(transfer::RequestedName("", "/d/small.bin?x=1#frag"), "small.bin?x=1");
   myglobal::Pref = saved;
