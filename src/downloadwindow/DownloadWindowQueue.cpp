@@ -140,8 +140,11 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
     return;
   }
   // The item that ended leaves the saved list too, before the next one starts.
-  if (!ended.empty()) MP_ListItemsLeft({ended});
-  else MP_ListResaveSoon();
+  if (ended.empty()) {
+    MP_ListResaveSoon();
+  } else {
+    MP_ListItemsLeft({ended});
+  }
   StaticText4->SetText("次のダウンロード待ち");
   Timer_Interval->FirstCheck = false;
   Timer_Interval->SetMode(pf::Timer::kOff);

@@ -105,8 +105,11 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   const pf::FolderItem file = ListFile(folder, std::to_string(p_SDLwindowCount));
   ListEndJournal& ends = MP_ListEnds(file);
   if (ListBox1->ListCount() == 0 && EditField1->Text().empty()) {
-    if (file.Exists() && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
-    else if (!ends.Fold()) JournalError(*this, ends);
+    if (file.Exists() && !file.Delete()) {
+      ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    } else if (!ends.Fold()) {
+      JournalError(*this, ends);
+    }
     return;
   }
   // Items that leave the queue while a long list is written may be in it still.
@@ -225,8 +228,11 @@ void DownloadWindow::MP_SaveListDelete() {
   if (!folder || !folder.Exists()) return;
   const pf::FolderItem file = ListFile(folder, std::to_string(p_SDLwindowCount));
   ListEndJournal& ends = MP_ListEnds(file);
-  if (file.Exists() && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
-  else if (!ends.Fold()) JournalError(*this, ends);
+  if (file.Exists() && !file.Delete()) {
+    ErrorLogPrint("SDLlist Error - " + file.NativePath());
+  } else if (!ends.Fold()) {
+    JournalError(*this, ends);
+  }
 }
 
 void DownloadWindow::MP_ListRead(const std::string& number) {
@@ -295,8 +301,11 @@ void DownloadWindow::MP_ListReadFileDone(bool closed) {
   if (own.NativePath() == file.NativePath()) return;
   if ((!closed || own.Exists()) && file.Exists()) {
     ListEndJournal ends(file);
-    if (!file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
-    else if (!ends.Fold()) JournalError(*this, ends);
+    if (!file.Delete()) {
+      ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    } else if (!ends.Fold()) {
+      JournalError(*this, ends);
+    }
   }
 }
 
