@@ -27,6 +27,8 @@ class ListWindow : public DownloadWindow {
  public:
   using DownloadWindow::_menu_del_Action;
   using DownloadWindow::LabelCount;
+  using DownloadWindow::ListBox1_KeyDown;
+  using DownloadWindow::MP_SelDelete;
   using DownloadWindow::MP_SaveListDelete;
   using DownloadWindow::p_ListRestoring;
 };
@@ -113,6 +115,54 @@ TEST_F(SavedList, AWindowComesBackWholeInAnotherWindow) {
             "b=2");
   EXPECT_EQ(Field(*b, "3", 17), "<absent>");
   EXPECT_EQ(b->StaticText6->Text(), "3");
+}
+
+// Rows removed by the user leave the list on disk at once (a crash before the next whole save
+// brings none back), by the end journal beside it; a journal that cannot be written makes
+// the whole list go out at once instead.
+TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
+  myglobal::Pref.ErrorLogCheck = 1;
+  auto a = NewWindow();
+  a->MP_ReadDownloadList("http://h/1\rhttp://h/2\rhttp://h/3\rhttp://h/4\rhttp://h/5", "", false);
+  a->MP_ListSave();
+  const pf::FolderItem file = ListFile(a->p_SDLwindowCount);
+  const pf::FolderItem journal = file.Parent().Child(file.Name() + ".ended");
+  const std::string saved = Read(file);
+  // Rows 3 and 5 by Backspace, row 2 by the menu's deletion.
+  a->ListBox1->SetSelected(1, true);
+  a->ListBox1->SetSelected(3, true);
+  EXPECT_TRUE(a->ListBox1_KeyDown(*a->ListBox1, "\b"));
+  a->ListBox1->SetSelected(0, true);
+  a->MP_SelDelete();
+  EXPECT_EQ(Read(file), saved);  // not written whole for that
+  EXPECT_TRUE(journal.Exists());
+
+  // As at the next start after a crash.
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(a->p_SDLwindowCount));
+  EXPECT_EQ(b->EditField1->Text(), "http://h/1");
+  ASSERT_EQ(b->ListBox1->ListCount(), 1);
+  EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/4");
+  EXPECT_FALSE(file.Exists());
+  EXPECT_FALSE(journal.Exists());  // went with the list read
+  // The keys of what ended are never given again.
+  EXPECT_GE(b->LabelCount, 5);
+
+  // A journal that cannot be written: the list is written whole at once, without the row.
+  b->MP_ListSave();
+  const pf::FolderItem own = ListFile(b->p_SDLwindowCount);
+  const pf::FolderItem ownJournal = own.Parent().Child(own.Name() + ".ended");
+  ASSERT_TRUE(ownJournal.CreateAsFolder());
+  b->MP_ReadDownloadList("http://h/6", "", false);
+  b->ListBox1->SetSelected(0, true);
+  myglobal::g_ErrorLog.clear();
+  b->MP_SelDelete();
+  EXPECT_EQ(Read(own).find("http://h/4"), std::string::npos);
+  EXPECT_NE(Read(own).find("http://h/6"), std::string::npos);
+  EXPECT_NE(myglobal::g_ErrorLog.find("SDLlist Error - " + ownJournal.NativePath()),
+            std::string::npos)
+      << myglobal::g_ErrorLog;
+  ownJournal.Delete();
 }
 
 // A crash after the reopening, before the queue starts again, must not lose the queue: it is
