@@ -28,8 +28,8 @@ class ListWindow : public DownloadWindow {
   using DownloadWindow::_menu_del_Action;
   using DownloadWindow::LabelCount;
   using DownloadWindow::ListBox1_KeyDown;
-  using DownloadWindow::MP_SelDelete;
   using DownloadWindow::MP_SaveListDelete;
+  using DownloadWindow::MP_SelDelete;
   using DownloadWindow::p_ListRestoring;
 };
 
