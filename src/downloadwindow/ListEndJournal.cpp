@@ -213,9 +213,15 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   if (bytes.empty()) return true;
   if (fd_ < 0) {
     Fd folder(OpenFolder(list_));
-    if (folder.get() < 0) return errno == ENOENT ? true : Fail(errno);
-    const auto identity = ListIdentity(folder.get(), list_.Name());
-    if (!identity) return errno == ENOENT ? true : Fail(errno);
+    const auto identity =
+        folder.get() < 0 ? std::nullopt : ListIdentity(folder.get(), list_.Name());
+    if (!identity && errno != ENOENT) return Fail(errno);
+    if (!identity) {
+      // No list yet: only one being written now could hold them (see Expect).
+      pending_.insert(keys.begin(), keys.end());
+      ++appended_;
+      return true;
+    }
     if (!OpenForAppend(folder.get(), *identity)) return false;
   }
   pf::PausePoint("journal:" + list_.Name());
@@ -239,22 +245,29 @@ bool ListEndJournal::Write(const std::string& bytes) {
 
 bool ListEndJournal::Expect(const struct stat& next) {
   lastError_ = 0;
+  std::string bytes;
+  for (const std::string& key : pending_) bytes += Record(std::string(kKeyRecord) + key);
   if (fd_ < 0) {
     Fd folder(OpenFolder(list_));
-    if (folder.get() < 0) return errno == ENOENT ? true : Fail(errno);
-    struct stat st {};
-    if (fstatat(folder.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-      return errno == ENOENT ? true : Fail(errno);
+    if (folder.get() < 0) return pending_.empty() && errno == ENOENT ? true : Fail(errno);
     const auto identity = ListIdentity(folder.get(), list_.Name());
-    if (!identity) return errno == ENOENT ? true : Fail(errno);
-    if (!OpenForAppend(folder.get(), *identity)) return false;
+    if (!identity && errno != ENOENT) return Fail(errno);
+    struct stat st {};
+    const bool there = fstatat(folder.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (pending_.empty() && (!identity || !there)) return true;
+    // Without a list, the journal begins with the list's first version.
+    if (!OpenForAppend(folder.get(), identity ? *identity : IdentityOf(next))) return false;
   }
-  return Write(Record(std::string(kListRecord) + IdentityOf(next)));
+  bytes += Record(std::string(kListRecord) + IdentityOf(next));
+  if (!Write(bytes)) return false;
+  pending_.clear();
+  return true;
 }
 
 bool ListEndJournal::Fold() {
   lastError_ = 0;
   Close();
+  pending_.clear();
   Fd folder(OpenFolder(list_));
   if (folder.get() < 0) return errno == ENOENT ? true : Fail(errno);
   struct stat st {};

@@ -33,7 +33,8 @@ class ListEndJournal {
   pf::FolderItem File() const;
 
   // Appends `keys` and syncs them; true once they are on disk, or when no list lies at the
-  // name (nothing there to bring them back). False when any step failed, or when the journal
+  // name (nothing there to bring them back; they are kept for Expect, should a list being
+  // written hold them). False when any step failed, or when the journal
   // would pass kMaxBytes or a key holds a line end: then what was written of them is cut off
   // again and the journal is as it was.
   bool Append(const std::vector<std::string>& keys);
@@ -66,5 +67,6 @@ class ListEndJournal {
   int fd_ = -1;
   int64_t length_ = 0;  // the whole records written so far
   uint64_t appended_ = 0;
+  std::unordered_set<std::string> pending_;  // ended while there was no list
   int lastError_ = 0;
 };

@@ -123,6 +123,19 @@ TEST_F(ListEndJournalTest, AJournalHoldsOnlyForTheVersionsOfTheListItNames) {
   ListEndJournal none(List());
   EXPECT_TRUE(none.Expect(next));
   EXPECT_FALSE(fs::exists(journal_));
+
+  // No list yet: what ends while its first version is written is kept for that version.
+  fs::remove(list_);
+  ListEndJournal first(List());
+  ASSERT_TRUE(first.Append({"20"}));
+  EXPECT_EQ(first.Appended(), 1u);
+  EXPECT_FALSE(fs::exists(journal_));
+  std::ofstream(temp, std::ios::binary) << "the first version\n";
+  ASSERT_EQ(stat(temp.c_str(), &next), 0);
+  ASSERT_TRUE(first.Expect(next));
+  EXPECT_TRUE(ReadAfresh().empty());  // a crash before the rename: no list
+  fs::rename(temp, list_);
+  EXPECT_EQ(ReadAfresh(), Keys{"20"});
 }
 
 TEST_F(ListEndJournalTest, TornAndDamagedRecordsAreSkipped) {

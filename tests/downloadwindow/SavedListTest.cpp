@@ -300,6 +300,42 @@ TEST_F(SavedList, AStaleSlicedSaveNeverBringsBackWhatWasDeleted) {
   }
 }
 
+// Rows removed while a long list is written in slices, one the writer had passed and one it
+// had not: neither comes back from the version it wrote.
+TEST_F(SavedList, RowsRemovedDuringASlicedSaveStayRemoved) {
+  constexpr int kItems = 70000;  // past the items after which a slice ends whatever the time
+  std::string queue = Header(400);
+  for (int i = 1; i <= kItems; ++i) {
+    const std::string key = std::to_string(i);
+    queue += Line({{0, "http://h/" + key}, {3, key}, {4, "0"}}) + "\n";
+  }
+  Write(ListFile(90), queue);
+  auto w = NewWindow();
+  const int own = w->p_SDLwindowCount;
+  bool done = false;
+  QTimer removing;
+  // The first turn after the list is in place comes while the read list is saved again.
+  QObject::connect(&removing, &QTimer::timeout, [&] {
+    if (done || w->p_ListRestoring || w->ListBox1->ListCount() != kItems - 1) return;
+    done = true;
+    w->ListBox1->SetSelected(0, true);
+    w->ListBox1->SetSelected(kItems - 2, true);
+    w->ListBox1_KeyDown(*w->ListBox1, "\b");
+  });
+  removing.start(0);
+  w->MP_ListRead("90");
+  removing.stop();
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(ListFile(own).Exists());
+  // As at the next start after a crash.
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(own));
+  ASSERT_EQ(b->ListBox1->ListCount(), kItems - 3);
+  EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/3");
+  EXPECT_EQ(b->ListBox1->Cell(kItems - 4, 0), "http://h/69999");
+  w->Close();
+}
+
 // The download button pressed while the list is read, twice: the queue starts once, with the
 // list in place, and is not stopped by the second press.
 TEST_F(SavedList, AStartAskedForWhileTheListIsReadWaitsForTheList) {
