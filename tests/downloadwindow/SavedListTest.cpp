@@ -11,10 +11,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
 #include "WindowFixture.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/ListEndJournal.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
 #include "prefs/PreferenceFolder.h"
@@ -28,6 +30,7 @@ class ListWindow : public DownloadWindow {
   using DownloadWindow::_menu_del_Action;
   using DownloadWindow::LabelCount;
   using DownloadWindow::ListBox1_KeyDown;
+  using DownloadWindow::MP_ItemError;
   using DownloadWindow::MP_SaveListDelete;
   using DownloadWindow::MP_SelDelete;
   using DownloadWindow::p_ListRestoring;
@@ -297,6 +300,35 @@ TEST_F(SavedList, AStaleSlicedSaveNeverBringsBackWhatWasDeleted) {
       EXPECT_FALSE(ListFile(own).Exists());
     }
     w->Close();
+  }
+}
+
+// An item that ends, well (as after a join, or a skip of a taken name) or not, is gone from
+// the list on disk before the next item starts.
+TEST_F(SavedList, AnItemThatEndsLeavesTheListOnDiskAtOnce) {
+  for (const bool failed : {false, true}) {
+    SCOPED_TRACE(failed ? "failed" : "complete");
+    auto w = NewWindow();
+    w->MP_ReadDownloadList("http://h/1\rhttp://h/2\rhttp://h/3", "", false);
+    w->MP_ListSave();
+    const pf::FolderItem file = ListFile(w->p_SDLwindowCount);
+    const std::string saved = Read(file);
+    const std::string ended = w->p_StageIndex;
+    ASSERT_FALSE(ended.empty());
+    ASSERT_FALSE(w->EditField1->Text().empty());
+    if (failed)
+      w->MP_ItemError("Error", "");
+    else
+      w->MP_SegmentJointAllComplete();
+    EXPECT_NE(w->p_StageIndex, ended);  // the next item is the current one
+    EXPECT_EQ(Read(file), saved);
+    ListEndJournal ends(file);
+    EXPECT_EQ(ends.Read(), std::unordered_set<std::string>{ended});
+    ASSERT_TRUE(w->TryClose(false));
+    // The close writes the list whole: the journal goes.
+    EXPECT_FALSE(ends.File().Exists());
+    EXPECT_EQ(Read(file).find("http://h/1"), std::string::npos);
+    ASSERT_TRUE(file.Delete());
   }
 }
 
