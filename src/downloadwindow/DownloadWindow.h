@@ -15,6 +15,7 @@
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
 #include "downloadwindow/ItemRecords.h"
+#include "downloadwindow/ListEndJournal.h"
 #include "downloadwindow/QueueBound.h"
 #include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/ScriptOptionPanel.h"
@@ -717,9 +718,14 @@ class DownloadWindow : public DownloadWindowBase,
 
   // ---- Behaviour: state and steps of its own ------------------------------------------------
 
-  // Saves the list again once the queue has moved on, at most once a second, so that an item
-  // finished before a crash is not fetched again.
+  // The items of `keys` have left the queue (ended, or removed by the user): they leave the
+  // list on disk at once, through the end journal, and the list is saved again soon.
+  void MP_ListItemsLeft(const std::vector<std::string>& keys);
+  // Saves the list again once the queue has moved on, at most once a second, or as long as a
+  // long list's save takes; the end journal holds what ended meanwhile.
   void MP_ListResaveSoon();
+  // The end journal of the list file `file`, the window's own.
+  ListEndJournal& MP_ListEnds(const pf::FolderItem& file);
   // The save; with `giveTurns` a long list gives the loop its turns while it is written, and
   // a save made meanwhile takes its place.
   void MP_ListWrite(bool giveTurns);
@@ -765,6 +771,7 @@ class DownloadWindow : public DownloadWindowBase,
   std::vector<std::function<void()>> p_ListArrivals;
   QueueBound::Size p_ListArrivalsHeld;  // what the batches among them would queue
   bool p_ListStartWaiting = false;  // the queue was started while its list was read
+  std::unique_ptr<ListEndJournal> p_ListEnds;  // of the own list, made at its first use
 
   // Text dropped on the queue or cookie list goes to the queue unless it is our own rows.
   void MP_ListDrop(pf::DragItem& item);

@@ -1,15 +1,19 @@
 // The window's saved list: written when the queue starts, moves on and when the window closes,
 // read back (once) at the next start, deleted when the queue has finished.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/ListEndJournal.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "http/Url.h"
 #include "platform/core/Clock.h"
@@ -61,6 +65,23 @@ pf::FolderItem ListFile(const pf::FolderItem& folder, const std::string& number)
   return folder.Child(std::string(SavedWindowList::kFileNamePrefix) + number);
 }
 
+void JournalError(DownloadWindow& window, const ListEndJournal& ends) {
+  window.ErrorLogPrint("SDLlist Error - " + ends.File().NativePath() + " (" +
+                       std::to_string(ends.LastErrorCode()) + ")");
+}
+
+// The key (field 3) of an item line, escapes undone.
+std::string LineKey(std::string_view line) {
+  constexpr std::string_view kFieldEnd{"\0\1", 2};
+  size_t from = 0;
+  for (int n = 0; n < 3 && from != std::string_view::npos; ++n) {
+    from = line.find(kFieldEnd, from);
+    if (from != std::string_view::npos) from += kFieldEnd.size();
+  }
+  if (from == std::string_view::npos) return {};
+  return SavedWindowList::Unescape(line.substr(from, line.find(kFieldEnd, from) - from));
+}
+
 }  // namespace
 
 void DownloadWindow::MP_ListSave() {
@@ -82,10 +103,17 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
     return;
   }
   const pf::FolderItem file = ListFile(folder, std::to_string(p_SDLwindowCount));
+  ListEndJournal& ends = MP_ListEnds(file);
   if (ListBox1->ListCount() == 0 && EditField1->Text().empty()) {
-    if (file.Exists() && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    if (file.Exists() && !file.Delete()) {
+      ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    } else if (!ends.Fold()) {
+      JournalError(*this, ends);
+    }
     return;
   }
+  // Items that leave the queue while a long list is written may be in it still.
+  const uint64_t endsBefore = ends.Appended();
   if (!p_ListInfo->HasKey(ItemStore::Key(p_StageIndex, 0))) {
     const std::string typed = EditField1->Text();
     EditField1->SetText("");
@@ -137,10 +165,39 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
       }
     }
   }
+  const bool endedMeanwhile = ends.Appended() != endsBefore;
+  struct stat next {};
+  if (written && endedMeanwhile && (!out.Status(next) || !ends.Expect(next))) {
+    // The old list stays, and the journal holds for it.
+    JournalError(*this, ends);
+    written = false;
+  }
   if (!written || !out.Commit())
     ErrorLogPrint("SDLlist Error - " + file.NativePath() + " (" +
                   std::to_string(out.LastErrorCode()) + ")");
+  else if (!endedMeanwhile && !ends.Fold())
+    JournalError(*this, ends);
   p_ListSaveMs = (pf::Microseconds() - p_ListSavedAt) / 1000.0;
+}
+
+ListEndJournal& DownloadWindow::MP_ListEnds(const pf::FolderItem& file) {
+  if (!p_ListEnds || p_ListEnds->List().NativePath() != file.NativePath())
+    p_ListEnds = std::make_unique<ListEndJournal>(file);
+  return *p_ListEnds;
+}
+
+void DownloadWindow::MP_ListItemsLeft(const std::vector<std::string>& keys) {
+  if (!ListsKept() || p_ListRestoring || keys.empty()) return;
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  if (!folder || !folder.Exists()) return;
+  ListEndJournal& ends = MP_ListEnds(ListFile(folder, std::to_string(p_SDLwindowCount)));
+  if (!ends.Append(keys)) {
+    // Never taken as written: the list itself goes out at once without them.
+    JournalError(*this, ends);
+    MP_ListSave();
+    return;
+  }
+  MP_ListResaveSoon();
 }
 
 void DownloadWindow::MP_ListResaveSoon() {
@@ -170,7 +227,12 @@ void DownloadWindow::MP_SaveListDelete() {
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
   if (!folder || !folder.Exists()) return;
   const pf::FolderItem file = ListFile(folder, std::to_string(p_SDLwindowCount));
-  if (file.Exists() && !file.Delete()) ErrorLogPrint("SDLlist Error - " + file.NativePath());
+  ListEndJournal& ends = MP_ListEnds(file);
+  if (file.Exists() && !file.Delete()) {
+    ErrorLogPrint("SDLlist Error - " + file.NativePath());
+  } else if (!ends.Fold()) {
+    JournalError(*this, ends);
+  }
 }
 
 void DownloadWindow::MP_ListRead(const std::string& number) {
@@ -237,8 +299,14 @@ void DownloadWindow::MP_ListReadFileDone(bool closed) {
   if (!file) return;
   const pf::FolderItem own = ListFile(file.Parent(), std::to_string(p_SDLwindowCount));
   if (own.NativePath() == file.NativePath()) return;
-  if ((!closed || own.Exists()) && file.Exists() && !file.Delete())
-    ErrorLogPrint("SDLlist Error - " + file.NativePath());
+  if ((!closed || own.Exists()) && file.Exists()) {
+    ListEndJournal ends(file);
+    if (!file.Delete()) {
+      ErrorLogPrint("SDLlist Error - " + file.NativePath());
+    } else if (!ends.Fold()) {
+      JournalError(*this, ends);
+    }
+  }
 }
 
 bool DownloadWindow::MP_ListTurn(uint64_t read) {
@@ -281,6 +349,16 @@ bool DownloadWindow::MP_ListLoad(const pf::FolderItem& file, std::string& text,
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (!MP_ListTurn(read)) return false;
   list = SavedWindowList::Parse(text, queueLines);
+  // What ended after the list was last written whole stays ended.
+  ListEndJournal ends(file);
+  const std::unordered_set<std::string> ended = ends.Read();
+  if (ends.LastErrorCode() != 0) JournalError(*this, ends);
+  if (!ended.empty()) {
+    if (ended.contains(LineKey(list.current))) list.current.clear();
+    std::erase_if(queueLines, [&](std::string_view line) { return ended.contains(LineKey(line)); });
+    // Their keys are not made again, whatever the journal outlives.
+    for (const std::string& key : ended) LabelCount = std::max(LabelCount, pf::Val(key));
+  }
   if (read != 0 && !placed) {
     MP_ListPlace(list);
     Show();
