@@ -585,9 +585,9 @@ TEST_F(LocalApi, EverySenderStyleOfOurOwnIsServedAndAStrangerStillConnectedIsNot
 // own sender, closed by then, is served.
 TEST_F(LocalApi, ABurstWaitingForABusyLoopIsLookedUpWholeBeforeAnyIsServed) {
   if (!CanBeAStranger()) GTEST_SKIP() << "needs root and setpriv to connect as another user";
-  std::vector<std::string> args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                   "bash", "-c", kHoldOpen, "sender", std::to_string(port_),
-                                   "$URL http://stranger/held"};
+  std::vector<std::string> args = {
+      "setpriv", "--reuid=65534", "--regid=65534",       "--clear-groups",           "bash", "-c",
+      kHoldOpen, "sender",        std::to_string(port_), "$URL http://stranger/held"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
