@@ -11,6 +11,7 @@
 #include "platform/core/Dictionary.h"
 #include "platform/core/Post.h"
 #include "platform/core/Ref.h"
+#include "platform/core/WeakRef.h"
 #include "platform/ui/Application.h"
 
 class DownloadWindowBase;
@@ -48,7 +49,9 @@ class App : public pf::Application {
 
   // Properties.
   std::unique_ptr<StartupTimer> OpenTimer;  // the first-run timer, else nil
-  pf::Ref<DownloadWindowBase> Downloader;   // the start-up download window, else nil
+  // The start-up download window, else nil; not kept once it has closed, so that its queue
+  // goes with it.
+  pf::WeakRef<DownloadWindowBase> Downloader;
   bool p_OpenCheck = false;                 // start-up got past the system check
   // The settings record was read from the file or given its first-run values in full. Until
   // then it holds creation values (zeros), and saving it would wipe the user's settings.

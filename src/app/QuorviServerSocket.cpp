@@ -12,6 +12,7 @@
 
 QuorviServerSocket::QuorviServerSocket() {
   PauseAtMaximum = true;
+  LookUpPeers = true;
 }
 
 std::unique_ptr<pf::TCPSocket> QuorviServerSocket::Event_AddSocket() {
@@ -20,11 +21,11 @@ std::unique_ptr<pf::TCPSocket> QuorviServerSocket::Event_AddSocket() {
   return socket;
 }
 
-bool QuorviServerSocket::Event_ConnectionRequest(int descriptor) {
-  // Asked at once, before anything is read: a sender that is still connected, or has only just
-  // closed, is seen with its owner where the kernel shows one. One that has left no owner is
-  // served, as the protocol's senders close right after sending.
-  const pf::PeerOwner peer = pf::LoopbackPeerOwner(descriptor);
+bool QuorviServerSocket::Event_ConnectionRequest(int, const pf::PeerOwner& peer) {
+  // Looked up as it was accepted, before anything is read: a sender that is still connected, or
+  // has only just closed, is seen with its owner where the kernel shows one. One that has left
+  // no owner is served, as the protocol's senders close right after sending: refusing those
+  // would refuse the user's own messages as often as a stranger's.
   using Kind = pf::PeerOwner::Kind;
   if (peer.kind == Kind::Gone || (peer.kind == Kind::Owned && peer.uid == geteuid())) return true;
   // Another user could fill the log at will: one line a minute at most.

@@ -18,7 +18,7 @@ class QuorviServerSocket : public pf::ServerSocket {
 
  protected:
   std::unique_ptr<pf::TCPSocket> Event_AddSocket() override;
-  bool Event_ConnectionRequest(int descriptor) override;
+  bool Event_ConnectionRequest(int descriptor, const pf::PeerOwner& peer) override;
   void Event_Error(int code) override;
 
  private:

@@ -530,7 +530,8 @@ class DownloadWindow : public DownloadWindowBase,
   std::string MP_RemainTime(double size, double received, int32_t speed);  // queue
 
  public:
-  void MP_StartPush();  // queue
+  // `pressed`: the Download button's press, the one start told that nothing is queued.
+  void MP_StartPush(bool pressed = false);  // queue
 
  protected:
   void MP_SelDelete();                     // queue

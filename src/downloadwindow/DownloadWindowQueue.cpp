@@ -27,7 +27,7 @@ void EndSound() {
 
 }  // namespace
 
-void DownloadWindow::MP_StartPush() {
+void DownloadWindow::MP_StartPush(bool pressed) {
   // The queue starts once its list is read, however often it was asked for meanwhile.
   if (p_ListRestoring) {
     p_ListStartWaiting = true;
@@ -50,6 +50,14 @@ void DownloadWindow::MP_StartPush() {
   }
   p_SkippedCount = 0;
   MP_ListSave();
+  // A press with an empty URL field and an empty queue is told; an automatic start or an
+  // empty batch from outside that finds nothing is not.
+  if (pressed && EditField1->Text().empty() && ListBox1->ListCount() == 0) {
+    StaticText4->SetText("ダウンロードエラー");
+    EndSound();
+    if (myglobal::Pref.CompleteFolderOpen == 1) MP_DLfolderOpen();
+    return;
+  }
   MP_DownloadSelect(true);
 }
 

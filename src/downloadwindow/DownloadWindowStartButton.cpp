@@ -21,5 +21,5 @@ void DownloadWindow::PushButton1_Action(pf::PushButton&) {
     if (IsWebAddress(url)) myglobal::MG_ShowURLInBrowser(url);
     return;
   }
-  MP_StartPush();
+  MP_StartPush(true);
 }

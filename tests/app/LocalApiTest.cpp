@@ -580,6 +580,36 @@ TEST_F(LocalApi, EverySenderStyleOfOurOwnIsServedAndAStrangerStillConnectedIsNot
   }
 }
 
+// While the loop is busy, connections wait in the kernel's queue: when it turns, every one is
+// accepted and looked up before any is served, so a stranger still connected is refused and our
+// own sender, closed by then, is served.
+TEST_F(LocalApi, ABurstWaitingForABusyLoopIsLookedUpWholeBeforeAnyIsServed) {
+  if (!CanBeAStranger()) GTEST_SKIP() << "needs root and setpriv to connect as another user";
+  std::vector<std::string> args = {
+      "setpriv", "--reuid=65534", "--regid=65534",       "--clear-groups",           "bash", "-c",
+      kHoldOpen, "sender",        std::to_string(port_), "$URL http://stranger/held"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t stranger = -1;
+  ASSERT_EQ(posix_spawnp(&stranger, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  // The loop does not run meanwhile: both connections wait for it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    Client own(port_);
+    ASSERT_TRUE(own.Connected());
+    ASSERT_TRUE(own.Send("$URL http://us/after"));
+  }
+  EXPECT_TRUE(test::RunUntil([&] {
+    return !Batches().empty() &&
+           myglobal::g_ErrorLog.find("user 65534 was closed") != std::string::npos;
+  }));
+  int status = 0;
+  ::waitpid(stranger, &status, 0);
+  ASSERT_EQ(Batches().size(), 1u);
+  EXPECT_EQ(Batches()[0].text, "http://us/after");
+}
+
 TEST_F(LocalApi, AnotherUsersConnectionsAreClosedAtOnceAndLoggedOnceAMinute) {
   if (geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0)
     GTEST_SKIP() << "needs root and setpriv to connect as another user";

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -30,6 +32,7 @@
 #include "platform/core/Clock.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/MD5.h"
+#include "platform/ui/Desktop.h"
 #include "support/FileBytes.h"
 #include "support/LoopbackProxy.h"
 #include "support/NginxFixture.h"
@@ -456,10 +459,25 @@ TEST_F(QueueRoad, ASkippedItemIsToldButNotLogged) {
   EXPECT_EQ(window_->StaticText6->Text(), "1");
 }
 
-// Nothing queued is nothing failed: a window opened with automatic download on and nothing to
-// queue, or a batch that queues nothing, arms no start; the button with an empty field and an
-// empty queue leaves the status as it was.
-TEST_F(QueueRoad, NothingQueuedStartsNothingAndSaysNothing) {
+// Nothing queued is nothing failed for what starts a queue by itself: a window opened with
+// automatic download on and nothing to queue, a batch that queues nothing and the automatic
+// start say nothing and play nothing. The user's press of the button (a click, or Return) with
+// an empty field and an empty queue is told "ダウンロードエラー" and plays the end sound.
+TEST_F(QueueRoad, NothingQueuedIsToldOnlyToThePressOfTheButton) {
+  QTemporaryDir bin;
+  ASSERT_TRUE(bin.isValid());
+  const std::string player = bin.path().toStdString() + "/paplay";
+  ASSERT_TRUE(WriteAll(player, "#!/bin/sh\n"));
+  ::chmod(player.c_str(), 0700);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toUtf8() + ":" + path);
+  std::vector<std::string> played;
+  const pf::ProgramStarter previous =
+      pf::SetProgramStarter([&](const std::string& p, const std::vector<std::string>& args) {
+        if (p == player) played.push_back(args.empty() ? "" : args.back());
+        return true;
+      });
+  myglobal::Pref.CompleteSound = 1;
   myglobal::Pref.AutoDL = 1;
   myglobal::MG_OpenSingleDownloadWindow("", "");
   pf::Ref<DownloadWindow> opened = myglobal::MG_NewestDownloadWindow().As<DownloadWindow>();
@@ -468,11 +486,33 @@ TEST_F(QueueRoad, NothingQueuedStartsNothingAndSaysNothing) {
   window_->MP_ReadDownloadList("\r\r  \r", "", false);
   EXPECT_EQ(window_->AutoDownloadTimer->Mode(), pf::Timer::kOff);
   window_->StaticText4->SetText("接続できません");
-  const std::string caption = window_->PushButton1->Caption();
-  window_->PushButton1->Push();
+  window_->AutoDownloadTimer->SetPeriod(1);
+  window_->AutoDownloadTimer->SetMode(pf::Timer::kSingle);
+  test::RunFor(100);
   EXPECT_EQ(Status(), "接続できません");
-  EXPECT_EQ(window_->PushButton1->Caption(), caption);
-  EXPECT_FALSE(window_->p_DownloadStartCheck);
+  EXPECT_TRUE(played.empty());
+
+  const std::string caption = window_->PushButton1->Caption();
+  window_->Show();
+  const std::function<void()> presses[] = {
+      [&] { QTest::mouseClick(window_->PushButton1->Widget(), Qt::LeftButton); },
+      [&] {
+        window_->EditField1->SetFocus();
+        QTest::keyClick(window_->EditField1->Widget(), Qt::Key_Return);
+      },
+  };
+  for (const auto& press : presses) {
+    window_->StaticText4->SetText("接続できません");
+    played.clear();
+    press();
+    EXPECT_EQ(Status(), "ダウンロードエラー");
+    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(window_->PushButton1->Caption(), caption);
+    EXPECT_FALSE(window_->p_DownloadStartCheck);
+  }
+  pf::SetProgramStarter(previous);
+  qputenv("PATH", path);
+  played.clear();
   // One URL arms it; so does a batch of nothing while a queue waits (a restart's command line
   // starts the reopened window's queue so).
   window_->MP_ReadDownloadList("http://127.0.0.1:9/a.bin", "", false);

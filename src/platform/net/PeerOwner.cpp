@@ -70,11 +70,24 @@ uid_t OverflowUid() {
   return uid;
 }
 
+// True when this user namespace maps every user, as the first one does: the kernel then never
+// shows the overflow user for an owner it cannot map, and that user is a real one.
+bool EveryUidMapped() {
+  static const bool every = [] {
+    std::istringstream map(ReadAll("/proc/self/uid_map"));
+    unsigned long inside = 0, outside = 0, count = 0;
+    return map >> inside >> outside >> count && inside == 0 && outside == 0 &&
+           count == 4294967295ul && !(map >> inside);
+  }();
+  return every;
+}
+
 // A socket with an inode is held by its maker. Without one it is closed: TIME-WAIT entries
 // show user 0, and closed sockets still delivering show their maker on kernels that keep it,
 // root (0, or the overflow user where root is not mapped) on older ones.
 PeerOwner Classify(uid_t uid, unsigned long inode) {
-  if (inode == 0 && (uid == 0 || uid == OverflowUid())) return PeerOwner::GoneAway();
+  if (inode == 0 && (uid == 0 || (uid == OverflowUid() && !EveryUidMapped())))
+    return PeerOwner::GoneAway();
   return PeerOwner::Of(uid);
 }
 

@@ -91,13 +91,41 @@ struct ServerSocket::Impl {
     return true;
   }
 
-  void Accept(qintptr descriptor) {
+  PeerOwner LookUp(qintptr descriptor) const {
+    return owner.LookUpPeers ? LoopbackPeerOwner(static_cast<int>(descriptor)) : PeerOwner{};
+  }
+
+  void Accept(qintptr first) {
+    // A sender's end tells its owner only while it is open, or just after: every connection
+    // waiting now is taken and looked up first, as many as may be served or held.
+    std::vector<std::pair<qintptr, PeerOwner>> burst{{first, LookUp(first)}};
+    if (owner.LookUpPeers && server) {
+      const int listener = static_cast<int>(server->socketDescriptor());
+      const int busy = static_cast<int>(std::count_if(active.begin(), active.end(), Busy));
+      const int room = owner.MaximumSocketsConnected - busy - static_cast<int>(held.size());
+      while (static_cast<int>(burst.size()) < room) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) break;
+        burst.emplace_back(fd, LookUp(fd));
+      }
+    }
+    const auto token = alive;
+    for (size_t i = 0; i < burst.size(); ++i) {
+      Admit(burst[i].first, burst[i].second);
+      if (!*token) {  // a handler destroyed the server
+        for (size_t j = i + 1; j < burst.size(); ++j) ::close(static_cast<int>(burst[j].first));
+        return;
+      }
+    }
+  }
+
+  void Admit(qintptr descriptor, const PeerOwner& peer) {
     // Refused connections are closed before anything is read from them.
     bool admitted = false;
     const auto token = alive;
     ServerSocket& o = owner;  // the handler may destroy the server
     net_detail::RaiseGuarded("ServerSocket", "ConnectionRequest", [&] {
-      admitted = o.Event_ConnectionRequest(static_cast<int>(descriptor));
+      admitted = o.Event_ConnectionRequest(static_cast<int>(descriptor), peer);
     });
     if (!*token || !admitted || !server) {
       ::close(static_cast<int>(descriptor));
@@ -198,7 +226,7 @@ std::unique_ptr<TCPSocket> ServerSocket::Event_AddSocket() {
   return std::make_unique<TCPSocket>();
 }
 
-bool ServerSocket::Event_ConnectionRequest(int) {
+bool ServerSocket::Event_ConnectionRequest(int, const PeerOwner&) {
   return true;
 }
 

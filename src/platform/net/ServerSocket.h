@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/PeerOwner.h"
 #include "platform/net/TCPSocket.h"
 
 namespace pf {
@@ -33,6 +34,9 @@ class ServerSocket {
   int MinimumSocketsAvailable = 2;
   int MaximumSocketsConnected = 10;
   bool PauseAtMaximum = false;
+  // Each connection's other end is looked up as it is accepted (LoopbackPeerOwner), and every
+  // connection waiting then is taken and looked up before any of them is served.
+  bool LookUpPeers = false;
 
   void Listen();         // a failure is raised as Error on the next loop turn
   void StopListening();  // established connections go on
@@ -47,8 +51,9 @@ class ServerSocket {
  protected:
   virtual std::unique_ptr<TCPSocket> Event_AddSocket();
   // Asked for each accepted connection before it is served or held; false closes it at once.
-  // `descriptor` is only lent for the call.
-  virtual bool Event_ConnectionRequest(int descriptor);
+  // `descriptor` is only lent for the call; `peer` is its other end's owner as it was when the
+  // connection was accepted (Unknown without LookUpPeers).
+  virtual bool Event_ConnectionRequest(int descriptor, const PeerOwner& peer);
   virtual void Event_Error(int code);
 
  private:

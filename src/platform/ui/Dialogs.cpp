@@ -111,6 +111,7 @@ void ShowNoticeBox(const std::string& topic, const std::string& text) {
   if (QDialog* box = StandingNotice(topic)) {
     box->findChild<QLabel*>("MessageText")->setText(BoxText(text));
     box->adjustSize();
+    box->raise();
     return;
   }
   // No parent: the box is the application's, so closing the window it opened over leaves it.
@@ -132,6 +133,12 @@ void ShowNoticeBox(const std::string& topic, const std::string& text) {
   if (slot) slot->deleteLater();  // answered, not yet gone
   slot = box;
   box->show();
+  box->raise();
+}
+
+void RaiseNoticeBoxes() {
+  for (const auto& [topic, box] : Notices())
+    if (box && box->isVisible()) box->raise();
 }
 
 bool NoticeBoxStanding(const std::string& topic) {

@@ -19,9 +19,13 @@ void InstallMessageBoxSink();
 void ShowMessageBox(const std::string& text);
 // A box with an OK button that runs no loop of its own and belongs to no window: it opens over
 // the front window without taking the keyboard, and stands whatever window closes, until its
-// OK (or the quit). While the box of `topic` stands, the text replaces its text.
+// OK (or the quit). While the box of `topic` stands, the text replaces its text. It comes to
+// the front when it opens, when it grows and when a window is brought forward after it,
+// never taking the keyboard.
 void ShowNoticeBox(const std::string& topic, const std::string& text);
 bool NoticeBoxStanding(const std::string& topic);
+// Puts the standing notice boxes above every other window, without activating them.
+void RaiseNoticeBoxes();
 
 // The chosen file's absolute path, "" when cancelled. A parent makes the dialog a sheet.
 std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::string& title = {},

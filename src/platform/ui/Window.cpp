@@ -24,6 +24,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/EventWindow.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
@@ -200,6 +201,7 @@ class Window::Impl {
   QPoint lastPos;  // where the last Moved left the frame
   bool visibleWanted = true;
   bool shown = false;
+  bool broughtForward = false;  // by Show, until the activation it asked for
   Placement placement = Placement::MainScreen;
 };
 
@@ -428,6 +430,7 @@ void Window::HandleActivate(bool active) {
   if (!open_ || !constructed_) return;
   if (active) {
     BringToFront();
+    if (std::exchange(impl_->broughtForward, false)) RaiseNoticeBoxes();
     CatchAtEnd("Activate", [&] { Event_Activate(); });
   } else {
     CatchAtEnd("Deactivate", [&] { Event_Deactivate(); });
@@ -488,6 +491,10 @@ void Window::Show() {
   impl_->top->show();
   impl_->top->raise();
   impl_->top->activateWindow();
+  // A notice waiting for its OK stays in sight over the window brought forward, now and once
+  // the activation has come (it raises the window again).
+  RaiseNoticeBoxes();
+  impl_->broughtForward = true;
   BringToFront();
   if (first) ShowFirstFocus();
 }

@@ -85,6 +85,14 @@ pf::TcpEnd Loop(int port) {
   return V4("127.0.0.1", port);
 }
 
+// The first user namespace's map: every user is mapped as itself.
+bool EveryUidMapped() {
+  std::ifstream map("/proc/self/uid_map");
+  unsigned long inside = 1, outside = 1, count = 0;
+  map >> inside >> outside >> count;
+  return inside == 0 && outside == 0 && count == 4294967295ul && !(map >> inside);
+}
+
 std::string ProcTcp() {
   std::ifstream in("/proc/net/tcp");
   std::ostringstream out;
@@ -142,24 +150,34 @@ TEST(PeerOwner, AnEndThatHasGoneHasNoOwner) {
 
 // Another user's socket, closed with bytes still to deliver (more than the connection takes
 // before the server reads): its maker where the kernel keeps it, else nobody, never root.
+// Where the kernel shows the maker, the overflow user's own end (65534) is that user's too in
+// the first user namespace, not nobody.
 TEST(PeerOwner, AClosedEndStillDeliveringIsItsMakersOrNobodys) {
   if (geteuid() != 0) GTEST_SKIP() << "another user's end needs root";
-  constexpr uid_t kOther = 12345;
-  Loopback server;
-  Fd client(SocketAs(kOther));
-  ASSERT_GE(client.fd, 0);
-  Fd accepted(server.Connect(client.fd));
-  ASSERT_GE(accepted.fd, 0);
-  const int clientPort = Port(client.fd);
-  const std::string chunk(1 << 16, 'x');
-  while (::send(client.fd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  bool makerShown = false;
+  for (const uid_t other : {uid_t{12345}, kStranger}) {
+    SCOPED_TRACE(other);
+    Loopback server;
+    Fd client(SocketAs(other));
+    ASSERT_GE(client.fd, 0);
+    Fd accepted(server.Connect(client.fd));
+    ASSERT_GE(accepted.fd, 0);
+    const int clientPort = Port(client.fd);
+    const std::string chunk(1 << 16, 'x');
+    while (::send(client.fd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+    }
+    ::close(client.fd);
+    client.fd = -1;
+    const PeerOwner owner = pf::LoopbackPeerOwner(accepted.fd);
+    EXPECT_TRUE(owner == PeerOwner::Of(other) || owner == PeerOwner::GoneAway()) << owner.uid;
+    EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), Loop(clientPort), Loop(server.ListenPort())),
+              owner);
+    if (other != kStranger) {
+      makerShown = owner == PeerOwner::Of(other);
+    } else if (makerShown && EveryUidMapped()) {
+      EXPECT_EQ(owner, PeerOwner::Of(kStranger));
+    }
   }
-  ::close(client.fd);
-  client.fd = -1;
-  const PeerOwner owner = pf::LoopbackPeerOwner(accepted.fd);
-  EXPECT_TRUE(owner == PeerOwner::Of(kOther) || owner == PeerOwner::GoneAway()) << owner.uid;
-  EXPECT_EQ(pf::PeerOwnerFromProcTable(ProcTcp(), Loop(clientPort), Loop(server.ListenPort())),
-            owner);
 }
 
 TEST(PeerOwner, TheProcTableIsMatchedByTheWholeAddressPair) {
@@ -195,7 +213,10 @@ TEST(PeerOwner, TheProcTableIsMatchedByTheWholeAddressPair) {
             PeerOwner::GoneAway());  // TIME-WAIT
   // Closed but still delivering: the maker, unless the kernel shows nobody.
   EXPECT_EQ(pf::PeerOwnerFromProcTable(table, Loop(0x9C43), Loop(0x2810)), PeerOwner::Of(1003));
-  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, Loop(0x9C44), Loop(0x2810)), PeerOwner::GoneAway());
+  // The overflow user is nobody where a user could be unmapped, and a real user where every
+  // user is mapped (the first user namespace).
+  EXPECT_EQ(pf::PeerOwnerFromProcTable(table, Loop(0x9C44), Loop(0x2810)),
+            EveryUidMapped() ? PeerOwner::Of(65534) : PeerOwner::GoneAway());
   EXPECT_EQ(pf::PeerOwnerFromProcTable(table, Loop(0x9C45), Loop(0x2810)), PeerOwner::Of(1005));
   EXPECT_EQ(pf::PeerOwnerFromProcTable(table, Loop(0x9C42), Loop(0x2810)), PeerOwner::GoneAway());
   EXPECT_EQ(pf::PeerOwnerFromProcTable("", Loop(0x9C40), Loop(0x2810)), PeerOwner{});
