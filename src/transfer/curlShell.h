@@ -17,6 +17,7 @@
 #include "transfer/DownloadErrorCode.h"
 #include "transfer/FileCheck.h"
 #include "transfer/HttpExchange.h"
+#include "transfer/PartialMark.h"
 #include "transfer/ResponseHead.h"
 
 class curlTimer;
@@ -173,6 +174,13 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void DropUncheckedResume();
   void DropCodedPartial();
   void DropEmptyFile();
+  // A stop while curl writes: what the head says of the bytes goes into the mark.
+  void MarkAtStop();
+  // The answer was judged the file's bytes, plain: the mark vouches for all of them now.
+  void MarkPlain(const transfer::ResponseHead& head);
+  // The file again from byte 0, its mark vouching for none of it until the answer is judged.
+  void StartOver();
+  bool WebDownload() const;
   // Marks DownloadItem as this URL's and raises FileOpened for it: false when the handler
   // reset the shell.
   bool ClaimFile();
@@ -203,11 +211,15 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   int depth_ = 0;              // > 0 while the owner's start call runs
   bool startPending_ = false;  // curl starts on a later turn (counts as running)
   transfer::CurlCommand lastCommand_;
-  int64_t from_ = -1;          // the first byte the download asked for; -1 no range asked
-  bool answerJudged_ = false;  // its answer was judged and may be written
-  bool dumpedHeads_ = false;   // the download prints its answer heads ("-D")
-  bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
-  bool probeGet_ = false;      // the probe is a GET, the server having refused HEAD
+  int64_t from_ = -1;                  // the first byte the download asked for; -1 no range asked
+  bool answerJudged_ = false;          // its answer was judged and may be written
+  bool dumpedHeads_ = false;           // the download prints its answer heads ("-D")
+  bool createdEmpty_ = false;          // this run made the (still empty) file curl writes
+  bool probeGet_ = false;              // the probe is a GET, the server having refused HEAD
+  int64_t resumeFrom_ = -1;            // "-C" of the download running, FTP's included
+  int64_t serverLength_ = -1;          // the file's length by the probe's plain answer; -1 unknown
+  std::string ifRange_;                // the validator of the partial file a resume goes on with
+  transfer::PartialMark::State mark_;  // what the file's mark says, written by ClaimFile
   std::unique_ptr<transfer::CurlOutputFile> output_;  // what curl's standard output writes
   std::unique_ptr<CheckAnswer> checkAnswer_;
   std::unique_ptr<transfer::FileDecoding> decoding_;  // a coded file being decoded

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -186,6 +187,12 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   const std::string rawAt = "Basic " + pf::EncodeBase64MBS("bob:p@ss");
   FtpScript ftp("qtest", "pa ss:w0rd", "f.bin", small);
   const std::string ftpUrl = "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp.Port());
+  // A file of 300 000 bytes, and its other version.
+  const std::string file300k = Bytes(300000, 5);
+  const std::string changed = Bytes(300000, 6);
+  FtpScript ftp300k("qtest", "pa ss:w0rd", "f.bin", file300k);
+  const std::string ftp300kUrl =
+      "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp300k.Port());
 
   int port = 0;  // the server's, for a mark made before the run
   struct Case {
@@ -200,6 +207,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     std::map<std::string, std::string> files;  // the folder afterwards
     bool marked = false;                       // the file left is still the item's partial
     bool ftp = false;                          // the URL is the FTP server's
+    std::string base = "";                     // else the URL's scheme and host, when not ours
   };
   const auto whole = [](const std::string& body) {
     return [body](const std::string& head) {
@@ -214,7 +222,125 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
     };
   };
+  // The item's own partial file as an earlier run left it: `bytes`, marked with `state`.
+  const auto partial = [&](const std::string& bytes, transfer::PartialMark::State state,
+                           const std::string& base = "") {
+    return [&, bytes, state, base] {
+      const std::string url = base.empty() ? "http://127.0.0.1:" + std::to_string(port) : base;
+      ASSERT_TRUE(WriteAll(Folder() + "/f.bin", bytes));
+      ASSERT_TRUE(
+          transfer::PartialMark::Set(pf::FolderItem(Folder() + "/f.bin"), url + "/f.bin", state));
+    };
+  };
+  // The file as a server that answers If-Range sends it: a range of another version than the
+  // one named comes as the whole file; a range past the end is refused with the file's length.
+  const auto validated = [](const std::string& body, const std::string& validator,
+                            bool chunked = false) {
+    return [=](const std::string& head) {
+      const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(body.size()));
+      const std::size_t at = head.find("\r\nIf-Range: ");
+      const bool other = at != std::string::npos &&
+                         head.substr(at + 12, head.find("\r\n", at + 2) - at - 12) != validator;
+      const std::string named = validator.starts_with("\"")
+                                    ? "ETag: " + validator + "\r\n"
+                                    : "Last-Modified: " + validator + "\r\n";
+      if (from >= static_cast<int64_t>(body.size()) && !other)
+        return Script::Answer(Head("416 Requested Range Not Satisfiable",
+                                   named + "Content-Range: bytes */" + std::to_string(body.size()) +
+                                       "\r\nContent-Length: 0\r\n"));
+      if (from < 0 || other) {
+        if (!chunked)
+          return Script::Answer(
+              Head("200 OK", named + "Content-Length: " + std::to_string(body.size()) + "\r\n") +
+              (IsHead(head) ? "" : body));
+        std::string answer = Head("200 OK", named + "Transfer-Encoding: chunked\r\n");
+        if (IsHead(head)) return Script::Answer(answer);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+        return Script::Answer(answer + size + body + "\r\n0\r\n\r\n");
+      }
+      Script answer = test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      answer.replies.front().writes.front().insert(
+          answer.replies.front().writes.front().find("\r\n") + 2, named);
+      return answer;
+    };
+  };
   const std::vector<Case> cases = {
+      {"a marked partial longer than the server's file",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       partial(file300k + "x", {}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a marked partial longer than the server's file of unknown length",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\"", true),
+       partial(file300k + "x", {}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a marked partial longer than the FTP server's file",
+       "/f.bin",
+       "",
+       {},
+       partial(file300k + "x", {}, "ftp://127.0.0.1:" + std::to_string(ftp300k.Port())),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       ftp300kUrl},
+      {"a partial of a version the server no longer has (ETag)",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v2\""),
+       partial(changed.substr(0, 100000), {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial of a version the server no longer has (Last-Modified)",
+       "/f.bin",
+       "",
+       validated(file300k, "Tue, 01 Dec 2026 10:00:00 GMT"),
+       partial(changed.substr(0, 100000), {.validator = "Mon, 30 Nov 2026 10:00:00 GMT"}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial of the version the server has",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       partial(file300k.substr(0, 100000), {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial whose coded bytes the mark vouches not for",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       partial(changed.substr(0, 100000), {.plainBytes = 0}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial with bytes past the ones the mark vouches for",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       partial(file300k.substr(0, 100000) + changed.substr(0, 50000), {.plainBytes = 100000}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
       {"a 416 without Content-Range after a short body",
        "/f.bin",
        "",
@@ -379,8 +505,9 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       port = server.Port();
       if (c.prepare) c.prepare();
       const std::string url =
-          c.ftp ? ftpUrl + c.path
-                : "http://" + c.userInfo + "127.0.0.1:" + std::to_string(server.Port()) + c.path;
+          !c.base.empty() ? c.base + c.path
+          : c.ftp         ? ftpUrl + c.path
+                  : "http://" + c.userInfo + "127.0.0.1:" + std::to_string(server.Port()) + c.path;
       ASSERT_TRUE(Run(url));
       // A split is told in the line; the ending is the same.
       std::vector<std::string> results = HistoryResults();

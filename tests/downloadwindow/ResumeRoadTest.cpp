@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <atomic>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -409,6 +410,40 @@ TEST_P(ResumeRoad, ASplitRefusedBeforeItsSegmentsStartLeavesNoFolder) {
       << myglobal::g_ErrorLog;
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{});
+}
+
+// A partial of a file that changed on the server before the restart is no part of the file now
+// there: the resume names the version it came from (If-Range), nginx answers with the whole
+// new file, and that is what is saved, never a mix of the two.
+TEST_P(ResumeRoad, AChangedFileComesWholeAfterARestart) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx({.locations = {{"/slow/", "300k"}}});
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  const std::string served = nginx.DocRoot() + "/slow/f.bin";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(nginx.DocRoot() + "/slow")));
+  ASSERT_TRUE(test::WriteRandomFile(served, 400000, 61));
+  window_->MP_ReadDownloadList(nginx.Url("/slow/f.bin"), "", false);
+  window_->PushButton1->Push();
+  ASSERT_TRUE(
+      test::RunUntil([&] { return pf::FolderItem(Folder() + "/f.bin").Length() > 60000; }, 10000));
+  window_->PushButton1->Push();  // stop
+  ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+  ASSERT_LT(pf::FolderItem(Folder() + "/f.bin").Length(), 400000) << "the stop came too late";
+  window_->Close();
+
+  // Another version of the same length, a minute newer.
+  ASSERT_TRUE(test::WriteRandomFile(served, 400000, 62));
+  const pf::FolderItem file(served);
+  ASSERT_TRUE(file.SetModificationDate(pf::Date::FromUnixSeconds(std::time(nullptr) + 60)));
+  window_ = Open();
+  ASSERT_TRUE(window_);
+  window_->CheckBox2->SetValue(Curl());
+  window_->MP_ReadDownloadList(nginx.Url("/slow/f.bin"), "", false);
+  window_->PushButton1->Push();
+  ASSERT_TRUE(QueueIdle(*window_));
+  EXPECT_EQ(HistoryResults().back(), "OK") << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("f.bin") == test::RandomBytes(0, 400000, 62));
+  EXPECT_EQ(Files(), std::vector<std::string>{"f.bin"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ResumeRoad, ::testing::Values(false, true),
