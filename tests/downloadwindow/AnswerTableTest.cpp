@@ -63,28 +63,45 @@ bool IsHead(const std::string& request) {
 // connection on a second server.
 class FtpScript {
  public:
+  // `refusedResumes`: so many times, a session that asks to resume past the file's end and
+  // ends after SIZE, then one that fetches the file.
   FtpScript(const std::string& user, const std::string& password, const std::string& file,
-            const std::string& body) {
+            const std::string& body, int refusedResumes = 0) {
     data_.SetFallback({.replies = {Reply{.writes = {body}, .wait = Reply::Wait::Nothing}}});
-    std::size_t got = 0;
-    const auto after = [&](const std::string& command, std::string line) {
-      got += command.size() + 2;
-      return Reply{.writes = {std::move(line)}, .wait = Reply::Wait::Bytes, .waitBytes = got};
+    const auto login = [&](std::size_t& got) {
+      const auto after = [&got](const std::string& command, std::string line) {
+        got += command.size() + 2;
+        return Reply{.writes = {std::move(line)}, .wait = Reply::Wait::Bytes, .waitBytes = got};
+      };
+      Script s{.replies = {Reply{.writes = {"220 ready\r\n"}, .wait = Reply::Wait::Nothing}}};
+      s.replies.push_back(after("USER " + user, "331 password\r\n"));
+      s.replies.push_back(after("PASS " + password, "230 in\r\n"));
+      s.replies.push_back(after("PWD", "257 \"/\"\r\n"));
+      s.replies.push_back(
+          after("EPSV", "229 passive (|||" + std::to_string(data_.Port()) + "|)\r\n"));
+      s.replies.push_back(after("TYPE I", "200 binary\r\n"));
+      s.replies.push_back(after("SIZE " + file, "213 " + std::to_string(body.size()) + "\r\n"));
+      return s;
     };
-    Script s{.replies = {Reply{.writes = {"220 ready\r\n"}, .wait = Reply::Wait::Nothing}}};
-    s.replies.push_back(after("USER " + user, "331 password\r\n"));
-    s.replies.push_back(after("PASS " + password, "230 in\r\n"));
-    s.replies.push_back(after("PWD", "257 \"/\"\r\n"));
-    s.replies.push_back(
-        after("EPSV", "229 passive (|||" + std::to_string(data_.Port()) + "|)\r\n"));
-    s.replies.push_back(after("TYPE I", "200 binary\r\n"));
-    s.replies.push_back(after("SIZE " + file, "213 " + std::to_string(body.size()) + "\r\n"));
-    Reply retr = after("RETR " + file, "150 here\r\n");
-    retr.writes.push_back("226 done\r\n");
+    std::size_t got = 0;
+    Script s = login(got);
+    got += std::string("RETR " + file).size() + 2;
+    Reply retr{
+        .writes = {"150 here\r\n", "226 done\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = got};
     retr.delayMs = 300;  // the data connection ends before the end is told
     s.replies.push_back(retr);
-    s.replies.push_back(after("QUIT", "221 bye\r\n"));
+    got += 6;
+    s.replies.push_back(
+        Reply{.writes = {"221 bye\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = got});
     control_.SetFallback(s);
+    std::size_t sent = 0;
+    Script refused = login(sent);
+    refused.replies.push_back(
+        Reply{.writes = {"221 bye\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = sent + 6});
+    for (int k = 0; k < refusedResumes; ++k) {
+      control_.Add(refused);
+      control_.Add(s);
+    }
   }
   int Port() const { return control_.Port(); }
   // What the last session sent.
@@ -190,7 +207,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   // A file of 300 000 bytes, and its other version.
   const std::string file300k = Bytes(300000, 5);
   const std::string changed = Bytes(300000, 6);
-  FtpScript ftp300k("qtest", "pa ss:w0rd", "f.bin", file300k);
+  FtpScript ftp300k("qtest", "pa ss:w0rd", "f.bin", file300k, static_cast<int>(kRoads.size()));
   const std::string ftp300kUrl =
       "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp300k.Port());
 

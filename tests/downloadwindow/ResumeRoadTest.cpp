@@ -417,7 +417,9 @@ TEST_P(ResumeRoad, ASplitRefusedBeforeItsSegmentsStartLeavesNoFolder) {
 // new file, and that is what is saved, never a mix of the two.
 TEST_P(ResumeRoad, AChangedFileComesWholeAfterARestart) {
   if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
-  test::NginxFixture nginx({.locations = {{"/slow/", "300k"}}});
+  test::NginxFixture::Options options;
+  options.locations = {{"/slow/", "300k"}};
+  test::NginxFixture nginx(options);
   ASSERT_TRUE(nginx.Ok()) << nginx.Log();
   const std::string served = nginx.DocRoot() + "/slow/f.bin";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(nginx.DocRoot() + "/slow")));
