@@ -9,6 +9,7 @@
 
 #include "http/SafeName.h"
 #include "http/Url.h"
+#include "transfer/SegmentFolder.h"
 
 namespace transfer::PartialMark {
 
@@ -153,15 +154,25 @@ int64_t ResumableLength(const pf::FolderItem& file, const State& state, int64_t 
   return serverLength >= 0 && length > serverLength ? 0 : length;
 }
 
-bool ClaimFolder(const pf::FolderItem& folder, const std::string& url) {
+bool ClaimFolder(const pf::FolderItem& folder, const std::string& url,
+                 const std::string& validator) {
   const std::string source = http::RemoveUserInfo(url);
   if (folder.IsNil() || source.empty() || folder.IsLink()) return false;
-  if (!folder.Exists()) {
-    if (!folder.CreateAsFolder()) return false;
-    (void)Mark(folder, source);
-    return true;
+  const State state{.validator = validator};
+  if (folder.Exists()) {
+    if (!folder.Directory()) return false;
+    const std::optional<State> mark = MarkedFor(folder, source);
+    if (!mark) return false;
+    if (validator.empty() || mark->validator.empty() || mark->validator == validator) return true;
+    DropSegments(folder, {true, true, true, true, true});
+    if (folder.Exists()) {
+      (void)Mark(folder, source, state);
+      return true;
+    }
   }
-  return folder.Directory() && MarkedFor(folder, source).has_value();
+  if (!folder.CreateAsFolder()) return false;
+  (void)Mark(folder, source, state);
+  return true;
 }
 
 Numbered NumberedName(const pf::FolderItem& folder, const std::string& name,

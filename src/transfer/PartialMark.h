@@ -51,8 +51,11 @@ bool Owns(const pf::FolderItem& file, const std::string& url);
 
 // Whether the segment folder `folder` may take the segments of `url`: made now (and marked),
 // marked for `url` before, or made by this run for `url` where no mark can be kept. Another
-// URL's folder, an unmarked one, a link or a file is not.
-bool ClaimFolder(const pf::FolderItem& folder, const std::string& url);
+// URL's folder, an unmarked one, a link or a file is not. `validator`: the file's now (""
+// unknown); a folder marked with another one holds segments of another version of the file,
+// which go before it is marked anew.
+bool ClaimFolder(const pf::FolderItem& folder, const std::string& url,
+                 const std::string& validator = "");
 
 // A numbered form of `name` ("a.bin" -> "a1.bin", "a2.bin"…) for `folder`: the first free one,
 // unless one taken before it is `url`'s own partial file, which is then answered with `own`.

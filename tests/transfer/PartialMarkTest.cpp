@@ -122,4 +122,30 @@ TEST(PartialMark, StateTravelsWithTheMark) {
   EXPECT_EQ(transfer::PartialMark::ResumableLength(file, {.plainBytes = 300}, 999), 300);
 }
 
+// A segment folder of the URL's goes on only with segments of the file's version now: a folder
+// marked with another validator loses its segments (nothing else in it) and is marked anew.
+TEST(PartialMark, SegmentsOfAnotherVersionGo) {
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString() + "/~f.bin");
+  const std::string url = "http://127.0.0.1/f.bin";
+  ASSERT_TRUE(transfer::PartialMark::ClaimFolder(folder, url, "\"v1\""));
+  const auto segments = [&] {
+    int n = 0;
+    for (int k = 0; k < 5; ++k) n += folder.Child("segment" + std::to_string(k)).Exists();
+    return n;
+  };
+  for (int k = 0; k < 5; ++k)
+    std::ofstream(folder.Child("segment" + std::to_string(k)).NativePath()) << "part";
+  for (const char* same : {"\"v1\"", ""}) {
+    EXPECT_TRUE(transfer::PartialMark::ClaimFolder(folder, url, same));
+    EXPECT_EQ(segments(), 5) << same;
+  }
+  std::ofstream(folder.Child("notes").NativePath()) << "the user's";
+  EXPECT_TRUE(transfer::PartialMark::ClaimFolder(folder, url, "\"v2\""));
+  EXPECT_EQ(segments(), 0);
+  EXPECT_TRUE(folder.Child("notes").Exists());
+  EXPECT_TRUE(transfer::PartialMark::ClaimFolder(folder, url, "\"v2\""));
+  EXPECT_FALSE(transfer::PartialMark::ClaimFolder(folder, "http://127.0.0.1/g.bin", "\"v2\""));
+}
+
 }  // namespace
