@@ -211,17 +211,19 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   int depth_ = 0;              // > 0 while the owner's start call runs
   bool startPending_ = false;  // curl starts on a later turn (counts as running)
   transfer::CurlCommand lastCommand_;
-  int64_t from_ = -1;                  // the first byte the download asked for; -1 no range asked
-  bool answerJudged_ = false;          // its answer was judged and may be written
-  bool dumpedHeads_ = false;           // the download prints its answer heads ("-D")
-  bool createdEmpty_ = false;          // this run made the (still empty) file curl writes
-  bool probeGet_ = false;              // the probe is a GET, the server having refused HEAD
-  int64_t resumeFrom_ = -1;            // "-C" of the download running, FTP's included
-  int64_t serverLength_ = -1;          // the file's length by the probe's plain answer; -1 unknown
-  std::string ifRange_;                // the validator of the partial file a resume goes on with
-  transfer::PartialMark::State mark_;  // what the file's mark says, written by ClaimFile
+  int64_t from_ = -1;          // the first byte the download asked for; -1 no range asked
+  bool answerJudged_ = false;  // its answer was judged and may be written
+  bool dumpedHeads_ = false;   // the download prints its answer heads ("-D")
+  bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
+  bool probeGet_ = false;      // the probe is a GET, the server having refused HEAD
   std::unique_ptr<transfer::CurlOutputFile> output_;  // what curl's standard output writes
   std::unique_ptr<CheckAnswer> checkAnswer_;
   std::unique_ptr<transfer::FileDecoding> decoding_;  // a coded file being decoded
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
+
+  // What the partial file's mark says, and what a resume of it asks for.
+  int64_t resumeFrom_ = -1;            // "-C" of the download running, FTP's included
+  int64_t serverLength_ = -1;          // the file's length by the probe's plain answer; -1 unknown
+  std::string ifRange_;                // the validator of the partial file a resume goes on with
+  transfer::PartialMark::State mark_;  // written by ClaimFile
 };
