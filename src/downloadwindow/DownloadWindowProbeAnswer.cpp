@@ -130,11 +130,13 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
       p_FileName = name;
       break;
   }
-  // Segment files are continued only in this item's own segment folder: one that another
-  // download left is kept as it is, and this item goes over one connection. The give-up finds
-  // the folder claimed here even when no segment has started.
+  // Segment files are continued only in this item's own segment folder, and only while the
+  // file is the version they came from: one that another download left is kept as it is, and
+  // this item goes over one connection. The give-up finds the folder claimed here even when no
+  // segment has started.
   if (!single && p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize) {
-    if (transfer::PartialMark::ClaimFolder(transfer::SegmentFolder(target, p_FileName), itemURL))
+    if (transfer::PartialMark::ClaimFolder(transfer::SegmentFolder(target, p_FileName), itemURL,
+                                           InfoDownloadSocket1->Validator))
       p_SegmentDownloadFolder = target;
     else
       single = true;

@@ -125,6 +125,12 @@ class Builder {
     return std::move(cmd_);
   }
 
+  // The rest only of the file the part came from: another version of it comes whole.
+  void IfRange() {
+    if (in_.range.empty() && in_.resumeFrom > 0 && !in_.ifRange.empty())
+      Header("If-Range: " + in_.ifRange);
+  }
+
  private:
   bool SlotOpen(size_t k) const { return !in_.CustomHeaderCheck || in_.CustomHeaderUse[k]; }
   void Header(const std::string& line) {
@@ -202,6 +208,7 @@ CurlCommand DownloadCommand(const CurlCommandInput& in) {
   b.Referer();
   b.UserAgent();
   b.Headers();
+  b.IfRange();
   b.Cookies();
   b.TimeOut();
   b.Credentials();

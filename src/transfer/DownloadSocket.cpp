@@ -90,7 +90,11 @@ void DownloadSocket::Event_Connected() {
 }
 
 void DownloadSocket::Describe(transfer::HttpRequest& r) {
-  DescribeWholeFile(r, ResumeCheck && !x_.askWhole, ResumeFileSize);
+  const bool resume = ResumeCheck && !x_.askWhole;
+  DescribeWholeFile(r, resume, ResumeFileSize);
+  // The rest only of the file the part came from; another version of it comes whole (a 200).
+  if (resume && ResumeFileSize > 0 && !x_.ifRange.empty())
+    r.lines.push_back("If-Range: " + x_.ifRange);
   r.cookie = transfer::CookieValue(SetCookie, false);
 }
 
@@ -100,6 +104,10 @@ void DownloadSocket::RangeRefused() {
   const bool resumed = ResumeCheck && ResumeFileSize > 0;
   if (resumed && Head().RefusalMeansComplete(static_cast<int64_t>(ResumeFileSize), x_.total))
     return MP_Error(Code::SameFile, 416);
+  // A part longer than the server's file never ends: the file is fetched again from byte 0.
+  const int64_t total = Head().RangeTotal();
+  if (resumed && !x_.askWhole && total >= 0 && total < static_cast<int64_t>(ResumeFileSize))
+    return AskWhole();
   MP_Error(Code::BadAnswer, 416);
 }
 
@@ -185,8 +193,13 @@ void DownloadSocket::AskWhole() {
 
 bool DownloadSocket::FileOpened() {
   // Without the attribute (a file system that keeps none) the file is known as ours only to
-  // this run: a later one saves beside it.
-  (void)transfer::PartialMark::Set(DownloadItem, x_.source);
+  // this run: a later one saves beside it. Decoded bytes are no part of what the server sends,
+  // and a rest keeps the validator of the answer that began the file.
+  transfer::PartialMark::State state;
+  if (x_.coded) state.plainBytes = 0;
+  const bool rest = ResumeCheck && ResumeFileSize > 0 && !x_.askWhole;
+  state.validator = rest && !x_.ifRange.empty() ? x_.ifRange : Head().Validator();
+  (void)transfer::PartialMark::Set(DownloadItem, x_.source, state);
   const Token t = Take();
   if (I_FileOpened) I_FileOpened(*this, DownloadItem);
   return Current(t);
@@ -224,8 +237,19 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
       DownloadItem = folder.Child(FileName);
       if (DownloadItem.IsNil()) return MP_Error(Code::NoFile, 0);
       const int64_t length = DownloadItem.Length();
-      if (target.step == transfer::SaveTarget::Step::Continue && length > 0)
-        return ResumeExisting(length);
+      if (target.step == transfer::SaveTarget::Step::Continue && length > 0) {
+        // Only the bytes the mark vouches for are a part of the file, and only a part no
+        // longer than the server's file can end: anything else goes again from byte 0.
+        const auto mark = transfer::PartialMark::Read(DownloadItem, x_.source);
+        const int64_t kept = transfer::PartialMark::ResumableLength(
+            DownloadItem, mark.value_or(transfer::PartialMark::State{}),
+            x_.total >= 0 ? static_cast<int64_t>(x_.total) : -1);
+        if (kept > 0 && (kept == length || DownloadItem.Truncate(kept))) {
+          x_.ifRange = mark ? mark->validator : "";
+          return ResumeExisting(kept);
+        }
+        x_.truncatePending = true;
+      }
       // The old file stays until new data for it is ready.
       if (target.step == transfer::SaveTarget::Step::Overwrite) x_.truncatePending = true;
       fresh = target.step == transfer::SaveTarget::Step::Create;

@@ -128,6 +128,7 @@ class DownloadSocket : public transfer::HttpExchange,
     bool coded = false;     // the answer is decoded on its way: no partial to resume
     bool askWhole = false;  // a resume answered in a coding is asked again without a range
     std::string source;     // the item's URL, or the one the run was started with
+    std::string ifRange;    // the validator of the partial file a resume goes on with
     int fileError = 0;      // errno of a failed folder or file step, where it is known
   };
 

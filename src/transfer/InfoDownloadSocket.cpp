@@ -159,6 +159,7 @@ void InfoDownloadSocket::MP_Header200(int version, int status) {
   if (!Chunked() && length < 0) version = 0;
   if (DownloadRestriction > 0 && TotalFileSize >= 0 && TotalFileSize <= DownloadRestriction)
     return MP_Error(Code::SizeLimit, 0);
+  Validator = head.Validator();
   const std::string text = p_RedirectSoce + HeaderSoce;
   const std::string url = ORiginalURL;
   const std::string name = FileName;

@@ -33,6 +33,7 @@ struct InfoDownloadSocketState {
   std::string p_RedirectSoce;
   std::optional<pf::Date> ModifiedDate;
   double TotalFileSize = -1;
+  std::string Validator;  // the answer's, for If-Range (ResponseHead::Validator)
   std::string p_Buffer;
   bool p_SoceEventCheck = false;
   std::string CRLF = "\r\n";

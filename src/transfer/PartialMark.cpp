@@ -1,12 +1,15 @@
 #include "transfer/PartialMark.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "http/SafeName.h"
 #include "http/Url.h"
+#include "transfer/SegmentFolder.h"
 
 namespace transfer::PartialMark {
 
@@ -16,6 +19,7 @@ namespace {
 // and which entry it was (a file made there since by someone else is another entry).
 struct Unmarked {
   std::string source;
+  State state;
   uint64_t device = 0;
   uint64_t inode = 0;
 };
@@ -30,12 +34,12 @@ UnmarkedList& List() {
   return list;
 }
 
-void Remember(const pf::FolderItem& item, const std::string& source) {
+void Remember(const pf::FolderItem& item, const std::string& source, const State& state) {
   const auto stamp = item.ChangeStamp();
   if (!stamp) return;
   UnmarkedList& list = List();
   std::lock_guard lock(list.mutex);
-  list.items[item.NativePath()] = {source, stamp->device, stamp->inode};
+  list.items[item.NativePath()] = {source, state, stamp->device, stamp->inode};
 }
 
 void Forget(const pf::FolderItem& item) {
@@ -44,38 +48,87 @@ void Forget(const pf::FolderItem& item) {
   list.items.erase(item.NativePath());
 }
 
-bool Remembered(const pf::FolderItem& item, const std::string& source) {
+std::optional<State> Remembered(const pf::FolderItem& item, const std::string& source) {
   const auto stamp = item.ChangeStamp();
-  if (!stamp) return false;
+  if (!stamp) return std::nullopt;
   UnmarkedList& list = List();
   std::lock_guard lock(list.mutex);
   const auto found = list.items.find(item.NativePath());
-  return found != list.items.end() && found->second.source == source &&
-         found->second.device == stamp->device && found->second.inode == stamp->inode;
+  if (found == list.items.end() || found->second.source != source ||
+      found->second.device != stamp->device || found->second.inode != stamp->inode)
+    return std::nullopt;
+  return found->second.state;
+}
+
+constexpr std::string_view kPlainField = "plain=";
+constexpr std::string_view kValidatorField = "validator=";
+
+bool Fits(const std::string& v) {
+  // Kept small: a file system holds a few kilobytes of attributes a file, and the mark must fit.
+  return v.size() <= 512 && v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+std::string Encode(const std::string& source, const State& state) {
+  std::string mark = source;
+  if (state.plainBytes >= 0) {
+    mark += '\0';
+    mark += kPlainField;
+    mark += std::to_string(state.plainBytes);
+  }
+  if (!state.validator.empty() && Fits(state.validator)) {
+    mark += '\0';
+    mark += kValidatorField;
+    mark += state.validator;
+  }
+  return mark;
+}
+
+// The state of a mark that names `source`; fields this version does not know are skipped.
+std::optional<State> Decode(std::string_view mark, const std::string& source) {
+  const std::size_t end = mark.find('\0');
+  if (mark.substr(0, end) != source) return std::nullopt;
+  State state;
+  for (std::size_t at = end; at != std::string_view::npos;) {
+    const std::size_t next = mark.find('\0', at + 1);
+    const std::string_view field =
+        mark.substr(at + 1, next == mark.npos ? mark.npos : next - at - 1);
+    at = next;
+    if (field.starts_with(kValidatorField)) {
+      state.validator = std::string(field.substr(kValidatorField.size()));
+    } else if (field.starts_with(kPlainField)) {
+      const std::string_view n = field.substr(kPlainField.size());
+      int64_t value = 0;
+      const auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), value);
+      // A field that cannot be read vouches for no byte.
+      state.plainBytes = ec == std::errc() && p == n.data() + n.size() && value >= 0 ? value : 0;
+    }
+  }
+  return state;
 }
 
 // The mark of `item`, or this run's list where the file system keeps none.
-bool MarkedFor(const pf::FolderItem& item, const std::string& source) {
+std::optional<State> MarkedFor(const pf::FolderItem& item, const std::string& source) {
   const std::optional<std::string> mark = item.ExtendedAttribute(kAttribute);
-  if (mark) return *mark == source;
-  return item.LastErrorCode() == ENOTSUP && Remembered(item, source);
+  if (mark) return Decode(*mark, source);
+  if (item.LastErrorCode() != ENOTSUP) return std::nullopt;
+  return Remembered(item, source);
 }
 
-bool Mark(const pf::FolderItem& item, const std::string& source) {
-  if (item.SetExtendedAttribute(kAttribute, source)) {
+bool Mark(const pf::FolderItem& item, const std::string& source, const State& state = {}) {
+  if (item.SetExtendedAttribute(kAttribute, Encode(source, state))) {
     Forget(item);
     return true;
   }
-  if (item.LastErrorCode() == ENOTSUP) Remember(item, source);
+  if (item.LastErrorCode() == ENOTSUP) Remember(item, source, state);
   return false;
 }
 
 }  // namespace
 
-bool Set(const pf::FolderItem& file, const std::string& url) {
+bool Set(const pf::FolderItem& file, const std::string& url, const State& state) {
   const std::string source = http::RemoveUserInfo(url);
   if (file.IsNil() || source.empty() || file.IsLink()) return false;
-  return Mark(file, source);
+  return Mark(file, source, state);
 }
 
 void Clear(const pf::FolderItem& file) {
@@ -84,22 +137,42 @@ void Clear(const pf::FolderItem& file) {
   Forget(file);
 }
 
-bool Owns(const pf::FolderItem& file, const std::string& url) {
+std::optional<State> Read(const pf::FolderItem& file, const std::string& url) {
   const std::string source = http::RemoveUserInfo(url);
   if (file.IsNil() || source.empty() || file.IsLink() || !file.Exists() || file.Directory())
-    return false;
+    return std::nullopt;
   return MarkedFor(file, source);
 }
 
-bool ClaimFolder(const pf::FolderItem& folder, const std::string& url) {
+bool Owns(const pf::FolderItem& file, const std::string& url) {
+  return Read(file, url).has_value();
+}
+
+int64_t ResumableLength(const pf::FolderItem& file, const State& state, int64_t serverLength) {
+  int64_t length = std::max<int64_t>(file.Length(), 0);
+  if (state.plainBytes >= 0) length = std::min(length, state.plainBytes);
+  return serverLength >= 0 && length > serverLength ? 0 : length;
+}
+
+bool ClaimFolder(const pf::FolderItem& folder, const std::string& url,
+                 const std::string& validator) {
   const std::string source = http::RemoveUserInfo(url);
   if (folder.IsNil() || source.empty() || folder.IsLink()) return false;
-  if (!folder.Exists()) {
-    if (!folder.CreateAsFolder()) return false;
-    (void)Mark(folder, source);
-    return true;
+  const State state{.validator = validator};
+  if (folder.Exists()) {
+    if (!folder.Directory()) return false;
+    const std::optional<State> mark = MarkedFor(folder, source);
+    if (!mark) return false;
+    if (validator.empty() || mark->validator.empty() || mark->validator == validator) return true;
+    DropSegments(folder, {true, true, true, true, true});
+    if (folder.Exists()) {
+      (void)Mark(folder, source, state);
+      return true;
+    }
   }
-  return folder.Directory() && MarkedFor(folder, source);
+  if (!folder.CreateAsFolder()) return false;
+  (void)Mark(folder, source, state);
+  return true;
 }
 
 Numbered NumberedName(const pf::FolderItem& folder, const std::string& name,

@@ -177,6 +177,11 @@ int64_t ResponseHead::RangeTotal() const {
   return slash == std::string::npos ? -1 : ParseDecimal(std::string_view(*v).substr(slash + 1));
 }
 
+std::string ResponseHead::Validator() const {
+  if (const auto tag = Header("ETag"); tag && !tag->starts_with("W/") && !tag->empty()) return *tag;
+  return Header("Last-Modified").value_or("");
+}
+
 bool ResponseHead::RangeFits(int64_t first, double total, bool toEnd) const {
   const int64_t start = RangeStart(), end = RangeEnd(), size = RangeTotal();
   if (start != first) return false;

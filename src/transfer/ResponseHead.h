@@ -67,6 +67,9 @@ class ResponseHead {
   // Whether a 416 to a request from byte `have` says that those bytes are the whole file: by
   // its "bytes */N", else by `knownTotal`, the length an earlier answer gave (-1: none).
   bool RefusalMeansComplete(int64_t have, double knownTotal) const;
+  // What an If-Range may name this answer's file by: its strong ETag, else its Last-Modified;
+  // "" when it has neither (a weak tag never matches a range).
+  std::string Validator() const;
 
  private:
   void Parse();

@@ -89,17 +89,23 @@ curlShell::curlShell() {
 }
 
 curlShell::~curlShell() {
+  MarkAtStop();
   DropCodedPartial();
   DropUncheckedResume();
   if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
 }
 
 void curlShell::MP_Initialize() {
+  MarkAtStop();
   DropCodedPartial();
   DropUncheckedResume();
   Close();
   DropEmptyFile();
   from_ = -1;
+  resumeFrom_ = -1;
+  serverLength_ = -1;
+  ifRange_.clear();
+  mark_ = {};
   answerJudged_ = false;
   dumpedHeads_ = false;
   ++run_;
@@ -341,7 +347,7 @@ bool curlShell::MP_FileCheck() {
 
 void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
   const uint64_t run = run_;
-  const bool resume = !BunkatuCheck && MP_FileCheck();
+  bool resume = !BunkatuCheck && MP_FileCheck();
   if (GetURL.empty() || run != run_) return;
   // The file the download writes, as the sockets name it; a segment's is the whole file's.
   const std::string shown = BunkatuCheck && !SaveFileName.empty() ? SaveFileName : FileName;
@@ -367,12 +373,24 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
     // Made and marked before curl writes to it, so that the file is known as this URL's
     // unfinished one whenever the run ends. A file that is overwritten stays as it is, and gets
     // no mark, until an accepted answer has begun: the body waits in a working file till then.
+    // A web answer's bytes are vouched for only once its head is judged plain.
+    mark_ = {.plainBytes = WebDownload() ? 0 : -1};
     if (!EntryExists(DownloadItem)) {
       if (!OpenOutput(Way::Create)) return;
       createdEmpty_ = true;
       if (!ClaimFile()) return;
     } else if (resume) {
       if (!OpenOutput(Way::Append)) return;
+      // Only the bytes the mark vouches for are a part of the file, and only a part no longer
+      // than the server's file can end: anything else goes again from byte 0.
+      const auto mark = transfer::PartialMark::Read(DownloadItem, MarkSource());
+      const int64_t kept = transfer::PartialMark::ResumableLength(
+          DownloadItem, mark.value_or(transfer::PartialMark::State{}), serverLength_);
+      if (kept < OutputLength() && !output_->Truncate(kept))
+        return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+      resume = kept > 0;
+      ifRange_ = resume && mark ? mark->validator : "";
+      if (resume) mark_ = {.plainBytes = WebDownload() ? kept : -1, .validator = ifRange_};
       if (!ClaimFile()) return;
     } else if (!OpenOutput(Way::Replace)) {
       return;
@@ -400,10 +418,12 @@ void curlShell::RunDownload(bool resume) {
       in.range = whole(StartFileSize) + "-" + whole(StartFileSize + SegmentSize - 1);
     from_ = ID == 0 ? 0 : static_cast<int64_t>(StartFileSize);
   } else {
-    // The rest from the partial file's end.
+    // The rest from the partial file's end, of the version it came from.
     if (resume && OutputLength() > 0) from_ = OutputLength();
     in.resumeFrom = from_;
+    if (from_ > 0) in.ifRange = ifRange_;
   }
+  resumeFrom_ = in.resumeFrom;
   // Only web answers have heads to judge.
   if (!pf::StartsWithText(in.url, "http://") && !pf::StartsWithText(in.url, "https://")) from_ = -1;
   answerJudged_ = false;
@@ -495,6 +515,8 @@ void curlShell::Answer200(const transfer::ResponseHead& head, bool later401) {
   p_Header200OK_Check = true;
   if (head.Header("Content-Length")) {
     TotalFileSize = static_cast<double>(std::max<int64_t>(head.ContentLength(), 0));
+    if (Coding(head) == transfer::BodyDecoder::Coding::Identity)
+      serverLength_ = head.ContentLength();
     if (DownloadRestriction > 0 && TotalFileSize <= DownloadRestriction)
       return MP_Error(ToInt(DownloadErrorCode::SizeLimit), 0);
   } else {
@@ -622,11 +644,13 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
                         const std::string& timeLeft, const std::string& speed,
                         const std::string& received) {
   if (dumpedHeads_ && !answerJudged_) {
-    switch (JudgeAnswer()) {
+    const auto head = LastAnswer();
+    switch (JudgeAnswer(head)) {
       case RangeAnswer::Pending:
         break;
       case RangeAnswer::Fits:
         answerJudged_ = true;
+        MarkPlain(*head);
         break;
       case RangeAnswer::WrongRange:
         return RefuseAnswer(206);
@@ -635,13 +659,14 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
       case RangeAnswer::CodedRest:
         mycURLTimer.reset();
         Close();
-        return RunDownload(false);
+        return StartOver();
       case RangeAnswer::Whole:
         // A fresh first segment keeps the front of the whole file, and a fresh download is
         // the whole file; a resume's curl ends by itself and is started again without it. Any
         // other segment would get wrong bytes.
         if (BunkatuCheck && from_ > 0) return RefuseAnswer(200);
         answerJudged_ = BunkatuCheck || from_ < 0;
+        if (from_ < 0) MarkPlain(*head);
         break;
     }
   }
@@ -694,6 +719,35 @@ void curlShell::DropCodedPartial() {
   (void)DropWrongBody();
 }
 
+void curlShell::MarkAtStop() {
+  if (BunkatuCheck || !StartOK || answerJudged_ || !dumpedHeads_ || !IsRunning()) return;
+  Poll();
+  const auto head = LastAnswer();
+  const RangeAnswer answer = JudgeAnswer(head);
+  if (answer == RangeAnswer::Fits || (answer == RangeAnswer::Whole && from_ < 0)) MarkPlain(*head);
+}
+
+void curlShell::MarkPlain(const transfer::ResponseHead& head) {
+  if (BunkatuCheck || Coding(head) != transfer::BodyDecoder::Coding::Identity) return;
+  mark_ = {.validator = from_ > 0 && !ifRange_.empty() ? ifRange_ : head.Validator()};
+  // A working file is marked when it takes the name.
+  if (output_ && !output_->Waiting() && output_->AtName())
+    transfer::PartialMark::Set(DownloadItem, MarkSource(), mark_);
+}
+
+void curlShell::StartOver() {
+  ifRange_.clear();
+  mark_ = {.plainBytes = WebDownload() ? 0 : -1};
+  if (output_ && !output_->Waiting() && output_->AtName())
+    transfer::PartialMark::Set(DownloadItem, MarkSource(), mark_);
+  RunDownload(false);
+}
+
+bool curlShell::WebDownload() const {
+  const std::string& url = !p_RedirectURL.empty() ? p_RedirectURL : GetURL;
+  return pf::StartsWithText(url, "http://") || pf::StartsWithText(url, "https://");
+}
+
 // A file this run made for curl that never got a byte is no partial file to keep.
 void curlShell::DropEmptyFile() {
   if (!createdEmpty_) return;
@@ -704,7 +758,7 @@ void curlShell::DropEmptyFile() {
 }
 
 bool curlShell::ClaimFile() {
-  transfer::PartialMark::Set(DownloadItem, MarkSource());
+  transfer::PartialMark::Set(DownloadItem, MarkSource(), mark_);
   const uint64_t run = run_;
   if (auto handler = FileOpened) handler(*this, DownloadItem);
   return run == run_;
@@ -751,11 +805,12 @@ void curlShell::DownloadEnd(const std::string& output) {
   const RangeAnswer answer = dumpedHeads_ ? JudgeAnswer(head) : RangeAnswer::Fits;
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
   if (answer == RangeAnswer::Coded) return RefuseAnswer(0);
-  if (answer == RangeAnswer::CodedRest) return RunDownload(false);
+  if (answer == RangeAnswer::CodedRest) return StartOver();
   if (answer == RangeAnswer::Whole && from_ > 0) {
-    // The range was ignored. curl refuses to append a whole file to a partial one (its exit
-    // 33): the file is fetched again from its start, as the sockets rewrite it from byte 0.
-    if (!BunkatuCheck && ExitCode() == 33) return RunDownload(false);
+    // The range was ignored, or the file changed since the part (If-Range). curl refuses to
+    // append a whole file to a partial one (its exit 33): the file is fetched again from its
+    // start, as the sockets rewrite it from byte 0.
+    if (!BunkatuCheck && ExitCode() == 33) return StartOver();
     if (BunkatuCheck) return RefuseAnswer(200);
   }
   // One redirect more than the hops left: curl stopped at the limit the sockets have.
@@ -786,6 +841,11 @@ void curlShell::DownloadEnd(const std::string& output) {
   }
   const auto coding = head ? Coding(*head) : transfer::BodyDecoder::Coding::Identity;
   const bool coded = coding != transfer::BodyDecoder::Coding::Identity;
+  if (head && !answerJudged_ &&
+      (answer == RangeAnswer::Fits || (answer == RangeAnswer::Whole && from_ < 0)))
+    MarkPlain(*head);
+  // An FTP part longer than the server's file (SIZE) never ends: again from byte 0.
+  if (ExitCode() == 36 && resumeFrom_ > 0 && !BunkatuCheck) return StartOver();
   if (const auto code = transfer::CurlExitCode(ExitCode())) {
     // Coded bytes are no partial to resume: a cut coded answer starts again from byte 0.
     if (coded && !DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
@@ -864,6 +924,9 @@ void curlShell::RangeRefused(const transfer::ResponseHead& head) {
   const double total = TotalFileSize > 0 ? TotalFileSize : -1;
   const bool complete = !BunkatuCheck && head.RefusalMeansComplete(from_, total);
   if (!DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  // A part longer than the server's file never ends: the file is fetched again from byte 0.
+  if (!BunkatuCheck && from_ > 0 && head.RangeTotal() >= 0 && head.RangeTotal() < from_)
+    return StartOver();
   MP_Error(ToInt(complete ? DownloadErrorCode::SameFile : DownloadErrorCode::BadAnswer), 416);
 }
 

@@ -18,6 +18,7 @@
 #include "transfer/DownloadErrorCode.h"
 #include "transfer/FileCheck.h"
 #include "transfer/HttpExchange.h"
+#include "transfer/PartialMark.h"
 #include "transfer/ResponseHead.h"
 
 class curlTimer;
@@ -181,6 +182,13 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void DropUncheckedResume();
   void DropCodedPartial();
   void DropEmptyFile();
+  // A stop while curl writes: what the head says of the bytes goes into the mark.
+  void MarkAtStop();
+  // The answer was judged the file's bytes, plain: the mark vouches for all of them now.
+  void MarkPlain(const transfer::ResponseHead& head);
+  // The file again from byte 0, its mark vouching for none of it until the answer is judged.
+  void StartOver();
+  bool WebDownload() const;
   // Marks DownloadItem as this URL's and raises FileOpened for it: false when the handler
   // reset the shell.
   bool ClaimFile();
@@ -222,4 +230,10 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   std::unique_ptr<CheckAnswer> checkAnswer_;
   std::unique_ptr<transfer::FileDecoding> decoding_;  // a coded file being decoded
   pf::Lifetime pending_;  // errors of a start, delivered on the next loop turn
+
+  // What the partial file's mark says, and what a resume of it asks for.
+  int64_t resumeFrom_ = -1;            // "-C" of the download running, FTP's included
+  int64_t serverLength_ = -1;          // the file's length by the probe's plain answer; -1 unknown
+  std::string ifRange_;                // the validator of the partial file a resume goes on with
+  transfer::PartialMark::State mark_;  // written by ClaimFile
 };

@@ -7,6 +7,8 @@
 #   crash_restart.sh QUORVIN points   single and five-way downloads killed at named points
 #   crash_restart.sh QUORVIN ends     killed just after an item ended, and at each step of
 #                                     writing that end down: nothing is fetched twice
+#   crash_restart.sh QUORVIN coded    killed in the middle of a gzip-coded answer, both back
+#                                     ends, splitting on and off
 #
 # Named points: with QUORVIN_PAUSE_AT=<name> the program stops itself (SIGSTOP) when it reaches
 # that point, so the kill lands inside the phase, not at a random moment.
@@ -309,27 +311,98 @@ if [ "$mode" = ends ]; then
   exit 0
 fi
 
-[ "$mode" = points ] || fail "unknown mode $mode"
+[ "$mode" = points ] || [ "$mode" = coded ] || fail "unknown mode $mode"
 
-# A window's saved list as the program writes it: geometry, the split box, 20 reserved lines,
-# the current item and the queue; an item is 25 fields, each ended by 00 01 (0 URL, 3 key,
-# 4 lock, 17 expected hash).
+# A window's saved list as the program writes it: geometry, the split and curl boxes ($split,
+# $curl), 20 reserved lines, the current item and the queue; an item is 25 fields, each ended by
+# 00 01 (0 URL, 3 key, 4 lock, 17 expected hash).
 write_list() {
-  python3 - "$(list_file 1)" "$@" <<'PY'
+  python3 - "$(list_file 1)" "${split:-1}" "${curl:-0}" "$@" <<'PY'
 import sys
-path, items = sys.argv[1], sys.argv[2:]
+path, split, curl, items = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 def item(key, entry):
     url, _, digest = entry.partition('#')
     fields = [b''] * 25
     fields[0], fields[3], fields[4], fields[17] = url.encode(), str(key).encode(), b'0', digest.encode()
     return b''.join(f + b'\x00\x01' for f in fields)
-lines = [b'100', b'100', b'600', b'400', b'1', b'0'] + [b''] * 20
+lines = [b'100', b'100', b'600', b'400', split.encode(), curl.encode()] + [b''] * 20
 lines += [item(k + 1, entry) for k, entry in enumerate(items)]
 open(path, 'wb').write(b''.join(l + b'\n' for l in lines))
 PY
 }
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 md5() { md5sum "$(served "$1")" | cut -d' ' -f1; }
+
+# ---- killed while a coded answer is written, then started again
+if [ "$mode" = coded ]; then
+  # A server that sends every whole answer gzip-coded at 2 MB/s and answers ranges plain, as
+  # some servers do: the bytes a kill leaves are coded, and a resume of them as plain bytes
+  # would make a file that is neither.
+  mkdir -p "$work/www/coded"
+  coded_port=$(free_port)
+  python3 - "$work/www/coded" "$coded_port" >"$work/out.coded" 2>&1 <<'PY' &
+import http.server, os, re, sys, time
+root, port = sys.argv[1], int(sys.argv[2])
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def log_message(self, *args):
+        pass
+    def answer(self, body):
+        path = os.path.join(root, os.path.basename(self.path))
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return
+        plain = open(path, 'rb').read()
+        m = re.match(r'bytes=(\d+)-(\d*)$', self.headers.get('Range', ''))
+        if m:
+            first = int(m.group(1))
+            last = int(m.group(2)) if m.group(2) else len(plain) - 1
+            data = plain[first:last + 1]
+            self.send_response(206)
+            self.send_header('Content-Range', 'bytes %d-%d/%d' % (first, last, len(plain)))
+        else:
+            data = open(path + '.gz', 'rb').read()
+            self.send_response(200)
+            self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Type', 'application/octet-stream')
+        self.send_header('Content-Length', str(len(data)))
+        self.end_headers()
+        if not body:
+            return
+        for at in range(0, len(data), 32768):
+            self.wfile.write(data[at:at + 32768])
+            if not m:
+                time.sleep(32768 / 2e6)
+    def do_GET(self):
+        self.answer(True)
+    def do_HEAD(self):
+        self.answer(False)
+http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
+PY
+  pids+=("$!")
+  waitfor 50 curl -s -o /dev/null "http://127.0.0.1:$coded_port/" || fail "the coded server did not start"
+  n=0
+  for road in "1 0" "1 1" "0 0" "0 1"; do
+    read -r curl split <<<"$road"
+    n=$((n + 1))
+    name=k$n.bin
+    make_file "$name" $((3 * 1024 * 1024)) coded
+    gzip -c "$work/www/coded/$name" >"$work/www/coded/$name.gz"
+    write_list "http://127.0.0.1:$coded_port/$name"
+    start -- "${again[@]}"
+    wait_for 20 "$name under way" sh -c "[ \$(stat -c %s '$dl/$name' 2>/dev/null || echo 0) -gt 200000 ]"
+    [ "$(size "$dl/$name")" -lt $((3 * 1024 * 1024)) ] || fail "the kill came too late"
+    crash "$name (curl $curl, split $split) at $(size "$dl/$name") bytes"
+    start -- "${again[@]}"
+    wait_for 40 "$name to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && test -f '$dl/$name' && ! test -e '$dl/~$name'"
+    sleep 0.3
+    quit
+  done
+  check_files k1.bin k2.bin k3.bin k4.bin
+  check_settings
+  echo "crash restart (coded) OK"
+  exit 0
+fi
 
 # A taken name still gets a number here: a single transfer killed half-way goes on in its
 # own file all the same, and no numbered twin appears.

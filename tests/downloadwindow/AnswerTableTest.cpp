@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -67,28 +68,45 @@ bool IsHead(const std::string& request) {
 // connection on a second server.
 class FtpScript {
  public:
+  // `refusedResumes`: so many times, a session that asks to resume past the file's end and
+  // ends after SIZE, then one that fetches the file.
   FtpScript(const std::string& user, const std::string& password, const std::string& file,
-            const std::string& body) {
+            const std::string& body, int refusedResumes = 0) {
     data_.SetFallback({.replies = {Reply{.writes = {body}, .wait = Reply::Wait::Nothing}}});
-    std::size_t got = 0;
-    const auto after = [&](const std::string& command, std::string line) {
-      got += command.size() + 2;
-      return Reply{.writes = {std::move(line)}, .wait = Reply::Wait::Bytes, .waitBytes = got};
+    const auto login = [&](std::size_t& got) {
+      const auto after = [&got](const std::string& command, std::string line) {
+        got += command.size() + 2;
+        return Reply{.writes = {std::move(line)}, .wait = Reply::Wait::Bytes, .waitBytes = got};
+      };
+      Script s{.replies = {Reply{.writes = {"220 ready\r\n"}, .wait = Reply::Wait::Nothing}}};
+      s.replies.push_back(after("USER " + user, "331 password\r\n"));
+      s.replies.push_back(after("PASS " + password, "230 in\r\n"));
+      s.replies.push_back(after("PWD", "257 \"/\"\r\n"));
+      s.replies.push_back(
+          after("EPSV", "229 passive (|||" + std::to_string(data_.Port()) + "|)\r\n"));
+      s.replies.push_back(after("TYPE I", "200 binary\r\n"));
+      s.replies.push_back(after("SIZE " + file, "213 " + std::to_string(body.size()) + "\r\n"));
+      return s;
     };
-    Script s{.replies = {Reply{.writes = {"220 ready\r\n"}, .wait = Reply::Wait::Nothing}}};
-    s.replies.push_back(after("USER " + user, "331 password\r\n"));
-    s.replies.push_back(after("PASS " + password, "230 in\r\n"));
-    s.replies.push_back(after("PWD", "257 \"/\"\r\n"));
-    s.replies.push_back(
-        after("EPSV", "229 passive (|||" + std::to_string(data_.Port()) + "|)\r\n"));
-    s.replies.push_back(after("TYPE I", "200 binary\r\n"));
-    s.replies.push_back(after("SIZE " + file, "213 " + std::to_string(body.size()) + "\r\n"));
-    Reply retr = after("RETR " + file, "150 here\r\n");
-    retr.writes.push_back("226 done\r\n");
+    std::size_t got = 0;
+    Script s = login(got);
+    got += std::string("RETR " + file).size() + 2;
+    Reply retr{
+        .writes = {"150 here\r\n", "226 done\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = got};
     retr.delayMs = 300;  // the data connection ends before the end is told
     s.replies.push_back(retr);
-    s.replies.push_back(after("QUIT", "221 bye\r\n"));
+    got += 6;
+    s.replies.push_back(
+        Reply{.writes = {"221 bye\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = got});
     control_.SetFallback(s);
+    std::size_t sent = 0;
+    Script refused = login(sent);
+    refused.replies.push_back(
+        Reply{.writes = {"221 bye\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = sent + 6});
+    for (int k = 0; k < refusedResumes; ++k) {
+      control_.Add(refused);
+      control_.Add(s);
+    }
   }
   int Port() const { return control_.Port(); }
   // What the last session sent.
@@ -193,6 +211,12 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   const std::string rawAt = "Basic " + pf::EncodeBase64MBS("bob:p@ss");
   FtpScript ftp("qtest", "pa ss:w0rd", "f.bin", small);
   const std::string ftpUrl = "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp.Port());
+  // A file of 300 000 bytes, and its other version.
+  const std::string file300k = Bytes(300000, 5);
+  const std::string changed = Bytes(300000, 6);
+  FtpScript ftp300k("qtest", "pa ss:w0rd", "f.bin", file300k, static_cast<int>(kRoads.size()));
+  const std::string ftp300kUrl =
+      "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp300k.Port());
 
   int port = 0;  // the server's, for a mark made before the run
   struct Case {
@@ -209,6 +233,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     bool ftp = false;                          // the URL is the FTP server's
     std::string login = {};                    // the item's own login
     std::function<void()> check = {};          // more to look at afterwards
+    std::string base = "";                     // else the URL's scheme and host, when not ours
   };
   const auto whole = [](const std::string& body) {
     return [body](const std::string& head) {
@@ -216,15 +241,6 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     };
   };
   const std::string packed = test::Deflated(small);
-  // A marked partial of `bytes` at f.bin, made by an earlier run of the item.
-  const auto partial = [&](const std::string& bytes) {
-    return [&, bytes] {
-      ASSERT_TRUE(WriteAll(Folder() + "/f.bin", bytes));
-      ASSERT_TRUE(
-          transfer::PartialMark::Set(pf::FolderItem(Folder() + "/f.bin"),
-                                     "http://127.0.0.1:" + std::to_string(port) + "/f.bin"));
-    };
-  };
   const auto login = [](const std::string& expected, const std::string& body) {
     return [expected, body](const std::string& head) {
       if (head.find("\r\nAuthorization: " + expected + "\r\n") == std::string::npos)
@@ -266,7 +282,127 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
   };
+  // The item's own partial file as an earlier run left it: `bytes`, marked with `state`.
+  const auto partial = [&](const std::string& bytes, transfer::PartialMark::State state = {},
+                           const std::string& base = "") {
+    return [&, bytes, state, base] {
+      const std::string url = base.empty() ? "http://127.0.0.1:" + std::to_string(port) : base;
+      ASSERT_TRUE(WriteAll(Folder() + "/f.bin", bytes));
+      ASSERT_TRUE(
+          transfer::PartialMark::Set(pf::FolderItem(Folder() + "/f.bin"), url + "/f.bin", state));
+    };
+  };
+  // The file as a server that answers If-Range sends it: a range of another version than the
+  // one named comes as the whole file; a range past the end is refused with the file's length.
+  const auto validated = [](const std::string& body, const std::string& validator,
+                            bool chunked = false) {
+    return [=](const std::string& head) {
+      const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(body.size()));
+      const std::size_t at = head.find("\r\nIf-Range: ");
+      const bool other = at != std::string::npos &&
+                         head.substr(at + 12, head.find("\r\n", at + 2) - at - 12) != validator;
+      const std::string named = validator.starts_with("\"")
+                                    ? "ETag: " + validator + "\r\n"
+                                    : "Last-Modified: " + validator + "\r\n";
+      if (from >= static_cast<int64_t>(body.size()) && !other)
+        return Script::Answer(Head("416 Requested Range Not Satisfiable",
+                                   named + "Content-Range: bytes */" + std::to_string(body.size()) +
+                                       "\r\nContent-Length: 0\r\n"));
+      if (from < 0 || other) {
+        if (!chunked)
+          return Script::Answer(
+              Head("200 OK", named + "Content-Length: " + std::to_string(body.size()) + "\r\n") +
+              (IsHead(head) ? "" : body));
+        std::string answer = Head("200 OK", named + "Transfer-Encoding: chunked\r\n");
+        if (IsHead(head)) return Script::Answer(answer);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+        return Script::Answer(answer + size + body + "\r\n0\r\n\r\n");
+      }
+      Script answer = test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      answer.replies.front().writes.front().insert(
+          answer.replies.front().writes.front().find("\r\n") + 2, named);
+      return answer;
+    };
+  };
   const std::vector<Case> cases = {
+      {"a marked partial longer than the server's file",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       partial(file300k + "x", {}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a marked partial longer than the server's file of unknown length",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\"", true),
+       partial(file300k + "x", {}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a marked partial longer than the FTP server's file",
+       "/f.bin",
+       "",
+       {},
+       partial(file300k + "x", {}, "ftp://127.0.0.1:" + std::to_string(ftp300k.Port())),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       {},
+       ftp300kUrl},
+      {"a partial of a version the server no longer has (ETag)",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v2\""),
+       partial(changed.substr(0, 100000), {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial of a version the server no longer has (Last-Modified)",
+       "/f.bin",
+       "",
+       validated(file300k, "Tue, 01 Dec 2026 10:00:00 GMT"),
+       partial(changed.substr(0, 100000), {.validator = "Mon, 30 Nov 2026 10:00:00 GMT"}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial of the version the server has",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       partial(file300k.substr(0, 100000), {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial whose coded bytes the mark vouches not for",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       partial(changed.substr(0, 100000), {.plainBytes = 0}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial with bytes past the ones the mark vouches for",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       partial(file300k.substr(0, 100000) + changed.substr(0, 50000), {.plainBytes = 100000}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
       {"a 416 without Content-Range after a short body",
        "/f.bin",
        "",
@@ -630,8 +766,9 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       port = server.Port();
       if (c.prepare) c.prepare();
       const std::string url =
-          c.ftp ? ftpUrl + c.path
-                : "http://" + c.userInfo + "127.0.0.1:" + std::to_string(server.Port()) + c.path;
+          !c.base.empty() ? c.base + c.path
+          : c.ftp         ? ftpUrl + c.path
+                  : "http://" + c.userInfo + "127.0.0.1:" + std::to_string(server.Port()) + c.path;
       ASSERT_TRUE(Run(url, c.login));
       // A split is told in the line; the ending is the same.
       std::vector<std::string> results = HistoryResults();

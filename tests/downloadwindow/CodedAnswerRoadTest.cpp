@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,67 @@ TEST_F(CodedAnswerRoad, AStoppedCodedAnswerLeavesNoPartial) {
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"stop.txt"});
     std::lock_guard lock(mutex_);
     for (const std::string& r : requests_) EXPECT_EQ(r.find("\r\nRange:"), std::string::npos) << r;
+  }
+}
+
+// What a kill in the middle of a coded answer leaves (the file and its mark as they are at that
+// moment) is never resumed as plain bytes: the restart fetches the file from its first byte,
+// though the server answers ranges plain, on both back ends, with splitting on and off.
+TEST_F(CodedAnswerRoad, WhatAKillLeavesOfACodedAnswerIsNoPartial) {
+  const std::string text = Text(700000);
+  for (const bool split : {false, true}) {
+    myglobal::Pref.bunkatuDL = split ? 1 : 0;
+    myglobal::Pref.BunkatsuMaeCheck = split ? 1 : 0;
+    for (const bool curl : {false, true}) {
+      SCOPED_TRACE(std::string(curl ? "curl" : "sockets") + (split ? ", split" : ", single"));
+      window_->Close();
+      window_ = Open();
+      ASSERT_TRUE(window_);
+      {
+        std::lock_guard lock(mutex_);
+        // Every whole answer is coded and stops half-way, silent; ranges come plain.
+        served_ = {.wire = test::Deflated(text),
+                   .headers = "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n",
+                   .cutWhole = 100,
+                   .plain = text,
+                   .stall = true};
+      }
+      QTemporaryDir dl;
+      const std::string folder = dl.path().toStdString();
+      const pf::FolderItem file(folder + "/kill.txt");
+      myglobal::Pref.DLFolder = folder;
+      window_->CheckBox2->SetValue(curl);
+      window_->MP_ReadDownloadList(server_.Url("/kill.txt") + "\r", "", false);
+      window_->PushButton1->Push();
+      // The first bytes on disk: what a kill at this moment leaves.
+      std::string bytes;
+      std::optional<std::string> mark;
+      ASSERT_TRUE(test::RunUntil(
+          [&] {
+            if (file.Length() <= 0) return false;
+            bytes = ReadAll(file.NativePath());
+            mark = file.ExtendedAttribute(transfer::PartialMark::kAttribute);
+            return !bytes.empty();
+          },
+          15000));
+      // The program gone: a new window knows nothing of the item.
+      window_->Close();
+      test::RunFor(200);
+      ASSERT_TRUE(test::WriteAll(file.NativePath(), bytes));
+      if (mark) {
+        ASSERT_TRUE(file.SetExtendedAttribute(transfer::PartialMark::kAttribute, *mark));
+      }
+      {
+        std::lock_guard lock(mutex_);
+        served_.cutWhole = 0;
+      }
+      window_ = Open();
+      ASSERT_TRUE(window_);
+      EXPECT_EQ(Fetch(curl, server_.Url("/kill.txt"), folder), "OK") << myglobal::g_ErrorLog;
+      EXPECT_TRUE(ReadAll(file.NativePath()) == text)
+          << ReadAll(file.NativePath()).size() << " bytes, not " << text.size();
+      EXPECT_EQ(Entries(folder), std::vector<std::string>{"kill.txt"});
+    }
   }
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <atomic>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -409,6 +412,57 @@ TEST_P(ResumeRoad, ASplitRefusedBeforeItsSegmentsStartLeavesNoFolder) {
       << myglobal::g_ErrorLog;
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{});
+}
+
+// A partial of a file that changed on the server before the restart is no part of the file now
+// there: the resume names the version it came from (If-Range), nginx answers with the whole
+// new file, and that is what is saved, never a mix of the two. Segments of a split are dropped
+// alike once the probe finds another version.
+TEST_P(ResumeRoad, AChangedFileComesWholeAfterARestart) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture::Options options;
+  // nginx sends about a second's worth at once: each of the five parts gets less.
+  options.locations = {{"/slow/", "300k"}, {"/slower/", "40k"}};
+  test::NginxFixture nginx(options);
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  // What the folder holds, segments included.
+  const auto written = [&] {
+    int64_t bytes = 0;
+    QDirIterator it(folder_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) bytes += QFileInfo(it.next()).size();
+    return bytes;
+  };
+  for (const uint64_t size : {400000u, 600000u}) {
+    const bool split = size > 512000;
+    SCOPED_TRACE(split ? "split" : "single");
+    QDir(folder_.path()).removeRecursively();
+    QDir().mkpath(folder_.path());
+    const std::string path = split ? "/slower/f.bin" : "/slow/f.bin";
+    const std::string served = nginx.DocRoot() + path;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(served)).path()));
+    ASSERT_TRUE(test::WriteRandomFile(served, size, 61));
+    window_->MP_ReadDownloadList(nginx.Url(path), "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(test::RunUntil([&] { return written() > 60000; }, 10000));
+    window_->PushButton1->Push();  // stop
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    ASSERT_LT(written(), static_cast<int64_t>(size)) << "the stop came too late";
+    window_->Close();
+
+    // Another version of the same length, a minute newer.
+    ASSERT_TRUE(test::WriteRandomFile(served, size, 62));
+    ASSERT_TRUE(pf::FolderItem(served).SetModificationDate(
+        pf::Date::FromUnixSeconds(std::time(nullptr) + 60)));
+    window_ = Open();
+    ASSERT_TRUE(window_);
+    window_->CheckBox2->SetValue(Curl());
+    window_->MP_ReadDownloadList(nginx.Url(path), "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(QueueIdle(*window_));
+    EXPECT_EQ(HistoryResults().back(), split ? "OK 分割DL" : "OK") << myglobal::g_ErrorLog;
+    EXPECT_TRUE(File("f.bin") == test::RandomBytes(0, size, 62));
+    EXPECT_EQ(Files(), std::vector<std::string>{"f.bin"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ResumeRoad, ::testing::Values(false, true),

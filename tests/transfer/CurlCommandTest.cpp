@@ -65,6 +65,7 @@ TEST(CurlCommand, DownloadElementsInTheirOrder) {
   in.CustomHeader[4] = "";
   in.CustomHeader[7] = "X-One: 1\r\n\r\nX-Two: 2";
   in.referer = "http://alice:pw@r/f/";
+  in.ifRange = "\"v1\"";  // the partial's version, a server's text: on standard input
   const CurlCommand c = transfer::DownloadCommand(in);
   EXPECT_EQ(c.argv,
             (Args{"curl", "-q", "-C", "5000", "-D", "/dev/stderr", "--limit-rate", "50K", "--fail",
@@ -78,6 +79,7 @@ TEST(CurlCommand, DownloadElementsInTheirOrder) {
             "header = \"\"\n"
             "header = \"X-One: 1\"\n"
             "header = \"X-Two: 2\"\n"
+            "header = \"If-Range: \\\"v1\\\"\"\n"
             "url = \"http://127.0.0.1/f.zip\"\n");
 }
 
@@ -85,6 +87,7 @@ TEST(CurlCommand, SegmentRangesAndSlotsThatGateTheRefererAndTheAgent) {
   CurlCommandInput in = Plain();
   in.range = "60-89";
   in.resumeFrom = 60;  // a range takes the place of the resume
+  in.ifRange = "\"v1\"";
   in.referer = "http://r/";
   in.UserAgent = "UA";
   in.CustomHeaderCheck = true;  // slots 0, 1 and 3 off

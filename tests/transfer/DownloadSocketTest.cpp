@@ -149,7 +149,8 @@ TEST(DownloadSocket, ResumeAnsweredWith200RewritesAndReset416IsSameFile) {
   server.Add(Script::Answer(whole));
   server.Add(Script::Answer("HTTP/1.1 416 Range\r\n\r\n"));
   Transfer t;
-  test::WritePartial(t.Folder() + "/f", "old bytes", server.Url("/f"));
+  // Shorter than the file: a part longer than it would not be resumed at all.
+  test::WritePartial(t.Folder() + "/f", "old", server.Url("/f"));
   EXPECT_EQ(t.Run(server.Url("/f")).back(), "Error");
   EXPECT_EQ(t.File("f"), "new!");
   test::WritePartial(t.Folder() + "/f", "new!", server.Url("/f"));  // whole, but not known so

@@ -84,4 +84,68 @@ TEST(PartialMark, WithoutAttributesOnlyWhatThisRunMadeIsOwn) {
   EXPECT_FALSE(ClaimFolder(made, "http://127.0.0.1/other.bin"));
 }
 
+// The mark keeps how far the bytes are the file's and the answer's validator; a mark of an
+// older run (the URL alone) is whole and without one, and fields of a later version are
+// skipped. A validator that could not stand in a header, or too long to fit, is not kept.
+TEST(PartialMark, StateTravelsWithTheMark) {
+  using transfer::PartialMark::State;
+  QTemporaryDir dir;
+  const pf::FolderItem file(dir.path().toStdString() + "/f.bin");
+  std::ofstream(file.NativePath()) << std::string(1000, 'x');
+  const std::string url = "http://127.0.0.1/f.bin";
+  const auto raw = [&](const std::string& mark) {
+    EXPECT_TRUE(file.SetExtendedAttribute(transfer::PartialMark::kAttribute, mark));
+    return transfer::PartialMark::Read(file, url);
+  };
+  EXPECT_EQ(raw(url), State{});
+  EXPECT_EQ(raw(url + std::string("\0plain=12\0validator=\"v1\"", 24)),
+            (State{.plainBytes = 12, .validator = "\"v1\""}));
+  EXPECT_EQ(raw(url + std::string("\0later=1\0plain=0", 16)), State{.plainBytes = 0});
+  EXPECT_EQ(raw(url + std::string("\0plain=-5", 9)), State{.plainBytes = 0});
+  EXPECT_EQ(raw(url + std::string("x\0plain=0", 9)), std::nullopt);
+  for (const State& s :
+       {State{.plainBytes = 0}, State{.validator = "Tue, 01 Dec 2026 10:00:00 GMT"},
+        State{.plainBytes = 7, .validator = "\"a\""}}) {
+    ASSERT_TRUE(transfer::PartialMark::Set(file, url, s));
+    EXPECT_EQ(transfer::PartialMark::Read(file, url), s);
+    EXPECT_TRUE(transfer::PartialMark::Owns(file, url));
+  }
+  for (const std::string& bad : {std::string("\"a\r\nX: 1\""), std::string(600, 'e')}) {
+    ASSERT_TRUE(transfer::PartialMark::Set(file, url, {.validator = bad}));
+    EXPECT_EQ(transfer::PartialMark::Read(file, url), State{});
+  }
+  // The bytes a resume goes on from: the plain ones, none past the server's length.
+  EXPECT_EQ(transfer::PartialMark::ResumableLength(file, {}, -1), 1000);
+  EXPECT_EQ(transfer::PartialMark::ResumableLength(file, {.plainBytes = 300}, -1), 300);
+  EXPECT_EQ(transfer::PartialMark::ResumableLength(file, {.plainBytes = 3000}, 1000), 1000);
+  EXPECT_EQ(transfer::PartialMark::ResumableLength(file, {}, 999), 0);
+  EXPECT_EQ(transfer::PartialMark::ResumableLength(file, {.plainBytes = 300}, 999), 300);
+}
+
+// A segment folder of the URL's goes on only with segments of the file's version now: a folder
+// marked with another validator loses its segments (nothing else in it) and is marked anew.
+TEST(PartialMark, SegmentsOfAnotherVersionGo) {
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString() + "/~f.bin");
+  const std::string url = "http://127.0.0.1/f.bin";
+  ASSERT_TRUE(transfer::PartialMark::ClaimFolder(folder, url, "\"v1\""));
+  const auto segments = [&] {
+    int n = 0;
+    for (int k = 0; k < 5; ++k) n += folder.Child("segment" + std::to_string(k)).Exists();
+    return n;
+  };
+  for (int k = 0; k < 5; ++k)
+    std::ofstream(folder.Child("segment" + std::to_string(k)).NativePath()) << "part";
+  for (const char* same : {"\"v1\"", ""}) {
+    EXPECT_TRUE(transfer::PartialMark::ClaimFolder(folder, url, same));
+    EXPECT_EQ(segments(), 5) << same;
+  }
+  std::ofstream(folder.Child("notes").NativePath()) << "the user's";
+  EXPECT_TRUE(transfer::PartialMark::ClaimFolder(folder, url, "\"v2\""));
+  EXPECT_EQ(segments(), 0);
+  EXPECT_TRUE(folder.Child("notes").Exists());
+  EXPECT_TRUE(transfer::PartialMark::ClaimFolder(folder, url, "\"v2\""));
+  EXPECT_FALSE(transfer::PartialMark::ClaimFolder(folder, "http://127.0.0.1/g.bin", "\"v2\""));
+}
+
 }  // namespace
