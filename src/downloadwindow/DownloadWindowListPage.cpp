@@ -31,7 +31,7 @@ bool DownloadWindow::ListBox1_MouseDown(SelListBox&, int, int) {
 }
 
 bool DownloadWindow::ListBox1_KeyDown(SelListBox& list, const std::string& key) {
-  if (key == "\b") {
+  if (ListRows::IsRemoveKey(key)) {
     MP_DropQueueRows(ListRows::RemoveSelected(list));
     MP_TotalCountInfo(false);
     return true;
