@@ -33,6 +33,7 @@ namespace {
 class QueueWindow : public DownloadWindow {
  public:
   using DownloadWindow::ListBox1_ConstructContextualMenu;
+  using DownloadWindow::ListBox1_ContextualMenuAction;
 };
 
 class QueueListX : public WindowFixture {
@@ -224,8 +225,7 @@ TEST_F(QueueListX, DragHeldAtAnEdgeScrollsAndDropsThere) {
   const QPoint from = RowPoint(list, 1);
   const QPoint bottom(from.x(), area.bottom() - 3);
   ASSERT_TRUE(Script({MoveTo(from), Press(), MoveTo(from + QPoint(0, 10)),
-                      MoveTo(from + QPoint(0, 30)), MoveTo(bottom + QPoint(0, -40)),
-                      MoveTo(bottom),
+                      MoveTo(from + QPoint(0, 30)), MoveTo(bottom + QPoint(0, -40)), MoveTo(bottom),
                       HoldUntil([&] { return list.ScrollPosition() >= 10; }, "it scrolled down"),
                       MoveTo(bottom + QPoint(1, 0)), MoveTo(bottom), Release()}));
   ASSERT_TRUE(test::RunUntil([&] { return list.Cell(1, 0) != dragged; }));
@@ -245,13 +245,12 @@ TEST_F(QueueListX, DragHeldAtAnEdgeScrollsAndDropsThere) {
   const QPoint start = RowPoint(list, 3);
   const QPoint below(start.x(), area.bottom() + 6);
   const QPoint topEdge(start.x(), area.top() + 3);
-  ASSERT_TRUE(Script({MoveTo(start), Press(), MoveTo(start + QPoint(0, 10)),
-                      MoveTo(start + QPoint(0, 30)), MoveTo(start + QPoint(0, 40)),
-                      MoveTo(below),
-                      HoldUntil([&] { return list.ScrollPosition() >= 5; }, "below"),
-                      MoveTo(topEdge),
-                      HoldUntil([&] { return list.ScrollPosition() == 0; }, "the top"),
-                      MoveTo(topEdge + QPoint(1, 0)), MoveTo(topEdge), Release()}));
+  ASSERT_TRUE(
+      Script({MoveTo(start), Press(), MoveTo(start + QPoint(0, 10)), MoveTo(start + QPoint(0, 30)),
+              MoveTo(start + QPoint(0, 40)), MoveTo(below),
+              HoldUntil([&] { return list.ScrollPosition() >= 5; }, "below"), MoveTo(topEdge),
+              HoldUntil([&] { return list.ScrollPosition() == 0; }, "the top"),
+              MoveTo(topEdge + QPoint(1, 0)), MoveTo(topEdge), Release()}));
   Away();
   EXPECT_EQ(list.ListCount(), rows);
   EXPECT_TRUE(ShowsItsRecords(list, "a drag held at the upper edge"));
@@ -261,10 +260,15 @@ TEST_F(QueueListX, DragHeldAtAnEdgeScrollsAndDropsThere) {
 TEST_F(QueueListX, DropsFromOutsideAndDragsShowTheRecords) {
   auto w = Shown(20);
   auto other = Shown(560);
-  Fill(*w, 3);
+  Fill(*w, 30);
   other->MP_ReadDownloadList("http://o/current\rhttp://o/a\rhttp://o/b\rhttp://o/c", "", false);
   pf::ListBox& list = *w->ListBox1;
   pf::ListBox& source = *other->ListBox1;
+  // The list has the focus, as after the user's own click on it.
+  mouse_.Move(RowPoint(list, 0));
+  mouse_.Press();
+  mouse_.Release();
+  ASSERT_TRUE(test::RunUntil([&] { return list.Widget()->hasFocus(); }));
   std::vector<std::string> expected = Column(list);
   for (int drop = 0; drop < 3; ++drop) {
     SCOPED_TRACE(drop);
@@ -272,14 +276,20 @@ TEST_F(QueueListX, DropsFromOutsideAndDragsShowTheRecords) {
     for (int r = 0; r < source.ListCount(); ++r) source.SetSelected(r, true);
     for (const std::string& u : Column(source)) expected.push_back(u);
     const int before = list.ListCount();
-    ASSERT_TRUE(mouse_.Drag(RowPoint(source, 1), RowPoint(list, 0)));
+    ASSERT_TRUE(mouse_.Drag(RowPoint(source, 1), RowPoint(list, list.ScrollPosition() + 1)));
     ASSERT_TRUE(test::RunUntil([&] { return list.ListCount() == before + source.ListCount(); }));
     EXPECT_EQ(Column(list), expected);
     Away();
     EXPECT_TRUE(ShowsItsRecords(list, "a drop from another window"));
     ExpectRowsPaintedInPlace(list);
+    // The rows dropped are scrolled into view.
+    mouse_.Move(RowPoint(list, list.ScrollPosition() + 1));
+    ASSERT_TRUE(WheelStep(list, 1));
+    Away();
+    EXPECT_TRUE(ShowsItsRecords(list, "a wheel step after a drop"));
   }
   // Rows dragged inside the list after the drops.
+  list.SetScrollPosition(0);
   list.SetListIndex(-1);
   list.SetSelected(0, true);
   list.SetSelected(2, true);
@@ -304,9 +314,9 @@ TEST_F(QueueListX, RemovalKeysGoOnWithTheNextRow) {
   mouse_.Release();
   ASSERT_TRUE(test::RunUntil([&] { return list.Widget()->hasFocus() && list.ListIndex() == 12; }));
   Away();
-  const std::vector<std::pair<Qt::Key, std::string>> presses = {
-      {Qt::Key_Backspace, "http://h/13"}, {Qt::Key_Backspace, "http://h/14"},
-      {Qt::Key_Delete, "http://h/15"}};
+  const std::vector<std::pair<Qt::Key, std::string>> presses = {{Qt::Key_Backspace, "http://h/13"},
+                                                                {Qt::Key_Backspace, "http://h/14"},
+                                                                {Qt::Key_Delete, "http://h/15"}};
   int rows = list.ListCount();
   for (const auto& [key, next] : presses) {
     SCOPED_TRACE(next);
@@ -323,6 +333,14 @@ TEST_F(QueueListX, RemovalKeysGoOnWithTheNextRow) {
       offered = offered || menu.Item(i).Text() == S_Menu::SelectionItemDelete();
     EXPECT_TRUE(offered);
     EXPECT_TRUE(ShowsItsRecords(list, "a removal"));
+  }
+  // The menu's delete goes on in the same way.
+  {
+    pf::MenuItem chosen("", S_Menu::SelectionItemDelete());
+    w->ListBox1_ContextualMenuAction(*w->ListBox1, chosen);
+    EXPECT_EQ(list.ListCount(), --rows);
+    ASSERT_EQ(list.SelCount(), 1);
+    EXPECT_EQ(list.Cell(list.ListIndex(), 0), "http://h/16");
   }
   // The last row removed: the one above it goes on.
   list.SetListIndex(list.ListCount() - 1);

@@ -207,9 +207,9 @@ void ListBox::RemoveRows(const std::vector<int>& rows) {
     // selection go on from there.
     const bool reselect = anySelected && !selection.hasSelection();
     selection.setCurrentIndex(m_->index(row, current.column()),
-                              reselect ? QItemSelectionModel::ClearAndSelect |
-                                             QItemSelectionModel::Rows
-                                       : QItemSelectionModel::NoUpdate);
+                              reselect
+                                  ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                  : QItemSelectionModel::NoUpdate);
   }
   --quiet_;
   v_->setAutoScroll(autoScroll);

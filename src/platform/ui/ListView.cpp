@@ -221,8 +221,8 @@ void ListView::EdgeScroll() {
     direction = 1;
   QScrollBar& bar = *verticalScrollBar();
   const int before = bar.value();
-  if (direction != 0) bar.setValue(before + direction * (1 + edgeTicks_ / kEdgeSpeedUp) *
-                                                bar.singleStep());
+  if (direction != 0)
+    bar.setValue(before + direction * (1 + edgeTicks_ / kEdgeSpeedUp) * bar.singleStep());
   if (bar.value() == before) {
     edgeTicks_ = 0;
     return;
