@@ -38,7 +38,7 @@ bool DownloadWindow::CookieListBox_CellBackgroundPaint(SelListBox&, pf::Graphics
 }
 
 bool DownloadWindow::CookieListBox_KeyDown(SelListBox& list, const std::string& key) {
-  if (key == "\b") {
+  if (ListRows::IsRemoveKey(key)) {
     ListRows::RemoveSelected(list);
     return true;
   }

@@ -34,7 +34,7 @@ bool DownloadWindow::ListBox1_MouseDown(SelListBox&, int, int) {
 }
 
 bool DownloadWindow::ListBox1_KeyDown(SelListBox& list, const std::string& key) {
-  if (key == "\b") {
+  if (ListRows::IsRemoveKey(key)) {
     const std::vector<std::string> keys = ListRows::RemoveSelected(list);
     MP_DropQueueRows(keys);
     MP_ListItemsLeft(keys);

@@ -25,6 +25,10 @@ void SelectAll(pf::ListBox& list) {
   list.SelectAll();
 }
 
+bool IsRemoveKey(const std::string& key) {
+  return key == "\b" || key == "\x7f";
+}
+
 bool IsSelectAllKey(const std::string& key) {
   return (key == "a" || key == "A") && pf::CommandKey();
 }

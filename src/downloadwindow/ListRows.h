@@ -16,6 +16,8 @@ bool PaintOddRow(pf::Graphics& g, int row);
 // Removes the selected rows, top down; answers the removed rows' column-1 texts.
 std::vector<std::string> RemoveSelected(pf::ListBox& list);
 void SelectAll(pf::ListBox& list);
+// A key that removes a list's selected rows: Backspace, and Delete as on every Linux list.
+bool IsRemoveKey(const std::string& key);
 // The key is "a" (any case) with the Command key held.
 bool IsSelectAllKey(const std::string& key);
 // Column 0 of the selected rows, one a line (CR), for a drag out of the list.

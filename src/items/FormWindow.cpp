@@ -4,6 +4,7 @@
 #include "items/FormWindow.h"
 
 #include "app/myNTFCF.h"
+#include "downloadwindow/ListRows.h"
 #include "items/MItemInfoWindow.h"
 #include "platform/text/Bytes.h"
 
@@ -290,7 +291,7 @@ void FormWindow::RemoveSelectedRow(pf::ListBox& list) {
 }
 
 bool FormWindow::ListBox1_KeyDown(pf::ListBox& list, const std::string& key) {
-  if (key != "\x08") return false;
+  if (!ListRows::IsRemoveKey(key)) return false;
   RemoveSelectedRow(list);
   return true;
 }

@@ -86,7 +86,8 @@ TEST_F(ListPages, BackspaceRemovesTheSelectedRowsAndTheirRecords) {
 }
 
 // Rows removed with Backspace as a user selects them (clicks, Shift and Ctrl keys): the user
-// goes on from the row that took the removed ones' place, and the view stays where it was.
+// goes on from the row that took the removed ones' place, selected, and the view stays where
+// it was.
 TEST_F(ListPages, RemovalKeepsTheCurrentRowAndTheView) {
   w_->DisclosureTriangle1->SetValue(true);
   w_->Show();
@@ -153,7 +154,9 @@ TEST_F(ListPages, RemovalKeepsTheCurrentRowAndTheView) {
     const int rows = list.ListCount();
     key(Qt::Key_Backspace);
     EXPECT_EQ(list.ListCount(), rows - selected);
-    EXPECT_EQ(list.SelCount(), 0);
+    // The row that took their place is current and selected: the next key goes on there.
+    ASSERT_EQ(list.SelCount(), 1);
+    EXPECT_EQ(list.ListIndex(), view->currentIndex().row());
     EXPECT_EQ(list.Cell(view->currentIndex().row(), 0), c.current);
     // At the end the view can only follow the shorter list.
     const int shown = c.top < rows ? scroll : list.ScrollPosition();

@@ -46,11 +46,20 @@ void XTestPointer::Move(const QPoint& global) {
 }
 
 void XTestPointer::Press() {
-  Button(true);
+  Button(1, true);
 }
 
 void XTestPointer::Release() {
-  Button(false);
+  Button(1, false);
+}
+
+void XTestPointer::Wheel(int clicks) {
+  // X gives the wheel as buttons 4 (away) and 5 (towards), a press and release a click.
+  const unsigned int button = clicks < 0 ? 4 : 5;
+  for (int i = 0; i < (clicks < 0 ? -clicks : clicks); ++i) {
+    Button(button, true);
+    Button(button, false);
+  }
 }
 
 bool XTestPointer::Drag(const QPoint& from, const QPoint& to) {
@@ -80,9 +89,9 @@ bool XTestPointer::Drag(const QPoint& from, const QPoint& to) {
   return ran;
 }
 
-void XTestPointer::Button(bool down) {
+void XTestPointer::Button(unsigned int button, bool down) {
   if (!display_) return;
-  button_(display_, 1, down ? 1 : 0, 0);
+  button_(display_, button, down ? 1 : 0, 0);
   flush_(display_);
 }
 

@@ -190,6 +190,7 @@ TEST_F(ScrapWindowTest, KeysMenusAndButtonsRemoveAndSelectRows) {
   EXPECT_EQ(Rows(list), (Strings{"http://r/1", "http://r/4", "http://r/5"}));
   // The user goes on from the row after the removed ones.
   EXPECT_EQ(static_cast<QAbstractItemView*>(list.Widget())->currentIndex().row(), 1);
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});  // selected: the next key goes on there
   EXPECT_EQ(Count(), "リスト項目数: 3");
   {
     pf::KeyboardOverride command(false, false, true);
@@ -217,6 +218,9 @@ TEST_F(ScrapWindowTest, KeysMenusAndButtonsRemoveAndSelectRows) {
   list.SetListIndex(1);
   w->_EditCopy_Action();
   EXPECT_EQ(pf::ClipboardText(), "http://r/4");
+  EXPECT_TRUE(w->ListBox1_KeyDown(list, "\x7f"));  // Delete, as Backspace
+  EXPECT_EQ(Rows(list), (Strings{"http://r/1", "http://r/5"}));
+  EXPECT_EQ(Count(), "リスト項目数: 2");
 
   w->BevelButton10->Push();
   EXPECT_TRUE(Rows(list).empty());

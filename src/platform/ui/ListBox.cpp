@@ -203,7 +203,13 @@ void ListBox::RemoveRows(const std::vector<int>& rows) {
     const int above =
         static_cast<int>(std::lower_bound(rows.begin(), rows.end(), current.row()) - rows.begin());
     const int row = std::min(current.row() - above, ListCount() - 1);
-    selection.setCurrentIndex(m_->index(row, current.column()), QItemSelectionModel::NoUpdate);
+    // With the selection gone, that row is selected: the keys and the menu that act on the
+    // selection go on from there.
+    const bool reselect = anySelected && !selection.hasSelection();
+    selection.setCurrentIndex(m_->index(row, current.column()),
+                              reselect
+                                  ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                  : QItemSelectionModel::NoUpdate);
   }
   --quiet_;
   v_->setAutoScroll(autoScroll);

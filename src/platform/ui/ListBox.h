@@ -50,6 +50,7 @@ class ListBox : public Control {
   // Removes `rows` (ascending, each once) in one pass over the list, however many they are.
   // The rows that stay keep their order and their selection, the list its scroll position;
   // the current row is the first that stays at or after the old one (the last when none).
+  // When the removal took the whole selection, that row is selected.
   void RemoveRows(const std::vector<int>& rows);
   // Moves `rows` (ascending, each once), in their order, to the gap before row `gap`
   // (ListCount() for the end); the selection and the current row go with their rows.

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimerEvent>
 
 #include "platform/ui/Graphics.h"
 #include "platform/ui/ListBox.h"
@@ -19,6 +21,10 @@ QColor Rgb(uint32_t c) {
 
 // The selection of a list without the focus.
 const QColor kMutedSelection(0xD4, 0xD4, 0xD4);
+
+// A drag held near an edge scrolls a row a tick, a row more every kEdgeSpeedUp ticks.
+constexpr int kEdgeInterval = 100;
+constexpr int kEdgeSpeedUp = 10;
 
 }  // namespace
 
@@ -184,14 +190,63 @@ void ListView::dragMoveEvent(QDragMoveEvent* e) {
   ShowGap(GapAt(pos));
   e->setDropAction(Qt::MoveAction);
   e->accept();
+  if (hasAutoScroll() && !edgeTimer_.isActive()) {
+    edgeTicks_ = 0;
+    edgeTimer_.start(kEdgeInterval, this);
+  }
+}
+
+void ListView::timerEvent(QTimerEvent* e) {
+  if (e->timerId() == edgeTimer_.timerId())
+    EdgeScroll();
+  else
+    QTreeView::timerEvent(e);
+}
+
+void ListView::EdgeScroll() {
+  // Not Qt's auto-scroll: it follows the move events of its own drop handling, which own
+  // drags bypass, and it stops once the pointer leaves the rows. The pointer is read here.
+  if (state() != DraggingState) {
+    edgeTimer_.stop();
+    return;
+  }
   const QRect area = viewport()->rect();
-  const int margin = autoScrollMargin();
-  if (hasAutoScroll() && (pos.y() - area.top() < margin || area.bottom() - pos.y() < margin))
-    startAutoScroll();
+  const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+  const int inner = autoScrollMargin(), outer = 2 * autoScrollMargin();
+  const bool across = pos.x() >= area.left() - outer && pos.x() <= area.right() + outer;
+  int direction = 0;
+  if (across && pos.y() >= area.top() - outer && pos.y() < area.top() + inner)
+    direction = -1;
+  else if (across && pos.y() > area.bottom() - inner && pos.y() <= area.bottom() + outer)
+    direction = 1;
+  QScrollBar& bar = *verticalScrollBar();
+  const int before = bar.value();
+  if (direction != 0)
+    bar.setValue(before + direction * (1 + edgeTicks_ / kEdgeSpeedUp) * bar.singleStep());
+  if (bar.value() == before) {
+    edgeTicks_ = 0;
+    return;
+  }
+  ++edgeTicks_;
+  // The rows moved under a pointer that did not: the drop lands where it now points.
+  if (area.contains(pos)) ShowGap(GapAt(pos));
+}
+
+void ListView::scrollContentsBy(int dx, int dy) {
+  QTreeView::scrollContentsBy(dx, dy);
+  // The rows are drawn afresh, not moved: the focus ring's inner line lies on the viewport's
+  // own edges, not on a row, and a moved copy of it would stay behind.
+  viewport()->update();
 }
 
 void ListView::dragLeaveEvent(QDragLeaveEvent* e) {
   ShowGap(-1);
+  // An own drag goes on just outside the rows, where the edge still scrolls them: the view
+  // stays in its dragging state, which Qt's leave would end.
+  if (edgeTimer_.isActive() && state() == DraggingState) {
+    e->accept();
+    return;
+  }
   QTreeView::dragLeaveEvent(e);
 }
 
@@ -200,7 +255,7 @@ void ListView::dropEvent(QDropEvent* e) {
     QTreeView::dropEvent(e);
     return;
   }
-  stopAutoScroll();
+  edgeTimer_.stop();
   ShowGap(-1);
   // The only drop that the list takes as a move: its rows stay its own.
   e->setDropAction(Qt::MoveAction);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -31,6 +32,8 @@ class ListView : public QTreeView {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dragLeaveEvent(QDragLeaveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void timerEvent(QTimerEvent* e) override;
 
  private:
   // A drag of the list's own rows that may reorder it.
@@ -39,9 +42,14 @@ class ListView : public QTreeView {
   // half, the end below the last row.
   int GapAt(const QPoint& pos) const;
   void ShowGap(int gap);
+  // A tick of an own drag: the rows scroll while the pointer is held near the upper or lower
+  // edge, inside the rows or just outside them, and the gap follows the pointer.
+  void EdgeScroll();
 
   ListBox& list_;
   int dropGap_ = -1;  // where the drop indicator is drawn; -1 none
+  QBasicTimer edgeTimer_;
+  int edgeTicks_ = 0;  // ticks spent scrolling at an edge: the longer, the faster
 };
 
 class CellDelegate : public QStyledItemDelegate {

@@ -78,7 +78,7 @@ void ScrapWindow::MP_ListCountPrint() {
 }
 
 bool ScrapWindow::ListBox1_KeyDown(SelListBox& list, const std::string& key) {
-  if (key == "\b") {
+  if (ListRows::IsRemoveKey(key)) {
     MP_SelDelete();
     return true;
   }
