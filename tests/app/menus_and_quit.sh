@@ -3,8 +3,8 @@
 # 1. a first start answered with neither window ticked opens a download window all the same,
 #    and so does every later plain start;
 # 2. the drop window's menu, opened by a right click or by a press held past the hold time and
-#    kept open past it, closed by Escape, by a click outside or by its Quit item, or left open;
-#    then Ctrl+Q or SIGTERM: the process ends within seconds with status 0, the settings
+#    kept open past it, closed by Escape, by a click outside or by its Quit item, or left open
+#    (a popup menu takes the keys while it is open: SIGTERM then); then Ctrl+Q or SIGTERM: the process ends within seconds with status 0, the settings
 #    written;
 # 3. a second start without a display hands its URL over and ends with 0; a first start
 #    without a display says so and ends with 1.
@@ -32,11 +32,13 @@ input() { DISPLAY=$display "$here/x_input.py" "$@"; }
 windows() {
   DISPLAY=$display xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .* \([0-9]*x[0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\)$/\1 \2 \3 \4/p' |
     while read -r id size x y; do
-      DISPLAY=$display xwininfo -id "$id" | grep -q "IsViewable" && echo "$size $x $y"
+      if DISPLAY=$display xwininfo -id "$id" | grep IsViewable >/dev/null; then echo "$size $x $y"; fi
     done
 }
 count() { windows | wc -l; }
-downloader() { DISPLAY=$display xwininfo -root -children | grep -q '"Downloader"' && windows | grep -q .; }
+more_than() { [ "$(count)" -gt "$1" ]; }
+exactly() { [ "$(count)" -eq "$1" ]; }
+downloader() { DISPLAY=$display xwininfo -name Downloader 2>/dev/null | grep IsViewable >/dev/null; }
 gone() { ! kill -0 "$app" 2>/dev/null; }
 
 home=$work/home
@@ -48,9 +50,9 @@ app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY")
 
 # 1. The first run: OK in the first-run dialog with neither box ticked.
 start
-waitfor 150 sh -c "$(declare -f windows); display=$display; windows | grep -q '^415x187 '" ||
-  fail "no first-run dialog"
-read -r _ x y <<<"$(windows | grep '^415x187 ' | head -1)"
+sized() { [ -n "$(windows | awk -v s="$1" '$1 == s')" ]; }
+waitfor 150 sized 415x187 || fail "no first-run dialog"
+read -r _ x y <<<"$(windows | awk '$1 == "415x187" { print; exit }')"
 input click $((x + 306 + 43)) $((y + 147 + 10))
 waitfor 100 downloader || fail "the first run's answer with no window ticked left none to reach"
 quit
@@ -59,7 +61,7 @@ waitfor 100 downloader || fail "a plain start with no window ticked showed none"
 quit
 
 # 2. With the drop window as well: its menu, then the quit.
-"$here/set_pref_lines.py" "$pref" 41=1 36=600 37=300
+"$here/set_pref_lines.py" "$pref" 13=1 41=1 36=1000 37=100 38=40 39=40
 drop_x=620 drop_y=320
 # The zone's menu by each road and each end; then how the program is asked to quit.
 cases=(
@@ -70,21 +72,20 @@ cases=(
   "hold-escape ctrl-q"
   "hold-outside sigterm"
   "right-open sigterm"
-  "right-open ctrl-q"
 )
 for c in "${cases[@]}"; do
   read -r menu ask <<<"$c"
   start
   waitfor 100 downloader || fail "$c: no download window"
-  waitfor 100 sh -c "$(declare -f windows); display=$display; windows | grep -q '^40x40 '" ||
-    fail "$c: no drop window"
-  read -r _ drop_x drop_y <<<"$(windows | grep '^40x40 ' | head -1)"
+  waitfor 100 sized 40x40 || fail "$c: no drop window"
+  read -r _ drop_x drop_y <<<"$(windows | awk '$1 == "40x40" { print; exit }')"
   before=$(count)
+  touch -d '2000-01-01' "$pref"
   case $menu in
     right-*) input click $((drop_x + 20)) $((drop_y + 20)) 3 ;;
     hold-*) input press $((drop_x + 20)) $((drop_y + 20)) 1 ;;
   esac
-  waitfor 30 test "$(count)" -gt "$before" || fail "$c: the menu did not open"
+  waitfor 30 more_than "$before" || fail "$c: the menu did not open"
   # Past the zone's hold time with the menu open, but for the Escape that comes at once.
   [ "$menu" = right-soon ] || sleep 1.2
   [ "$(count)" -eq $((before + 1)) ] || fail "$c: $(count) windows, a menu opened inside the menu"
@@ -97,11 +98,10 @@ for c in "${cases[@]}"; do
     *-item) input key Up && input key Return ;;  # the last item: Quit
   esac
   if [ "$menu" != right-open ] && [ "$menu" != right-item ]; then
-    waitfor 30 test "$(count)" -eq "$before" || fail "$c: the menu did not close"
+    waitfor 30 exactly "$before" || fail "$c: the menu did not close"
     sleep 1.2  # nothing opens it again
     [ "$(count)" -eq "$before" ] || fail "$c: the menu opened again after it closed"
   fi
-  touch -d '2000-01-01' "$pref"
   case $ask in
     ctrl-q)
       read -r x y <<<"$(DISPLAY=$display xwininfo -name Downloader |
@@ -129,7 +129,7 @@ env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$
   ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
   "$quorvin" "http://127.0.0.1:9/handed-over.bin" >"$work/second" 2>&1 || rc=$?
 [ $rc = 0 ] || fail "the second start without a display gave $rc: $(cat "$work/second")"
-waitfor 100 test "$(count)" -gt "$before" || fail "the handed-over URL opened no window"
+waitfor 100 more_than "$before" || fail "the handed-over URL opened no window"
 quit
 rc=0
 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
