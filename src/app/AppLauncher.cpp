@@ -68,10 +68,14 @@ std::string UrlLine(std::string_view arg) {
 
 // The toolkit's own options (Qt's, with X11's): those that take a value, and those that stand
 // alone. The toolkit reads them when it starts; the hand-over comes before that.
-constexpr std::string_view kToolkitValueOptions[] = {
-    "-platform", "-platformpluginpath", "-platformtheme", "-plugin",   "-qmljsdebugger",
-    "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-session", "-display",
-    "-geometry",        "-name",        "-title",        "-style",   "-stylesheet"};
+constexpr std::string_view kToolkitValueOptions[] = {"-platform",      "-platformpluginpath",
+                                                     "-platformtheme", "-plugin",
+                                                     "-qmljsdebugger", "-qwindowgeometry",
+                                                     "-qwindowicon",   "-qwindowtitle",
+                                                     "-session",       "-display",
+                                                     "-geometry",      "-name",
+                                                     "-title",         "-style",
+                                                     "-stylesheet"};
 constexpr std::string_view kToolkitFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
                                               "-sync"};
 
@@ -83,8 +87,7 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const Q
     if (g_toolkitHandler) g_toolkitHandler(type, context, text);
     return;
   }
-  std::fputs(NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str(),
-             stderr);
+  std::fputs(NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str(), stderr);
   std::fflush(stderr);
   _exit(1);
 }
@@ -118,8 +121,8 @@ std::optional<OptionAnswer> AnswerOptions(const std::vector<std::string>& args,
 
 std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& args) {
   std::vector<std::string> out;
-  const auto marker = std::find_if(args.begin(), args.end(),
-                                   [](const std::string& a) { return StartsUrls(a); });
+  const auto marker =
+      std::find_if(args.begin(), args.end(), [](const std::string& a) { return StartsUrls(a); });
   for (auto it = args.begin(); it != args.end(); ++it) {
     const std::string& a = *it;
     const auto named = [&a](std::string_view o) { return a == o; };
@@ -231,7 +234,8 @@ int Main(int argc, char** argv) {
   }
   // A later start hands over before the toolkit starts: from a shell without a display (ssh,
   // cron, a script) too.
-  const Request request = ParseArguments(WithoutToolkitOptions(std::vector<std::string>(argv, argv + argc)));
+  const Request request =
+      ParseArguments(WithoutToolkitOptions(std::vector<std::string>(argv, argv + argc)));
   for (const std::string& arg : request.ignored) std::fputs(IgnoredText(arg).c_str(), stderr);
   SingleInstance instance;
   std::string failure;

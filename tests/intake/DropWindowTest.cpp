@@ -16,8 +16,8 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "intake/DropWindow.h"
-#include "platform/ui/Desktop.h"
 #include "platform/ui/ContextualMenu.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/DialogResponder.h"
 #include "support/RunUntil.h"
 

@@ -80,10 +80,15 @@ bool XTestPointer::Drag(const QPoint& from, const QPoint& to) {
   return ran;
 }
 
-void XTestPointer::Button(bool down) {
+void XTestPointer::Button(bool down, unsigned int button) {
   if (!display_) return;
-  button_(display_, 1, down ? 1 : 0, 0);
+  button_(display_, button, down ? 1 : 0, 0);
   flush_(display_);
+}
+
+void XTestPointer::RightClick() {
+  Button(true, 3);
+  Button(false, 3);
 }
 
 }  // namespace test

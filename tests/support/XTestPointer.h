@@ -24,12 +24,14 @@ class XTestPointer {
   // The left button.
   void Press();
   void Release();
+  // The right button, pressed and let go where the pointer is.
+  void RightClick();
   // Presses at `from`, moves in steps to `to` and lets go there, a step a turn of a timer, so
   // that a drag's own loop takes the events as a user's; false when the steps did not run.
   bool Drag(const QPoint& from, const QPoint& to);
 
  private:
-  void Button(bool down);
+  void Button(bool down, unsigned int button = 1);
 
   void* x11_ = nullptr;
   void* xtst_ = nullptr;

@@ -185,8 +185,8 @@ void Application::QuitFromMainLoop() {
   // would pull them from under it, and the exit would end its loop with it. So the loops end
   // first, innermost first, none starts meanwhile, and the sequence runs once their openers
   // have returned.
-  const bool nested = NestedLoops::Count() > 0 ||
-                      QThread::currentThread()->loopLevel() > (running_ ? 1 : 0);
+  const bool nested =
+      NestedLoops::Count() > 0 || QThread::currentThread()->loopLevel() > (running_ ? 1 : 0);
   if (!quitWait_.isValid()) quitWait_.start();
   if (nested && !quitWait_.hasExpired(kLoopsEndMs)) {
     NestedLoops::SetClosing(true);

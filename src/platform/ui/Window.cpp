@@ -62,7 +62,8 @@ void FlushGraves() {
   // The code after a menu's, a drag's or a box's loop may still use what was buried during it.
   if (NestedLoops::Count() > 0) {
     static bool waiting = false;
-    if (!std::exchange(waiting, true)) NestedLoops::WhenNoneLeft([] {
+    if (!std::exchange(waiting, true))
+      NestedLoops::WhenNoneLeft([] {
         waiting = false;
         FlushGraves();
       });

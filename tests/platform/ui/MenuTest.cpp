@@ -502,7 +502,10 @@ TEST(NestedLoops, EndWithTheirMenuOrWindowAndKeepWhatTheWindowLeft) {
     pf::MenuItem* chosen;
   } cases[] = {
       {"Escape", [](QMenu& m) { QTest::keyClick(&m, Qt::Key_Escape); }, nullptr},
-      {"a click outside", [](QMenu& m) { QTest::mouseClick(&m, Qt::LeftButton, {}, {-20, -20}); },
+      {"a click outside",
+       [](QMenu& m) {
+         QTest::mouseClick(&m, Qt::LeftButton, {}, {-20, -20});
+       },
        nullptr},
       {"an item",
        [](QMenu& m) {
@@ -538,11 +541,12 @@ TEST(NestedLoops, EndWithTheirMenuOrWindowAndKeepWhatTheWindowLeft) {
     QObject guard;
     QTimer::singleShot(50, &guard, [&] { w->Close(); });
     bool stuck = false;
-    QTimer::singleShot(3000, &guard, [&] {  // should the close not end the loop, the test still ends
-      stuck = pf::NestedLoops::Count() > 0;
-      if (QWidget* m = QApplication::activeModalWidget()) m->close();
-      if (QWidget* p = QApplication::activePopupWidget()) p->close();
-    });
+    QTimer::singleShot(3000, &guard,
+                       [&] {  // should the close not end the loop, the test still ends
+                         stuck = pf::NestedLoops::Count() > 0;
+                         if (QWidget* m = QApplication::activeModalWidget()) m->close();
+                         if (QWidget* p = QApplication::activePopupWidget()) p->close();
+                       });
     if (kind == "menu") {
       EXPECT_EQ(base.PopUp(w->TopWidget()), nullptr);
     } else {

@@ -3,6 +3,8 @@
 // no end to a window that has closed.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/NestedLoops.h"
@@ -54,8 +58,8 @@ TEST(NestedLoopsX, ADragEndsWhenItsWindowClosesOrTheQuitComes) {
     ASSERT_TRUE(test::RunUntil([&] { return w->TopWidget()->windowHandle()->isExposed(); }));
     auto& view = *static_cast<QAbstractItemView*>(w->List1->Widget());
     QPointer<QWidget> alive = &view;
-    const QPoint from = view.viewport()->mapToGlobal(
-        view.visualRect(view.model()->index(0, 0)).center());
+    const QPoint from =
+        view.viewport()->mapToGlobal(view.visualRect(view.model()->index(0, 0)).center());
     mouse.Move(from);
     QTest::qWait(50);
     mouse.Press();
@@ -77,7 +81,8 @@ TEST(NestedLoopsX, ADragEndsWhenItsWindowClosesOrTheQuitComes) {
         w->Close();
     });
     steps.start();
-    const bool ended = test::RunUntil([&] { return asked && pf::NestedLoops::Count() == 0; }, 10000);
+    const bool ended =
+        test::RunUntil([&] { return asked && pf::NestedLoops::Count() == 0; }, 10000);
     mouse.Release();
     ASSERT_TRUE(ended) << "still in the drag, button held";
     // The quit closes the window once the drag has returned: its end is told as any other.
@@ -88,6 +93,112 @@ TEST(NestedLoopsX, ADragEndsWhenItsWindowClosesOrTheQuitComes) {
     }
     EXPECT_TRUE(test::RunUntil([&] { return alive.isNull(); }));  // freed once it was over
   }
+}
+
+class MenusWindow : public pf::Window {
+ public:
+  PF_CONTROL(pf::ListBox, List1);
+  PF_CONTROL(pf::TextField, Field1);
+  std::vector<std::string> chosen;
+
+ protected:
+  void Layout() override { ApplyFrame({.title = "menus", .width = 300, .height = 240}); }
+  void CreateControls() override {
+    const auto rows = [](pf::MenuItem& base, int, int) {
+      base.AddRow("one");
+      base.AddRow("two");
+      return true;
+    };
+    const auto picked = [this](pf::MenuItem& item) {
+      chosen.push_back(item.Text());
+      return true;
+    };
+    add<pf::ListBox>("List1", {10, 10, 280, 100}).with([&](pf::ListBox& l) {
+      l.AddRow("row");
+      l.ConstructContextualMenu = rows;
+      l.ContextualMenuAction = picked;
+    });
+    add<pf::TextField>("Field1", {10, 120, 280, 22}).with([&](pf::TextField& f) {
+      f.ConstructContextualMenu = rows;
+      f.ContextualMenuAction = picked;
+    });
+    ConstructContextualMenu = rows;
+    ContextualMenuAction = picked;
+  }
+};
+
+// Each contextual menu, closed by Escape, a click outside or an item, ends its loop; then the
+// quit, with a menu bar's menu open, ends the program's run.
+TEST(NestedLoopsX, ContextualMenusEndEachWayAndTheQuitFollows) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server could start";
+  test::XTestPointer mouse;
+  if (!mouse.Ok()) GTEST_SKIP() << "no XTEST (libXtst) for the pointer";
+  pf::Application app;
+  app.GetMenuBar()->AddMenu("menu_File", "File");
+  app.GetMenuBar()->AppendTo("menu_File", std::make_unique<pf::MenuItem>("menu_One", "One"));
+  auto w = pf::NewWindow<MenusWindow>();
+  w->SetLeft(40);
+  w->SetTop(60);
+  w->Show();
+  ASSERT_TRUE(test::RunUntil([&] { return w->TopWidget()->windowHandle()->isExposed(); }));
+  const auto centre = [](QWidget* x) { return x->mapToGlobal(x->rect().center()); };
+  const struct {
+    const char* name;
+    QPoint at;
+  } targets[] = {{"list", centre(w->List1->Widget())},
+                 {"field", centre(w->Field1->Widget())},
+                 {"window", w->Content()->mapToGlobal(QPoint(150, 200))}};
+  const char* ends[] = {"a click outside", "an item", "Escape"};
+  for (const auto& t : targets) {
+    for (const std::string end : ends) {
+      SCOPED_TRACE(std::string(t.name) + ", " + end);
+      const size_t before = w->chosen.size();
+      mouse.Move(t.at);
+      QTest::qWait(30);
+      // The menu runs its loop inside the click: it is ended from within, once it shows.
+      bool asked = false;
+      QTimer poll;
+      poll.setInterval(20);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (asked || !menu || !menu->windowHandle() || !menu->windowHandle()->isExposed() ||
+            pf::NestedLoops::Count() != 1)
+          return;
+        asked = true;
+        if (end == "Escape") {
+          QTest::keyClick(menu, Qt::Key_Escape);
+          return;
+        }
+        mouse.Move(end == "an item"
+                       ? menu->mapToGlobal(menu->actionGeometry(menu->actions().at(1)).center())
+                       : QPoint(1000, 900));
+        mouse.Press();
+        mouse.Release();
+      });
+      poll.start();
+      QTest::qWait(100);
+      mouse.RightClick();
+      ASSERT_TRUE(test::RunUntil([&] { return asked && pf::NestedLoops::Count() == 0; }));
+      EXPECT_FALSE(QApplication::activePopupWidget());
+      EXPECT_EQ(w->chosen.size(), before + (end == "an item" ? 1 : 0));
+      if (end == "an item") {
+        EXPECT_EQ(w->chosen.back(), "two");
+      }
+    }
+  }
+  // The menu bar's menu runs no loop of its own; the quit closes it.
+  auto* bar = w->TopWidget()->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  mouse.Move(bar->mapToGlobal(bar->actionGeometry(bar->actions().at(0)).center()));
+  QTest::qWait(30);
+  mouse.Press();
+  QTest::qWait(30);
+  mouse.Release();
+  ASSERT_TRUE(test::RunUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  app.Quit(0);
+  ASSERT_TRUE(test::RunUntil([&] { return app.Finished(); }));
+  EXPECT_FALSE(QApplication::activePopupWidget());
+  EXPECT_FALSE(w->IsOpen());
 }
 
 }  // namespace
