@@ -247,7 +247,9 @@ void App::MP_OpenFirstWindows() {
   if (!std::exchange(firstWindowsDue_, false)) return;
   const prefa& p = myglobal::Pref;
   const bool reopened = p.SDLwindowListSave == 1 && MP_OpenSaveDLWindowS(true);
-  if (!reopened && p.Kidou_SpeedDownloadWindow == 1) {
+  // The menu bar belongs to the windows: a start that showed none could be neither used nor
+  // quit from the desktop, so without the drop window it opens the download window.
+  if (!reopened && (p.Kidou_SpeedDownloadWindow == 1 || p.kidou_DropWindow != 1)) {
     Downloader = DownloadWindowBase::New();
     Downloader->Hide();
     if (p.DownloadWindowWidth > 0) {
@@ -344,6 +346,15 @@ bool App::FirstRunPending() const {
 void App::MP_FirstRunAnswered() {
   firstRunAnswered_ = true;
   for (const std::function<void()>& deliver : std::exchange(waiting_, {})) deliver();
+  // An answer that opened no window still leaves one to reach the menus by; a quit that ended
+  // the dialog wants none.
+  if (!QuitRequested() && !Finished() && !AnyWindowShown()) MP_BringUpDownloadWindow();
+}
+
+bool App::AnyWindowShown() {
+  for (pf::Ref<pf::Window>& w : pf::Window::List())
+    if (w->Visible()) return true;
+  return false;
 }
 
 void App::MP_BringUpDownloadWindow() {

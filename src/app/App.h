@@ -110,7 +110,8 @@ class App : public pf::Application {
   // wait the same way.
   bool MP_KeepForFirstWindow(const std::string& text, const std::string& referer);
   // The first-run dialog has closed: what waited goes to the newest download window, or to
-  // one opened for it when the answer opened none.
+  // one opened for it when the answer opened none; with nothing waiting and no window shown
+  // a download window opens all the same, unless a quit ended the dialog.
   void MP_FirstRunAnswered();
   // A later start with nothing to hand over (the desktop's click on the program): the newest
   // download window comes to the front, or a new one opens when none is open.
@@ -129,6 +130,7 @@ class App : public pf::Application {
 
   // True from the first-run timer's start until the dialog's answer.
   bool FirstRunPending() const;
+  static bool AnyWindowShown();
 
   // What arrived before the first-run answer, to deliver once it is given.
   std::vector<std::function<void()>> waiting_;

@@ -1,9 +1,13 @@
 #include "app/AppLauncher.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -11,7 +15,6 @@
 #include "app/IntakeRefusals.h"
 #include "app/TermSignal.h"
 #include "app/myglobal.h"
-#include "platform/core/MsgBox.h"
 #include "platform/io/FolderItem.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
@@ -63,6 +66,32 @@ std::string UrlLine(std::string_view arg) {
   return line;
 }
 
+// The toolkit's own options (Qt's, with X11's): those that take a value, and those that stand
+// alone. The toolkit reads them when it starts; the hand-over comes before that.
+constexpr std::string_view kToolkitValueOptions[] = {"-platform",      "-platformpluginpath",
+                                                     "-platformtheme", "-plugin",
+                                                     "-qmljsdebugger", "-qwindowgeometry",
+                                                     "-qwindowicon",   "-qwindowtitle",
+                                                     "-session",       "-display",
+                                                     "-geometry",      "-name",
+                                                     "-title",         "-style",
+                                                     "-stylesheet"};
+constexpr std::string_view kToolkitFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                              "-sync"};
+
+// The toolkit ends a start that can open no display with a fatal message and an abort; this
+// start says so in its own words and ends with status 1 instead.
+QtMessageHandler g_toolkitHandler = nullptr;
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    if (g_toolkitHandler) g_toolkitHandler(type, context, text);
+    return;
+  }
+  std::fputs(NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str(), stderr);
+  std::fflush(stderr);
+  _exit(1);
+}
+
 constexpr const char* kUsage =
     "Usage: quorvin [FILE | URL]... ['$URL URL[,URL]...']\n"
     "Starts Quorvin, or hands the URLs and URL list files to the instance already running.\n"
@@ -88,6 +117,32 @@ std::optional<OptionAnswer> AnswerOptions(const std::vector<std::string>& args,
     return OptionAnswer{"", "quorvin: unknown option " + a + "\n" + kUsage, 2};
   }
   return std::nullopt;
+}
+
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  const auto marker =
+      std::find_if(args.begin(), args.end(), [](const std::string& a) { return StartsUrls(a); });
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    const std::string& a = *it;
+    const auto named = [&a](std::string_view o) { return a == o; };
+    if (it != args.begin() && it < marker) {
+      if (std::any_of(std::begin(kToolkitFlags), std::end(kToolkitFlags), named)) continue;
+      if (std::any_of(std::begin(kToolkitValueOptions), std::end(kToolkitValueOptions), named)) {
+        if (it + 1 != marker) ++it;
+        continue;
+      }
+    }
+    out.push_back(a);
+  }
+  return out;
+}
+
+std::string NoDisplayText(const char* display, const char* wayland) {
+  const bool none = (!display || !*display) && (!wayland || !*wayland);
+  if (none) return "quorvin: no display to show the windows on: DISPLAY is not set\n";
+  return std::string("quorvin: the display ") + (display && *display ? display : wayland) +
+         " could not be opened\n";
 }
 
 Request ParseArguments(const std::vector<std::string>& args) {
@@ -177,14 +232,11 @@ int Main(int argc, char** argv) {
     std::fputs(answer->err.c_str(), stderr);
     return answer->status;
   }
-  QApplication qt(argc, argv);
-  QApplication::setApplicationName("Quorvin");
-  QGuiApplication::setDesktopFileName("quorvin");  // ties the windows to the desktop entry
-  QApplication::setQuitOnLastWindowClosed(false);
-  std::vector<std::string> args(argv, argv + argc);
-  const Request request = ParseArguments(args);
+  // A later start hands over before the toolkit starts: from a shell without a display (ssh,
+  // cron, a script) too.
+  const Request request =
+      ParseArguments(WithoutToolkitOptions(std::vector<std::string>(argv, argv + argc)));
   for (const std::string& arg : request.ignored) std::fputs(IgnoredText(arg).c_str(), stderr);
-
   SingleInstance instance;
   std::string failure;
   switch (ClaimInstance(instance, Messages(request), &failure)) {
@@ -192,11 +244,18 @@ int Main(int argc, char** argv) {
       return 0;
     case Claim::Failed:
       std::fprintf(stderr, "quorvin: %s\n", failure.c_str());
-      pf::MsgBox(failure);
       return 1;
     case Claim::Run:
       break;
   }
+
+  g_toolkitHandler = qInstallMessageHandler(&NoDisplayHandler);
+  QApplication qt(argc, argv);
+  qInstallMessageHandler(g_toolkitHandler);
+  QApplication::setApplicationName("Quorvin");
+  QGuiApplication::setDesktopFileName("quorvin");  // ties the windows to the desktop entry
+  QApplication::setQuitOnLastWindowClosed(false);
+  const std::vector<std::string> args(argv, argv + argc);  // the toolkit's options taken
 
   App app(args);
   FirstInstance first(app, instance, request);

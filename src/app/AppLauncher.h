@@ -26,6 +26,12 @@ struct Request {
 };
 // Files may also be named as file:// URLs, as desktop launchers pass them.
 Request ParseArguments(const std::vector<std::string>& args);
+// The arguments without the toolkit's own options (Qt's "-platform offscreen", "-reverse"),
+// which the toolkit takes when it starts; those after "$URL " stay.
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& args);
+// What standard error says when the toolkit can open no display, from $DISPLAY and
+// $WAYLAND_DISPLAY (either may be null).
+std::string NoDisplayText(const char* display, const char* wayland);
 // The line standard error gets for an ignored argument.
 std::string IgnoredText(const std::string& arg);
 

@@ -1,21 +1,25 @@
 #include "app/SingleInstance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 namespace {
 constexpr size_t kLengthBytes = 4;
@@ -31,9 +35,33 @@ uint32_t GetLength(const std::string& bytes, size_t at) {
   return n;
 }
 
-int Remaining(const QDeadlineTimer& deadline) {
-  const qint64 ms = deadline.remainingTime();
-  return ms < 1 ? 1 : static_cast<int>(std::min<qint64>(ms, INT32_MAX));
+// A socket's descriptor, closed with it.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  explicit operator bool() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Whether `fd` is ready for `events` before `deadline`.
+bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p = {fd, events, 0};
+    const int n = poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
 }
 
 std::string FolderOf(const std::string& path) {
@@ -141,30 +169,37 @@ SingleInstance::LockResult SingleInstance::Lock() {
 
 SingleInstance::HandOverResult SingleInstance::HandOver(const std::vector<Message>& messages,
                                                         int timeoutMs) const {
+  // Plain sockets, no toolkit: a start without a display hands over all the same.
   if (!IsPrivateFolder(FolderOf(name_))) return HandOverResult::NoInstance;
-  QDeadlineTimer deadline(timeoutMs);
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(name_));
-  if (!socket.waitForConnected(timeoutMs)) return HandOverResult::NoInstance;
-  if (!PeerIsUs(socket.socketDescriptor())) {
-    socket.abort();
-    return HandOverResult::NoInstance;
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (name_.size() >= sizeof address.sun_path) return HandOverResult::NoInstance;
+  std::memcpy(address.sun_path, name_.data(), name_.size());
+  const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket) return HandOverResult::NoInstance;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  // A full backlog answers EAGAIN: the instance is busy, not gone.
+  while (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if ((errno != EAGAIN && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+      return HandOverResult::NoInstance;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  if (!PeerIsUs(socket.Fd())) return HandOverResult::NoInstance;
   const std::string bytes = Encode(messages);
-  if (bytes.size() - kLengthBytes > kMaxMessage) {
-    socket.abort();
-    return HandOverResult::TooLarge;
-  }
-  socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(Remaining(deadline))) return HandOverResult::NoAnswer;
-  }
-  while (socket.bytesAvailable() < 1) {
-    if (!socket.waitForReadyRead(Remaining(deadline))) return HandOverResult::NoAnswer;
+  if (bytes.size() - kLengthBytes > kMaxMessage) return HandOverResult::TooLarge;
+  for (size_t sent = 0; sent < bytes.size();) {
+    if (!WaitFor(socket.Fd(), POLLOUT, deadline)) return HandOverResult::NoAnswer;
+    const ssize_t n = send(socket.Fd(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return HandOverResult::NoAnswer;
+    if (n > 0) sent += static_cast<size_t>(n);
   }
   char answer = 0;
-  socket.read(&answer, 1);
-  socket.disconnectFromServer();
+  for (;;) {
+    if (!WaitFor(socket.Fd(), POLLIN, deadline)) return HandOverResult::NoAnswer;
+    const ssize_t n = recv(socket.Fd(), &answer, 1, 0);
+    if (n == 1) break;
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return HandOverResult::NoAnswer;
+  }
   if (answer == kAccepted) return HandOverResult::Delivered;
   return answer == kRefused ? HandOverResult::Refused : HandOverResult::NoAnswer;
 }

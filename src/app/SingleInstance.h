@@ -67,6 +67,7 @@ class SingleInstance {
   // Takes the instance lock without waiting; held until this object goes.
   LockResult Lock();
   // Sends the messages to the running instance and waits up to `timeoutMs` for its answer.
+  // Needs no application object and no display.
   HandOverResult HandOver(const std::vector<Message>& messages, int timeoutMs = 5000) const;
   // Starts serving as the running instance (taking the lock first); false when another
   // start holds the lock, the socket cannot be made or its folder is not private.

@@ -131,7 +131,7 @@ bool DropWindow::Canvas1_MouseDown(pf::Canvas& zone, int, int) {
     const auto i = static_cast<size_t>(zone.Index());
     p_MouseDownCheck.at(i) = true;
     Timer1.at(i).SetMode(pf::Timer::kSingle);
-    if (pf::IsContextualClick()) MP_CMenu();
+    if (pf::IsContextualClick()) MP_MenuTakesPress(i);
     Quorvinactv({});
   });
   return true;  // the zone keeps the press, so that the release comes here
@@ -147,8 +147,17 @@ void DropWindow::Canvas1_MouseUp(pf::Canvas& zone, int, int) {
 
 void DropWindow::Timer1_Action(HoldTimer& timer) {
   Guarded("Timer1_Action", [&] {
-    if (p_MouseDownCheck.at(static_cast<size_t>(timer.Index))) MP_CMenu();
+    if (p_MouseDownCheck.at(static_cast<size_t>(timer.Index))) MP_MenuTakesPress(timer.Index);
   });
+}
+
+void DropWindow::MP_MenuTakesPress(int zone) {
+  // The menu takes the press, and its release goes to the menu: the hold it ends must not
+  // open the menu again, inside the first one or after it.
+  const auto i = static_cast<size_t>(zone);
+  p_MouseDownCheck.at(i) = false;
+  Timer1.at(i).SetMode(pf::Timer::kOff);
+  MP_CMenu();
 }
 
 // ---- the menu

@@ -64,6 +64,8 @@ class DropWindow : public DropWindowBase {
   bool Event_CancelClose(bool quitting) override;
   void Event_Resized() override;
   void MP_CMenu();
+  // Ends the press on zone `zone` and shows the menu.
+  void MP_MenuTakesPress(int zone);
 
  private:
   // The hand-over of one drop (steps 3 and 4 of the rules).

@@ -355,6 +355,22 @@ TEST(AppLauncherOptions, HelpAndVersionAnswerAndOtherOptionsAreRefused) {
   }
 }
 
+// The hand-over comes before the toolkit has taken its options: they never reach the request.
+TEST(AppLauncherTest, ToolkitOptionsAreLeftOutOfTheHandOver) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(AppLauncher::WithoutToolkitOptions({"quorvin", "-platform", "xcb", "-reverse",
+                                                "http://a/", "-display", ":1", "x.txt"}),
+            (Args{"quorvin", "http://a/", "x.txt"}));
+  // After the marker everything is URL text; the program's name is never an option.
+  EXPECT_EQ(AppLauncher::WithoutToolkitOptions({"-style", "$URL", "-style", "http://a/"}),
+            (Args{"-style", "$URL", "-style", "http://a/"}));
+  EXPECT_EQ(AppLauncher::WithoutToolkitOptions({"quorvin", "-name"}), (Args{"quorvin"}));
+  EXPECT_EQ(AppLauncher::NoDisplayText(nullptr, ""),
+            "quorvin: no display to show the windows on: DISPLAY is not set\n");
+  EXPECT_EQ(AppLauncher::NoDisplayText(":7", nullptr),
+            "quorvin: the display :7 could not be opened\n");
+}
+
 sockaddr_un AddressOf(const std::string& path) {
   sockaddr_un a = {};
   a.sun_family = AF_UNIX;

@@ -444,6 +444,64 @@ TEST_F(AppFixture, FirstRunDialogStoresTheChoiceAndOpensThoseWindows) {
   EXPECT_FALSE(StartUpPrefWindow::Open());
 }
 
+// The menus are in the windows: a start that would show none opens the download window, and so
+// does a first-run answer that opens none; a quit that ends the first-run dialog opens none.
+TEST_F(AppFixture, AStartThatWouldShowNoWindowOpensTheDownloadWindow) {
+  struct Case {
+    const char* name;
+    int download, drop;
+    bool downloader;
+  } cases[] = {{"neither chosen", 0, 0, true},
+               {"the drop window alone", 0, 1, false},
+               {"the download window", 1, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefa p = StoredPref();
+    p.Kidou_SpeedDownloadWindow = c.download;
+    p.kidou_DropWindow = c.drop;
+    WritePrefFile(p);
+    App& app = Start("quorvin $URL http://a/1");
+    ASSERT_EQ(!app.Downloader.IsNil(), c.downloader);
+    if (c.downloader) {
+      EXPECT_TRUE(app.Downloader->Visible());
+      ASSERT_EQ(Recording(app.Downloader).ReceivedBatches().size(), 1u);  // the command line's
+      EXPECT_EQ(myglobal::g_DownloaderS.size(), 2u);
+    }
+    EXPECT_EQ(myglobal::g_DropWindowCheck[0], c.drop == 1);
+    EXPECT_EQ(myglobal::Pref.Kidou_SpeedDownloadWindow, c.download);  // the choice stays
+    for (auto& w : pf::Window::List()) w->Close();
+    app_.reset();
+    myglobal::MG_ResetModuleState();
+    PrefFolder().Child(prefs::kPrefFileName).Delete();
+  }
+
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "a quit ends the dialog" : "OK with nothing ticked");
+    App& app = Start();
+    pf::Lifetime life;
+    pf::PostDelayed(life, 50, [quit, &app] {
+      auto dialog = StartUpPrefWindow::Open();
+      ASSERT_TRUE(dialog);
+      if (quit)
+        app.Quit(0);
+      else
+        dialog->PushButton1->Push();
+    });
+    app.OpenTimer->SetPeriod(1);
+    app.OpenTimer->SetMode(pf::Timer::kSingle);
+    ASSERT_TRUE(test::RunUntil([&] { return quit ? app.Finished() : !AboutWindowBase::Open(); }));
+    EXPECT_EQ(myglobal::g_DownloaderS.size(), quit ? 1u : 2u);
+    EXPECT_EQ(myglobal::Pref.Kidou_SpeedDownloadWindow, 0);
+    if (!quit) {
+      EXPECT_TRUE(myglobal::MG_NewestDownloadWindow()->Visible());
+    }
+    for (auto& w : pf::Window::List()) w->Close();
+    app_.reset();
+    myglobal::MG_ResetModuleState();
+    PrefFolder().Child(prefs::kPrefFileName).Delete();
+  }
+}
+
 // URLs of the command line, documents, a later start's URLs and its call for a window, that
 // come before the first-run answer, before the dialog or while it shows, wait for the window
 // the answer opens, or for one opened for them when the answer opens none.

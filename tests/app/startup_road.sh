@@ -3,10 +3,11 @@
 # input, against a loopback server:
 # 1. a first start with a URL: the first-run dialog is answered with neither window chosen, a
 #    download window opens with the URL, and its download button (Return) fetches the file;
-# 2. a start that opens no window (the choice just stored): a local API message from another
-#    user's connection opens nothing, one that our user's shell sends and closes at once opens
-#    a download window holding its URL;
-# 3. a later start without arguments brings up a download window in the running instance.
+# 2. a start with no window chosen (the choice just stored) opens a download window all the
+#    same; a local API message from another user's connection queues nothing, one that our
+#    user's shell sends and closes at once queues its URL;
+# 3. with that window closed, a later start without arguments brings up a download window in
+#    the running instance.
 set -euo pipefail
 quorvin=$1
 here=$(dirname "$0")
@@ -78,28 +79,26 @@ waitfor 200 cmp -s "$downloads/first.bin" "$work/www/first.bin" ||
   fail "the first start did not download its URL"
 quit
 
-# 2. Started again it opens no window; the local API serves its own user's usual sender (a
-# shell redirect: connect, send, close at once) and closes at once a connection that another
-# user's sender holds open. Both go to this run's own port only.
+# 2. Started again with no window chosen it opens the download window, since the menus are
+# the windows'; the local API serves its own user's usual sender (a shell redirect: connect,
+# send, close at once) and closes at once a connection that another user's sender holds open.
+# Both go to this run's own port only.
 send() { printf '%s' "$1" >"/dev/tcp/127.0.0.1/$api_port"; }
 # Keeps its end open until the program closes the connection.
 send_and_wait() (exec 3<>"/dev/tcp/127.0.0.1/$api_port" && printf '%s' "$1" >&3 && timeout 5 cat <&3 >/dev/null)
 start
 waitfor 100 test -S "$work/run/quorvin.sock" || fail "the second run did not start"
 waitfor 100 api_listening || fail "the local API does not listen on its port $api_port"
-sleep 1
-shown Downloader && fail "a download window although none was chosen"
+waitfor 100 shown Downloader || fail "a start with no window chosen showed none"
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   setpriv --reuid=65534 --regid=65534 --clear-groups bash -c \
     "api_port=$api_port; $(declare -f send_and_wait); send_and_wait '\$URL http://127.0.0.1:$port/stranger.bin'" \
     2>/dev/null || true
-  sleep 1
-  shown Downloader && fail "another user's local API message was served"
+  sleep 1  # a served message would queue its URL ahead of the next one: see below
 else
   echo "another user's local API message not tried: needs root and setpriv"
 fi
 send "\$URL http://127.0.0.1:$port/api.bin" || fail "the local API message could not be sent"
-waitfor 100 shown Downloader || fail "no download window for the local API's URL"
 press_download
 waitfor 200 cmp -s "$downloads/api.bin" "$work/www/api.bin" ||
   fail "the local API's URL was not queued"
@@ -109,8 +108,12 @@ quit
 # 3. A later start without arguments: the running instance brings up a download window.
 start
 waitfor 100 test -S "$work/run/quorvin.sock" || fail "the third run did not start"
-sleep 1
-shown Downloader && fail "a download window although none was chosen"
+waitfor 100 shown Downloader || fail "a start with no window chosen showed none"
+read -r _ _ size x y <<<"$(window Downloader)"
+input move $((x + ${size%x*} / 2)) $((y + 8))
+input key ctrl+w
+closed() { ! shown Downloader; }
+waitfor 100 closed || fail "Ctrl+W did not close the download window"
 running=$app
 rc=0
 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \

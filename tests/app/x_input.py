@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-# x_input.py move X Y | click X Y | key Return: synthetic input on $DISPLAY through the X
-# server's XTEST extension, as a user's pointer and keyboard would give it.
+# x_input.py move X Y | click X Y [BUTTON] | press X Y [BUTTON] | release [BUTTON] |
+# key [ctrl+]NAME: synthetic input on $DISPLAY through the X server's XTEST extension, as a
+# user's pointer and keyboard would give it (BUTTON 1 left, 3 right; NAME Return, Escape, Up or a
+# letter).
 import ctypes
 import sys
 import time
@@ -17,7 +19,7 @@ xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_in
                                       ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-KEYSYMS = {"Return": 0xFF0D}
+KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Up": 0xFF52, "ctrl": 0xFFE3}
 
 display = x11.XOpenDisplay(None)
 if not display:
@@ -30,18 +32,28 @@ def step():
 
 
 command = sys.argv[1]
-if command in ("move", "click"):
+button = 1
+if command in ("click", "press") and len(sys.argv) > 4:
+    button = int(sys.argv[4])
+if command == "release" and len(sys.argv) > 2:
+    button = int(sys.argv[2])
+if command in ("move", "click", "press"):
     xtst.XTestFakeMotionEvent(display, -1, int(sys.argv[2]), int(sys.argv[3]), 0)
     step()
-if command == "click":
-    xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+if command in ("click", "press"):
+    xtst.XTestFakeButtonEvent(display, button, 1, 0)
     step()
-    xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+if command in ("click", "release"):
+    xtst.XTestFakeButtonEvent(display, button, 0, 0)
     step()
 if command == "key":
-    code = x11.XKeysymToKeycode(display, KEYSYMS[sys.argv[2]])
-    xtst.XTestFakeKeyEvent(display, code, 1, 0)
-    step()
-    xtst.XTestFakeKeyEvent(display, code, 0, 0)
-    step()
+    names = sys.argv[2].split("+")
+    codes = [x11.XKeysymToKeycode(display, KEYSYMS.get(n, ord(n[0]) if len(n) == 1 else 0))
+             for n in names]
+    for code in codes:
+        xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        step()
+    for code in reversed(codes):
+        xtst.XTestFakeKeyEvent(display, code, 0, 0)
+        step()
 x11.XCloseDisplay(display)

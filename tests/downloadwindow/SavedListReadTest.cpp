@@ -69,6 +69,9 @@ class SavedListRead : public WindowFixture {
     p.DLFolder = home_.path().toStdString() + "/";
     p.SDLwindowListSave = 1;
     p.Kidou_SpeedDownloadWindow = 0;
+    // The drop window (none is installed here) stands in for the download window that a start
+    // with no window to show would open: what arrives goes to the windows of the lists.
+    p.kidou_DropWindow = 1;
     Write(Folder().Child(prefs::kPrefFileName), prefs::ComposePrefFile(p));
     App::ApiPort = 0;
     app_ = std::make_unique<App>();

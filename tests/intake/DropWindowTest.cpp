@@ -16,6 +16,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "intake/DropWindow.h"
+#include "platform/ui/ContextualMenu.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogResponder.h"
 #include "support/RunUntil.h"
@@ -162,6 +163,15 @@ TEST_F(DropWindowTest, AHeldPressOpensTheMenuOnceAndItsCommandsAct) {
   EXPECT_EQ(responder->Log().size(), 1u);
   drop->ContextualMenu1_Action(*drop->ContextualMenu1, S_Menu::NewDownloadWindow());
   EXPECT_EQ(DownloadWindows().size(), 1u);
+  // A contextual click's menu takes the press, whose release goes to the menu: closed without
+  // a choice, it does not open again when the hold time is up.
+  drop->Canvas1_MouseEnter(zone);
+  pf::NoteMouseDown(true);
+  drop->Canvas1_MouseDown(zone, 5, 5);
+  pf::NoteMouseDown(false);
+  EXPECT_EQ(responder->Log().size(), 2u);
+  test::RunFor(900);
+  EXPECT_EQ(responder->Log().size(), 2u);
 }
 
 TEST_F(DropWindowTest, TwoItemsGoWhereTheRulesSay) {

@@ -95,4 +95,9 @@ void XTestPointer::Button(unsigned int button, bool down) {
   flush_(display_);
 }
 
+void XTestPointer::RightClick() {
+  Button(3, true);
+  Button(3, false);
+}
+
 }  // namespace test

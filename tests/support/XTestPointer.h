@@ -26,6 +26,8 @@ class XTestPointer {
   void Release();
   // Wheel clicks: positive turns it towards the user (the view goes down), negative away.
   void Wheel(int clicks);
+  // The right button, pressed and let go where the pointer is.
+  void RightClick();
   // Presses at `from`, moves in steps to `to` and lets go there, a step a turn of a timer, so
   // that a drag's own loop takes the events as a user's; false when the steps did not run.
   bool Drag(const QPoint& from, const QPoint& to);

@@ -19,6 +19,7 @@
 #include "platform/ui/FontMap.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
+#include "platform/ui/NestedLoops.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/Window.h"
 
@@ -62,8 +63,14 @@ void KeepDisabledTextLegible() {
   QApplication::setPalette(pal);
 }
 
-// Cancels every menu, dialog and modal window that runs a loop of its own.
-void EndNestedLoops() {
+// A quit waits this long at most for the loops to end; then it runs all the same, and the
+// exit ends whatever loop still runs.
+constexpr int kLoopsEndMs = 4000;
+constexpr int kLoopsCheckMs = 10;
+
+// What NestedLoops does not know of: a menu bar's menu, open without a loop of its own, and
+// Qt's own dialogs.
+void EndUntoldLoops() {
   for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
     popup->close();
     QWidget* next = QApplication::activePopupWidget();
@@ -72,9 +79,8 @@ void EndNestedLoops() {
   }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(w);
-    if (dialog && dialog->isVisible()) dialog->reject();
+    if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
   }
-  for (Ref<Window>& w : Window::List()) w->EndModal();
 }
 
 }  // namespace
@@ -176,13 +182,23 @@ void Application::Quit(int exitCode) {
 
 void Application::QuitFromMainLoop() {
   // Inside a nested loop the code that opened it still waits below: closing windows now
-  // would pull them from under it, and the exit would end its loop with it.
-  if (QThread::currentThread()->loopLevel() > (running_ ? 1 : 0)) {
-    EndNestedLoops();
-    Post(
-        life_, [this] { QuitFromMainLoop(); }, "Quit");
+  // would pull them from under it, and the exit would end its loop with it. So the loops end
+  // first, innermost first, none starts meanwhile, and the sequence runs once their openers
+  // have returned.
+  const bool nested =
+      NestedLoops::Count() > 0 || QThread::currentThread()->loopLevel() > (running_ ? 1 : 0);
+  if (!quitWait_.isValid()) quitWait_.start();
+  if (nested && !quitWait_.hasExpired(kLoopsEndMs)) {
+    NestedLoops::SetClosing(true);
+    NestedLoops::EndAll();
+    EndUntoldLoops();
+    PostDelayed(
+        life_, kLoopsCheckMs, [this] { QuitFromMainLoop(); }, "Quit");
     return;
   }
+  quitWait_.invalidate();
+  NestedLoops::SetClosing(false);
+  EndUntoldLoops();  // a menu bar's menu left open
   if (!RunQuitSequence()) return;
   if (running_) QCoreApplication::exit(exitCode_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,9 +24,10 @@ class MenuBar;
 // Quit(code) only asks: the quit sequence runs on a later loop turn, so the handler that
 // asked (Open, say) runs on to its end. The sequence: CancelClose(true) of the application,
 // then every window's CancelClose(true) and Close, front to back, then the application's
-// Close; a true CancelClose anywhere stops it. A quit asked while a menu, message box, dialog
-// or modal window runs its own loop ends those first (cancelled), and the sequence runs once
-// their callers have returned to the main loop: nothing is closed under a caller's feet.
+// Close; a true CancelClose anywhere stops it. A quit asked while a menu, drag, message box,
+// dialog or modal window runs its own loop ends those first (cancelled, see NestedLoops; none
+// starts meanwhile), and the sequence runs once their callers have returned to the main loop:
+// nothing is closed under a caller's feet.
 class Application : public CommandTarget {
  public:
   Application();
@@ -87,6 +90,7 @@ class Application : public CommandTarget {
   bool quitPending_ = false;
   bool finished_ = false;
   bool running_ = false;
+  QElapsedTimer quitWait_;  // since the quit began to wait for the nested loops
   Lifetime life_;
 };
 

@@ -133,7 +133,7 @@ void BevelButton::SetValue(bool v) {
 void BevelButton::Push() {
   if (hasMenu_) {
     menuValue_ = -1;
-    MenuItem* chosen = rows_.PopUp();
+    MenuItem* chosen = rows_.PopUp(Widget());
     if (!chosen) return;
     for (int i = 0; i < rows_.Count(); ++i)
       if (&rows_.Item(i) == chosen) menuValue_ = i;

@@ -24,7 +24,7 @@ QWidget* ContextualMenu::CreateWidget(QWidget* parent) {
 
 void ContextualMenu::Popup() {
   if (rows_.Count() == 0) return;
-  if (MenuItem* chosen = rows_.PopUp()) {
+  if (MenuItem* chosen = rows_.PopUp(Widget())) {
     const std::string text = chosen->Text();
     Raise("Action", [&] { Event_Action(text); });
   }

@@ -290,7 +290,7 @@ bool Control::RaiseContextual(int x, int y) {
     return false;
   // A true answer shows the menu, even one left empty.
   if (base.Count() == 0) return true;
-  MenuItem* chosen = base.PopUp();
+  MenuItem* chosen = base.PopUp(widget_);
   if (chosen) Raise("ContextualMenuAction", [&] { return Event_ContextualMenuAction(*chosen); });
   return true;
 }

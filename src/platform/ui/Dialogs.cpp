@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <map>
 
 #include "platform/core/MsgBox.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/EventWindow.h"
+#include "platform/ui/NestedLoops.h"
 #include "platform/ui/Window.h"
 
 namespace pf {
@@ -87,6 +89,17 @@ QDialog* StandingNotice(const std::string& topic) {
   return box && box->isVisible() ? box : nullptr;
 }
 
+// A dialog's own loop, known to NestedLoops: the quit, or the window `owner` belongs to
+// closing, rejects it. While a quit is on its way it does not open and counts as cancelled.
+int RunDialog(QDialog& dialog, QWidget* owner) {
+  if (!NestedLoops::MayStart(NestedLoops::Kind::Modal)) return QDialog::Rejected;
+  QPointer<QDialog> guard(&dialog);
+  NestedLoops::Scope scope(NestedLoops::Kind::Modal, owner, [guard] {
+    if (guard) guard->reject();
+  });
+  return dialog.exec();
+}
+
 }  // namespace
 
 void ShowMessageBox(const std::string& text) {
@@ -96,10 +109,15 @@ void ShowMessageBox(const std::string& text) {
   }
   // Over its window the box holds that window only; Qt centres it there. The window may close
   // while the box shows (a quit from another window), taking the box with it.
+  if (!NestedLoops::MayStart(NestedLoops::Kind::Modal)) {
+    // The quit ends every box: what this one would have said goes to standard error.
+    std::fprintf(stderr, "[MsgBox] %s\n", text.c_str());
+    return;
+  }
   QWidget* owner = MessageOwner();
   QPointer<QDialog> dialog = NewBox(owner, text);
   if (owner) dialog->setWindowModality(Qt::WindowModal);
-  dialog->exec();
+  RunDialog(*dialog, owner);
   delete dialog.data();
 }
 
@@ -157,9 +175,11 @@ std::string GetOpenFile(const std::vector<DialogFileType>& types, const std::str
     DialogAnswer a = r->Answer(DialogRequest{"OpenFile", title, {}, {}, {}, Names(types), {}});
     return a.ok ? a.path : std::string();
   }
-  return QFileDialog::getOpenFileName(ParentWidget(parent), QString::fromStdString(title), {},
-                                      Filter(types))
-      .toStdString();
+  QFileDialog d(ParentWidget(parent), QString::fromStdString(title), {}, Filter(types));
+  d.setFileMode(QFileDialog::ExistingFile);
+  if (RunDialog(d, ParentWidget(parent)) != QDialog::Accepted || d.selectedFiles().isEmpty())
+    return {};
+  return d.selectedFiles().first().toStdString();
 }
 
 std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::string& defaultName,
@@ -173,9 +193,12 @@ std::string GetSaveFile(const std::vector<DialogFileType>& types, const std::str
   std::string start = defaultName;
   if (!startFolder.empty())
     start = startFolder + (startFolder.back() == '/' ? "" : "/") + defaultName;
-  return QFileDialog::getSaveFileName(ParentWidget(parent), QString::fromStdString(title),
-                                      QString::fromStdString(start), Filter(types))
-      .toStdString();
+  QFileDialog d(ParentWidget(parent), QString::fromStdString(title), QString::fromStdString(start),
+                Filter(types));
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  if (RunDialog(d, ParentWidget(parent)) != QDialog::Accepted || d.selectedFiles().isEmpty())
+    return {};
+  return d.selectedFiles().first().toStdString();
 }
 
 std::string SelectFolder(const std::string& title, const std::string& prompt,
@@ -193,7 +216,8 @@ std::string SelectFolder(const std::string& title, const std::string& prompt,
   if (!prompt.empty()) d.setLabelText(QFileDialog::LookIn, QString::fromStdString(prompt));
   if (!acceptCaption.empty())
     d.setLabelText(QFileDialog::Accept, QString::fromStdString(acceptCaption));
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  if (RunDialog(d, ParentWidget(parent)) != QDialog::Accepted || d.selectedFiles().isEmpty())
+    return {};
   return d.selectedFiles().first().toStdString();
 }
 

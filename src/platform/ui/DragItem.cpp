@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/NestedLoops.h"
+
 namespace pf {
 namespace {
 
@@ -77,8 +79,11 @@ void DragItem::Drag(QWidget* source) const {
     CurrentRunner()(*this, source);
     return;
   }
+  if (!NestedLoops::MayStart(NestedLoops::Kind::Drag)) return;
   auto* drag = new QDrag(source);
   drag->setMimeData(ToMime().release());
+  // The quit or the source's window closing cancels it: the drop goes nowhere.
+  NestedLoops::Scope scope(NestedLoops::Kind::Drag, source, [] { QDrag::cancel(); });
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 

@@ -51,7 +51,8 @@ class DragItem {
 
   std::unique_ptr<QMimeData> ToMime() const;
 
-  // Starts the drag from `source`. Tests replace the runner so that no drag loop runs.
+  // Starts the drag from `source` and returns when it has ended (at once while a quit is on
+  // its way). Tests replace the runner so that no drag loop runs.
   void Drag(QWidget* source) const;
   using Runner = std::function<void(const DragItem&, QWidget* source)>;
   static Runner SetRunner(Runner runner);

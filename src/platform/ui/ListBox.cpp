@@ -1,6 +1,7 @@
 #include "platform/ui/ListBox.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
@@ -12,6 +13,7 @@
 #include "platform/core/MemoryTrim.h"
 #include "platform/ui/ListModel.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/Window.h"
 
 namespace pf {
 namespace {
@@ -363,7 +365,11 @@ bool ListBox::DragRowOut(int row) {
   DragItem drag;
   const bool out = Raise("DragRow", [&] { return Event_DragRow(drag, row); });
   if (!out && (DragRow || !Reorders())) return false;
+  // The drag's loop may outlive the list: its window closing ends the drag, and the list
+  // goes once the loop is over.
+  const QPointer<QWidget> view = v_;
   drag.Drag(v_);
+  if (!view || !Win().IsOpen()) return out;
   if (out)
     Raise("DragEnded", [&] {
       if (DragEnded) DragEnded();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -146,8 +147,9 @@ void ListView::mousePressEvent(QMouseEvent* e) {
 void ListView::startDrag(Qt::DropActions) {
   // Never the view's own drag: a move it finished would remove the rows once more.
   const QModelIndex idx = currentIndex();
+  const QPointer<ListView> self = this;
   if (idx.isValid()) list_.DragRowOut(idx.row());
-  ShowGap(-1);
+  if (self) ShowGap(-1);
 }
 
 bool ListView::OwnReorder(const QDropEvent& e) const {

@@ -2,14 +2,17 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEventLoop>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogResponder.h"
+#include "platform/ui/NestedLoops.h"
 
 namespace pf {
 namespace {
@@ -177,7 +180,7 @@ void MenuItem::AddTo(QMenu& menu) {
     menu.addMenu(Menu());
 }
 
-MenuItem* MenuItem::PopUp() {
+MenuItem* MenuItem::PopUp(QWidget* owner) {
   if (DialogResponder* r = DialogResponder::Current()) {
     DialogRequest q;
     q.kind = "PopupMenu";
@@ -188,7 +191,24 @@ MenuItem* MenuItem::PopUp() {
       if (!c->IsSeparator() && c->enabled_ && c->text_ == a.choice) return c.get();
     return nullptr;
   }
-  QAction* chosen = Menu()->exec(QCursor::pos());
+  if (!NestedLoops::MayStart(NestedLoops::Kind::Menu)) return nullptr;
+  QPointer<QMenu> menu = Menu();
+  QPointer<QAction> chosen;
+  QEventLoop loop;
+  // An item, Escape, a click outside, the quit or the menu's end: each hides it or takes it.
+  QObject::connect(menu, &QMenu::aboutToHide, &loop, &QEventLoop::quit);
+  QObject::connect(menu, &QObject::destroyed, &loop, &QEventLoop::quit);
+  QObject::connect(menu, &QMenu::triggered, &loop, [&chosen](QAction* a) { chosen = a; });
+  {
+    NestedLoops::Scope scope(NestedLoops::Kind::Menu, owner, [menu, &loop] {
+      if (menu) menu->hide();
+      loop.quit();
+    });
+    menu->popup(QCursor::pos());
+    if (menu->isVisible()) loop.exec();
+  }
+  if (!menu) return nullptr;
+  if (menu->isVisible()) menu->hide();
   for (auto& c : children_)
     if (chosen && c->action_.get() == chosen) return c.get();
   return nullptr;

@@ -7,6 +7,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace pf {
 
@@ -59,9 +60,11 @@ class MenuItem {
   MenuItem* Child(const std::string& name);
   void ForEach(const std::function<void(MenuItem&)>& fn);
 
-  // Shows the children as a pop-up menu at the mouse; the chosen item, or nullptr.
-  // Answered by the DialogResponder while one exists.
-  MenuItem* PopUp();
+  // Shows the children as a pop-up menu at the mouse; the chosen item, or nullptr. Whatever
+  // closes the menu ends its loop; none opens while another menu is open or a quit is on its
+  // way, and the window of `owner` closing closes it. Answered by the DialogResponder while one
+  // exists.
+  MenuItem* PopUp(QWidget* owner = nullptr);
 
   // Called when the item is chosen from a menu bar (set on the root by MenuBar).
   std::function<void(MenuItem&)> Triggered;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/core/CatchAtEnd.h"
 #include "platform/ui/Application.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/NestedLoops.h"
 #include "platform/ui/PushButton.h"
 
 namespace pf {
@@ -58,6 +60,16 @@ std::vector<std::shared_ptr<void>>& Graves() {
 }
 
 void FlushGraves() {
+  // The code after a menu's, a drag's or a box's loop may still use what was buried during it.
+  if (NestedLoops::Count() > 0) {
+    static bool waiting = false;
+    if (!std::exchange(waiting, true))
+      NestedLoops::WhenNoneLeft([] {
+        waiting = false;
+        FlushGraves();
+      });
+    return;
+  }
   while (!Graves().empty()) {
     std::vector<std::shared_ptr<void>> now = std::move(Graves());
     Graves().clear();
@@ -386,6 +398,10 @@ void Window::AnimateFrame(int left, int top, int width, int height, int ms) {
                            QSize(width, height + mh)));
     QEventLoop loop;
     QObject::connect(&anim, &QPropertyAnimation::finished, &loop, &QEventLoop::quit);
+    NestedLoops::Scope scope(NestedLoops::Kind::Modal, impl_->top, [&anim, &loop] {
+      anim.stop();
+      loop.quit();
+    });
     anim.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
@@ -466,7 +482,7 @@ bool Window::HandleContextualClick(int x, int y) {
                   [&] { return Event_ConstructContextualMenu(base, x, y); }))
     return false;
   if (base.Count() == 0) return true;
-  if (MenuItem* chosen = base.PopUp())
+  if (MenuItem* chosen = base.PopUp(impl_->top))
     CatchAtEnd("ContextualMenuAction", [&] { return Event_ContextualMenuAction(*chosen); });
   return true;
 }
@@ -538,6 +554,8 @@ void Window::Close() {
     if (top->parentWidget()) top->setParent(nullptr, top->windowFlags());
   }
   if (impl_->modalLoop) impl_->modalLoop->quit();
+  // A menu, drag or box of this window ends first; what runs after it finds the controls.
+  NestedLoops::EndWithin(impl_->top);
   DestroyControls();
   auto& reg = Registry();
   auto it = std::find_if(reg.begin(), reg.end(), [&](const Entry& e) { return e.window == this; });
@@ -563,12 +581,13 @@ void Window::DestroyControls() {
 }
 
 void Window::ShowModal() {
-  if (!open_) return;
+  if (!open_ || !NestedLoops::MayStart(NestedLoops::Kind::Modal)) return;
   impl_->top->setWindowModality(Qt::ApplicationModal);
   Show();
   auto self = weak_from_this().lock();  // the window may be released while the loop runs
   QEventLoop loop;
   impl_->modalLoop = &loop;
+  NestedLoops::Scope scope(NestedLoops::Kind::Modal, impl_->top, [&loop] { loop.quit(); });
   loop.exec();
   impl_->modalLoop = nullptr;
 }

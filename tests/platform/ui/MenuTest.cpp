@@ -1,6 +1,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/MsgBox.h"
+#include "platform/ui/NestedLoops.h"
 #include "platform/ui/Ui.h"
 #include "support/RunUntil.h"
 
@@ -437,7 +439,7 @@ TEST_F(MenuFixture, CancelledQuitLeavesWindowsOpen) {
 // loop ends, its opener runs on with its window still open, and only then the sequence closes
 // the windows.
 TEST(ApplicationQuit, FromInsideANestedLoopWaitsForItsOpener) {
-  for (const std::string kind : {"box", "menu", "modal"}) {
+  for (const std::string kind : {"box", "menu", "contextual menu", "modal"}) {
     SCOPED_TRACE(kind);
     pf::Application app;
     std::vector<std::string> order;
@@ -462,6 +464,11 @@ TEST(ApplicationQuit, FromInsideANestedLoopWaitsForItsOpener) {
       QMenu menu;
       menu.addAction("item");
       menu.exec(QPoint(10, 10));
+    } else if (kind == "contextual menu") {
+      pf::MenuItem base;
+      base.AddRow("item");
+      EXPECT_EQ(base.PopUp(w->TopWidget()), nullptr);
+      EXPECT_EQ(pf::NestedLoops::Count(), 0);
     } else {
       modal->ShowModal();
     }
@@ -469,5 +476,86 @@ TEST(ApplicationQuit, FromInsideANestedLoopWaitsForItsOpener) {
     ASSERT_TRUE(test::RunUntil([&] { return app.Finished(); }, 3000));
     EXPECT_EQ(order, (std::vector<std::string>{"opener ran on, window open", "window Close"}));
     EXPECT_FALSE(modal->IsOpen());
+  }
+}
+
+namespace {
+struct Listed : pf::Window {
+  PF_CONTROL(pf::TextField, EditField1);
+  void Layout() override { ApplyFrame({.title = "listed", .width = 200, .height = 100}); }
+  void CreateControls() override { add<pf::TextField>("EditField1", {10, 10, 180, 22}); }
+};
+}  // namespace
+
+// A menu's loop ends whatever closes the menu; no menu opens inside an open one; a window that
+// closes ends its menus and boxes, and its controls live on until their loops are over.
+TEST(NestedLoops, EndWithTheirMenuOrWindowAndKeepWhatTheWindowLeft) {
+  pf::Application app;
+  pf::MenuItem base;
+  base.AddRow("one");
+  base.AddRow("two");
+
+  // Each end of the menu ends its loop; a second menu asked meanwhile does not open.
+  struct Case {
+    const char* name;
+    std::function<void(QMenu&)> end;
+    pf::MenuItem* chosen;
+  } cases[] = {
+      {"Escape", [](QMenu& m) { QTest::keyClick(&m, Qt::Key_Escape); }, nullptr},
+      {"a click outside",
+       [](QMenu& m) {
+         QTest::mouseClick(&m, Qt::LeftButton, {}, {-20, -20});
+       },
+       nullptr},
+      {"an item",
+       [](QMenu& m) {
+         QTest::mouseClick(&m, Qt::LeftButton, {}, m.actionGeometry(m.actions().at(1)).center());
+       },
+       &base.Item(1)},
+      {"hidden by the program", [](QMenu& m) { m.hide(); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QObject guard;
+    bool secondRefused = false;
+    QTimer::singleShot(50, &guard, [&] {
+      pf::MenuItem other;
+      other.AddRow("x");
+      secondRefused = other.PopUp() == nullptr && !other.Menu()->isVisible();
+      c.end(*base.Menu());
+    });
+    QTimer::singleShot(3000, &guard, [] {
+      if (QWidget* p = QApplication::activePopupWidget()) p->close();
+    });
+    EXPECT_EQ(base.PopUp(), c.chosen);
+    EXPECT_TRUE(secondRefused);
+    EXPECT_EQ(pf::NestedLoops::Count(), 0);
+    EXPECT_FALSE(base.Menu()->isVisible());
+  }
+
+  for (const std::string kind : {"menu", "box"}) {
+    SCOPED_TRACE(kind);
+    auto w = pf::NewWindow<Listed>();
+    w->Show();
+    QPointer<QWidget> field = w->EditField1->Widget();
+    QObject guard;
+    QTimer::singleShot(50, &guard, [&] { w->Close(); });
+    bool stuck = false;
+    QTimer::singleShot(3000, &guard,
+                       [&] {  // should the close not end the loop, the test still ends
+                         stuck = pf::NestedLoops::Count() > 0;
+                         if (QWidget* m = QApplication::activeModalWidget()) m->close();
+                         if (QWidget* p = QApplication::activePopupWidget()) p->close();
+                       });
+    if (kind == "menu") {
+      EXPECT_EQ(base.PopUp(w->TopWidget()), nullptr);
+    } else {
+      pf::EventWindowScope scope(w.get());
+      pf::MsgBox("over the window");
+    }
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(pf::NestedLoops::Count(), 0);
+    EXPECT_FALSE(field.isNull());  // freed only once the loop is over
+    ASSERT_TRUE(test::RunUntil([&] { return field.isNull(); }));
   }
 }
