@@ -70,6 +70,7 @@ TEST_F(DownloadWindowSetupTest,
   p.CustomHeaderUse = {1, 1, 1, 0, 0, 0, 0, 0};
   p.CustomHeader[2] = "X-Slot: two";
   w_->EditField1->SetText(url);
+  Field(0, url);  // the item's own login goes to its own URL's origin only
   Field(8, "ItemAgent/1");
   Field(15, "a=1" + kChr2 + kChr2 + "b=2; path=/");
   Field(9, "user" + kChr2 + "secret" + kChr2 + "0");
