@@ -1,9 +1,14 @@
 #include "transfer/FileDecoding.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <string>
-#include <system_error>
+
+#include "platform/io/FileCopy.h"
+#include "platform/io/UniqueFd.h"
 
 namespace transfer {
 
@@ -20,6 +25,26 @@ std::string WorkingName(const std::string& name, int k) {
   while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
     --keep;
   return "." + name.substr(0, keep) + suffix;
+}
+
+// The decoded bytes go into the file itself, not a new file renamed over it, so that a file of
+// the user's that an overwrite began on keeps its mode, owner and links. 0 or an errno value.
+int CopyBack(const std::string& decoded, const std::string& file, int64_t length) {
+  int fd = -1;
+  if (int error = pf::io::OpenRegularFile(decoded, O_RDONLY | O_CLOEXEC, fd)) return error;
+  const pf::io::UniqueFd from(fd);
+  if (int error = pf::io::OpenRegularFile(file, O_WRONLY | O_NOFOLLOW | O_CLOEXEC, fd))
+    return error;
+  pf::io::UniqueFd to(fd);
+  if (ftruncate(to.Get(), 0) != 0) return errno;
+  off_t fromOffset = 0;
+  off_t toOffset = 0;
+  int64_t copied = 0;
+  if (int error = pf::io::CopyRange(from.Get(), fromOffset, to.Get(), toOffset, length, copied))
+    return error;
+  if (copied != length) return EIO;
+  if (fsync(to.Get()) != 0) return errno;
+  return to.Close();
 }
 
 }  // namespace
@@ -49,7 +74,7 @@ FileDecoding::~FileDecoding() {
 FileDecoding::State FileDecoding::End(State state) {
   out_.reset();
   in_.reset();
-  if (state != State::Done && !decoded_.IsNil()) decoded_.Delete();
+  if (!decoded_.IsNil()) decoded_.Delete();
   decoded_ = {};
   return state_ = state;
 }
@@ -79,10 +104,12 @@ FileDecoding::State FileDecoding::Step(int64_t codedBytes) {
   // The whole file is read: its coded stream must have ended with it, and every gzip member
   // in it is decoded.
   if (!decoder_.Ended()) return End(State::Broken);
-  if (!out_->Close()) return End(State::Failed);
-  std::error_code ec;
-  std::filesystem::rename(decoded_.NativePath(), file_.NativePath(), ec);
-  if (ec) return End(State::Failed);
+  if (!out_->Close()) {
+    error_ = out_->LastErrorCode();
+    return End(State::Failed);
+  }
+  if ((error_ = CopyBack(decoded_.NativePath(), file_.NativePath(), written_)) != 0)
+    return End(State::Failed);
   return End(State::Done);
 }
 

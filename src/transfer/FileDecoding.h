@@ -1,8 +1,9 @@
 #pragma once
 
 // Undoes the Content-Encoding of a file saved as it came (curl's), a block at a time, so that
-// the loop goes on between blocks: the decoded bytes go to a new hidden file beside it, which
-// then takes its place. The decoder and its bound are the ones the sockets decode with.
+// the loop goes on between blocks: the decoded bytes go to a new hidden file beside it, and
+// from there back into the file itself. The decoder and its bound are the ones the sockets
+// decode with.
 //
 //   transfer::FileDecoding d(file, BodyDecoder::Coding::Gzip);
 //   while (d.Step() == FileDecoding::State::Running) ... let the loop turn ...

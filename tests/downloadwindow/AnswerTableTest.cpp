@@ -325,6 +325,21 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       return answer;
     };
   };
+  // The user's file at the name: mode 0600 and a second link outside the folder.
+  const auto twoLinks = [&] {
+    ASSERT_TRUE(WriteAll(Folder() + "/f.bin", other));
+    ASSERT_EQ(::chmod((Folder() + "/f.bin").c_str(), 0600), 0);
+    ASSERT_EQ(::link((Folder() + "/f.bin").c_str(), (Root() + "/second").c_str()), 0);
+  };
+  // Overwritten in place: its mode kept, the other link showing the new bytes.
+  const auto keptInPlace = [&] {
+    EXPECT_EQ(mode(Folder() + "/f.bin"), 0600);
+    EXPECT_TRUE(ReadAll(Root() + "/second") == small);
+    struct stat st {};
+    EXPECT_EQ(::stat((Root() + "/second").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    ::unlink((Root() + "/second").c_str());
+  };
   const std::vector<Case> cases = {
       {"a marked partial longer than the server's file",
        "/f.bin",
@@ -722,11 +737,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        "/f.bin",
        "",
        whole(small),
-       [&] {
-         ASSERT_TRUE(WriteAll(Folder() + "/f.bin", other));
-         ASSERT_EQ(::chmod((Folder() + "/f.bin").c_str(), 0600), 0);
-         ASSERT_EQ(::link((Folder() + "/f.bin").c_str(), (Root() + "/second").c_str()), 0);
-       },
+       twoLinks,
        2,
        0,
        "OK",
@@ -734,14 +745,27 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        false,
        false,
        "",
-       [&] {
-         EXPECT_EQ(mode(Folder() + "/f.bin"), 0600);
-         EXPECT_TRUE(ReadAll(Root() + "/second") == small);
-         struct stat st {};
-         EXPECT_EQ(::stat((Root() + "/second").c_str(), &st), 0);
-         EXPECT_EQ(st.st_nlink, 2u);
-         ::unlink((Root() + "/second").c_str());
-       }},
+       keptInPlace},
+      // curl saves a coded answer as it came and decodes it afterwards: into the same file.
+      {"an overwritten file of mode 0600 with a second link, answered in gzip",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         return Script::Answer(Head("200 OK",
+                                    "Content-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+                                    "Content-Length: " +
+                                        std::to_string(packed.size()) + "\r\n") +
+                               (IsHead(head) ? "" : packed));
+       },
+       twoLinks,
+       2,
+       0,
+       "OK",
+       {{"f.bin", small}},
+       false,
+       false,
+       "",
+       keptInPlace},
       {"a password in the URL of an item that fails",
        "/gone.bin",
        "alice:S3cretPW@",

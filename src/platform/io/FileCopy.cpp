@@ -12,29 +12,11 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/io/UniqueFd.h"
+
 namespace pf::io {
 
 namespace {
-
-// Closes a descriptor when the scope ends.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -42,14 +24,14 @@ std::string FolderOf(const std::string& path) {
 }
 
 int CopyFileData(const std::string& from, int tempFd) {
-  Fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return errno;
+  UniqueFd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.Get() < 0) return errno;
   struct stat st {};
-  if (fstat(in.get(), &st) != 0) return errno;
+  if (fstat(in.Get(), &st) != 0) return errno;
   off_t inOff = 0, outOff = 0;
   for (;;) {
     int64_t copied = 0;
-    if (int error = CopyRange(in.get(), inOff, tempFd, outOff, 1 << 24, copied)) return error;
+    if (int error = CopyRange(in.Get(), inOff, tempFd, outOff, 1 << 24, copied)) return error;
     if (copied == 0) break;
   }
   if (fchmod(tempFd, st.st_mode & 07777) != 0) return errno;
@@ -95,10 +77,10 @@ int CopyIntoPlace(const std::string& from, const std::string& to, bool wholeTree
     std::filesystem::remove_all(temp, ec);
     return error;
   }
-  Fd out(mkstemp(temp.data()));
-  if (out.get() < 0) return errno;
-  int error = CopyFileData(from, out.get());
-  if (error == 0) error = out.Release();
+  UniqueFd out(mkstemp(temp.data()));
+  if (out.Get() < 0) return errno;
+  int error = CopyFileData(from, out.Get());
+  if (error == 0) error = out.Close();
   if (error == 0) error = RenameNoReplace(temp, to);
   if (error != 0) unlink(temp.c_str());
   return error;

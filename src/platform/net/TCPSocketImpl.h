@@ -32,6 +32,7 @@
 
 #include "platform/core/CatchAtEnd.h"
 #include "platform/io/BinaryStream.h"
+#include "platform/io/UniqueFd.h"
 #include "platform/net/ByteBuffer.h"
 #include "platform/net/TCPSocket.h"
 
@@ -48,23 +49,7 @@ inline const QList<QSslCertificate>& SystemCas() {
   return cas;
 }
 
-// Owns a file descriptor.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  ~UniqueFd() { Reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_ = -1;
-};
+using UniqueFd = pf::io::UniqueFd;
 
 // Qt folds a reset (ECONNRESET) into "remote host closed". The kernel still knows: after a FIN
 // the connection waits in CLOSE_WAIT for our close, after a RST it is CLOSE at once.
