@@ -31,6 +31,8 @@ bool DownloadWindow::ListBox1_MouseDown(SelListBox&, int, int) {
 }
 
 bool DownloadWindow::ListBox1_KeyDown(SelListBox& list, const std::string& key) {
+  // The rows of a list being read are not the list yet: nothing acts on them.
+  if (MP_ListBeingRead()) return true;
   if (key == "\b") {
     MP_DropQueueRows(ListRows::RemoveSelected(list));
     MP_TotalCountInfo(false);
@@ -50,6 +52,7 @@ void DownloadWindow::ListBox1_Open(SelListBox& list) {
 }
 
 bool DownloadWindow::ListBox1_DragRow(SelListBox& list, pf::DragItem& drag, int) {
+  if (MP_ListBeingRead()) return false;
   drag.SetText(ListRows::SelectedText(list));
   p_DragCheck = true;
   return true;
@@ -57,6 +60,7 @@ bool DownloadWindow::ListBox1_DragRow(SelListBox& list, pf::DragItem& drag, int)
 
 bool DownloadWindow::ListBox1_ConstructContextualMenu(SelListBox& list, pf::MenuItem& base, int,
                                                       int) {
+  if (MP_ListBeingRead()) return false;
   const bool anySelected = list.SelCount() > 0;
   const bool anyRow = list.ListCount() > 0;
   if (anySelected) base.AddRow(S_Menu::SelectItemInfo());

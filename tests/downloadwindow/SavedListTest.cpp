@@ -28,7 +28,7 @@ class ListWindow : public DownloadWindow {
   using DownloadWindow::_menu_del_Action;
   using DownloadWindow::LabelCount;
   using DownloadWindow::MP_SaveListDelete;
-  using DownloadWindow::p_ListRestoring;
+  bool Reading() const { return MP_ListBeingRead(); }
 };
 
 class SavedList : public WindowFixture {
@@ -87,6 +87,11 @@ TEST_F(SavedList, AWindowComesBackWholeInAnotherWindow) {
 
   const pf::FolderItem file = ListFile(a->p_SDLwindowCount);
   ASSERT_TRUE(file.Exists());
+  // An open window's list is its own: another window reads it only once it has closed.
+  auto early = NewWindow();
+  early->MP_ListRead(std::to_string(a->p_SDLwindowCount));
+  EXPECT_EQ(early->ListBox1->ListCount(), 0);
+  a->Close();
   struct stat st {};
   ASSERT_EQ(stat(file.NativePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -115,16 +120,16 @@ TEST_F(SavedList, AWindowComesBackWholeInAnotherWindow) {
   EXPECT_EQ(b->StaticText6->Text(), "3");
 }
 
-// A crash after the reopening, before the queue starts again, must not lose the queue: it is
-// saved at once under the window's own number (the list read under that number stays as
-// saved, any other goes), and an unread list of the own number is never written over.
-TEST_F(SavedList, AReopenedQueueIsSavedAtOnceUnderTheWindowsNumber) {
+// A reopened list is the window's own from the moment it is opened: moved to the window's
+// number at once when that is free, so that a crash at any moment leaves it whole, once. A
+// new window never takes the number of a list on disk, and no window writes over one.
+TEST_F(SavedList, AReopenedQueueIsTheWindowsOwnFromTheStart) {
   const std::string queue = Header(400) + Line({{0, "http://h/a"}, {3, "1"}, {4, "0"}}) + "\n" +
                             Line({{0, "http://h/b"}, {3, "2"}}) + "\n";
   const int next = myglobal::g_SDLwindowCount + 1;
-  Write(ListFile(next), queue);
   auto same = NewWindow();
   ASSERT_EQ(same->p_SDLwindowCount, next);
+  Write(ListFile(next), queue);
   same->MP_ListRead(std::to_string(next));
   ASSERT_TRUE(ListFile(next).Exists());
   EXPECT_NE(Read(ListFile(next)).find(Line({{0, "http://h/b"}, {3, "2"}})), std::string::npos);
@@ -132,18 +137,31 @@ TEST_F(SavedList, AReopenedQueueIsSavedAtOnceUnderTheWindowsNumber) {
   Write(ListFile(next + 1), "unread");
   Write(ListFile(next + 50), queue);
   auto other = NewWindow();
-  ASSERT_EQ(other->p_SDLwindowCount, next + 1);
+  EXPECT_NE(other->p_SDLwindowCount, next + 1);
+  // Moved, not copied: the file read is the one under the own number, before any save.
+  struct stat before {};
+  ASSERT_EQ(stat(ListFile(next + 50).NativePath().c_str(), &before), 0);
   other->MP_ListRead(std::to_string(next + 50));
   EXPECT_FALSE(ListFile(next + 50).Exists());
   EXPECT_EQ(Read(ListFile(next + 1)), "unread");
   EXPECT_EQ(other->ListBox1->ListCount(), 1);
+  EXPECT_NE(Read(ListFile(other->p_SDLwindowCount)).find("http://h/b"), std::string::npos);
 
+  // A stranger's file at the own name: the list read stays until the queue is saved under a
+  // number of its own, and the stranger's file is left as it was.
+  auto late = NewWindow();
+  const int lateOwn = late->p_SDLwindowCount;
+  Write(ListFile(lateOwn), "stranger");
   Write(ListFile(next + 60), queue);
-  auto spare = NewWindow();
-  spare->MP_ListRead(std::to_string(next + 60));
+  late->MP_ListRead(std::to_string(next + 60));
+  EXPECT_EQ(Read(ListFile(lateOwn)), "stranger");
+  EXPECT_NE(late->p_SDLwindowCount, lateOwn);
   EXPECT_FALSE(ListFile(next + 60).Exists());
+  EXPECT_NE(Read(ListFile(late->p_SDLwindowCount)).find("http://h/b"), std::string::npos);
+  late->Close();
+
   auto back = NewWindow();
-  back->MP_ListRead(std::to_string(spare->p_SDLwindowCount));
+  back->MP_ListRead(std::to_string(late->p_SDLwindowCount));
   EXPECT_EQ(back->EditField1->Text(), "http://h/a");
   EXPECT_EQ(back->ListBox1->ListCount(), 1);
 }
@@ -222,7 +240,7 @@ TEST_F(SavedList, AStaleSlicedSaveNeverBringsBackWhatWasDeleted) {
     QTimer saving;
     // The first turn after the list is in place comes while the read list is saved again.
     QObject::connect(&saving, &QTimer::timeout, [&] {
-      if (done || w->p_ListRestoring || w->ListBox1->ListCount() != kItems - 1) return;
+      if (done || w->Reading() || w->ListBox1->ListCount() != kItems - 1) return;
       done = true;
       if (deleteAll)
         w->_menu_del_Action();
@@ -259,7 +277,7 @@ TEST_F(SavedList, AStartAskedForWhileTheListIsReadWaitsForTheList) {
   int presses = 0;
   QTimer press;
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!w->p_ListRestoring || presses == 2) return;
+    if (!w->Reading() || presses == 2) return;
     ++presses;
     QTest::mouseClick(w->PushButton1->Widget(), Qt::LeftButton);
     EXPECT_FALSE(w->p_DownloadStartCheck);
@@ -387,10 +405,18 @@ TEST_F(SavedList, ClosingSavesAndABackgroundWindowClosesWhole) {
   EXPECT_TRUE(opened.empty());
   EXPECT_NE(Read(ListFile(number)).find("http://h/typed"), std::string::npos);
 
+  // An empty window's own list goes; a file it never wrote there is not its list and stays.
   auto empty = NewWindow();
-  Write(ListFile(empty->p_SDLwindowCount), "old");
+  empty->EditField1->SetText("http://h/gone");
+  empty->MP_ListSave();
+  empty->EditField1->SetText("");
+  ASSERT_TRUE(ListFile(empty->p_SDLwindowCount).Exists());
   ASSERT_TRUE(empty->TryClose(false));
   EXPECT_FALSE(ListFile(empty->p_SDLwindowCount).Exists());
+  auto stranger = NewWindow();
+  Write(ListFile(stranger->p_SDLwindowCount), "old");
+  ASSERT_TRUE(stranger->TryClose(false));
+  EXPECT_EQ(Read(ListFile(stranger->p_SDLwindowCount)), "old");
 }
 
 }  // namespace
