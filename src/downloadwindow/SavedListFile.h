@@ -19,8 +19,10 @@
 // the same bytes, never from whatever the name holds by then), which file under the number is
 // this list's own (device and inode), the phase, and what waits for a read to end.
 //
-// A list read is moved to the own number as soon as it is opened when that name is free, so
-// that from then on one file holds it: a kill at any moment leaves it whole, once. Where the
+// A window made to read a list takes the list's number (SavedListNumbers::Reserve), so the
+// list keeps its file. A list read under another number is moved to the own number as soon
+// as it is opened when that name is free, so that from then on one file holds it: a kill at
+// any moment leaves it whole, once. Where the
 // move cannot be made, the list read keeps its number until the first save under the own
 // number is on disk, and only then goes, if it is still the file read.
 //
