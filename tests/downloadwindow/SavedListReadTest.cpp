@@ -378,6 +378,25 @@ TEST_F(SavedListRead, TheListStaysHiddenAndUntouchedUntilItIsIn) {
   Folder().Child("SDLlist_" + std::to_string(own)).Delete();
 }
 
+// A quit during a read that the reopen menu began ends the reopening: no window is made for
+// the next list once the quit has closed the others (it would outlive the toolkit), and that
+// list stays as it was for the next start.
+TEST_F(SavedListRead, AQuitDuringAReopeningMakesNoWindowAfterIt) {
+  const std::string next = LongList().substr(0, 26) + "0\1"s;  // a header and one line
+  Write(Folder().Child("SDLlist_8"), next);
+  int own = 0;
+  ReopenAndAct(When::FirstSlice, [&](ReadWindow& w) {
+    own = w.p_SDLwindowCount;
+    app_->Quit(0);
+  });
+  EXPECT_TRUE(app_->Finished());
+  EXPECT_EQ(pf::Window::Count(), 0);
+  EXPECT_EQ(Read(Folder().Child("SDLlist_8")), next);
+  bool distinct = false;
+  EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct), FileItems());
+  for (int n : {own, 8}) Folder().Child("SDLlist_" + std::to_string(n)).Delete();
+}
+
 // What waits for the read counts against the queues' bound: a sender cannot pile text up
 // behind a long read. The batch that would pass it is refused at once, in the notice, while
 // the read goes on; the one that fits waits and comes after the list.
