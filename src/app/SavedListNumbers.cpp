@@ -66,8 +66,13 @@ std::vector<long long> SavedListNumbers::Unclaimed(const pf::FolderItem& folder)
   std::set<long long> numbers;
   for (const pf::FolderItem& item : folder.Items()) {
     const std::string name = item.Name();
-    if (name.size() < kPrefix.size() || !pf::StartsWithText(name, kPrefix)) continue;
-    const double v = pf::Val(name.substr(kPrefix.size()));
+    if (name.size() <= kPrefix.size() || !pf::StartsWithText(name, kPrefix)) continue;
+    // Only the list itself: its end journal ("SDLlist_1.ended") and other files beside it
+    // are no list.
+    const std::string digits = name.substr(kPrefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const double v = pf::Val(digits);
     if (v >= 0 && v < kLargestNumber) numbers.insert(static_cast<long long>(v));
   }
   std::vector<long long> free;

@@ -707,8 +707,11 @@ class DownloadWindow : public DownloadWindowBase,
 
   // ---- Behaviour: state and steps of its own ------------------------------------------------
 
-  // Saves the list again once the queue has moved on, at most once a second, so that an item
-  // finished before a crash is not fetched again.
+  // The items of `keys` have left the queue (ended, or removed by the user): they leave the
+  // list on disk at once, through the end journal, and the list is saved again soon.
+  void MP_ListItemsLeft(const std::vector<std::string>& keys);
+  // Saves the list again once the queue has moved on, at most once a second, or as long as a
+  // long list's save takes; the end journal holds what ended meanwhile.
   void MP_ListResaveSoon();
   // The save; with `giveTurns` a long list gives the loop its turns while it is written, and
   // a save made meanwhile takes its place.

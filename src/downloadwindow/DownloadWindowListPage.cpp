@@ -1,6 +1,9 @@
 // The list page: the queue list's painting, keys, drops, drags and contextual menu, and the
 // entry field with its "追加" button below it.
 
+#include <string>
+#include <vector>
+
 #include "app/EditCMenu.h"
 #include "app/S_Menu.h"
 #include "app/TextConversion.h"
@@ -34,7 +37,9 @@ bool DownloadWindow::ListBox1_KeyDown(SelListBox& list, const std::string& key) 
   // The rows of a list being read are not the list yet: nothing acts on them.
   if (MP_ListBeingRead()) return true;
   if (key == "\b") {
-    MP_DropQueueRows(ListRows::RemoveSelected(list));
+    const std::vector<std::string> keys = ListRows::RemoveSelected(list);
+    MP_DropQueueRows(keys);
+    MP_ListItemsLeft(keys);
     MP_TotalCountInfo(false);
     return true;
   }

@@ -102,6 +102,8 @@ void DownloadWindow::MP_Stop() {
 
 void DownloadWindow::MP_DownloadSelect(bool immediate) {
   MP_Stop();
+  // Called on to move on with the field emptied, the current item has ended.
+  const std::string ended = !immediate && EditField1->Text().empty() ? p_StageIndex : "";
   if (!immediate) {
     // Another item: its retries are its own.
     p_ResumePartialName.clear();
@@ -137,8 +139,12 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
     MP_DownloadSelect2(true);
     return;
   }
-  // The item that ended leaves the saved list too.
-  MP_ListResaveSoon();
+  // The item that ended leaves the saved list too, before the next one starts.
+  if (ended.empty()) {
+    MP_ListResaveSoon();
+  } else {
+    MP_ListItemsLeft({ended});
+  }
   StaticText4->SetText("次のダウンロード待ち");
   Timer_Interval->FirstCheck = false;
   Timer_Interval->SetMode(pf::Timer::kOff);

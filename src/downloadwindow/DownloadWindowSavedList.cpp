@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,18 @@ bool ListsKept() {
   return myglobal::Pref.SDLwindowListSave == 1;
 }
 
+// The key (field 3) of an item line, escapes undone.
+std::string LineKey(std::string_view line) {
+  constexpr std::string_view kFieldEnd{"\0\1", 2};
+  size_t from = 0;
+  for (int n = 0; n < 3 && from != std::string_view::npos; ++n) {
+    from = line.find(kFieldEnd, from);
+    if (from != std::string_view::npos) from += kFieldEnd.size();
+  }
+  if (from == std::string_view::npos) return {};
+  return SavedWindowList::Unescape(line.substr(from, line.find(kFieldEnd, from) - from));
+}
+
 }  // namespace
 
 void DownloadWindow::MP_ListSave() {
@@ -103,6 +116,8 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   // Never over a list that another holds: the list moves to a number of its own first.
   const pf::FolderItem file = p_SavedList.WriteTarget(folder);
   p_SDLwindowCount = p_SavedList.Number();
+  // Items that leave the queue while a long list is written may be in it still.
+  p_SavedList.NoteEnds(file);
   SavedWindowList list;
   list.top = Top();
   list.left = Left();
@@ -147,12 +162,33 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   }
   if (p_SavedList.CurrentPhase() == SavedListFile::Phase::Writing)
     p_SavedList.SetPhase(SavedListFile::Phase::Idle);
-  if (written && out.Commit())
-    p_SavedList.Written(file);
-  else
+  std::string failed;
+  if (written && !p_SavedList.ExpectEnds(out, &failed)) {
+    // The old list stays, and the journal holds for it.
+    ErrorLogPrint("SDLlist Error - " + failed);
+    written = false;
+  }
+  if (written && out.Commit()) {
+    if (!p_SavedList.Written(file, &failed)) ErrorLogPrint("SDLlist Error - " + failed);
+  } else {
     ErrorLogPrint("SDLlist Error - " + file.NativePath() + " (" +
                   std::to_string(out.LastErrorCode()) + ")");
+  }
   p_ListSaveMs = (pf::Microseconds() - p_ListSavedAt) / 1000.0;
+}
+
+void DownloadWindow::MP_ListItemsLeft(const std::vector<std::string>& keys) {
+  if (!ListsKept() || p_SavedList.Reading() || keys.empty()) return;
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  if (!folder || !folder.Exists()) return;
+  std::string failed;
+  if (!p_SavedList.Ended(folder, keys, &failed)) {
+    // Never taken as written: the list itself goes out at once without them.
+    if (!failed.empty()) ErrorLogPrint("SDLlist Error - " + failed);
+    MP_ListSave();
+    return;
+  }
+  MP_ListResaveSoon();
 }
 
 void DownloadWindow::MP_ListResaveSoon() {
@@ -213,6 +249,8 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   // Until the list is in place, what reaches the window waits for it (MP_AfterListRead),
   // and the URL field, which the list's current item takes, takes no typing.
   p_SDLwindowCount = p_SavedList.Number();
+  if (const std::string failed = p_SavedList.TakeJournalError(); !failed.empty())
+    ErrorLogPrint("SDLlist Error - " + failed);
   EditField1->SetReadOnly(true);
   {
     SavedWindowList list;
@@ -279,6 +317,13 @@ bool DownloadWindow::MP_ListLoad(SavedWindowList& list, std::vector<std::string_
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (turns && !MP_ListTurn(read)) return false;
   list = SavedWindowList::Parse(text, queueLines);
+  // What ended after the list was last written whole stays ended.
+  if (const std::unordered_set<std::string>& ended = p_SavedList.EndedKeys(); !ended.empty()) {
+    if (ended.contains(LineKey(list.current))) list.current.clear();
+    std::erase_if(queueLines, [&](std::string_view line) { return ended.contains(LineKey(line)); });
+    // Their keys are not made again, whatever the journal outlives.
+    for (const std::string& key : ended) LabelCount = std::max(LabelCount, pf::Val(key));
+  }
   if (turns && !placed) {
     MP_ListPlace(list);
     Show();

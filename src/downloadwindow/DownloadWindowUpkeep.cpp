@@ -14,14 +14,20 @@ void DownloadWindow::MP_SelDelete() {
   if (MP_ListBeingRead()) return;  // the rows read so far are not the list yet
   SelListBox& list = *ListBox1;
   const std::vector<int> rows = list.SelectedRows();
+  std::vector<std::string> keys;
+  keys.reserve(rows.size());
   // Their records go too, so no later key can meet them.
-  for (int row : rows) ItemStore::RemoveRecord(*p_ListInfo, list.Cell(row, 1));
+  for (int row : rows) {
+    keys.push_back(list.Cell(row, 1));
+    ItemStore::RemoveRecord(*p_ListInfo, keys.back());
+  }
   if (static_cast<int>(rows.size()) >= list.ListCount()) {
     list.DeleteAllRows();
-    return;
+  } else {
+    list.RemoveRows(rows);
+    MP_TotalCountInfo(true);
   }
-  list.RemoveRows(rows);
-  MP_TotalCountInfo(true);
+  MP_ListItemsLeft(keys);
 }
 
 void DownloadWindow::MP_MemURL(const std::string& url) {

@@ -6,12 +6,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "downloadwindow/ListEndJournal.h"
 #include "downloadwindow/QueueBound.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/io/FolderItem.h"
+
+namespace pf {
+class SaveFile;
+}
 
 // One window's saved list, from the moment it is read until the window closes: the number it
 // is saved under ("SDLlist_" + number in the preference folder, held in SavedListNumbers),
@@ -28,7 +34,8 @@
 //
 // The end journal of the list (the keys of the items that ended since the last full save)
 // belongs here beside the own file: it follows the file in BeginRead's move, is read with
-// the list, is folded into every full save (Written) and goes with DeleteOwn.
+// the list, is folded into every full save (Written) and goes with DeleteOwn. Nothing is
+// journaled against a file at the own name that is not this list's.
 class SavedListFile {
  public:
   enum class Phase { Idle, Reading, Applying, Finishing, Writing };
@@ -62,6 +69,10 @@ class SavedListFile {
   // A close takes the read over: the one under way gives up at its next turn, and the file
   // is read from its start again, through the same open stream.
   void TakeOver();
+  // The keys the list's journal held when the read began: they have ended.
+  const std::unordered_set<std::string>& EndedKeys() const { return ended_; }
+  // Why the journal could not be read or moved with the list; empty when it could.
+  std::string TakeJournalError() { return std::exchange(journalError_, {}); }
   // Appends the next slice of at most `bytes` to Text(); false at the end of the file.
   bool ReadSlice(int64_t bytes);
   int64_t Length() const;
@@ -87,8 +98,21 @@ class SavedListFile {
   // The own file, to be written now. When its name holds a file that is not this list's (a
   // list not yet read), the list moves to a new number first: nothing is written over it.
   pf::FolderItem WriteTarget(const pf::FolderItem& folder);
-  // A full save of the list is in place at `file`.
-  void Written(const pf::FolderItem& file);
+  // The full save to `file` that WriteTarget named begins: the ends journaled so far are
+  // in it.
+  void NoteEnds(const pf::FolderItem& file);
+  // The full save is written, not yet in place, and its status is `next`: when items ended
+  // meanwhile, the journal holds for that version too. False, with `failed` naming the
+  // journal, when it could not (the save must not go in place).
+  bool ExpectEnds(pf::SaveFile& out, std::string* failed);
+  // A full save of the list is in place at `file`: the journal is folded into it unless items
+  // ended while it was written. False, with `failed`, when the journal could not go.
+  bool Written(const pf::FolderItem& file, std::string* failed);
+  // The items of `keys` ended (or were removed): their keys go to the own list's journal,
+  // synced. False when they are not on disk: `failed` names the journal when its write
+  // failed, and stays empty when the own name holds no list of this window's to journal for.
+  bool Ended(const pf::FolderItem& folder, const std::vector<std::string>& keys,
+             std::string* failed);
   // Deletes the own file, and a list read that still waits to go, when they are still this
   // list's. False, with `failed` naming the file, when a deletion failed.
   bool DeleteOwn(const pf::FolderItem& folder, std::string* failed);
@@ -106,6 +130,12 @@ class SavedListFile {
   static Identity At(const pf::FolderItem& file);
   // The list read that stayed under its number goes, if it is still the file read.
   bool DropReadFile(std::string* failed);
+  // The journal of the own file under the current number.
+  ListEndJournal& Ends(const pf::FolderItem& folder);
+  // Moves list `from`'s journal to `to`'s name ahead of the list, keeping the old one until
+  // the list has moved: a crash leaves each version of the list beside its journal.
+  static bool LinkJournal(const pf::FolderItem& from, const pf::FolderItem& to);
+  static std::string Failure(const ListEndJournal& ends);
 
   const void* holder_ = nullptr;
   int32_t number_ = 0;
@@ -122,4 +152,8 @@ class SavedListFile {
   std::vector<std::function<void()>> waiting_;
   QueueBound::Size heldBack_;
   bool startAsked_ = false;
+  std::unique_ptr<ListEndJournal> ends_;
+  uint64_t endsBefore_ = 0;  // the journal's appends when the full save under way began
+  std::unordered_set<std::string> ended_;
+  std::string journalError_;
 };

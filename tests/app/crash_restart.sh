@@ -5,6 +5,8 @@
 #
 #   crash_restart.sh QUORVIN queue    a queue of three large files, killed mid-transfer
 #   crash_restart.sh QUORVIN points   single and five-way downloads killed at named points
+#   crash_restart.sh QUORVIN ends     killed just after an item ended, and at each step of
+#                                     writing that end down: nothing is fetched twice
 #
 # Named points: with QUORVIN_PAUSE_AT=<name> the program stops itself (SIGSTOP) when it reaches
 # that point, so the kill lands inside the phase, not at a random moment.
@@ -36,7 +38,8 @@ home=$work/home
 conf=$home/.config/Quorvin
 pref=$conf/Quorvin_40.pref
 dl=$work/dl
-mkdir -p "$home" "$work/run" "$work/www/slow" "$work/www/slower" "$work/www/queue" "$dl" "$work/history" \
+mkdir -p "$home" "$work/run" "$work/www/slow" "$work/www/slower" "$work/www/queue" "$work/www/fast" \
+  "$dl" "$work/history" \
   "$work/nginx/tmp"
 chmod 700 "$work/run"
 runs=0
@@ -80,6 +83,7 @@ wait_for() {
   fail "timed out waiting for $what"
 }
 stopped() { [ "$(state)" = T ]; }
+going() { [ "$(state)" != T ]; }
 
 # A restart's command line: no URL to add, but with automatic download on, the batch arms
 # the start of the reopened window's queue all the same.
@@ -219,6 +223,89 @@ if [ "$mode" = queue ]; then
   quit
   check_settings
   echo "crash restart (queue) OK"
+  exit 0
+fi
+
+# ---- killed just after an item ended, and at each step of writing the end down
+if [ "$mode" = ends ]; then
+  # Two quick items, one that takes a while (so that the queue is still under way at the
+  # kill, and the list is written whole meanwhile), one more quick one.
+  for n in x1 x2 x4; do make_file "$n.bin" 200000 fast; done
+  make_file x3.bin 4000000 slower
+  urls="\$URL $(url x1.bin x fast),$(url x2.bin x fast),$(url x3.bin x slower),$(url x4.bin x fast)"
+  ok_line() { case "$(history_lines "/$1")" in *"	OK"*) return 0 ;; esac; return 1; }
+  # Past x1's end, with the list still there (not the deletion at the queue's end).
+  x1_ended_list_kept() { ok_line x1.bin && test -f "$(list_file 1)"; }
+  # fresh: nothing of the last case left (the settings as edited).
+  fresh() {
+    rm -rf "$dl"/* "$dl"/.[!.]* "$work/history"/*
+    rm -f "$conf"/SDLlist_*
+    cp "$work/pref.edited" "$pref"
+  }
+  # again_to_the_end: the restart fetches what is left; nothing of the list stays behind.
+  again_to_the_end() {
+    start -- "${again[@]}"
+    wait_for 60 "the queue to finish" sh -c "test -f '$dl/x4.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
+    sleep 0.3
+    quit
+  }
+  # stop_at POINT WHEN...: runs on past each stop at POINT until the command WHEN holds at one.
+  stop_at() {
+    local point=$1
+    shift
+    while :; do
+      wait_for 30 "$point" stopped
+      "$@" && return 0
+      kill -CONT "$app"
+      wait_for 5 "the program to go on" going
+    done
+  }
+
+  # 1. Killed a moment after an item's OK line (the list itself is rewritten at most once a
+  # second): the item stays ended.
+  fresh
+  start -- "$urls"
+  wait_for 30 "x2's OK line" ok_line x2.bin
+  sleep 0.3
+  crash "0.3 s after x2's OK line"
+  again_to_the_end
+  check_files x1.bin x2.bin x3.bin x4.bin
+
+  # 2. Killed with the end journaled, before the next item starts.
+  fresh
+  start QUORVIN_PAUSE_AT=journaled:SDLlist_1 -- "$urls"
+  stop_at journaled ok_line x2.bin
+  crash "x2's end journaled"
+  { [ -e "$dl/x3.bin" ] || [ -e "$dl/~x3.bin" ]; } && fail "x3 began before x2's end was on disk"
+  again_to_the_end
+  check_files x1.bin x2.bin x3.bin x4.bin
+
+  # 3. Killed while the list is written whole after ends (its new version not yet in place),
+  # and 4. with the new version in place, before the journal goes.
+  for point in save fold; do
+    fresh
+    start QUORVIN_PAUSE_AT=$point:SDLlist_1 -- "$urls"
+    stop_at $point x1_ended_list_kept
+    crash "at $point after x1's end"
+    again_to_the_end
+    check_files x1.bin x2.bin x3.bin x4.bin
+  done
+
+  # 5. Killed after the OK line, before the end is journaled: the one step where the item is
+  # not yet ended on disk, so the restart fetches it again, here under a numbered name.
+  fresh
+  start QUORVIN_PAUSE_AT=journal:SDLlist_1 -- "$urls"
+  stop_at journal ok_line x1.bin
+  crash "x1's OK line written, its end not yet journaled"
+  again_to_the_end
+  for copy in x1.bin x11.bin; do
+    cmp -s "$dl/$copy" "$(served x1.bin)" || fail "$copy is not x1 as served"
+    rm "$dl/$copy"
+  done
+  [ "$(history_lines /x1.bin | grep -c OK)" = 2 ] || fail "history of x1: $(history_lines /x1.bin)"
+  check_files x2.bin x3.bin x4.bin
+  check_settings killed
+  echo "crash restart (ends) OK"
   exit 0
 fi
 

@@ -11,10 +11,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
 #include "WindowFixture.h"
+#include "app/SavedListNumbers.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/ListEndJournal.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
 #include "prefs/PreferenceFolder.h"
@@ -27,7 +30,10 @@ class ListWindow : public DownloadWindow {
  public:
   using DownloadWindow::_menu_del_Action;
   using DownloadWindow::LabelCount;
+  using DownloadWindow::ListBox1_KeyDown;
+  using DownloadWindow::MP_ItemError;
   using DownloadWindow::MP_SaveListDelete;
+  using DownloadWindow::MP_SelDelete;
   bool Reading() const { return MP_ListBeingRead(); }
 };
 
@@ -46,6 +52,17 @@ class SavedList : public WindowFixture {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  // List `number` and its end journal as a crash leaves them, under a number nobody holds.
+  static int Orphan(int number) {
+    const int to = number + 1000;
+    pf::FolderItem file = ListFile(number);
+    pf::FolderItem journal = file.Parent().Child(file.Name() + ".ended");
+    EXPECT_TRUE(file.Rename(ListFile(to).Name()));
+    if (journal.Exists()) {
+      EXPECT_TRUE(journal.Rename(ListFile(to).Name() + ".ended"));
+    }
+    return to;
   }
   static void Write(const pf::FolderItem& f, const std::string& bytes) {
     ASSERT_TRUE(prefs::PreferenceFolder::Ensure());
@@ -118,6 +135,58 @@ TEST_F(SavedList, AWindowComesBackWholeInAnotherWindow) {
             "b=2");
   EXPECT_EQ(Field(*b, "3", 17), "<absent>");
   EXPECT_EQ(b->StaticText6->Text(), "3");
+}
+
+// Rows removed by the user leave the list on disk at once (a crash before the next whole save
+// brings none back), by the end journal beside it; a journal that cannot be written makes
+// the whole list go out at once instead.
+TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
+  myglobal::Pref.ErrorLogCheck = 1;
+  auto a = NewWindow();
+  a->MP_ReadDownloadList("http://h/1\rhttp://h/2\rhttp://h/3\rhttp://h/4\rhttp://h/5", "", false);
+  a->MP_ListSave();
+  const pf::FolderItem file = ListFile(a->p_SDLwindowCount);
+  const pf::FolderItem journal = file.Parent().Child(file.Name() + ".ended");
+  const std::string saved = Read(file);
+  // Rows 3 and 5 by Backspace, row 2 by the menu's deletion.
+  a->ListBox1->SetSelected(1, true);
+  a->ListBox1->SetSelected(3, true);
+  EXPECT_TRUE(a->ListBox1_KeyDown(*a->ListBox1, "\b"));
+  a->ListBox1->SetSelected(0, true);
+  a->MP_SelDelete();
+  EXPECT_EQ(Read(file), saved);  // not written whole for that
+  EXPECT_TRUE(journal.Exists());
+
+  // As at the next start after a crash.
+  const pf::FolderItem left = ListFile(Orphan(a->p_SDLwindowCount));
+  auto b = NewWindow();
+  b->MP_ListRead(left.Name().substr(8));
+  EXPECT_EQ(b->EditField1->Text(), "http://h/1");
+  ASSERT_EQ(b->ListBox1->ListCount(), 1);
+  EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/4");
+  EXPECT_FALSE(left.Exists());
+  // Gone with the list read, and folded into the save under the own number.
+  EXPECT_FALSE(left.Parent().Child(left.Name() + ".ended").Exists());
+  EXPECT_TRUE(ListFile(b->p_SDLwindowCount).Exists());
+  EXPECT_FALSE(ListEndJournal(ListFile(b->p_SDLwindowCount)).File().Exists());
+  // The keys of what ended are never given again.
+  EXPECT_GE(b->LabelCount, 5);
+
+  // A journal that cannot be written: the list is written whole at once, without the row.
+  b->MP_ListSave();
+  const pf::FolderItem own = ListFile(b->p_SDLwindowCount);
+  const pf::FolderItem ownJournal = own.Parent().Child(own.Name() + ".ended");
+  ASSERT_TRUE(ownJournal.CreateAsFolder());
+  b->MP_ReadDownloadList("http://h/6", "", false);
+  b->ListBox1->SetSelected(0, true);
+  myglobal::g_ErrorLog.clear();
+  b->MP_SelDelete();
+  EXPECT_EQ(Read(own).find("http://h/4"), std::string::npos);
+  EXPECT_NE(Read(own).find("http://h/6"), std::string::npos);
+  EXPECT_NE(myglobal::g_ErrorLog.find("SDLlist Error - " + ownJournal.NativePath()),
+            std::string::npos)
+      << myglobal::g_ErrorLog;
+  ownJournal.Delete();
 }
 
 // A reopened list is the window's own from the moment it is opened: moved to the window's
@@ -266,6 +335,96 @@ TEST_F(SavedList, AStaleSlicedSaveNeverBringsBackWhatWasDeleted) {
     }
     w->Close();
   }
+}
+
+// An item that ends, well (as after a join, or a skip of a taken name) or not, is gone from
+// the list on disk before the next item starts.
+TEST_F(SavedList, AnItemThatEndsLeavesTheListOnDiskAtOnce) {
+  for (const bool failed : {false, true}) {
+    SCOPED_TRACE(failed ? "failed" : "complete");
+    auto w = NewWindow();
+    w->MP_ReadDownloadList("http://h/1\rhttp://h/2\rhttp://h/3", "", false);
+    w->MP_ListSave();
+    const pf::FolderItem file = ListFile(w->p_SDLwindowCount);
+    const std::string saved = Read(file);
+    const std::string ended = w->p_StageIndex;
+    ASSERT_FALSE(ended.empty());
+    ASSERT_FALSE(w->EditField1->Text().empty());
+    if (failed)
+      w->MP_ItemError("Error", "");
+    else
+      w->MP_SegmentJointAllComplete();
+    EXPECT_NE(w->p_StageIndex, ended);  // the next item is the current one
+    EXPECT_EQ(Read(file), saved);
+    ListEndJournal ends(file);
+    EXPECT_EQ(ends.Read(), std::unordered_set<std::string>{ended});
+    ASSERT_TRUE(w->TryClose(false));
+    // The close writes the list whole: the journal goes.
+    EXPECT_FALSE(ends.File().Exists());
+    EXPECT_EQ(Read(file).find("http://h/1"), std::string::npos);
+    ASSERT_TRUE(file.Delete());
+  }
+}
+
+// Rows removed while a long list is written in slices, one the writer had passed and one it
+// had not: neither comes back from the version it wrote.
+TEST_F(SavedList, RowsRemovedDuringASlicedSaveStayRemoved) {
+  constexpr int kItems = 70000;  // past the items after which a slice ends whatever the time
+  std::string queue = Header(400);
+  for (int i = 1; i <= kItems; ++i) {
+    const std::string key = std::to_string(i);
+    queue += Line({{0, "http://h/" + key}, {3, key}, {4, "0"}}) + "\n";
+  }
+  Write(ListFile(90), queue);
+  auto w = NewWindow();
+  const int own = w->p_SDLwindowCount;
+  bool done = false;
+  QTimer removing;
+  // The first turn after the list is in place comes while the read list is saved again.
+  QObject::connect(&removing, &QTimer::timeout, [&] {
+    if (done || w->Reading() || w->ListBox1->ListCount() != kItems - 1) return;
+    done = true;
+    w->ListBox1->SetSelected(0, true);
+    w->ListBox1->SetSelected(kItems - 2, true);
+    w->ListBox1_KeyDown(*w->ListBox1, "\b");
+  });
+  removing.start(0);
+  w->MP_ListRead("90");
+  removing.stop();
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(ListFile(own).Exists());
+  // As at the next start after a crash.
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(Orphan(own)));
+  ASSERT_EQ(b->ListBox1->ListCount(), kItems - 3);
+  EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/3");
+  EXPECT_EQ(b->ListBox1->Cell(kItems - 4, 0), "http://h/69999");
+  w->Close();
+}
+
+// A list's end journal is no list, and one left without its list holds nothing: it takes no
+// number from a new window and goes at that number's next save.
+TEST_F(SavedList, AJournalLeftWithoutItsListIsNoList) {
+  const int next = myglobal::g_SDLwindowCount + 1;
+  Write(ListFile(next), Header(400) + Line({{0, "http://h/old"}, {3, "1"}}) + "\n");
+  const pf::FolderItem journal = ListEndJournal(ListFile(next)).File();
+  ASSERT_TRUE(ListEndJournal(ListFile(next)).Append({"1", "2"}));
+  ASSERT_TRUE(ListFile(next).Delete());
+  ASSERT_TRUE(journal.Exists());
+  Write(ListFile(next + 5), Header(400) + Line({{0, "http://h/x"}, {3, "1"}, {4, "0"}}) + "\n");
+  EXPECT_EQ(SavedListNumbers::Shared().Unclaimed(ListFile(next).Parent()),
+            std::vector<long long>{next + 5});
+
+  auto w = NewWindow();
+  ASSERT_EQ(w->p_SDLwindowCount, next);
+  w->MP_ReadDownloadList("http://h/1\rhttp://h/2\rhttp://h/3", "", false);
+  w->MP_ListSave();
+  EXPECT_FALSE(journal.Exists());
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(Orphan(next)));
+  EXPECT_EQ(b->EditField1->Text(), "http://h/1");
+  EXPECT_EQ(b->ListBox1->ListCount(), 2);
+  ASSERT_TRUE(ListFile(next + 5).Delete());
 }
 
 // The download button pressed while the list is read, twice: the queue starts once, with the

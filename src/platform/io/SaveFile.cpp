@@ -81,6 +81,13 @@ bool SaveFile::StartWriteback() {
   return true;
 }
 
+bool SaveFile::Status(struct stat& st) {
+  if (fd_ < 0 || !FlushBuffer()) return false;
+  if (fstat(fd_, &st) == 0) return true;
+  lastError_ = errno;
+  return false;
+}
+
 bool SaveFile::Commit() {
   if (fd_ < 0) {
     if (lastError_ == 0) lastError_ = EBADF;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 #include "platform/io/FolderItem.h"
 
 namespace pf {
@@ -30,6 +32,9 @@ class SaveFile {
   // Hands what is written so far to the kernel and has it start writing that to disk,
   // without waiting: the Commit of a long file, written in slices, then waits for little.
   bool StartWriteback();
+  // Writes out what is buffered and tells the temporary file's status: once committed, the
+  // target has its inode, size and modification time.
+  bool Status(struct stat& st);
   // Writes everything, syncs it to disk and puts the file in place. False, with the old file
   // kept, when any step (or an earlier Write) failed.
   bool Commit();

@@ -1,0 +1,304 @@
+#include "downloadwindow/ListEndJournal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/PausePoint.h"
+
+namespace {
+
+constexpr std::string_view kSuffix = ".ended";
+constexpr std::string_view kHead = "ended keys 1";
+// Record bodies after the head: a version of the list the journal holds for, an ended key.
+constexpr std::string_view kListRecord = "l ";
+constexpr std::string_view kKeyRecord = "k ";
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+uint32_t Check(std::string_view body) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : body) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+std::string Record(std::string_view body) {
+  char check[10];
+  std::snprintf(check, sizeof check, "\t%08x", Check(body));
+  std::string record(body);
+  record += check;
+  record += '\n';
+  return record;
+}
+
+// The body of a whole record whose check holds.
+std::optional<std::string_view> Body(std::string_view line) {
+  constexpr size_t kCheckSize = 9;  // a tab and eight hex digits
+  if (line.size() < kCheckSize || line[line.size() - kCheckSize] != '\t') return std::nullopt;
+  const std::string_view body = line.substr(0, line.size() - kCheckSize);
+  char check[10];
+  std::snprintf(check, sizeof check, "\t%08x", Check(body));
+  if (line.substr(body.size()) != check) return std::nullopt;
+  return body;
+}
+
+// What names this version of the list file: a rewrite in place gives it another inode, and
+// another modification time even where the inode is used again.
+std::string IdentityOf(const struct stat& st) {
+  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+         std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::optional<std::string> ListIdentity(int folder, const std::string& name) {
+  struct stat st {};
+  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  return IdentityOf(st);
+}
+
+int OpenFolder(const pf::FolderItem& list) {
+  return open(list.Parent().NativePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool WriteAllAt(int fd, std::string_view bytes, int64_t at) {
+  while (!bytes.empty()) {
+    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    at += n;
+  }
+  return true;
+}
+
+// Reads the regular file `fd` (at most the bound) and the records of `identity`'s journal.
+bool ParseJournal(int fd, const std::string& identity, std::unordered_set<std::string>* keys,
+                  bool* ours, int64_t* length, int* error) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    *error = errno;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = EINVAL;
+    return false;
+  }
+  if (st.st_size > ListEndJournal::kMaxBytes) {
+    *error = EFBIG;
+    return false;
+  }
+  // Bounded however the file grows meanwhile.
+  std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t have = 0;
+  while (have < text.size()) {
+    const ssize_t n = pread(fd, text.data() + have, text.size() - have, static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = errno;
+      return false;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  if (have > static_cast<size_t>(ListEndJournal::kMaxBytes)) {
+    *error = EFBIG;
+    return false;
+  }
+  text.resize(have);
+  const std::string_view all = text;
+  size_t from = 0;
+  bool first = true;
+  while (from < all.size()) {
+    const size_t end = all.find('\n', from);
+    if (end == std::string_view::npos) break;  // torn: never synced whole
+    const auto body = Body(all.substr(from, end - from));
+    from = end + 1;
+    if (first) {
+      first = false;
+      if (!body || *body != kHead) return true;
+    } else if (!body) {
+      continue;
+    } else if (body->starts_with(kListRecord)) {
+      if (body->substr(kListRecord.size()) == identity) *ours = true;
+    } else if (body->starts_with(kKeyRecord) && keys) {
+      keys->insert(std::string(body->substr(kKeyRecord.size())));
+    }
+    *length = static_cast<int64_t>(from);
+  }
+  return true;
+}
+
+}  // namespace
+
+ListEndJournal::ListEndJournal(pf::FolderItem listFile)
+    : list_(std::move(listFile)), name_(list_.Name() + std::string(kSuffix)) {}
+
+ListEndJournal::~ListEndJournal() {
+  Close();
+}
+
+pf::FolderItem ListEndJournal::File() const {
+  return list_.Parent().Child(name_);
+}
+
+void ListEndJournal::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  length_ = 0;
+}
+
+bool ListEndJournal::Fail(int error) {
+  lastError_ = error != 0 ? error : EIO;
+  return false;
+}
+
+bool ListEndJournal::OpenForAppend(int folder, const std::string& identity) {
+  Fd fd(
+      openat(folder, name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return Fail(errno);
+  bool ours = false;
+  int64_t length = 0;
+  int error = 0;
+  // One left for this same list (the window that read it writes on) goes on; any other is
+  // void and starts again.
+  if (!ParseJournal(fd.get(), identity, nullptr, &ours, &length, &error)) return Fail(error);
+  bool made = false;
+  if (!ours) {
+    const std::string head = Record(kHead) + Record(std::string(kListRecord) + identity);
+    if (ftruncate(fd.get(), 0) != 0 || !WriteAllAt(fd.get(), head, 0)) return Fail(errno);
+    length = static_cast<int64_t>(head.size());
+    made = true;
+  } else if (ftruncate(fd.get(), length) != 0) {  // a torn record goes
+    return Fail(errno);
+  }
+  if (made && (fdatasync(fd.get()) != 0 || fsync(folder) != 0)) return Fail(errno);
+  fd_ = fd.release();
+  length_ = length;
+  return true;
+}
+
+bool ListEndJournal::Append(const std::vector<std::string>& keys) {
+  lastError_ = 0;
+  std::string bytes;
+  for (const std::string& key : keys) {
+    if (key.empty() || key.find('\n') != std::string::npos) return Fail(EINVAL);
+    bytes += Record(std::string(kKeyRecord) + key);
+  }
+  if (bytes.empty()) return true;
+  if (fd_ < 0) {
+    Fd folder(OpenFolder(list_));
+    const auto identity =
+        folder.get() < 0 ? std::nullopt : ListIdentity(folder.get(), list_.Name());
+    if (!identity && errno != ENOENT) return Fail(errno);
+    if (!identity) {
+      // No list yet: only one being written now could hold them (see Expect).
+      pending_.insert(keys.begin(), keys.end());
+      ++appended_;
+      return true;
+    }
+    if (!OpenForAppend(folder.get(), *identity)) return false;
+  }
+  pf::PausePoint("journal:" + list_.Name());
+  if (!Write(bytes)) return false;
+  ++appended_;
+  pf::PausePoint("journaled:" + list_.Name());
+  return true;
+}
+
+bool ListEndJournal::Write(const std::string& bytes) {
+  if (length_ + static_cast<int64_t>(bytes.size()) > kMaxBytes) return Fail(EFBIG);
+  if (!WriteAllAt(fd_, bytes, length_) || fdatasync(fd_) != 0) {
+    const int error = errno;
+    // What is on disk of it is unknown: cut back to the records known whole.
+    if (ftruncate(fd_, length_) != 0) Close();
+    return Fail(error);
+  }
+  length_ += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+bool ListEndJournal::Expect(const struct stat& next) {
+  lastError_ = 0;
+  std::string bytes;
+  for (const std::string& key : pending_) bytes += Record(std::string(kKeyRecord) + key);
+  if (fd_ < 0) {
+    Fd folder(OpenFolder(list_));
+    if (folder.get() < 0) return pending_.empty() && errno == ENOENT ? true : Fail(errno);
+    const auto identity = ListIdentity(folder.get(), list_.Name());
+    if (!identity && errno != ENOENT) return Fail(errno);
+    struct stat st {};
+    const bool there = fstatat(folder.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (pending_.empty() && (!identity || !there)) return true;
+    // Without a list, the journal begins with the list's first version.
+    if (!OpenForAppend(folder.get(), identity ? *identity : IdentityOf(next))) return false;
+  }
+  bytes += Record(std::string(kListRecord) + IdentityOf(next));
+  if (!Write(bytes)) return false;
+  pending_.clear();
+  return true;
+}
+
+bool ListEndJournal::Fold() {
+  lastError_ = 0;
+  Close();
+  pending_.clear();
+  Fd folder(OpenFolder(list_));
+  if (folder.get() < 0) return errno == ENOENT ? true : Fail(errno);
+  struct stat st {};
+  if (fstatat(folder.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? true : Fail(errno);
+  pf::PausePoint("fold:" + list_.Name());
+  // The list's new version is on disk under its name before the ends it holds leave here.
+  if (fsync(folder.get()) != 0) return Fail(errno);
+  if (unlinkat(folder.get(), name_.c_str(), 0) != 0 && errno != ENOENT) return Fail(errno);
+  return true;
+}
+
+std::unordered_set<std::string> ListEndJournal::Read() {
+  lastError_ = 0;
+  std::unordered_set<std::string> keys;
+  Fd folder(OpenFolder(list_));
+  if (folder.get() < 0) return keys;
+  const auto identity = ListIdentity(folder.get(), list_.Name());
+  if (!identity) return keys;
+  Fd fd(openat(folder.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno != ENOENT) lastError_ = errno;
+    return keys;
+  }
+  bool ours = false;
+  int64_t length = 0;
+  int error = 0;
+  if (!ParseJournal(fd.get(), *identity, &keys, &ours, &length, &error)) {
+    lastError_ = error;
+    return {};
+  }
+  if (!ours) keys.clear();
+  return keys;
+}

@@ -1,0 +1,271 @@
+// The end journal beside a saved list: appends, folds, versions of the list, torn records,
+// what else may lie at its name, and a disk that takes no more.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unordered_set>
+
+#include "downloadwindow/ListEndJournal.h"
+#include "support/FileSizeLimit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Keys = std::unordered_set<std::string>;
+
+class ListEndJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quorvin-journal-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    list_ = dir_ / "SDLlist_1";
+    journal_ = dir_ / "SDLlist_1.ended";
+    WriteList("first version\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A new version of the list put in place as the program does it: another file renamed over.
+  void WriteList(const std::string& text) {
+    const fs::path temp = dir_ / ".SDLlist_1.temp";
+    std::ofstream(temp, std::ios::binary) << text;
+    fs::rename(temp, list_);
+  }
+  static void Append(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+  }
+  static std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  pf::FolderItem List() const { return pf::FolderItem(list_.string()); }
+  Keys ReadAfresh() const {
+    ListEndJournal again(List());
+    return again.Read();
+  }
+
+  fs::path dir_, list_, journal_;
+};
+
+TEST_F(ListEndJournalTest, EndsAreAppendedReadBackAndFoldedAway) {
+  ListEndJournal ends(List());
+  EXPECT_EQ(ends.File().NativePath(), journal_.string());
+  ASSERT_TRUE(ends.Append({"3"}));
+  ASSERT_TRUE(ends.Append({"5", "17"}));
+  EXPECT_EQ(ends.Appended(), 2u);
+  // Appends never rewrite what is there: the first bytes stay as they were.
+  const std::string before = Bytes(journal_);
+  ASSERT_TRUE(ends.Append({"40"}));
+  EXPECT_EQ(Bytes(journal_).substr(0, before.size()), before);
+  EXPECT_EQ(ReadAfresh(), (Keys{"3", "5", "17", "40"}));
+
+  // Another writer of the same list version (the window that read it) goes on with it.
+  {
+    ListEndJournal next(List());
+    ASSERT_TRUE(next.Append({"41"}));
+  }
+  EXPECT_EQ(ReadAfresh(), (Keys{"3", "5", "17", "40", "41"}));
+
+  // The list written whole again: the journal goes.
+  WriteList("second version\n");
+  ASSERT_TRUE(ends.Fold());
+  EXPECT_FALSE(fs::exists(journal_));
+  EXPECT_TRUE(ends.Fold());  // nothing there: nothing to do
+  ASSERT_TRUE(ends.Append({"50"}));
+  EXPECT_EQ(ReadAfresh(), Keys{"50"});
+
+  // No list at the name: nothing can bring an item back, and nothing is written.
+  ASSERT_TRUE(ends.Fold());
+  fs::remove(list_);
+  EXPECT_TRUE(ends.Append({"60"}));
+  EXPECT_FALSE(fs::exists(journal_));
+  EXPECT_TRUE(ReadAfresh().empty());
+}
+
+TEST_F(ListEndJournalTest, AJournalHoldsOnlyForTheVersionsOfTheListItNames) {
+  ListEndJournal ends(List());
+  ASSERT_TRUE(ends.Append({"1", "2"}));
+  // A crash after the new version was put in place, before the journal went: void.
+  WriteList("another version\n");
+  EXPECT_TRUE(ReadAfresh().empty());
+  // The same size and content again: still another version.
+  ListEndJournal fresh(List());
+  ASSERT_TRUE(fresh.Append({"7"}));
+  WriteList("another version\n");
+  EXPECT_TRUE(ReadAfresh().empty());
+  // A new journal beside it starts again.
+  ListEndJournal third(List());
+  ASSERT_TRUE(third.Append({"8"}));
+  EXPECT_EQ(ReadAfresh(), Keys{"8"});
+
+  // A version that may not hold every key written while it was being made: the journal is
+  // told of it before it is put in place, and holds for both.
+  const fs::path temp = dir_ / ".SDLlist_1.next";
+  std::ofstream(temp, std::ios::binary) << "a version written while items ended\n";
+  struct stat next {};
+  ASSERT_EQ(stat(temp.c_str(), &next), 0);
+  ASSERT_TRUE(third.Expect(next));
+  EXPECT_EQ(ReadAfresh(), Keys{"8"});  // a crash before the rename
+  fs::rename(temp, list_);
+  EXPECT_EQ(ReadAfresh(), Keys{"8"});  // and after it
+  ASSERT_TRUE(third.Append({"9"}));
+  EXPECT_EQ(ReadAfresh(), (Keys{"8", "9"}));
+
+  // No journal: nothing to tell.
+  ASSERT_TRUE(third.Fold());
+  ListEndJournal none(List());
+  EXPECT_TRUE(none.Expect(next));
+  EXPECT_FALSE(fs::exists(journal_));
+
+  // No list yet: what ends while its first version is written is kept for that version.
+  fs::remove(list_);
+  ListEndJournal first(List());
+  ASSERT_TRUE(first.Append({"20"}));
+  EXPECT_EQ(first.Appended(), 1u);
+  EXPECT_FALSE(fs::exists(journal_));
+  std::ofstream(temp, std::ios::binary) << "the first version\n";
+  ASSERT_EQ(stat(temp.c_str(), &next), 0);
+  ASSERT_TRUE(first.Expect(next));
+  EXPECT_TRUE(ReadAfresh().empty());  // a crash before the rename: no list
+  fs::rename(temp, list_);
+  EXPECT_EQ(ReadAfresh(), Keys{"20"});
+}
+
+TEST_F(ListEndJournalTest, TornAndDamagedRecordsAreSkipped) {
+  {
+    ListEndJournal ends(List());
+    ASSERT_TRUE(ends.Append({"1", "2", "3"}));
+  }
+  const std::string whole = Bytes(journal_);
+  // A record cut short by a crash mid-write, at every length.
+  const std::string record = whole.substr(whole.rfind('\n', whole.size() - 2) + 1);
+  for (size_t cut = 1; cut < record.size(); ++cut) {
+    fs::resize_file(journal_, whole.size());
+    Append(journal_, record.substr(0, cut));
+    EXPECT_EQ(ReadAfresh(), (Keys{"1", "2", "3"})) << cut;
+  }
+  // A record whose bytes changed, and lines that are no records, are skipped where they are.
+  Append(journal_, "\nk 4\t00000000\n\0\0\0\0\n"s);
+  ListEndJournal more(List());
+  ASSERT_TRUE(more.Append({"5"}));
+  EXPECT_EQ(ReadAfresh(), (Keys{"1", "2", "3", "5"}));
+  // A torn tail is cut off before the next record, which therefore reads whole.
+  fs::resize_file(journal_, whole.size());
+  Append(journal_, record.substr(0, 3));
+  {
+    ListEndJournal after(List());
+    ASSERT_TRUE(after.Append({"6"}));
+  }
+  EXPECT_EQ(ReadAfresh(), (Keys{"1", "2", "3", "6"}));
+  // A damaged head: not a journal at all.
+  std::string bytes = Bytes(journal_);
+  bytes[2] ^= 1;
+  std::ofstream(journal_, std::ios::binary | std::ios::trunc) << bytes;
+  EXPECT_TRUE(ReadAfresh().empty());
+
+  // A key that would end its line is never written.
+  ListEndJournal ends(List());
+  EXPECT_FALSE(ends.Append({"7", "a\nk 8"}));
+  EXPECT_EQ(ends.LastErrorCode(), EINVAL);
+  EXPECT_FALSE(ends.Append({""}));
+}
+
+TEST_F(ListEndJournalTest, NothingButARegularFileAtTheNameIsReadOrWritten) {
+  const fs::path target = dir_ / "target";
+  std::ofstream(target, std::ios::binary) << "someone's file";
+  fs::create_symlink(target, journal_);
+  {
+    ListEndJournal ends(List());
+    EXPECT_FALSE(ends.Append({"1"}));
+    EXPECT_EQ(ends.LastErrorCode(), ELOOP);
+    EXPECT_TRUE(ends.Read().empty());
+    EXPECT_EQ(ends.LastErrorCode(), ELOOP);
+    EXPECT_EQ(Bytes(target), "someone's file");
+    // The fold takes the link away, never its target.
+    EXPECT_TRUE(ends.Fold());
+    EXPECT_FALSE(fs::is_symlink(journal_));
+    EXPECT_EQ(Bytes(target), "someone's file");
+  }
+  ASSERT_EQ(mkfifo(journal_.c_str(), 0600), 0);
+  {
+    ListEndJournal ends(List());
+    EXPECT_FALSE(ends.Append({"1"}));  // never waits for a reader
+    EXPECT_EQ(ends.LastErrorCode(), EINVAL);
+    EXPECT_TRUE(ends.Read().empty());
+    EXPECT_EQ(ends.LastErrorCode(), EINVAL);
+  }
+  fs::remove(journal_);
+  fs::create_directory(journal_);
+  {
+    ListEndJournal ends(List());
+    EXPECT_FALSE(ends.Append({"1"}));
+    EXPECT_FALSE(ends.Fold());
+  }
+  fs::remove(journal_);
+  // A link at the list's own name is no list: its journal is never read.
+  {
+    ListEndJournal ends(List());
+    ASSERT_TRUE(ends.Append({"1"}));
+  }
+  fs::rename(list_, dir_ / "moved");
+  fs::create_symlink(dir_ / "moved", list_);
+  EXPECT_TRUE(ReadAfresh().empty());
+}
+
+TEST_F(ListEndJournalTest, AJournalPastTheBoundIsNeitherReadNorWrittenOn) {
+  {
+    ListEndJournal ends(List());
+    ASSERT_TRUE(ends.Append({"1"}));
+  }
+  // Longer than any journal written: not read at all.
+  const auto whole = fs::file_size(journal_);
+  fs::resize_file(journal_, ListEndJournal::kMaxBytes + 1);
+  ListEndJournal ends(List());
+  EXPECT_TRUE(ends.Read().empty());
+  EXPECT_EQ(ends.LastErrorCode(), EFBIG);
+  EXPECT_FALSE(ends.Append({"2"}));
+  EXPECT_EQ(ends.LastErrorCode(), EFBIG);
+  EXPECT_EQ(fs::file_size(journal_), ListEndJournal::kMaxBytes + 1);
+  // Up to the bound it is read; an append that would pass it is refused whole.
+  fs::resize_file(journal_, whole);
+  const std::string key(ListEndJournal::kMaxBytes - whole - 20, '7');
+  ListEndJournal near(List());
+  ASSERT_TRUE(near.Append({key}));
+  EXPECT_EQ(ReadAfresh(), (Keys{"1", key}));
+  EXPECT_FALSE(near.Append({"12345678901"}));
+  EXPECT_EQ(near.LastErrorCode(), EFBIG);
+  EXPECT_EQ(ReadAfresh(), (Keys{"1", key}));
+}
+
+TEST_F(ListEndJournalTest, AFullDiskIsNeverTakenForAnEndOnDisk) {
+  ListEndJournal ends(List());
+  ASSERT_TRUE(ends.Append({"1"}));
+  const auto size = fs::file_size(journal_);
+  {
+    // Room for part of the next record only.
+    test::FileSizeLimit limit(size + 5);
+    EXPECT_FALSE(ends.Append({"2", "3"}));
+    EXPECT_EQ(ends.LastErrorCode(), EFBIG);
+    EXPECT_EQ(ends.Appended(), 1u);
+    // Cut back to what was whole.
+    EXPECT_EQ(fs::file_size(journal_), size);
+    // A new journal that cannot take its head either.
+    ListEndJournal other(pf::FolderItem((dir_ / "SDLlist_2").string()));
+    std::ofstream(dir_ / "SDLlist_2") << "list\n";
+    test::FileSizeLimit none(4);
+    EXPECT_FALSE(other.Append({"9"}));
+    EXPECT_TRUE(ReadAfresh() == Keys{"1"});
+  }
+  EXPECT_EQ(ReadAfresh(), Keys{"1"});
+  ASSERT_TRUE(ends.Append({"4"}));
+  EXPECT_EQ(ReadAfresh(), (Keys{"1", "4"}));
+}
+
+}  // namespace
