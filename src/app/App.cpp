@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <system_error>
 #include <utility>
 
@@ -21,6 +20,7 @@
 #include "app/QuorviServerSocket.h"
 #include "app/S_ErrorText.h"
 #include "app/S_Menu.h"
+#include "app/SavedListNumbers.h"
 #include "app/StartupTimer.h"
 #include "app/WindowOpeners.h"
 #include "app/myglobal.h"
@@ -57,7 +57,6 @@ int App::ApiPort = App::ApiPortFrom(std::getenv("QUORVIN_API_PORT"));
 namespace {
 // The command line's URL marker, matched byte for byte.
 constexpr std::string_view kUrlMarker = "$URL ";
-constexpr std::string_view kSavedListPrefix = "SDLlist_";
 
 constexpr std::string_view kSettingsNotReadText =
     "設定ファイルを読み込めないため、起動を中止します。設定ファイルは書き換えません: ";
@@ -273,30 +272,22 @@ void App::MP_AuthorizationListWrite() {
 bool App::MP_OpenSaveDLWindowS(bool /*atStartup*/) {
   pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   if (!folder) return false;
-  // Only the numbers that are there, ascending: a huge number in a name costs nothing and
-  // no window is made for a list that does not exist.
-  std::set<long long> numbers;
-  for (int i = 1, n = folder.Count(); i <= n; ++i) {
-    const std::string name = folder.Item(i).Name();
-    if (name.size() < kSavedListPrefix.size() || !pf::StartsWithText(name, kSavedListPrefix))
-      continue;
-    const double v = pf::Val(name.substr(kSavedListPrefix.size()));
-    if (v >= 0 && v < 9.0e18) numbers.insert(static_cast<long long>(v));
-  }
-  // The list of a window that is open already is its own, and one that a window is reading
-  // is open too, not one to reopen (a second window would fetch the same items). Asked again
-  // at each number: a read gives the loop its turns, and a reopening may come in one of them.
-  const auto open = [](const std::string& number) {
-    for (const auto& w : myglobal::g_DownloaderS)
-      if (w && (std::to_string(w->p_SDLwindowCount) == number || w->p_ListReading == number))
-        return true;
-    return false;
-  };
+  // The registry knows every list's holder: a window's own list and one being read are not
+  // reopened (a second window would fetch the same items), and the lists found here are not
+  // yet read, so that no window made meanwhile (a read gives the loop its turns) takes one of
+  // their numbers. Asked again at each number: a reopening may come in one of those turns.
+  SavedListNumbers& numbers = SavedListNumbers::Shared();
   bool opened = false;
-  for (long long j : numbers) {
+  for (long long j : numbers.Unclaimed(folder)) {
+    // Windows made once the quit has begun would outlive the toolkit.
+    if (QuitRequested() || Finished()) break;
     const std::string number = std::to_string(j);
-    if (!folder.Child(std::string(kSavedListPrefix) + number).Exists() || open(number)) continue;
+    if (numbers.Holder(j) ||
+        !folder.Child(std::string(SavedListNumbers::kPrefix) + number).Exists())
+      continue;
+    numbers.Reserve(j);
     pf::Ref<DownloadWindowBase> w = DownloadWindowBase::New();
+    numbers.Unreserve();
     w->Hide();
     // It shows itself as soon as the list has told its place.
     w->MP_ListRead(number);

@@ -19,6 +19,7 @@
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
 #include "platform/text/UrlCodec.h"
+#include "platform/ui/Window.h"
 
 namespace AppLauncher {
 
@@ -260,6 +261,9 @@ int Main(int argc, char** argv) {
   App app(args);
   FirstInstance first(app, instance, request);
   const int code = app.Run();
+  // A window that came after the quit had closed the others (a turn of a long read let it in)
+  // closes now, saving its list, while the toolkit still runs.
+  for (pf::Ref<pf::Window>& w : pf::Window::List()) w->TryClose(true);
   // Windows the module state still holds go while the toolkit and the window registry live.
   myglobal::MG_ResetModuleState();
   return code;

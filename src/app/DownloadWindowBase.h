@@ -26,8 +26,6 @@ class DownloadWindowBase : public win_window, public WindowMaker<DownloadWindowB
 
   int32_t p_SDLwindowCount = 0;  // the window's number in this run, from 1
   int32_t p_WindowIndex = 0;     // its index in myglobal::g_DownloaderS
-  // The number of the saved list the window is reading, until its file is gone; "" none.
-  std::string p_ListReading;
   // The first window made since start-up by an opener that marks it; written, never read.
   bool p_FirstSetupCheck = false;
 };

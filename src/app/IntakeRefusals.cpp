@@ -81,8 +81,8 @@ IntakeRefusals::IntakeRefusals() {
   owns_ = true;
 }
 
-IntakeRefusals::IntakeRefusals(Source) : owns_(true) {
-  Shared().gatherings.push_back({true, {}});
+IntakeRefusals::IntakeRefusals(Source source) : owns_(true) {
+  Shared().gatherings.push_back({source == Source::Outside, {}});
 }
 
 IntakeRefusals::~IntakeRefusals() {

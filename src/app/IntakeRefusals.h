@@ -16,12 +16,13 @@ namespace myglobal {
 // or hold the windows. Main thread only.
 class IntakeRefusals {
  public:
-  enum class Source { Outside };
+  enum class Source { Outside, User };
   // Joins the gathering under way, if any; else begins one, told in a box when an event of
   // one of the user's windows runs, else in the notice.
   IntakeRefusals();
-  // Begins a gathering for the notice, even inside a window's event (a loop a box runs there
-  // takes outside messages too).
+  // Begins a gathering told as `source` says: Outside in the notice, even inside a window's
+  // event (a loop a box runs there takes outside messages too); User in a box, even where no
+  // window's event runs (the user's act told once a list read it waited for is in).
   explicit IntakeRefusals(Source source);
   ~IntakeRefusals();
   IntakeRefusals(const IntakeRefusals&) = delete;

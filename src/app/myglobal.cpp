@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/DownloadWindowBase.h"
+#include "app/SavedListNumbers.h"
 #include "app/WindowOpeners.h"
 
 namespace myglobal {
@@ -65,6 +66,7 @@ void MG_ResetModuleState() {
   g_OScheck = false;
   g_LogwindowCheck = false;
   g_SDLwindowCount = 0;
+  SavedListNumbers::Shared().Reset();
   g_FirstOpenCheckS = false;
   g_DropWindowCheck = {false, false};
   g_ActiveDWindowS.Reset();

@@ -15,12 +15,13 @@
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
 #include "downloadwindow/ItemRecords.h"
-#include "downloadwindow/ListEndJournal.h"
 #include "downloadwindow/QueueBound.h"
 #include "downloadwindow/QueueHooks.h"
+#include "downloadwindow/SavedListFile.h"
 #include "downloadwindow/ScriptOptionPanel.h"
 #include "downloadwindow/SourcePool.h"
 #include "downloadwindow/SplitFallback.h"
+#include "downloadwindow/WindowIntake.h"
 #include "fetch/PageSourceWindow.h"
 #include "fetch/SoceGetHTTPSocket.h"
 #include "fetch/myHttpSocket.h"
@@ -725,18 +726,15 @@ class DownloadWindow : public DownloadWindowBase,
   // Saves the list again once the queue has moved on, at most once a second, or as long as a
   // long list's save takes; the end journal holds what ended meanwhile.
   void MP_ListResaveSoon();
-  // The end journal of the list file `file`, the window's own.
-  ListEndJournal& MP_ListEnds(const pf::FolderItem& file);
   // The save; with `giveTurns` a long list gives the loop its turns while it is written, and
   // a save made meanwhile takes its place.
   void MP_ListWrite(bool giveTurns);
   void MP_ListRestore(const std::string& number);
-  // Reads `file` whole into `text` and parses it; with turns, places and shows the window
-  // once the first slice is read. `read` is the read's number: it gives the loop its turns
-  // (0: none) and gives up (false) once the window has closed or a close has finished the
-  // read itself.
-  bool MP_ListLoad(const pf::FolderItem& file, std::string& text, SavedWindowList& list,
-                   std::vector<std::string_view>& queueLines, uint64_t read);
+  // Reads the list's file whole and parses it; while reading (not finishing), places and
+  // shows the window once the first slice is read and gives the loop its turns. `read` is
+  // the read's generation: it gives up (false) once the window has closed or a close has
+  // finished the read itself.
+  bool MP_ListLoad(SavedWindowList& list, std::vector<std::string_view>& queueLines, uint64_t read);
   // Applies a read list whose queue lines are `queueLines`, with turns as MP_ListLoad.
   bool MP_ListApply(const SavedWindowList& list, const std::vector<std::string_view>& queueLines,
                     uint64_t read);
@@ -751,8 +749,10 @@ class DownloadWindow : public DownloadWindowBase,
   // A close while the list is read: the rest is read and applied at once, so that the
   // close's save holds the whole queue and what came meanwhile.
   void MP_ListFinishNow();
-  // The list read is saved under the own number: its file goes, unless it is the own one.
-  void MP_ListReadFileDone(bool closed);
+  // The queue list is seen when the window is expanded and no list is being read.
+  void MP_ListShow();
+  // A saved list is being read into the window: the queue list is neither seen nor edited.
+  bool MP_ListBeingRead() const;
   // While a list is read, `step` waits and runs once the list is in place: true then.
   bool MP_AfterListRead(std::function<void()> step);
   // Delete All, of the menu bar and of the list's menu.
@@ -764,15 +764,10 @@ class DownloadWindow : public DownloadWindowBase,
   bool p_ListResavePending = false;  // a re-save is planned
   double p_ListSavedAt = 0;          // microseconds at the last save
   double p_ListSaveMs = 0;           // what the last save took
-  bool p_ListRestoring = false;      // a saved list is being read back: nothing is saved
-  uint64_t p_ListSaves = 0;          // saves begun, and deletions of the list
-  uint64_t p_ListReads = 0;          // list reads begun, and reads finished by a close
-  pf::FolderItem p_ListReadFile;     // the list being read
-  // What reached the window while its list was read, in the order it came.
-  std::vector<std::function<void()>> p_ListArrivals;
-  QueueBound::Size p_ListArrivalsHeld;  // what the batches among them would queue
-  bool p_ListStartWaiting = false;  // the queue was started while its list was read
-  std::unique_ptr<ListEndJournal> p_ListEnds;  // of the own list, made at its first use
+  // The saved list: its number, its file, its read and what waits for it.
+  SavedListFile p_SavedList;
+  // What a URL batch passes first: the bound, and the wait for the list.
+  WindowIntake p_Intake{p_SavedList};
 
   // Text dropped on the queue or cookie list goes to the queue unless it is our own rows.
   void MP_ListDrop(pf::DragItem& item);

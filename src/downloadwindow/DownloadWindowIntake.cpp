@@ -84,23 +84,12 @@ std::string Part(const std::vector<std::string_view>& parts, size_t k) {
 
 void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::string& referer,
                                          bool translateNow) {
-  if (p_ListRestoring) {
-    // What waits for the list counts against the bound as if queued, so that no sender can
-    // pile text up behind a long read.
-    myglobal::IntakeRefusals refusals;
-    QueueBound::Size size;
-    if (!QueueBound::Admit(text, true, kIntakeName, p_ListArrivalsHeld, &size)) return;
-    p_ListArrivalsHeld.items += size.items;
-    p_ListArrivalsHeld.bytes += size.bytes;
-  }
   // Behind the items of a list being read, in the order they come; what it cannot queue is
   // told as it would have been told now, a sender's refusals never in a box.
-  const bool outside = myglobal::IntakeRefusals::FromOutside();
-  if (MP_AfterListRead([this, text, referer, translateNow, outside] {
-        std::optional<myglobal::IntakeRefusals> told;
-        if (outside) told.emplace(myglobal::IntakeRefusals::Source::Outside);
-        MP_ReadDownloadList(text, referer, translateNow);
-      }))
+  if (!p_Intake.Pass(text, WindowIntake::Current(), kIntakeName,
+                     [this, text, referer, translateNow] {
+                       MP_ReadDownloadList(text, referer, translateNow);
+                     }))
     return;
   std::string batchReferer = referer;
   const prefa& pref = myglobal::Pref;

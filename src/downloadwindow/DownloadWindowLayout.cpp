@@ -49,7 +49,8 @@ void DownloadWindow::DisclosureTriangle1_Action(pf::DisclosureTriangle& triangle
     } else {
       SetHeight(Height() + 400);  // the design geometry fits this height
     }
-    ListBox1->SetVisible(true);
+    // A list being read stays hidden until it is full.
+    MP_ListShow();
     EditField2->SetVisible(true);
     BevelButton3->SetVisible(true);
     KeepBottomOnScreen();

@@ -31,8 +31,9 @@ void DownloadWindow::Event_Open() {
   CheckBox1->SetValue(pref.bunkatuDL == 1);
   // Whether or not setting the box raised its Action, the split setting follows the box.
   MP_BunkatuCheck(CheckBox1->Value());
-  ++myglobal::g_SDLwindowCount;
-  p_SDLwindowCount = myglobal::g_SDLwindowCount;
+  // A number no other window and no list still to be read has.
+  p_SavedList.Open(this);
+  p_SDLwindowCount = p_SavedList.Number();
   p_ListInfo = std::make_shared<ItemRecords>();
   int version = 0;
   if (pf::Gestalt("sysv", version) && version < 0x0A00) {
@@ -90,8 +91,7 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
   const bool save = !pf::ShiftKey();
   // Closed while its list is read: the save below holds the whole list and what came
   // meanwhile. Told not to save, the list stays for the next start.
-  const bool reading = p_ListRestoring;
-  if (reading && save) MP_ListFinishNow();
+  if (p_SavedList.Reading() && save) MP_ListFinishNow();
   if (p_ScriptWindow) p_ScriptWindow->TryClose(false);  // it keeps its place
   MP_Stop();
   // Page fetches waiting for a slot are dropped, running ones reset; no event reaches the
@@ -109,15 +109,16 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
       !pf::StartsWithText(url, "https://"))
     EditField1->SetText("");
   if (save) MP_ListSave();
-  if (reading && save) MP_ListReadFileDone(true);
+  p_SavedList.Close();
   myglobal::MG_DownloadWindowSakujo(this, p_WindowIndex);
   win_window::Event_CancelClose(quitting);
   return false;  // never refuses
 }
 
 void DownloadWindow::Event_Close() {
-  // A window closed without the closing steps drops its fetches too.
+  // A window closed without the closing steps drops its fetches and its numbers too.
   MP_AbortFetches();
+  p_SavedList.Close();
   if (myglobal::g_ActiveDWindowS.get() == this) myglobal::g_ActiveDWindowS.Reset();
   pf::Window::Event_Close();
 }

@@ -34,6 +34,8 @@ bool DownloadWindow::ListBox1_MouseDown(SelListBox&, int, int) {
 }
 
 bool DownloadWindow::ListBox1_KeyDown(SelListBox& list, const std::string& key) {
+  // The rows of a list being read are not the list yet: nothing acts on them.
+  if (MP_ListBeingRead()) return true;
   if (ListRows::IsRemoveKey(key)) {
     const std::vector<std::string> keys = ListRows::RemoveSelected(list);
     MP_DropQueueRows(keys);
@@ -55,6 +57,7 @@ void DownloadWindow::ListBox1_Open(SelListBox& list) {
 }
 
 bool DownloadWindow::ListBox1_DragRow(SelListBox& list, pf::DragItem& drag, int) {
+  if (MP_ListBeingRead()) return false;
   drag.SetText(ListRows::SelectedText(list));
   p_DragCheck = true;
   return true;
@@ -62,6 +65,7 @@ bool DownloadWindow::ListBox1_DragRow(SelListBox& list, pf::DragItem& drag, int)
 
 bool DownloadWindow::ListBox1_ConstructContextualMenu(SelListBox& list, pf::MenuItem& base, int,
                                                       int) {
+  if (MP_ListBeingRead()) return false;
   const bool anySelected = list.SelCount() > 0;
   const bool anyRow = list.ListCount() > 0;
   if (anySelected) base.AddRow(S_Menu::SelectItemInfo());

@@ -25,7 +25,11 @@ void DownloadWindow::Event_EnableMenuItems() {
   if (!MP_IsFrontWindow() || !GetMenuBar()) return;
   Enable(EditPaste());
   // The list being read is hidden; Delete All waits for it and empties it then.
-  if (p_ListRestoring) Enable(menu_del());
+  // Nothing else acts on the rows until the list is in.
+  if (MP_ListBeingRead()) {
+    Enable(menu_del());
+    return;
+  }
   if (ListBox1->ListCount() == 0 || !ListBox1->ForcusCheck) return;
   for (pf::MenuItem* item : {menu_All(), menu_del(), menu_URLListExport(), menu_SelDel()})
     Enable(item);
@@ -70,7 +74,7 @@ void DownloadWindow::MP_DeleteAll() {
 }
 
 bool DownloadWindow::_menu_All_Action() {
-  if (ListBox1->ForcusCheck) ListRows::SelectAll(*ListBox1);
+  if (ListBox1->ForcusCheck && !MP_ListBeingRead()) ListRows::SelectAll(*ListBox1);
   return false;
 }
 

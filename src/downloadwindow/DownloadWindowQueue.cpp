@@ -29,8 +29,8 @@ void EndSound() {
 
 void DownloadWindow::MP_StartPush(bool pressed) {
   // The queue starts once its list is read, however often it was asked for meanwhile.
-  if (p_ListRestoring) {
-    p_ListStartWaiting = true;
+  if (MP_ListBeingRead()) {
+    p_SavedList.AskStart();
     return;
   }
   p_itijiBunkatsuDLStop = false;

@@ -1,8 +1,6 @@
 // The window's saved list: written when the queue starts, moves on and when the window closes,
 // read back (once) at the next start, deleted when the queue has finished.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -13,7 +11,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
-#include "downloadwindow/ListEndJournal.h"
+#include "downloadwindow/SavedListFile.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "http/Url.h"
 #include "platform/core/Clock.h"
@@ -33,10 +31,10 @@ constexpr int kCollapsedHeight = 130;
 constexpr int kResaveSpacingMs = 1000;
 constexpr double kResaveCostFactor = 10;
 // While a long list is read back or written in the background, the loop gets a turn at least
-// this often, and while it is read at the latest after this many items.
+// this often, and at the latest after SavedListFile::SliceItems items.
 constexpr double kRestoreSliceUs = 30000;
-constexpr size_t kRestoreSliceItems = 65536;
-constexpr int64_t kReadSliceBytes = 1 << 20;
+// What the read of a longer list held goes back to the system once it is freed.
+constexpr int64_t kTrimAfterBytes = int64_t{1} << 20;
 // The share of the reading of the file in the progress shown; the rest is the items' apply.
 constexpr double kReadShare = 0.2;
 
@@ -57,17 +55,15 @@ double LargestKey(const std::vector<std::string_view>& lines) {
   return largest;
 }
 
+// Item `i` ends a slice begun at `sliceStart`: the time is looked at every 1024 items.
+bool SliceEnds(size_t i, double sliceStart) {
+  const size_t items = std::max<size_t>(SavedListFile::SliceItems, 1);
+  return (i + 1) % items == 0 ||
+         (i % 1024 == 1023 && pf::Microseconds() - sliceStart >= kRestoreSliceUs);
+}
+
 bool ListsKept() {
   return myglobal::Pref.SDLwindowListSave == 1;
-}
-
-pf::FolderItem ListFile(const pf::FolderItem& folder, const std::string& number) {
-  return folder.Child(std::string(SavedWindowList::kFileNamePrefix) + number);
-}
-
-void JournalError(DownloadWindow& window, const ListEndJournal& ends) {
-  window.ErrorLogPrint("SDLlist Error - " + ends.File().NativePath() + " (" +
-                       std::to_string(ends.LastErrorCode()) + ")");
 }
 
 // The key (field 3) of an item line, escapes undone.
@@ -90,8 +86,8 @@ void DownloadWindow::MP_ListSave() {
 
 void DownloadWindow::MP_ListWrite(bool giveTurns) {
   // A list half read back would replace the whole one on disk.
-  if (!ListsKept() || p_ListRestoring) return;
-  const uint64_t save = ++p_ListSaves;
+  if (!ListsKept() || p_SavedList.Reading()) return;
+  const uint64_t save = p_SavedList.BeginWrite();
   // Registering the URL field's text may reach a handler that closes the window.
   pf::Ref<DownloadWindow> keep = Self();
   p_ListResave.Renew();
@@ -102,18 +98,11 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
     ErrorLogPrint("SDLlist Error - the preference folder cannot be made");
     return;
   }
-  const pf::FolderItem file = ListFile(folder, std::to_string(p_SDLwindowCount));
-  ListEndJournal& ends = MP_ListEnds(file);
   if (ListBox1->ListCount() == 0 && EditField1->Text().empty()) {
-    if (file.Exists() && !file.Delete()) {
-      ErrorLogPrint("SDLlist Error - " + file.NativePath());
-    } else if (!ends.Fold()) {
-      JournalError(*this, ends);
-    }
+    std::string failed;
+    if (!p_SavedList.DeleteOwn(folder, &failed)) ErrorLogPrint("SDLlist Error - " + failed);
     return;
   }
-  // Items that leave the queue while a long list is written may be in it still.
-  const uint64_t endsBefore = ends.Appended();
   if (!p_ListInfo->HasKey(ItemStore::Key(p_StageIndex, 0))) {
     const std::string typed = EditField1->Text();
     EditField1->SetText("");
@@ -124,6 +113,11 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
     MP_AddDownloadItem(typed, "", "", "", "");
     p_BackgroundMode = background;
   }
+  // Never over a list that another holds: the list moves to a number of its own first.
+  const pf::FolderItem file = p_SavedList.WriteTarget(folder);
+  p_SDLwindowCount = p_SavedList.Number();
+  // Items that leave the queue while a long list is written may be in it still.
+  p_SavedList.NoteEnds(file);
   SavedWindowList list;
   list.top = Top();
   list.left = Left();
@@ -136,6 +130,7 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   // one is complete on disk. The queue's lines go out one by one, never all held at once.
   pf::SaveFile out(file, true);
   bool written = out.Open() && out.Write(list.Text());
+  p_SavedList.SetPhase(SavedListFile::Phase::Writing);
   if (!giveTurns) {
     const SelListBox& rowsBox = *ListBox1;
     std::string line;
@@ -156,44 +151,40 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
         line.push_back('\n');
         written = out.Write(line);
       }
-      if (i % 1024 == 1023 && (pf::Microseconds() - sliceStart >= kRestoreSliceUs ||
-                               i % kRestoreSliceItems == kRestoreSliceItems - 1)) {
+      if (SliceEnds(i, sliceStart)) {
         written = out.StartWriteback();
         pf::Thread::Yield();
-        if (!IsOpen() || save != p_ListSaves) return;  // the old list stays
+        // The old list stays.
+        if (!IsOpen() || !p_SavedList.CurrentWrite(save)) return;
         sliceStart = pf::Microseconds();
       }
     }
   }
-  const bool endedMeanwhile = ends.Appended() != endsBefore;
-  struct stat next {};
-  if (written && endedMeanwhile && (!out.Status(next) || !ends.Expect(next))) {
+  if (p_SavedList.CurrentPhase() == SavedListFile::Phase::Writing)
+    p_SavedList.SetPhase(SavedListFile::Phase::Idle);
+  std::string failed;
+  if (written && !p_SavedList.ExpectEnds(out, &failed)) {
     // The old list stays, and the journal holds for it.
-    JournalError(*this, ends);
+    ErrorLogPrint("SDLlist Error - " + failed);
     written = false;
   }
-  if (!written || !out.Commit())
+  if (written && out.Commit()) {
+    if (!p_SavedList.Written(file, &failed)) ErrorLogPrint("SDLlist Error - " + failed);
+  } else {
     ErrorLogPrint("SDLlist Error - " + file.NativePath() + " (" +
                   std::to_string(out.LastErrorCode()) + ")");
-  else if (!endedMeanwhile && !ends.Fold())
-    JournalError(*this, ends);
+  }
   p_ListSaveMs = (pf::Microseconds() - p_ListSavedAt) / 1000.0;
 }
 
-ListEndJournal& DownloadWindow::MP_ListEnds(const pf::FolderItem& file) {
-  if (!p_ListEnds || p_ListEnds->List().NativePath() != file.NativePath())
-    p_ListEnds = std::make_unique<ListEndJournal>(file);
-  return *p_ListEnds;
-}
-
 void DownloadWindow::MP_ListItemsLeft(const std::vector<std::string>& keys) {
-  if (!ListsKept() || p_ListRestoring || keys.empty()) return;
+  if (!ListsKept() || p_SavedList.Reading() || keys.empty()) return;
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
   if (!folder || !folder.Exists()) return;
-  ListEndJournal& ends = MP_ListEnds(ListFile(folder, std::to_string(p_SDLwindowCount)));
-  if (!ends.Append(keys)) {
+  std::string failed;
+  if (!p_SavedList.Ended(folder, keys, &failed)) {
     // Never taken as written: the list itself goes out at once without them.
-    JournalError(*this, ends);
+    if (!failed.empty()) ErrorLogPrint("SDLlist Error - " + failed);
     MP_ListSave();
     return;
   }
@@ -221,18 +212,13 @@ void DownloadWindow::MP_ListResaveSoon() {
 void DownloadWindow::MP_SaveListDelete() {
   if (!ListsKept()) return;
   // A save under way would bring the list back.
-  ++p_ListSaves;
+  p_SavedList.BeginWrite();
   p_ListResave.Renew();
   p_ListResavePending = false;
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
   if (!folder || !folder.Exists()) return;
-  const pf::FolderItem file = ListFile(folder, std::to_string(p_SDLwindowCount));
-  ListEndJournal& ends = MP_ListEnds(file);
-  if (file.Exists() && !file.Delete()) {
-    ErrorLogPrint("SDLlist Error - " + file.NativePath());
-  } else if (!ends.Fold()) {
-    JournalError(*this, ends);
-  }
+  std::string failed;
+  if (!p_SavedList.DeleteOwn(folder, &failed)) ErrorLogPrint("SDLlist Error - " + failed);
 }
 
 void DownloadWindow::MP_ListRead(const std::string& number) {
@@ -241,9 +227,13 @@ void DownloadWindow::MP_ListRead(const std::string& number) {
 }
 
 bool DownloadWindow::MP_AfterListRead(std::function<void()> step) {
-  if (!p_ListRestoring) return false;
-  p_ListArrivals.push_back(std::move(step));
+  if (!p_SavedList.Reading()) return false;
+  p_SavedList.Hold(std::move(step));
   return true;
+}
+
+bool DownloadWindow::MP_ListBeingRead() const {
+  return p_SavedList.Reading();
 }
 
 void DownloadWindow::MP_ListRestore(const std::string& number) {
@@ -251,68 +241,45 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   pf::Ref<DownloadWindow> keep = Self();
   ListBox1->SetVisible(false);
   const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
-  const pf::FolderItem file = folder ? ListFile(folder, number) : pf::FolderItem();
-  if (file && file.Exists()) {
-    // Until the list is in place, what reaches the window waits for it (MP_AfterListRead),
-    // and the URL field, which the list's current item takes, takes no typing.
-    p_ListReading = number;
-    p_ListReadFile = file;
-    p_ListRestoring = true;
-    EditField1->SetReadOnly(true);
-    const uint64_t read = ++p_ListReads;
-    {
-      std::string text;
-      SavedWindowList list;
-      std::vector<std::string_view> queueLines;
-      // Closed meanwhile: the close has read the rest itself, or, told not to save, left the
-      // file for the next start.
-      if (!MP_ListLoad(file, text, list, queueLines, read) || !MP_ListApply(list, queueLines, read))
-        return;
-      // What the read of a long list held is freed at the block's end.
-      if (static_cast<int64_t>(text.size()) > kReadSliceBytes) pf::TrimMemorySoon();
-    }
-    // The queue is saved at once under this window's own number and only then does the list
-    // read go, so that a crash before the queue starts again loses nothing. Read once all the
-    // same: a list that stayed behind would be reopened into a second window. A list of the
-    // own number not read yet is never written over; one that what came meanwhile saved is.
-    const pf::FolderItem own = ListFile(folder, std::to_string(p_SDLwindowCount));
-    const bool ownFree = own.NativePath() == file.NativePath() || !own.Exists();
-    MP_ListReadEnd();
-    if (IsOpen()) {
-      ListBox1->SetVisible(DisclosureTriangle1->Value());
-      MP_TotalCountInfo(true);
-      if (ownFree) MP_ListWrite(true);
-    }
-    // Closed meanwhile: the close saved the list, unless told not to.
-    const bool closed = !IsOpen();
-    MP_ListReadFileDone(closed);
-    if (!closed && std::exchange(p_ListStartWaiting, false)) MP_StartPush();
+  uint64_t read = 0;
+  if (!p_SavedList.BeginRead(folder, number, &read)) {
+    MP_ListShow();
     return;
   }
-  ListBox1->SetVisible(DisclosureTriangle1->Value());
+  // Until the list is in place, what reaches the window waits for it (MP_AfterListRead),
+  // and the URL field, which the list's current item takes, takes no typing.
+  p_SDLwindowCount = p_SavedList.Number();
+  if (const std::string failed = p_SavedList.TakeJournalError(); !failed.empty())
+    ErrorLogPrint("SDLlist Error - " + failed);
+  EditField1->SetReadOnly(true);
+  {
+    SavedWindowList list;
+    std::vector<std::string_view> queueLines;
+    // Closed meanwhile: the close has read the rest itself, or, told not to save, left the
+    // file for the next start.
+    if (!MP_ListLoad(list, queueLines, read) || !MP_ListApply(list, queueLines, read)) return;
+    // What the read of a long list held is freed once it ends.
+    if (p_SavedList.Length() > kTrimAfterBytes) pf::TrimMemorySoon();
+  }
+  // The queue is saved at once, under the own number, so that a crash before the queue
+  // starts again loses nothing; a list read that stayed under its own number goes only then.
+  MP_ListReadEnd();
+  if (IsOpen()) {
+    MP_ListShow();
+    MP_TotalCountInfo(true);
+    MP_ListWrite(true);
+    if (IsOpen() && p_SavedList.TakeStart()) MP_StartPush();
+  }
 }
 
-void DownloadWindow::MP_ListReadFileDone(bool closed) {
-  const pf::FolderItem file = p_ListReadFile;
-  p_ListReading.clear();
-  p_ListReadFile = pf::FolderItem();
-  if (!file) return;
-  const pf::FolderItem own = ListFile(file.Parent(), std::to_string(p_SDLwindowCount));
-  if (own.NativePath() == file.NativePath()) return;
-  if ((!closed || own.Exists()) && file.Exists()) {
-    ListEndJournal ends(file);
-    if (!file.Delete()) {
-      ErrorLogPrint("SDLlist Error - " + file.NativePath());
-    } else if (!ends.Fold()) {
-      JournalError(*this, ends);
-    }
-  }
+void DownloadWindow::MP_ListShow() {
+  ListBox1->SetVisible(DisclosureTriangle1->Value() && !p_SavedList.Reading());
 }
 
 bool DownloadWindow::MP_ListTurn(uint64_t read) {
   if (read == 0) return true;
   pf::Thread::Yield();
-  return IsOpen() && ListBox1.Exists() && read == p_ListReads;
+  return IsOpen() && ListBox1.Exists() && p_SavedList.Current(read);
 }
 
 void DownloadWindow::MP_ListProgress(double done) {
@@ -320,50 +287,48 @@ void DownloadWindow::MP_ListProgress(double done) {
   StaticText6->SetText("読込中 " + std::to_string(percent) + "%");
 }
 
-bool DownloadWindow::MP_ListLoad(const pf::FolderItem& file, std::string& text,
-                                 SavedWindowList& list, std::vector<std::string_view>& queueLines,
+bool DownloadWindow::MP_ListLoad(SavedWindowList& list, std::vector<std::string_view>& queueLines,
                                  uint64_t read) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   // A slice at a time: a list of a million items is read with turns of the loop between.
   // Placed once, by its first slice: a window the user moves meanwhile stays where it is put.
+  // A close meanwhile reads it again from its start, through the same open file.
+  const bool turns = p_SavedList.CurrentPhase() != SavedListFile::Phase::Finishing;
   bool placed = false;
-  if (auto in = pf::BinaryStream::Open(file)) {
-    const int64_t length = std::max<int64_t>(in->Length(), 1);
-    text.reserve(static_cast<size_t>(length));
-    for (std::string slice; !(slice = in->Read(kReadSliceBytes)).empty();) {
-      text += slice;
-      if (read != 0 && !placed) {
-        // The window shows at once, where the list says, and fills while it is seen.
-        std::string_view head = text;
-        if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
-        std::vector<std::string_view> ignored;
-        MP_ListPlace(SavedWindowList::Parse(head, ignored));
-        Show();
-        placed = true;
-      }
-      if (read != 0) MP_ListProgress(kReadShare * static_cast<double>(text.size()) / length);
+  std::string& text = p_SavedList.Text();
+  const int64_t length = std::max<int64_t>(p_SavedList.Length(), 1);
+  text.reserve(static_cast<size_t>(length));
+  while (p_SavedList.ReadSlice(SavedListFile::SliceBytes)) {
+    if (turns && !placed) {
+      // The window shows at once, where the list says, and fills while it is seen.
+      std::string_view head = text;
+      if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
+      std::vector<std::string_view> ignored;
+      MP_ListPlace(SavedWindowList::Parse(head, ignored));
+      Show();
+      placed = true;
+    }
+    if (turns) {
+      MP_ListProgress(kReadShare * static_cast<double>(text.size()) / length);
       if (!MP_ListTurn(read)) return false;
     }
   }
   // A byte-order mark is no part of the list.
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
-  if (!MP_ListTurn(read)) return false;
+  if (turns && !MP_ListTurn(read)) return false;
   list = SavedWindowList::Parse(text, queueLines);
   // What ended after the list was last written whole stays ended.
-  ListEndJournal ends(file);
-  const std::unordered_set<std::string> ended = ends.Read();
-  if (ends.LastErrorCode() != 0) JournalError(*this, ends);
-  if (!ended.empty()) {
+  if (const std::unordered_set<std::string>& ended = p_SavedList.EndedKeys(); !ended.empty()) {
     if (ended.contains(LineKey(list.current))) list.current.clear();
     std::erase_if(queueLines, [&](std::string_view line) { return ended.contains(LineKey(line)); });
     // Their keys are not made again, whatever the journal outlives.
     for (const std::string& key : ended) LabelCount = std::max(LabelCount, pf::Val(key));
   }
-  if (read != 0 && !placed) {
+  if (turns && !placed) {
     MP_ListPlace(list);
     Show();
   }
-  return MP_ListTurn(read);
+  return !turns || MP_ListTurn(read);
 }
 
 void DownloadWindow::MP_ListPlace(const SavedWindowList& list) {
@@ -398,6 +363,8 @@ void DownloadWindow::MP_ListPlace(const SavedWindowList& list) {
 
 bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
                                   const std::vector<std::string_view>& queueLines, uint64_t read) {
+  const bool turns = p_SavedList.CurrentPhase() != SavedListFile::Phase::Finishing;
+  if (turns) p_SavedList.SetPhase(SavedListFile::Phase::Applying);
   if (!list.current.empty()) {
     const std::string key = MP_ListStoreLine(list.current);
     const std::string url = p_ListInfo->Lookup(ItemStore::Key(key, 0), std::string());
@@ -414,9 +381,7 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
     const auto url = p_ListInfo->Field(key, 0);
     if (url && p_ListInfo->Field(key, 3))
       ListBox1->AddRow(std::vector<std::string>{http::RemoveUserInfo(std::string(*url)), key});
-    if (read != 0 && i % 1024 == 1023 &&
-        (pf::Microseconds() - sliceStart >= kRestoreSliceUs ||
-         i % kRestoreSliceItems == kRestoreSliceItems - 1)) {
+    if (turns && SliceEnds(i, sliceStart)) {
       MP_ListProgress(kReadShare + (1 - kReadShare) * static_cast<double>(i + 1) /
                                        static_cast<double>(queueLines.size()));
       if (!MP_ListTurn(read)) return false;
@@ -428,29 +393,27 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
 
 void DownloadWindow::MP_ListReadEnd() {
   pf::Ref<DownloadWindow> keep = Self();
-  p_ListRestoring = false;
+  p_SavedList.EndRead();
   EditField1->SetReadOnly(false);
   // In the order they came, after the list's own items; one of them may close the window.
-  const std::vector<std::function<void()>> arrivals = std::exchange(p_ListArrivals, {});
-  p_ListArrivalsHeld = {};
-  for (const std::function<void()>& step : arrivals) {
+  for (const std::function<void()>& step : p_SavedList.TakeWaiting()) {
     if (!IsOpen() || !ListBox1.Exists()) return;
     step();
   }
 }
 
 void DownloadWindow::MP_ListFinishNow() {
-  const pf::FolderItem file = p_ListReadFile;
-  // The read under way gives up at its next turn.
-  ++p_ListReads;
+  // The read under way gives up at its next turn; this one reads the same open file again,
+  // from its start, without turns.
+  p_SavedList.TakeOver();
+  p_SavedList.SetPhase(SavedListFile::Phase::Finishing);
   {
-    std::string text;
     SavedWindowList list;
     std::vector<std::string_view> queueLines;
-    if (file && MP_ListLoad(file, text, list, queueLines, 0)) MP_ListApply(list, queueLines, 0);
+    if (MP_ListLoad(list, queueLines, 0)) MP_ListApply(list, queueLines, 0);
   }
   // A start asked for meanwhile has no queue to run: the window closes.
-  p_ListStartWaiting = false;
+  p_SavedList.TakeStart();
   MP_ListReadEnd();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/text/Numbers.h"
 
 void DownloadWindow::MP_SelDelete() {
+  if (MP_ListBeingRead()) return;  // the rows read so far are not the list yet
   SelListBox& list = *ListBox1;
   const std::vector<int> rows = list.SelectedRows();
   std::vector<std::string> keys;
@@ -43,7 +44,7 @@ void DownloadWindow::MP_MemURL(const std::string& url) {
 }
 
 void DownloadWindow::MP_TotalCountInfo(bool recount) {
-  if (p_ListRestoring) return;  // its place tells how far the list is read
+  if (MP_ListBeingRead()) return;  // its place tells how far the list is read
   try {
     const std::string current = EditField1->Text();
     const bool counts = pf::StartsWithText(current, "http") || pf::StartsWithText(current, "ttp");

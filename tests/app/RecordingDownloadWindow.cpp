@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/SavedListNumbers.h"
 #include "app/myglobal.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
@@ -43,8 +44,7 @@ void RecordingDownloadWindow::CreateControls() {
 }
 
 void RecordingDownloadWindow::Event_Open() {
-  ++myglobal::g_SDLwindowCount;
-  p_SDLwindowCount = myglobal::g_SDLwindowCount;
+  p_SDLwindowCount = SavedListNumbers::Shared().Take(this);
   pf::Ref<DownloadWindowBase> self(
       std::dynamic_pointer_cast<DownloadWindowBase>(shared_from_this()));
   p_WindowIndex = myglobal::MG_DownloadWindowToroku(self);
@@ -65,12 +65,14 @@ bool RecordingDownloadWindow::Event_CancelClose(bool quitting) {
   myglobal::Pref.DownloadWindowWidth = Width();
   myglobal::Pref.DownloadWindowHeight = Height();
   myglobal::MG_DownloadWindowSakujo(this, p_WindowIndex);
+  SavedListNumbers::Shared().Leave(p_SDLwindowCount, this);
   win_window::Event_CancelClose(quitting);
   return false;
 }
 
 void RecordingDownloadWindow::Event_Close() {
   if (myglobal::g_ActiveDWindowS.get() == this) myglobal::g_ActiveDWindowS.Reset();
+  SavedListNumbers::Shared().Leave(p_SDLwindowCount, this);
   pf::Window::Event_Close();
 }
 

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +34,7 @@
 #include "app/SingleInstance.h"
 #include "app/myglobal.h"
 #include "downloadwindow/QueueBound.h"
+#include "downloadwindow/SavedListFile.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MenuCommands.h"
@@ -43,15 +46,16 @@ namespace {
 
 using namespace std::string_literals;
 
-// The list's file is "SDLlist_7": the window that reads it has a number of its own.
+// The list's file is "SDLlist_7": the window that reads it takes that number, and the file
+// stays the list's own from the read to the next write.
 // Past the item count after which the read gives the loop a turn whatever the time, so that
 // the middle of the items is reached on any machine; the file takes several slices.
 constexpr int kItems = 66000;
 
 class ReadWindow : public DownloadWindow {
  public:
-  size_t Waiting() const { return p_ListArrivals.size(); }
-  bool Reading() const { return p_ListRestoring; }
+  size_t Waiting() const { return p_SavedList.WaitingCount(); }
+  bool Reading() const { return MP_ListBeingRead(); }
 };
 
 enum class When { FirstSlice, Middle, BeforeApply };
@@ -144,6 +148,12 @@ class SavedListRead : public WindowFixture {
     return urls;
   }
 
+  // The open window of number `number`, if any.
+  static pf::Ref<DownloadWindowBase> Numbered(int number) {
+    for (auto& w : myglobal::g_DownloaderS)
+      if (w && w->p_SDLwindowCount == number) return w;
+    return nullptr;
+  }
   // The window reading a list, if any.
   static pf::Ref<ReadWindow> Reader() {
     for (auto& w : myglobal::g_DownloaderS)
@@ -268,10 +278,10 @@ TEST_F(SavedListRead, WhatArrivesDuringTheReadComesAfterTheListInOrder) {
       SecondStart({{'U', "http://e/second"}}, [&] { return pf::Window::Count() > windows + 1; });
       EXPECT_EQ(pf::Window::Count(), windows + 2);
     });
-    const pf::Ref<DownloadWindowBase> reader = myglobal::g_DownloaderS[own];
+    const pf::Ref<DownloadWindowBase> reader = Numbered(own);
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->ListBox1->ListCount(), kItems - 1 + 6);
-    EXPECT_FALSE(Folder().Child("SDLlist_7").Exists());
+    EXPECT_EQ(own, 7);
     const int second = myglobal::MG_NewestDownloadWindow()->p_SDLwindowCount;
     ASSERT_TRUE(Quit());
     std::vector<std::string> want = FileItems();
@@ -305,7 +315,7 @@ TEST_F(SavedListRead, DeleteAllAndAQuitActOnTheListAsItWillBe) {
       ASSERT_TRUE(pf::RunMenuCommand("menu_del"));
       Api(w, "http://e/after");
     });
-    const pf::Ref<DownloadWindowBase> reader = myglobal::g_DownloaderS[own];
+    const pf::Ref<DownloadWindowBase> reader = Numbered(own);
     ASSERT_TRUE(reader);
     ASSERT_TRUE(Quit());
     bool distinct = false;
@@ -331,11 +341,63 @@ TEST_F(SavedListRead, DeleteAllAndAQuitActOnTheListAsItWillBe) {
     want.push_back("http://e/drop");
     EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct), want);
     EXPECT_TRUE(distinct);
-    EXPECT_FALSE(Folder().Child("SDLlist_7").Exists());
+    EXPECT_EQ(own, 7);
     Folder().Child("SDLlist_" + std::to_string(own)).Delete();
     TearDown();
     SetUp();
   }
+}
+
+// The list being read is neither seen nor edited: the triangle collapsed and expanded again
+// keeps it hidden, and Ctrl+A, Backspace and the menu's Select All and Delete Selected act on
+// nothing until it is in.
+TEST_F(SavedListRead, TheListStaysHiddenAndUntouchedUntilItIsIn) {
+  int own = 0;
+  ReopenAndAct(When::Middle, [&](ReadWindow& w) {
+    own = w.p_SDLwindowCount;
+    ASSERT_TRUE(w.DisclosureTriangle1->Value());  // the list's height expands it
+    for (bool expanded : {false, true}) {
+      QTest::mouseClick(w.DisclosureTriangle1->Widget(), Qt::LeftButton);
+      EXPECT_EQ(w.DisclosureTriangle1->Value(), expanded);
+      EXPECT_FALSE(w.ListBox1->Visible());
+    }
+    const int rows = w.ListBox1->ListCount();
+    QTest::keyClick(w.ListBox1->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.ListBox1->Widget(), Qt::Key_Backspace);
+    EXPECT_EQ(w.ListBox1->SelCount(), 0);
+    pf::RunMenuCommand("menu_All");
+    pf::RunMenuCommand("menu_SelDel");
+    EXPECT_EQ(w.ListBox1->SelCount(), 0);
+    EXPECT_GE(w.ListBox1->ListCount(), rows);
+    EXPECT_TRUE(w.Reading());
+  });
+  const pf::Ref<DownloadWindowBase> reader = Numbered(own);
+  ASSERT_TRUE(reader);
+  EXPECT_TRUE(reader->ListBox1->Visible());
+  EXPECT_EQ(reader->ListBox1->ListCount(), kItems - 1);
+  ASSERT_TRUE(Quit());
+  bool distinct = false;
+  EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct), FileItems());
+  Folder().Child("SDLlist_" + std::to_string(own)).Delete();
+}
+
+// A quit during a read that the reopen menu began ends the reopening: no window is made for
+// the next list once the quit has closed the others (it would outlive the toolkit), and that
+// list stays as it was for the next start.
+TEST_F(SavedListRead, AQuitDuringAReopeningMakesNoWindowAfterIt) {
+  const std::string next = LongList().substr(0, 26) + "0\1"s;  // a header and one line
+  Write(Folder().Child("SDLlist_8"), next);
+  int own = 0;
+  ReopenAndAct(When::FirstSlice, [&](ReadWindow& w) {
+    own = w.p_SDLwindowCount;
+    app_->Quit(0);
+  });
+  EXPECT_TRUE(app_->Finished());
+  EXPECT_EQ(pf::Window::Count(), 0);
+  EXPECT_EQ(Read(Folder().Child("SDLlist_8")), next);
+  bool distinct = false;
+  EXPECT_EQ(Saved(Folder().Child("SDLlist_" + std::to_string(own)), &distinct), FileItems());
+  for (int n : {own, 8}) Folder().Child("SDLlist_" + std::to_string(n)).Delete();
 }
 
 // What waits for the read counts against the queues' bound: a sender cannot pile text up
@@ -390,7 +452,7 @@ TEST_F(SavedListAtStart, TheLocalApiIsServedWhileTheListIsRead) {
   watch_.stop();
   ASSERT_NE(own_, 0);
   EXPECT_TRUE(listening_);
-  const pf::Ref<DownloadWindowBase> reader = myglobal::g_DownloaderS[own_];
+  const pf::Ref<DownloadWindowBase> reader = Numbered(own_);
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->ListBox1->ListCount(), kItems - 1 + 1);
   ASSERT_TRUE(Quit());
@@ -436,7 +498,6 @@ TEST_F(QuitDuringStartupRead, KeepsTheListAndTheCommandLinesUrl) {
   watch_.stop();
   ASSERT_TRUE(quit_);
   EXPECT_TRUE(app_->Finished());
-  EXPECT_FALSE(Folder().Child("SDLlist_7").Exists());
   std::vector<std::string> saved;
   for (int n = 1; n <= 9; ++n) {
     const pf::FolderItem f = Folder().Child("SDLlist_" + std::to_string(n));
@@ -450,6 +511,201 @@ TEST_F(QuitDuringStartupRead, KeepsTheListAndTheCommandLinesUrl) {
   std::vector<std::string> want = FileItems();
   want.push_back("http://e/cmdline");
   EXPECT_EQ(saved, want);
+}
+
+// The table through the real application: the lists present at the start × what happens
+// while the first of them is read × when. Small lists read a few bytes and items per turn.
+enum class Road { SecondUrl, SecondDocument, NewWindow, Reopen, Api, Close, Quit, Term };
+
+const char* Name(Road road) {
+  static const char* names[] = {"second start's URL",
+                                "second start's document",
+                                "new window",
+                                "reopen menu",
+                                "local API",
+                                "close",
+                                "quit",
+                                "SIGTERM"};
+  return names[static_cast<int>(road)];
+}
+
+class SavedListTable : public SavedListRead {
+ protected:
+  static constexpr int kSmall = 12;
+  static std::string ListUrl(int list, int i) {
+    return "http://l" + std::to_string(list) + "/" + std::to_string(i);
+  }
+  static std::string SmallList(int list) {
+    std::string text = "30\n40\n500\n400\n1\n0\n" + std::string(20, '\n');
+    for (int i = 1; i <= kSmall; ++i) {
+      std::string values[25];
+      values[0] = ListUrl(list, i);
+      values[3] = std::to_string(i);
+      values[4] = "0";
+      for (const std::string& v : values) text += v + "\0\1"s;
+      text += '\n';
+    }
+    return text;
+  }
+  void BeforeOpen() override {
+    SavedListFile::SliceBytes = 200;
+    SavedListFile::SliceItems = 3;
+    for (int n : lists_) Write(Folder().Child("SDLlist_" + std::to_string(n)), SmallList(n));
+    if (!lists_.empty()) Arm();
+  }
+  void TearDown() override {
+    watch_.stop();
+    SavedListRead::TearDown();
+    SavedListFile::SliceBytes = int64_t{1} << 20;
+    SavedListFile::SliceItems = 65536;
+  }
+  // Acts once, at the moment `when_` of the first read the watch meets.
+  void Arm() {
+    done_ = false;
+    QObject::disconnect(&watch_, nullptr, nullptr, nullptr);
+    QObject::connect(&watch_, &QTimer::timeout, [this] {
+      pf::Ref<ReadWindow> w = Reader();
+      if (done_ || !w || !Due(*w, when_)) return;
+      done_ = true;
+      Act(*w);
+    });
+    watch_.start(0);
+  }
+  void Act(ReadWindow& w) {
+    const int windows = pf::Window::Count();
+    switch (road_) {
+      case Road::SecondUrl:
+        SecondStart({{'U', "http://e/second"}}, [&] { return pf::Window::Count() > windows; });
+        break;
+      case Road::SecondDocument: {
+        const size_t waiting = w.Waiting();
+        SecondStart({{'D', doc_}}, [&] { return w.Waiting() > waiting; });
+        break;
+      }
+      case Road::NewWindow:
+        ASSERT_TRUE(pf::RunMenuCommand("menu_DownloadWindow"));
+        ASSERT_EQ(pf::Window::Count(), windows + 1);
+        myglobal::MG_NewestDownloadWindow()->MP_ReadDownloadList("http://e/new", "", false);
+        break;
+      case Road::Reopen:
+        ASSERT_TRUE(pf::RunMenuCommand("menu_SaveDLWindowS"));
+        break;
+      case Road::Api:
+        Api(w, "http://e/api");
+        break;
+      case Road::Close:
+        EXPECT_TRUE(w.TryClose(false));
+        break;
+      case Road::Quit:
+        app_->Quit(0);
+        break;
+      case Road::Term:
+        std::raise(SIGTERM);
+        break;
+    }
+    // Every number in use is one owner's: no window took a list's number.
+    std::set<int> numbers;
+    for (const auto& d : myglobal::g_DownloaderS)
+      if (d) {
+        EXPECT_TRUE(numbers.insert(d->p_SDLwindowCount).second) << d->p_SDLwindowCount;
+      }
+  }
+  // What the road hands over, and whether it waits behind the list read.
+  std::vector<std::string> Arrivals() const {
+    switch (road_) {
+      case Road::SecondUrl:
+        return {"http://e/second"};
+      case Road::SecondDocument:
+        return {"http://d/doc"};
+      case Road::NewWindow:
+        return {"http://e/new"};
+      case Road::Api:
+        return {"http://e/api"};
+      default:
+        return {};
+    }
+  }
+  // After the quit: every item of every list once, in order, in a file of its own list;
+  // arrivals once, after the list where they share its file; keys distinct in each file.
+  void Check() {
+    std::map<std::string, int> seen;
+    for (const pf::FolderItem& f : Folder().Items()) {
+      if (f.Name().rfind("SDLlist_", 0) != 0) continue;
+      SCOPED_TRACE(f.Name());
+      bool distinct = false;
+      const std::vector<std::string> urls = Saved(f, &distinct);
+      EXPECT_TRUE(distinct);
+      std::string list;  // the host of the list this file holds
+      int next = 1;
+      bool arrived = false;
+      for (const std::string& u : urls) {
+        ++seen[u];
+        const std::string host = u.substr(7, u.find('/', 7) - 7);
+        if (host[0] != 'l') {
+          arrived = true;
+          continue;
+        }
+        if (list.empty()) list = host;
+        EXPECT_EQ(host, list) << "two lists in one file";
+        EXPECT_FALSE(arrived) << u << " after an arrival";
+        EXPECT_EQ(u, "http://" + host + "/" + std::to_string(next)) << "out of order";
+        ++next;
+      }
+      f.Delete();
+    }
+    std::map<std::string, int> want;
+    for (int n : lists_)
+      for (int i = 1; i <= kSmall; ++i) want[ListUrl(n, i)] = 1;
+    for (const std::string& u : Arrivals()) want[u] = 1;
+    EXPECT_EQ(seen, want);
+  }
+
+  // Every road at every moment, with `lists` present at the start.
+  void Run(const std::vector<int>& lists);
+
+  std::vector<int> lists_;
+  When when_ = When::FirstSlice;
+  Road road_ = Road::Api;
+  std::string doc_;
+  QTimer watch_;
+  bool done_ = false;
+};
+
+void SavedListTable::Run(const std::vector<int>& lists) {
+  doc_ = home_.path().toStdString() + "/doc.txt";
+  Write(pf::FolderItem(doc_), "http://d/doc\n");
+  TearDown();
+  for (Road road : {Road::SecondUrl, Road::SecondDocument, Road::NewWindow, Road::Reopen, Road::Api,
+                    Road::Close, Road::Quit, Road::Term}) {
+    for (When when : {When::FirstSlice, When::Middle, When::BeforeApply}) {
+      SCOPED_TRACE(std::string(Name(road)) + ", " + Name(when));
+      lists_ = lists;
+      road_ = road;
+      when_ = when;
+      SetUp();
+      EXPECT_TRUE(done_);
+      if (!app_->Finished()) {
+        EXPECT_TRUE(Quit());
+      }
+      Check();
+      TearDown();
+    }
+  }
+  lists_.clear();
+  SetUp();
+}
+
+TEST_F(SavedListTable, OneList) {
+  Run({1});
+}
+TEST_F(SavedListTable, ListsOneAndTwo) {
+  Run({1, 2});
+}
+TEST_F(SavedListTable, ListsTwoAndThree) {
+  Run({2, 3});
+}
+TEST_F(SavedListTable, ListsWithAGap) {
+  Run({1, 4});
 }
 
 }  // namespace

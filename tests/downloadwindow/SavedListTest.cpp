@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "WindowFixture.h"
+#include "app/SavedListNumbers.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/ListEndJournal.h"
@@ -33,7 +34,7 @@ class ListWindow : public DownloadWindow {
   using DownloadWindow::MP_ItemError;
   using DownloadWindow::MP_SaveListDelete;
   using DownloadWindow::MP_SelDelete;
-  using DownloadWindow::p_ListRestoring;
+  bool Reading() const { return MP_ListBeingRead(); }
 };
 
 class SavedList : public WindowFixture {
@@ -51,6 +52,17 @@ class SavedList : public WindowFixture {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  // List `number` and its end journal as a crash leaves them, under a number nobody holds.
+  static int Orphan(int number) {
+    const int to = number + 1000;
+    pf::FolderItem file = ListFile(number);
+    pf::FolderItem journal = file.Parent().Child(file.Name() + ".ended");
+    EXPECT_TRUE(file.Rename(ListFile(to).Name()));
+    if (journal.Exists()) {
+      EXPECT_TRUE(journal.Rename(ListFile(to).Name() + ".ended"));
+    }
+    return to;
   }
   static void Write(const pf::FolderItem& f, const std::string& bytes) {
     ASSERT_TRUE(prefs::PreferenceFolder::Ensure());
@@ -92,6 +104,11 @@ TEST_F(SavedList, AWindowComesBackWholeInAnotherWindow) {
 
   const pf::FolderItem file = ListFile(a->p_SDLwindowCount);
   ASSERT_TRUE(file.Exists());
+  // An open window's list is its own: another window reads it only once it has closed.
+  auto early = NewWindow();
+  early->MP_ListRead(std::to_string(a->p_SDLwindowCount));
+  EXPECT_EQ(early->ListBox1->ListCount(), 0);
+  a->Close();
   struct stat st {};
   ASSERT_EQ(stat(file.NativePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -141,13 +158,17 @@ TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
   EXPECT_TRUE(journal.Exists());
 
   // As at the next start after a crash.
+  const pf::FolderItem left = ListFile(Orphan(a->p_SDLwindowCount));
   auto b = NewWindow();
-  b->MP_ListRead(std::to_string(a->p_SDLwindowCount));
+  b->MP_ListRead(left.Name().substr(8));
   EXPECT_EQ(b->EditField1->Text(), "http://h/1");
   ASSERT_EQ(b->ListBox1->ListCount(), 1);
   EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/4");
-  EXPECT_FALSE(file.Exists());
-  EXPECT_FALSE(journal.Exists());  // went with the list read
+  EXPECT_FALSE(left.Exists());
+  // Gone with the list read, and folded into the save under the own number.
+  EXPECT_FALSE(left.Parent().Child(left.Name() + ".ended").Exists());
+  EXPECT_TRUE(ListFile(b->p_SDLwindowCount).Exists());
+  EXPECT_FALSE(ListEndJournal(ListFile(b->p_SDLwindowCount)).File().Exists());
   // The keys of what ended are never given again.
   EXPECT_GE(b->LabelCount, 5);
 
@@ -168,16 +189,16 @@ TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
   ownJournal.Delete();
 }
 
-// A crash after the reopening, before the queue starts again, must not lose the queue: it is
-// saved at once under the window's own number (the list read under that number stays as
-// saved, any other goes), and an unread list of the own number is never written over.
-TEST_F(SavedList, AReopenedQueueIsSavedAtOnceUnderTheWindowsNumber) {
+// A reopened list is the window's own from the moment it is opened: moved to the window's
+// number at once when that is free, so that a crash at any moment leaves it whole, once. A
+// new window never takes the number of a list on disk, and no window writes over one.
+TEST_F(SavedList, AReopenedQueueIsTheWindowsOwnFromTheStart) {
   const std::string queue = Header(400) + Line({{0, "http://h/a"}, {3, "1"}, {4, "0"}}) + "\n" +
                             Line({{0, "http://h/b"}, {3, "2"}}) + "\n";
   const int next = myglobal::g_SDLwindowCount + 1;
-  Write(ListFile(next), queue);
   auto same = NewWindow();
   ASSERT_EQ(same->p_SDLwindowCount, next);
+  Write(ListFile(next), queue);
   same->MP_ListRead(std::to_string(next));
   ASSERT_TRUE(ListFile(next).Exists());
   EXPECT_NE(Read(ListFile(next)).find(Line({{0, "http://h/b"}, {3, "2"}})), std::string::npos);
@@ -185,18 +206,31 @@ TEST_F(SavedList, AReopenedQueueIsSavedAtOnceUnderTheWindowsNumber) {
   Write(ListFile(next + 1), "unread");
   Write(ListFile(next + 50), queue);
   auto other = NewWindow();
-  ASSERT_EQ(other->p_SDLwindowCount, next + 1);
+  EXPECT_NE(other->p_SDLwindowCount, next + 1);
+  // Moved, not copied: the file read is the one under the own number, before any save.
+  struct stat before {};
+  ASSERT_EQ(stat(ListFile(next + 50).NativePath().c_str(), &before), 0);
   other->MP_ListRead(std::to_string(next + 50));
   EXPECT_FALSE(ListFile(next + 50).Exists());
   EXPECT_EQ(Read(ListFile(next + 1)), "unread");
   EXPECT_EQ(other->ListBox1->ListCount(), 1);
+  EXPECT_NE(Read(ListFile(other->p_SDLwindowCount)).find("http://h/b"), std::string::npos);
 
+  // A stranger's file at the own name: the list read stays until the queue is saved under a
+  // number of its own, and the stranger's file is left as it was.
+  auto late = NewWindow();
+  const int lateOwn = late->p_SDLwindowCount;
+  Write(ListFile(lateOwn), "stranger");
   Write(ListFile(next + 60), queue);
-  auto spare = NewWindow();
-  spare->MP_ListRead(std::to_string(next + 60));
+  late->MP_ListRead(std::to_string(next + 60));
+  EXPECT_EQ(Read(ListFile(lateOwn)), "stranger");
+  EXPECT_NE(late->p_SDLwindowCount, lateOwn);
   EXPECT_FALSE(ListFile(next + 60).Exists());
+  EXPECT_NE(Read(ListFile(late->p_SDLwindowCount)).find("http://h/b"), std::string::npos);
+  late->Close();
+
   auto back = NewWindow();
-  back->MP_ListRead(std::to_string(spare->p_SDLwindowCount));
+  back->MP_ListRead(std::to_string(late->p_SDLwindowCount));
   EXPECT_EQ(back->EditField1->Text(), "http://h/a");
   EXPECT_EQ(back->ListBox1->ListCount(), 1);
 }
@@ -275,7 +309,7 @@ TEST_F(SavedList, AStaleSlicedSaveNeverBringsBackWhatWasDeleted) {
     QTimer saving;
     // The first turn after the list is in place comes while the read list is saved again.
     QObject::connect(&saving, &QTimer::timeout, [&] {
-      if (done || w->p_ListRestoring || w->ListBox1->ListCount() != kItems - 1) return;
+      if (done || w->Reading() || w->ListBox1->ListCount() != kItems - 1) return;
       done = true;
       if (deleteAll)
         w->_menu_del_Action();
@@ -348,7 +382,7 @@ TEST_F(SavedList, RowsRemovedDuringASlicedSaveStayRemoved) {
   QTimer removing;
   // The first turn after the list is in place comes while the read list is saved again.
   QObject::connect(&removing, &QTimer::timeout, [&] {
-    if (done || w->p_ListRestoring || w->ListBox1->ListCount() != kItems - 1) return;
+    if (done || w->Reading() || w->ListBox1->ListCount() != kItems - 1) return;
     done = true;
     w->ListBox1->SetSelected(0, true);
     w->ListBox1->SetSelected(kItems - 2, true);
@@ -361,11 +395,36 @@ TEST_F(SavedList, RowsRemovedDuringASlicedSaveStayRemoved) {
   ASSERT_TRUE(ListFile(own).Exists());
   // As at the next start after a crash.
   auto b = NewWindow();
-  b->MP_ListRead(std::to_string(own));
+  b->MP_ListRead(std::to_string(Orphan(own)));
   ASSERT_EQ(b->ListBox1->ListCount(), kItems - 3);
   EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/3");
   EXPECT_EQ(b->ListBox1->Cell(kItems - 4, 0), "http://h/69999");
   w->Close();
+}
+
+// A list's end journal is no list, and one left without its list holds nothing: it takes no
+// number from a new window and goes at that number's next save.
+TEST_F(SavedList, AJournalLeftWithoutItsListIsNoList) {
+  const int next = myglobal::g_SDLwindowCount + 1;
+  Write(ListFile(next), Header(400) + Line({{0, "http://h/old"}, {3, "1"}}) + "\n");
+  const pf::FolderItem journal = ListEndJournal(ListFile(next)).File();
+  ASSERT_TRUE(ListEndJournal(ListFile(next)).Append({"1", "2"}));
+  ASSERT_TRUE(ListFile(next).Delete());
+  ASSERT_TRUE(journal.Exists());
+  Write(ListFile(next + 5), Header(400) + Line({{0, "http://h/x"}, {3, "1"}, {4, "0"}}) + "\n");
+  EXPECT_EQ(SavedListNumbers::Shared().Unclaimed(ListFile(next).Parent()),
+            std::vector<long long>{next + 5});
+
+  auto w = NewWindow();
+  ASSERT_EQ(w->p_SDLwindowCount, next);
+  w->MP_ReadDownloadList("http://h/1\rhttp://h/2\rhttp://h/3", "", false);
+  w->MP_ListSave();
+  EXPECT_FALSE(journal.Exists());
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(Orphan(next)));
+  EXPECT_EQ(b->EditField1->Text(), "http://h/1");
+  EXPECT_EQ(b->ListBox1->ListCount(), 2);
+  ASSERT_TRUE(ListFile(next + 5).Delete());
 }
 
 // The download button pressed while the list is read, twice: the queue starts once, with the
@@ -377,7 +436,7 @@ TEST_F(SavedList, AStartAskedForWhileTheListIsReadWaitsForTheList) {
   int presses = 0;
   QTimer press;
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (!w->p_ListRestoring || presses == 2) return;
+    if (!w->Reading() || presses == 2) return;
     ++presses;
     QTest::mouseClick(w->PushButton1->Widget(), Qt::LeftButton);
     EXPECT_FALSE(w->p_DownloadStartCheck);
@@ -505,10 +564,18 @@ TEST_F(SavedList, ClosingSavesAndABackgroundWindowClosesWhole) {
   EXPECT_TRUE(opened.empty());
   EXPECT_NE(Read(ListFile(number)).find("http://h/typed"), std::string::npos);
 
+  // An empty window's own list goes; a file it never wrote there is not its list and stays.
   auto empty = NewWindow();
-  Write(ListFile(empty->p_SDLwindowCount), "old");
+  empty->EditField1->SetText("http://h/gone");
+  empty->MP_ListSave();
+  empty->EditField1->SetText("");
+  ASSERT_TRUE(ListFile(empty->p_SDLwindowCount).Exists());
   ASSERT_TRUE(empty->TryClose(false));
   EXPECT_FALSE(ListFile(empty->p_SDLwindowCount).Exists());
+  auto stranger = NewWindow();
+  Write(ListFile(stranger->p_SDLwindowCount), "old");
+  ASSERT_TRUE(stranger->TryClose(false));
+  EXPECT_EQ(Read(ListFile(stranger->p_SDLwindowCount)), "old");
 }
 
 }  // namespace

@@ -1,0 +1,238 @@
+#include "downloadwindow/SavedListFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/SavedListNumbers.h"
+#include "platform/io/SaveFile.h"
+#include "platform/text/Numbers.h"
+
+namespace {
+
+pf::FolderItem ListFile(const pf::FolderItem& folder, long long number) {
+  return folder.Child(std::string(SavedListNumbers::kPrefix) + std::to_string(number));
+}
+
+}  // namespace
+
+void SavedListFile::Open(const void* holder) {
+  holder_ = holder;
+  number_ = SavedListNumbers::Shared().Take(holder);
+}
+
+void SavedListFile::Close() {
+  SavedListNumbers& numbers = SavedListNumbers::Shared();
+  numbers.Leave(number_, holder_);
+  if (readNumber_ >= 0) numbers.Leave(readNumber_, holder_);
+  readNumber_ = -1;
+  readFile_ = pf::FolderItem();
+  stream_.reset();
+  ends_.reset();
+}
+
+pf::FolderItem SavedListFile::OwnFile(const pf::FolderItem& folder) const {
+  return ListFile(folder, number_);
+}
+
+SavedListFile::Identity SavedListFile::At(const pf::FolderItem& file) {
+  struct stat st {};
+  Identity id;
+  if (file && lstat(file.NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.known = true;
+  }
+  return id;
+}
+
+bool SavedListFile::BeginRead(const pf::FolderItem& folder, const std::string& number,
+                              uint64_t* read) {
+  const double value = pf::Val(number);
+  if (Reading() || !folder || value < 0 || value >= 9.0e18) return false;
+  const long long n = static_cast<long long>(value);
+  pf::FolderItem file = ListFile(folder, n);
+  SavedListNumbers& numbers = SavedListNumbers::Shared();
+  if (!file.Exists() || !numbers.Claim(n, holder_)) return false;
+  auto stream = pf::BinaryStream::Open(file);
+  const Identity opened = At(file);
+  if (!stream || !opened.known || !stream->IsAt(file)) {
+    if (n != number_) numbers.Leave(n, holder_);
+    return false;
+  }
+  stream_ = std::move(stream);
+  text_.clear();
+  *read = ++reads_;
+  phase_ = Phase::Reading;
+  // What ended after the list was last written whole stays ended.
+  ListEndJournal journal(file);
+  ended_ = journal.Read();
+  if (journal.LastErrorCode() != 0) journalError_ = Failure(journal);
+  if (n == number_) {
+    own_ = opened;
+    return true;
+  }
+  // The own name free: the list is this window's own from now on, one file throughout, its
+  // journal beside it.
+  const pf::FolderItem own = OwnFile(folder);
+  if (!At(own).known && !own.Exists() && LinkJournal(file, own)) {
+    // Rename makes `file` name the new place.
+    const pf::FolderItem before = ListFile(folder, n);
+    if (file.Rename(own.Name()) && At(own) == opened) {
+      own_ = opened;
+      numbers.Leave(n, holder_);
+      ListEndJournal(before).Fold();
+      return true;
+    }
+    ListEndJournal(own).Fold();
+  }
+  readFile_ = ListFile(folder, n);
+  readNumber_ = n;
+  read_ = opened;
+  return true;
+}
+
+void SavedListFile::TakeOver() {
+  ++reads_;
+  text_.clear();
+  if (stream_) stream_->SetPosition(0);
+}
+
+bool SavedListFile::ReadSlice(int64_t bytes) {
+  if (!stream_) return false;
+  const std::string slice = stream_->Read(bytes);
+  text_ += slice;
+  return !slice.empty();
+}
+
+int64_t SavedListFile::Length() const {
+  return stream_ ? stream_->Length() : 0;
+}
+
+void SavedListFile::EndRead() {
+  stream_.reset();
+  std::string().swap(text_);
+  std::unordered_set<std::string>().swap(ended_);
+  phase_ = Phase::Idle;
+}
+
+std::vector<std::function<void()>> SavedListFile::TakeWaiting() {
+  heldBack_ = {};
+  return std::exchange(waiting_, {});
+}
+
+pf::FolderItem SavedListFile::WriteTarget(const pf::FolderItem& folder) {
+  pf::FolderItem own = OwnFile(folder);
+  const Identity there = At(own);
+  if ((there.known && !(there == own_)) || (!there.known && own.Exists())) {
+    SavedListNumbers& numbers = SavedListNumbers::Shared();
+    numbers.Leave(number_, holder_);
+    number_ = numbers.Take(holder_);
+    own_ = {};
+    own = OwnFile(folder);
+  }
+  return own;
+}
+
+void SavedListFile::NoteEnds(const pf::FolderItem& file) {
+  endsBefore_ = Ends(file.Parent()).Appended();
+}
+
+bool SavedListFile::ExpectEnds(pf::SaveFile& out, std::string* failed) {
+  ListEndJournal& ends = *ends_;
+  if (ends.Appended() == endsBefore_) return true;
+  struct stat next {};
+  if (out.Status(next) && ends.Expect(next)) return true;
+  if (failed) *failed = Failure(ends);
+  return false;
+}
+
+bool SavedListFile::Written(const pf::FolderItem& file, std::string* failed) {
+  own_ = At(file);
+  bool ok = true;
+  // What ended while it was written may be missing from it: the journal stays.
+  ListEndJournal& ends = Ends(file.Parent());
+  if (ends.Appended() == endsBefore_ && !ends.Fold()) {
+    ok = false;
+    if (failed) *failed = Failure(ends);
+  }
+  // The list read is in the own file now.
+  if (!Reading()) DropReadFile(nullptr);
+  return ok;
+}
+
+bool SavedListFile::Ended(const pf::FolderItem& folder, const std::vector<std::string>& keys,
+                          std::string* failed) {
+  const Identity there = At(OwnFile(folder));
+  // Another's list at the own name: its journal is not this one's.
+  if ((there.known && !(there == own_)) || (!there.known && OwnFile(folder).Exists())) return false;
+  ListEndJournal& ends = Ends(folder);
+  if (ends.Append(keys)) return true;
+  if (failed) *failed = Failure(ends);
+  return false;
+}
+
+ListEndJournal& SavedListFile::Ends(const pf::FolderItem& folder) {
+  const pf::FolderItem own = OwnFile(folder);
+  if (!ends_ || ends_->List().NativePath() != own.NativePath())
+    ends_ = std::make_unique<ListEndJournal>(own);
+  return *ends_;
+}
+
+bool SavedListFile::LinkJournal(const pf::FolderItem& from, const pf::FolderItem& to) {
+  const std::string source = ListEndJournal(from).File().NativePath();
+  const std::string target = ListEndJournal(to).File().NativePath();
+  // One left at the own name has no list beside it: it is void.
+  if (unlink(target.c_str()) != 0 && errno != ENOENT) return false;
+  struct stat st {};
+  if (lstat(source.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && link(source.c_str(), target.c_str()) == 0;
+}
+
+std::string SavedListFile::Failure(const ListEndJournal& ends) {
+  return ends.File().NativePath() + " (" + std::to_string(ends.LastErrorCode()) + ")";
+}
+
+bool SavedListFile::DropReadFile(std::string* failed) {
+  if (readNumber_ < 0) return true;
+  bool ok = true;
+  if (At(readFile_) == read_) {
+    ListEndJournal ends(readFile_);
+    if (!readFile_.Delete()) {
+      ok = false;
+      if (failed) *failed = readFile_.NativePath();
+    } else {
+      ends.Fold();
+    }
+  }
+  SavedListNumbers::Shared().Leave(readNumber_, holder_);
+  readNumber_ = -1;
+  readFile_ = pf::FolderItem();
+  read_ = {};
+  return ok;
+}
+
+bool SavedListFile::DeleteOwn(const pf::FolderItem& folder, std::string* failed) {
+  const pf::FolderItem own = OwnFile(folder);
+  bool ok = true;
+  const Identity there = At(own);
+  // The journal goes with the list, or alone when no list is left at the name.
+  bool fold = !there.known && !own.Exists();
+  if (own_.known && there == own_) {
+    if (!own.Delete()) {
+      ok = false;
+      if (failed) *failed = own.NativePath();
+    } else {
+      fold = true;
+    }
+  }
+  ListEndJournal& ends = Ends(folder);
+  if (fold && !ends.Fold() && ok) {
+    ok = false;
+    if (failed) *failed = Failure(ends);
+  }
+  own_ = {};
+  if (!Reading() && !DropReadFile(ok ? failed : nullptr)) ok = false;
+  return ok;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+class SavedListFile;
+
+// The gate a URL batch passes before a window's queue reads it: while the window's saved list
+// is read, the batch is measured against the queues' bound together with what already waits
+// for the list (QueueBound), refused whole past it, else held to run once the list is in. What
+// it cannot queue is told as its source asks (IntakeRefusals), now or when it runs: a box for
+// the user's own act in a window, the refusal notice for what came from outside.
+class WindowIntake {
+ public:
+  enum class Source { User, Outside };
+
+  explicit WindowIntake(SavedListFile& list) : list_(list) {}
+
+  // The source of what reaches the window now: outside within a gathering that its sender
+  // began for the notice (the local API, a later start, a document, the clipboard watcher,
+  // the command line) or where no window's event runs; else the user's.
+  static Source Current();
+
+  // True when the batch is to be read now. False when it was refused by the bound, or held:
+  // `read` then runs once the list is in, with refusals told as `source` says.
+  bool Pass(std::string_view text, Source source, std::string_view where,
+            std::function<void()> read);
+
+ private:
+  SavedListFile& list_;
+};
