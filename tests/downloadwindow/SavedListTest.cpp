@@ -160,7 +160,16 @@ TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
   // As at the next start after a crash.
   const pf::FolderItem left = ListFile(Orphan(a->p_SDLwindowCount));
   auto b = NewWindow();
+  // While it is read, the list is under the own number already, its journal beside it.
+  std::unordered_set<std::string> moved;
+  QTimer during;
+  QObject::connect(&during, &QTimer::timeout, [&] {
+    if (b->Reading() && moved.empty()) moved = ListEndJournal(ListFile(b->p_SDLwindowCount)).Read();
+  });
+  during.start(0);
   b->MP_ListRead(left.Name().substr(8));
+  during.stop();
+  EXPECT_EQ(moved.size(), 3u);
   EXPECT_EQ(b->EditField1->Text(), "http://h/1");
   ASSERT_EQ(b->ListBox1->ListCount(), 1);
   EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/4");
