@@ -7,7 +7,8 @@
 // ("reopen_seconds=... shown_seconds=... longest_stall_ms=..."), shown_seconds counting from
 // the program's start to the window's showing, the stall being the longest time the event
 // loop went without a turn meanwhile; then items end one by one at the top of the long list
-// ("item_ends_per_second=..."), and the window is closed ("rss_after_close_mb=..." 1.5 s later).
+// ("item_ends_per_second=..."), and the window is closed ("rss_after_close_mb=..." 4 s later, its
+// list saved by then).
 // Both print the peak resident size of their process ("peak_rss_mb=...").
 #include <QApplication>
 #include <QElapsedTimer>
@@ -197,7 +198,7 @@ int main(int argc, char** argv) {
   // A closed window gives its records back: what the process holds a moment after the close.
   window->Close();
   window.Reset();
-  RunLoop(1500);
+  RunLoop(4000);
   std::printf("rss_after_close_mb=%.0f\n", StatusMb("VmRSS:"));
   // The current item that "Delete All" left before the second batch was queued comes back too.
   return items == n + 1 && lastBack ? 0 : 1;

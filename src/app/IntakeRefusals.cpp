@@ -55,10 +55,6 @@ State& Shared() {
   return state;
 }
 
-bool NoWindowEvent() {
-  return pf::EventWindowScope::Current() == nullptr;
-}
-
 void Tell(const Gathering& g) {
   if (g.refusals.count == 0) return;
   if (!g.outside) {
@@ -77,7 +73,7 @@ void Tell(const Gathering& g) {
 
 IntakeRefusals::IntakeRefusals() {
   if (!Shared().gatherings.empty()) return;
-  Shared().gatherings.push_back({NoWindowEvent(), {}});
+  Shared().gatherings.push_back({true, {}});
   owns_ = true;
 }
 
@@ -96,7 +92,7 @@ IntakeRefusals::~IntakeRefusals() {
 void IntakeRefusals::Refuse(std::string sentence) {
   std::vector<Gathering>& all = Shared().gatherings;
   if (all.empty()) {
-    Gathering g{NoWindowEvent(), {}};
+    Gathering g{true, {}};
     g.refusals.Add(std::move(sentence));
     Tell(g);
     return;
@@ -106,7 +102,7 @@ void IntakeRefusals::Refuse(std::string sentence) {
 
 bool IntakeRefusals::FromOutside() {
   const std::vector<Gathering>& all = Shared().gatherings;
-  return all.empty() ? NoWindowEvent() : all.back().outside;
+  return all.empty() || all.back().outside;
 }
 
 void IntakeRefusals::NotAUrl(std::string_view line, std::string_view where) {

@@ -17,12 +17,13 @@ namespace myglobal {
 class IntakeRefusals {
  public:
   enum class Source { Outside, User };
-  // Joins the gathering under way, if any; else begins one, told in a box when an event of
-  // one of the user's windows runs, else in the notice.
+  // Joins the gathering under way, if any; else begins one told in the notice. The source is
+  // never guessed: every road of the user's own (a paste, a drop, the entry field, a menu)
+  // begins its gathering as User, so what reaches a window any other way waits for nobody.
   IntakeRefusals();
   // Begins a gathering told as `source` says: Outside in the notice, even inside a window's
-  // event (a loop a box runs there takes outside messages too); User in a box, even where no
-  // window's event runs (the user's act told once a list read it waited for is in).
+  // event (a loop a box runs there takes outside messages too); User in a box (also the user's
+  // act told once a list read it waited for is in).
   explicit IntakeRefusals(Source source);
   ~IntakeRefusals();
   IntakeRefusals(const IntakeRefusals&) = delete;
@@ -34,7 +35,7 @@ class IntakeRefusals {
   static void NotAUrl(std::string_view line, std::string_view where);
 
   // True when a refusal now would go to the notice: the gathering under way is from outside,
-  // or, with none, no window's event runs.
+  // or there is none.
   static bool FromOutside();
 
   // The beginning of a refused text as a box shows it: `characters` at most, "…" when cut.

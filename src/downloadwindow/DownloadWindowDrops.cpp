@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/IntakeRefusals.h"
 #include "app/S_Menu.h"
 #include "app/TextConversion.h"
 #include "app/URLBatch.h"
@@ -33,6 +34,7 @@ bool ReadListFile(const pf::FolderItem& file, std::string& text) {
 }  // namespace
 
 void DownloadWindow::Event_DropObject(pf::DragItem& item, int) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   // A URL of the drop may close the window (background mode).
   pf::Ref<DownloadWindow> keep = Self();
   if (!p_DragCheck && item.TextAvailable()) MP_ReadDownloadList(item.Text(), "", false);
@@ -108,6 +110,7 @@ bool DownloadWindow::Event_ConstructContextualMenu(pf::MenuItem& base, int, int)
 }
 
 bool DownloadWindow::Event_ContextualMenuAction(pf::MenuItem& chosen) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   const std::string& t = chosen.Text();
   const bool paste = t == S_Menu::Paste(), translate = t == S_Menu::PasteURLTranslation();
   if ((paste || translate) && pf::ClipboardHasText())

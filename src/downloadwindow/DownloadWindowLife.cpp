@@ -3,12 +3,20 @@
 #include "app/S_WindowText.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
+#include "platform/core/MemoryTrim.h"
 #include "platform/text/Bytes.h"
 #include "platform/ui/Desktop.h"
 #include "transfer/curlShell.h"
 
 DownloadWindow::DownloadWindow() = default;
-DownloadWindow::~DownloadWindow() = default;
+DownloadWindow::~DownloadWindow() {
+  // A long queue's memory goes back to the system once the window is gone, as after a removal.
+  constexpr size_t kManyItems = 10000;
+  if (p_ListInfo && p_ListInfo.use_count() == 1 && p_ListInfo->ItemCount() >= kManyItems) {
+    p_ListInfo.reset();
+    pf::TrimMemorySoon();
+  }
+}
 
 void DownloadWindow::Install() {
   DownloadWindowBase::SetFactory([] { return pf::NewWindow<DownloadWindow>(); });
@@ -119,6 +127,8 @@ void DownloadWindow::Event_Close() {
   // A window closed without the closing steps drops its fetches and its numbers too.
   MP_AbortFetches();
   p_SavedList.Close();
+  // Nothing holds a closed window: its records go, and leave the queues' tally.
+  myglobal::MG_DownloadWindowSakujo(this, p_WindowIndex);
   if (myglobal::g_ActiveDWindowS.get() == this) myglobal::g_ActiveDWindowS.Reset();
   pf::Window::Event_Close();
 }

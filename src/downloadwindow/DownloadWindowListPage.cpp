@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/EditCMenu.h"
+#include "app/IntakeRefusals.h"
 #include "app/S_Menu.h"
 #include "app/TextConversion.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -84,6 +85,7 @@ bool DownloadWindow::ListBox1_ConstructContextualMenu(SelListBox& list, pf::Menu
 }
 
 bool DownloadWindow::ListBox1_ContextualMenuAction(SelListBox& list, pf::MenuItem& chosen) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   const std::string& t = chosen.Text();
   if (t == S_Menu::SelectionItemDelete()) {
     MP_SelDelete();
@@ -106,6 +108,7 @@ bool DownloadWindow::EditField2_MouseDown(allEditfield& field, int, int) {
 }
 
 bool DownloadWindow::EditField2_KeyDown(allEditfield& field, const std::string& key) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   if (!IsReturnOrEnter(key)) return false;
   const std::string text = field.Text();
   MP_ReadDownloadList(text, "", false);
@@ -116,6 +119,7 @@ bool DownloadWindow::EditField2_KeyDown(allEditfield& field, const std::string& 
 void DownloadWindow::EditField2_Open(allEditfield&) {}
 
 void DownloadWindow::BevelButton3_Action(pf::BevelButton&) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   const std::string text = EditField2->Text();
   EditField2->SetText("");
   MP_ReadDownloadList(text, "", false);
@@ -124,6 +128,7 @@ void DownloadWindow::BevelButton3_Action(pf::BevelButton&) {
 // ---- Shared by both lists and the window
 
 void DownloadWindow::MP_ListDrop(pf::DragItem& item) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   // Rows of our own lists dragged back onto them add nothing.
   if (!p_DragCheck && item.TextAvailable())
     MP_ReadDownloadList(myglobal::MG_textcon(item.Text()), "", false);

@@ -2,6 +2,7 @@
 // one does.
 
 #include "app/FileActions.h"
+#include "app/IntakeRefusals.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ListRows.h"
@@ -42,6 +43,7 @@ void DownloadWindow::Event_EnableMenuItems() {
 }
 
 bool DownloadWindow::_EditPaste_Action() {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   if (!ListBox1->ForcusCheck) return false;
   const std::string text = pf::ClipboardText();
   if (text.empty()) return false;

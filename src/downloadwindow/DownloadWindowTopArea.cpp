@@ -3,6 +3,7 @@
 
 #include "app/BrowserURL.h"
 #include "app/EditCMenu.h"
+#include "app/IntakeRefusals.h"
 #include "app/S_Menu.h"
 #include "app/S_WindowText.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -19,6 +20,7 @@ void DownloadWindow::EditField1_Open(allEditfield&) {}
 // Several lines pasted or dropped into the URL field: the first (the field's own text when it
 // had one) stays there without its blanks, the others are queued.
 void DownloadWindow::EditField1_TextChange(allEditfield& field) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   const std::string text = field.Text();
   const size_t end = text.find('\r');
   if (end == std::string::npos) return;
@@ -82,6 +84,7 @@ void DownloadWindow::MP_QuickMenuRows(pf::BevelButton& button) {
 }
 
 void DownloadWindow::MP_QuickMenu(int row) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   const auto browserURL = [] { return myglobal::MG_BrowserDownloadURL(); };
   switch (row) {
     case 0: {

@@ -16,9 +16,9 @@ class WindowIntake {
 
   explicit WindowIntake(SavedListFile& list) : list_(list) {}
 
-  // The source of what reaches the window now: outside within a gathering that its sender
-  // began for the notice (the local API, a later start, a document, the clipboard watcher,
-  // the command line) or where no window's event runs; else the user's.
+  // The source of what reaches the window now, as the road it came by said when it began its
+  // gathering of refusals: the user's own act in a window, or outside (the local API, a later
+  // start, a document, the clipboard watcher, the command line, and whatever began none).
   static Source Current();
 
   // True when the batch is to be read now. False when it was refused by the bound, or held:

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/DownloadWindowBase.h"
+#include "app/IntakeRefusals.h"
 #include "app/URLBatch.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -58,6 +59,7 @@ void DropWindow::Event_DropObject(pf::DragItem& item, int) {
 }
 
 void DropWindow::HandOver(pf::DragItem& item) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   const prefa& p = myglobal::Pref;
   if (p.DownloadByBrowser == 1) {
     auto w = NewDownloadWindow(true);

@@ -96,4 +96,25 @@ TEST_F(ClosedWindow, TheStartupWindowsQueueLeavesWithIt) {
   EXPECT_TRUE(responder_->Notices().empty());
 }
 
+// A window that closes itself (its close timer once its queue is done, the background close)
+// skips the closing steps a user's close takes; it leaves the registry all the same, so its
+// records go and no sender's URLs are queued into it.
+TEST_F(ClosedWindow, AWindowClosedByItsOwnTimerLeavesWithItsQueue) {
+  myglobal::CL = "\r";
+  pf::Ref<RecordsWindow> w = app_->Downloader.Lock().As<RecordsWindow>();
+  ASSERT_TRUE(w);
+  test::RunFor(100);
+  const int64_t before = QueueBound::Held().items;
+  w->MP_ReadDownloadList(Urls("http://127.0.0.1:9/c/", 50), "", false);
+  ASSERT_EQ(QueueBound::Held().items - before, 50);
+  const std::weak_ptr<ItemRecords> records = w->Records();
+  w->WindowCloseTimer->SetMode(pf::Timer::kSingle);
+  w = nullptr;
+
+  EXPECT_TRUE(test::RunUntil([&] { return records.expired(); }, 5000));
+  EXPECT_EQ(QueueBound::Held().items, before);
+  for (const auto& held : myglobal::g_DownloaderS) EXPECT_FALSE(held) << "a closed window";
+  EXPECT_TRUE(myglobal::MG_NewestDownloadWindow().IsNil());
+}
+
 }  // namespace

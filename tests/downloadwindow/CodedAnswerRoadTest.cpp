@@ -383,7 +383,10 @@ TEST_F(CodedAnswerRoad, WhatAKillLeavesOfACodedAnswerIsNoPartial) {
       }
       window_ = Open();
       ASSERT_TRUE(window_);
-      EXPECT_EQ(Fetch(curl, server_.Url("/kill.txt"), folder), "OK") << myglobal::g_ErrorLog;
+      // Ranges come plain, so the restart may split the file; the ending is the same.
+      const std::string result = Fetch(curl, server_.Url("/kill.txt"), folder);
+      EXPECT_TRUE(result == "OK" || (split && result == "OK 分割DL")) << result << "\n"
+                                                                      << myglobal::g_ErrorLog;
       EXPECT_TRUE(ReadAll(file.NativePath()) == text)
           << ReadAll(file.NativePath()).size() << " bytes, not " << text.size();
       EXPECT_EQ(Entries(folder), std::vector<std::string>{"kill.txt"});

@@ -364,7 +364,8 @@ TEST_F(IntakeRoads, RefusalsFromSendersGoToOneNoticeThatHoldsNothingUp) {
 }
 
 // A message from outside goes to the notice even while a window's event runs (a loop a box
-// runs there takes messages too); the window's own road keeps its box.
+// runs there takes messages too), and so does whatever does not say it is the user's; the
+// window's own road keeps its box.
 TEST_F(IntakeRoads, OutsideRoadsTellTheNoticeEvenInsideAWindowsEvent) {
   pf::Ref<DownloadWindow> w = Shown();
   {
@@ -374,15 +375,19 @@ TEST_F(IntakeRoads, OutsideRoadsTellTheNoticeEvenInsideAWindowsEvent) {
       myglobal::IntakeRefusals outside(myglobal::IntakeRefusals::Source::Outside);
       w->MP_ReadDownloadList("htp:/from-the-clipboard", "", false);
     }
+    w->MP_ReadDownloadList("htp:/unsaid", "", false);
+    // The user's own road says so as it begins (the paste and drop tests drive it by keys).
+    myglobal::IntakeRefusals user(myglobal::IntakeRefusals::Source::User);
     w->MP_ReadDownloadList("htp:/pasted", "", false);
   }
   EXPECT_EQ(responder_->Messages(),
             std::vector<std::string>{
                 "http、https、ftp の URL ではないため、登録しませんでした: htp:/pasted"});
-  // The notice stood all along: the second refusal joined the first.
+  // The notice stood all along: each refusal joined the first.
   EXPECT_EQ(responder_->Notices().back(),
             "http、https、ftp の URL ではないため、登録しませんでした: htp:/from-a-sender\r"
-            "http、https、ftp の URL ではないため、登録しませんでした: htp:/from-the-clipboard");
+            "http、https、ftp の URL ではないため、登録しませんでした: htp:/from-the-clipboard\r"
+            "http、https、ftp の URL ではないため、登録しませんでした: htp:/unsaid");
   responder_->CloseNotices();
   QuorviApiSocket().MP_API("$URL htp:/later");
   EXPECT_EQ(responder_->Notices().back(),

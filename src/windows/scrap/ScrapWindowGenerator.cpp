@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/IntakeRefusals.h"
 #include "app/myglobal.h"
 #include "links/MakeRenbanList.h"
 #include "windows/scrap/ScrapWindow.h"
@@ -46,6 +47,7 @@ bool ScrapWindow::allEditfield1_KeyDown(pf::TextField&, const std::string& key) 
 }
 
 void ScrapWindow::PushButton2_Action(pf::PushButton&) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   std::vector<std::string> urls;
   myglobal::MG_MakeRenbanList(allEditfield1->Text(), urls, CheckBox1->Value() ? 1 : 2);
   if (RadioButton1->Value()) {

@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/DownloadWindowBase.h"
+#include "app/IntakeRefusals.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "platform/core/MsgBox.h"
@@ -17,6 +18,7 @@ void ScrapWindow::BevelButton9_Action(pf::BevelButton&) {
 }
 
 void ScrapWindow::MP_DLURLTouroku() {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   try {
     std::shared_ptr<DownloadWindow> target;
     if (const App* app = App::Get()) {

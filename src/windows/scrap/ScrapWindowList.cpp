@@ -100,7 +100,8 @@ void ScrapWindow::ListBox1_Open(SelListBox& list) {
 }
 
 void ScrapWindow::ListBox1_DropObject(SelListBox&, pf::DragItem& item, int) {
-  myglobal::IntakeRefusals refusals;  // one box for the drop, not one a line of its files
+  // One box for the drop, not one a line of its files.
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);
   if (!p_DragCheck && item.TextAvailable()) MP_ReadDownloadList(item.Text());
   // Every dropped file is read, each line on its own.
   for (const std::string& path : item.FolderItems()) {
@@ -119,6 +120,7 @@ void ScrapWindow::BevelButton1_Open(pf::BevelButton& b) {
 }
 
 void ScrapWindow::BevelButton1_DropObject(pf::BevelButton&, pf::DragItem& item, int) {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   if (!p_DragCheck && item.TextAvailable()) MP_ReadDownloadList(item.Text());
   p_DragCheck = false;
 }
@@ -184,6 +186,7 @@ bool ScrapWindow::_EditCopy_Action() {
 }
 
 bool ScrapWindow::_EditPaste_Action() {
+  myglobal::IntakeRefusals refusals(myglobal::IntakeRefusals::Source::User);  // the user's act
   if (!ListBox1->ForcusCheck) return false;
   const std::string text = pf::ClipboardText();
   if (text.empty()) return false;
