@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/PausePoint.h"
+#include "platform/io/UniqueFd.h"
 
 namespace {
 
@@ -20,20 +21,7 @@ constexpr std::string_view kHead = "ended keys 1";
 constexpr std::string_view kListRecord = "l ";
 constexpr std::string_view kKeyRecord = "k ";
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+using Fd = pf::io::UniqueFd;
 
 uint32_t Check(std::string_view body) {
   uint32_t h = 2166136261u;
@@ -181,24 +169,24 @@ bool ListEndJournal::Fail(int error) {
 bool ListEndJournal::OpenForAppend(int folder, const std::string& identity) {
   Fd fd(
       openat(folder, name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return Fail(errno);
+  if (fd.Get() < 0) return Fail(errno);
   bool ours = false;
   int64_t length = 0;
   int error = 0;
   // One left for this same list (the window that read it writes on) goes on; any other is
   // void and starts again.
-  if (!ParseJournal(fd.get(), identity, nullptr, &ours, &length, &error)) return Fail(error);
+  if (!ParseJournal(fd.Get(), identity, nullptr, &ours, &length, &error)) return Fail(error);
   bool made = false;
   if (!ours) {
     const std::string head = Record(kHead) + Record(std::string(kListRecord) + identity);
-    if (ftruncate(fd.get(), 0) != 0 || !WriteAllAt(fd.get(), head, 0)) return Fail(errno);
+    if (ftruncate(fd.Get(), 0) != 0 || !WriteAllAt(fd.Get(), head, 0)) return Fail(errno);
     length = static_cast<int64_t>(head.size());
     made = true;
-  } else if (ftruncate(fd.get(), length) != 0) {  // a torn record goes
+  } else if (ftruncate(fd.Get(), length) != 0) {  // a torn record goes
     return Fail(errno);
   }
-  if (made && (fdatasync(fd.get()) != 0 || fsync(folder) != 0)) return Fail(errno);
-  fd_ = fd.release();
+  if (made && (fdatasync(fd.Get()) != 0 || fsync(folder) != 0)) return Fail(errno);
+  fd_ = fd.Release();
   length_ = length;
   return true;
 }
@@ -214,7 +202,7 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   if (fd_ < 0) {
     Fd folder(OpenFolder(list_));
     const auto identity =
-        folder.get() < 0 ? std::nullopt : ListIdentity(folder.get(), list_.Name());
+        folder.Get() < 0 ? std::nullopt : ListIdentity(folder.Get(), list_.Name());
     if (!identity && errno != ENOENT) return Fail(errno);
     if (!identity) {
       // No list yet: only one being written now could hold them (see Expect).
@@ -222,7 +210,7 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
       ++appended_;
       return true;
     }
-    if (!OpenForAppend(folder.get(), *identity)) return false;
+    if (!OpenForAppend(folder.Get(), *identity)) return false;
   }
   pf::PausePoint("journal:" + list_.Name());
   if (!Write(bytes)) return false;
@@ -249,14 +237,14 @@ bool ListEndJournal::Expect(const struct stat& next) {
   for (const std::string& key : pending_) bytes += Record(std::string(kKeyRecord) + key);
   if (fd_ < 0) {
     Fd folder(OpenFolder(list_));
-    if (folder.get() < 0) return pending_.empty() && errno == ENOENT ? true : Fail(errno);
-    const auto identity = ListIdentity(folder.get(), list_.Name());
+    if (folder.Get() < 0) return pending_.empty() && errno == ENOENT ? true : Fail(errno);
+    const auto identity = ListIdentity(folder.Get(), list_.Name());
     if (!identity && errno != ENOENT) return Fail(errno);
     struct stat st {};
-    const bool there = fstatat(folder.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool there = fstatat(folder.Get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (pending_.empty() && (!identity || !there)) return true;
     // Without a list, the journal begins with the list's first version.
-    if (!OpenForAppend(folder.get(), identity ? *identity : IdentityOf(next))) return false;
+    if (!OpenForAppend(folder.Get(), identity ? *identity : IdentityOf(next))) return false;
   }
   bytes += Record(std::string(kListRecord) + IdentityOf(next));
   if (!Write(bytes)) return false;
@@ -269,14 +257,14 @@ bool ListEndJournal::Fold() {
   Close();
   pending_.clear();
   Fd folder(OpenFolder(list_));
-  if (folder.get() < 0) return errno == ENOENT ? true : Fail(errno);
+  if (folder.Get() < 0) return errno == ENOENT ? true : Fail(errno);
   struct stat st {};
-  if (fstatat(folder.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (fstatat(folder.Get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? true : Fail(errno);
   pf::PausePoint("fold:" + list_.Name());
   // The list's new version is on disk under its name before the ends it holds leave here.
-  if (fsync(folder.get()) != 0) return Fail(errno);
-  if (unlinkat(folder.get(), name_.c_str(), 0) != 0 && errno != ENOENT) return Fail(errno);
+  if (fsync(folder.Get()) != 0) return Fail(errno);
+  if (unlinkat(folder.Get(), name_.c_str(), 0) != 0 && errno != ENOENT) return Fail(errno);
   return true;
 }
 
@@ -284,18 +272,18 @@ std::unordered_set<std::string> ListEndJournal::Read() {
   lastError_ = 0;
   std::unordered_set<std::string> keys;
   Fd folder(OpenFolder(list_));
-  if (folder.get() < 0) return keys;
-  const auto identity = ListIdentity(folder.get(), list_.Name());
+  if (folder.Get() < 0) return keys;
+  const auto identity = ListIdentity(folder.Get(), list_.Name());
   if (!identity) return keys;
-  Fd fd(openat(folder.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) {
+  Fd fd(openat(folder.Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.Get() < 0) {
     if (errno != ENOENT) lastError_ = errno;
     return keys;
   }
   bool ours = false;
   int64_t length = 0;
   int error = 0;
-  if (!ParseJournal(fd.get(), *identity, &keys, &ours, &length, &error)) {
+  if (!ParseJournal(fd.Get(), *identity, &keys, &ours, &length, &error)) {
     lastError_ = error;
     return {};
   }
