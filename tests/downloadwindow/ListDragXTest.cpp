@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "XListFixture.h"
 #include "downloadwindow/ItemStore.h"
 #include "support/RunUntil.h"
 #include "support/XTestPointer.h"
@@ -23,26 +24,8 @@ class DragWindow : public DownloadWindow {
   using DownloadWindow::p_DragCheck;
 };
 
-class ListDragX : public WindowFixture {
+class ListDragX : public XListFixture<DragWindow> {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server could start";
-    if (!mouse_.Ok()) GTEST_SKIP() << "no XTEST (libXtst) for the pointer";
-    WindowFixture::SetUp();
-  }
-
-  pf::Ref<DragWindow> Shown(int left) {
-    auto w = pf::NewWindow<DragWindow>();
-    w->DisclosureTriangle1->SetValue(true);
-    w->SetLeft(left);
-    w->SetTop(40);
-    w->Show();
-    EXPECT_TRUE(test::RunUntil([&] { return w->TopWidget()->windowHandle()->isExposed(); }));
-    return w;
-  }
-  static QAbstractItemView& View(pf::ListBox& l) {
-    return *static_cast<QAbstractItemView*>(l.Widget());
-  }
   // A point of row `row`'s band, `part` of its height down (below the last row: the end).
   static QPoint Global(pf::ListBox& l, int row, double part) {
     QAbstractItemView& v = View(l);
@@ -62,8 +45,6 @@ class ListDragX : public WindowFixture {
     for (int r : l.SelectedRows()) out.push_back(l.Cell(r, 0));
     return out;
   }
-
-  test::XTestPointer mouse_;
 };
 
 std::vector<std::string> Urls(std::initializer_list<int> numbers) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "XListFixture.h"
 #include "app/S_Menu.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/MenuItem.h"
@@ -36,26 +37,8 @@ class QueueWindow : public DownloadWindow {
   using DownloadWindow::ListBox1_ContextualMenuAction;
 };
 
-class QueueListX : public WindowFixture {
+class QueueListX : public XListFixture<QueueWindow> {
  protected:
-  void SetUp() override {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server could start";
-    if (!mouse_.Ok()) GTEST_SKIP() << "no XTEST (libXtst) for the pointer";
-    WindowFixture::SetUp();
-  }
-
-  pf::Ref<QueueWindow> Shown(int left) {
-    auto w = pf::NewWindow<QueueWindow>();
-    w->DisclosureTriangle1->SetValue(true);
-    w->SetLeft(left);
-    w->SetTop(40);
-    w->Show();
-    EXPECT_TRUE(test::RunUntil([&] { return w->TopWidget()->windowHandle()->isExposed(); }));
-    return w;
-  }
-  static QAbstractItemView& View(pf::ListBox& l) {
-    return *static_cast<QAbstractItemView*>(l.Widget());
-  }
   static QPoint RowPoint(pf::ListBox& l, int row, double part = 0.5) {
     QAbstractItemView& v = View(l);
     const QRect r = v.visualRect(v.model()->index(row, 0));
@@ -190,8 +173,6 @@ class QueueListX : public WindowFixture {
     mouse_.Move(QPoint(2, 2));
     test::RunFor(50);
   }
-
-  test::XTestPointer mouse_;
 };
 
 TEST_F(QueueListX, WheelStepsLeaveNothingBehind) {
