@@ -4,8 +4,8 @@
 #    and so does every later plain start;
 # 2. the drop window's menu, opened by a right click or by a press held past the hold time and
 #    kept open past it, closed by Escape, by a click outside or by its Quit item, or left open
-#    (a popup menu takes the keys while it is open: SIGTERM then); then Ctrl+Q or SIGTERM: the process ends within seconds with status 0, the settings
-#    written;
+#    (a popup menu takes the keys while it is open: SIGTERM then); then Ctrl+Q or SIGTERM: the
+#    process ends within seconds with status 0, the settings written;
 # 3. a second start without a display hands its URL over and ends with 0; a first start
 #    without a display says so and ends with 1.
 set -euo pipefail
