@@ -36,17 +36,6 @@ pf::FolderItem SavedListFile::OwnFile(const pf::FolderItem& folder) const {
   return ListFile(folder, number_);
 }
 
-SavedListFile::Identity SavedListFile::At(const pf::FolderItem& file) {
-  struct stat st {};
-  Identity id;
-  if (file && lstat(file.NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.known = true;
-  }
-  return id;
-}
-
 bool SavedListFile::BeginRead(const pf::FolderItem& folder, const std::string& number,
                               uint64_t* read) {
   const double value = pf::Val(number);
@@ -56,8 +45,8 @@ bool SavedListFile::BeginRead(const pf::FolderItem& folder, const std::string& n
   SavedListNumbers& numbers = SavedListNumbers::Shared();
   if (!file.Exists() || !numbers.Claim(n, holder_)) return false;
   auto stream = pf::BinaryStream::Open(file);
-  const Identity opened = At(file);
-  if (!stream || !opened.known || !stream->IsAt(file)) {
+  const pf::FileIdentity opened = pf::FileIdentity::At(file);
+  if (!stream || !opened.Known() || !stream->IsAt(file)) {
     if (n != number_) numbers.Leave(n, holder_);
     return false;
   }
@@ -76,10 +65,10 @@ bool SavedListFile::BeginRead(const pf::FolderItem& folder, const std::string& n
   // The own name free: the list is this window's own from now on, one file throughout, its
   // journal beside it.
   const pf::FolderItem own = OwnFile(folder);
-  if (!At(own).known && !own.Exists() && LinkJournal(file, own)) {
+  if (!pf::FileIdentity::At(own).Known() && !own.Exists() && LinkJournal(file, own)) {
     // Rename makes `file` name the new place.
     const pf::FolderItem before = ListFile(folder, n);
-    if (file.Rename(own.Name()) && At(own) == opened) {
+    if (file.Rename(own.Name()) && pf::FileIdentity::At(own).Same(opened)) {
       own_ = opened;
       numbers.Leave(n, holder_);
       ListEndJournal(before).Fold();
@@ -122,10 +111,14 @@ std::vector<std::function<void()>> SavedListFile::TakeWaiting() {
   return std::exchange(waiting_, {});
 }
 
+bool SavedListFile::HoldsAnother(const pf::FolderItem& own) const {
+  const pf::FileIdentity there = pf::FileIdentity::At(own);
+  return there.Known() ? !there.Same(own_) : own.Exists();
+}
+
 pf::FolderItem SavedListFile::WriteTarget(const pf::FolderItem& folder) {
   pf::FolderItem own = OwnFile(folder);
-  const Identity there = At(own);
-  if ((there.known && !(there == own_)) || (!there.known && own.Exists())) {
+  if (HoldsAnother(own)) {
     SavedListNumbers& numbers = SavedListNumbers::Shared();
     numbers.Leave(number_, holder_);
     number_ = numbers.Take(holder_);
@@ -149,7 +142,7 @@ bool SavedListFile::ExpectEnds(pf::SaveFile& out, std::string* failed) {
 }
 
 bool SavedListFile::Written(const pf::FolderItem& file, std::string* failed) {
-  own_ = At(file);
+  own_ = pf::FileIdentity::At(file);
   bool ok = true;
   // What ended while it was written may be missing from it: the journal stays.
   ListEndJournal& ends = Ends(file.Parent());
@@ -164,9 +157,8 @@ bool SavedListFile::Written(const pf::FolderItem& file, std::string* failed) {
 
 bool SavedListFile::Ended(const pf::FolderItem& folder, const std::vector<std::string>& keys,
                           std::string* failed) {
-  const Identity there = At(OwnFile(folder));
   // Another's list at the own name: its journal is not this one's.
-  if ((there.known && !(there == own_)) || (!there.known && OwnFile(folder).Exists())) return false;
+  if (HoldsAnother(OwnFile(folder))) return false;
   ListEndJournal& ends = Ends(folder);
   if (ends.Append(keys)) return true;
   if (failed) *failed = Failure(ends);
@@ -197,7 +189,7 @@ std::string SavedListFile::Failure(const ListEndJournal& ends) {
 bool SavedListFile::DropReadFile(std::string* failed) {
   if (readNumber_ < 0) return true;
   bool ok = true;
-  if (At(readFile_) == read_) {
+  if (pf::FileIdentity::At(readFile_).Same(read_)) {
     ListEndJournal ends(readFile_);
     if (!readFile_.Delete()) {
       ok = false;
@@ -216,10 +208,10 @@ bool SavedListFile::DropReadFile(std::string* failed) {
 bool SavedListFile::DeleteOwn(const pf::FolderItem& folder, std::string* failed) {
   const pf::FolderItem own = OwnFile(folder);
   bool ok = true;
-  const Identity there = At(own);
+  const pf::FileIdentity there = pf::FileIdentity::At(own);
   // The journal goes with the list, or alone when no list is left at the name.
-  bool fold = !there.known && !own.Exists();
-  if (own_.known && there == own_) {
+  bool fold = !there.Known() && !own.Exists();
+  if (own_.Known() && there.Same(own_)) {
     if (!own.Delete()) {
       ok = false;
       if (failed) *failed = own.NativePath();

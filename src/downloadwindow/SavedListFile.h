@@ -13,6 +13,7 @@
 #include "downloadwindow/ListEndJournal.h"
 #include "downloadwindow/QueueBound.h"
 #include "platform/io/BinaryStream.h"
+#include "platform/io/FileIdentity.h"
 #include "platform/io/FolderItem.h"
 
 namespace pf {
@@ -118,16 +119,9 @@ class SavedListFile {
   bool DeleteOwn(const pf::FolderItem& folder, std::string* failed);
 
  private:
-  struct Identity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool known = false;
-    bool operator==(const Identity& o) const {
-      return known && o.known && dev == o.dev && ino == o.ino;
-    }
-  };
-  // What the name holds now (a link is not followed, and is no list's); unknown when nothing.
-  static Identity At(const pf::FolderItem& file);
+  // True when `own` (the own number's name) holds a file that is not this list's: another's
+  // list, a link, anything but the file this list wrote or read.
+  bool HoldsAnother(const pf::FolderItem& own) const;
   // The list read that stayed under its number goes, if it is still the file read.
   bool DropReadFile(std::string* failed);
   // The journal of the own file under the current number.
@@ -139,7 +133,7 @@ class SavedListFile {
 
   const void* holder_ = nullptr;
   int32_t number_ = 0;
-  Identity own_;  // the file under the own number that is this list's
+  pf::FileIdentity own_;  // the file under the own number that is this list's
   Phase phase_ = Phase::Idle;
   uint64_t reads_ = 0;
   uint64_t saves_ = 0;
@@ -148,7 +142,7 @@ class SavedListFile {
   // A list read that could not be moved to the own number: its name and identity.
   pf::FolderItem readFile_;
   long long readNumber_ = -1;
-  Identity read_;
+  pf::FileIdentity read_;
   std::vector<std::function<void()>> waiting_;
   QueueBound::Size heldBack_;
   bool startAsked_ = false;
