@@ -76,7 +76,8 @@ function(quorvin_test name)
     set(ARG_TIMEOUT 120)
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+  # 77: the binary could try none of its tests (tests/support/SkipCode.h).
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     LABELS "${ARG_LABELS}")
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UBSan, runs every test headless,
-# checks that the release build and the benchmarks compile, then runs every fuzz target briefly.
+# Installs what is missing, builds with AddressSanitizer and UBSan, runs every test headless
+# (failing when one could not run at all), checks that the release build and the benchmarks
+# compile, then runs every fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -10,7 +11,12 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir build/asan --output-on-failure -j "$(nproc)" "$@"
+results=$PWD/build/asan/ctest-results.xml
+rm -f "$results"
+ctest --test-dir build/asan --output-on-failure --output-junit "$results" -j "$(nproc)" "$@"
+# ctest counts a test that ended as skipped (77: it could try nothing here) as no failure; the
+# test command does.
+scripts/skipped_tests.py "$results"
 # The release build of the application and the benchmark drivers must keep compiling too.
 cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIN_TESTS=OFF \
   -DQUORVIN_BENCH=ON >/dev/null

@@ -4,7 +4,8 @@
 # and the NAME=VALUE words of the array $app_env), its output in $work/out, its pid in $app and
 # in $pids. quit: ends it with SIGTERM, and fails (through the script's fail) unless it ends
 # with status 0. start_xvfb: an X server of the script's own on the first free display
-# (-displayfd, -auth; no TCP); sets $display and exports XAUTHORITY.
+# (-displayfd, -auth; no TCP); sets $display and exports XAUTHORITY; when none can start, the
+# script ends as skipped (77) with the server's error.
 #
 # No program a test starts may reach, or be reached by, a Quorvin the test did not start: each
 # script's program has a local API port of its own ($api_port, picked here), and api_listening
@@ -57,9 +58,20 @@ start_xvfb() {
   xauth -q -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null
   Xvfb -displayfd 5 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" \
     2>"$work/xvfb" &
-  pids+=("$!")
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
+  local xvfb=$!
+  pids+=("$xvfb")
+  for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  # Without an X server nothing here can be tried: skipped, with the server's own words (its
+  # log goes with the work folder).
+  [ -s "$work/display" ] || {
+    echo "SKIP: Xvfb did not start:"
+    tail -20 "$work/xvfb" || true
+    exit 77
+  }
   display=:$(head -1 "$work/display")
   xauth -q -f "$XAUTHORITY" add "$display" . "$cookie"
 }

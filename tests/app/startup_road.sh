@@ -22,7 +22,7 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/out" ] && cat "$work/out" >&2
-  DISPLAY=$display xwininfo -root -children >&2 || true
+  [ -z "${display:-}" ] || DISPLAY=$display xwininfo -root -children >&2 || true
   exit 1
 }
 

@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/SkipCode.h"
 #include "support/XvfbDisplay.h"
 
 int main(int argc, char** argv) {
   test::XvfbDisplay x;
   if (!x.Ok()) {
     std::printf("render tests skipped: no X server could start (%s)\n", x.Failure().c_str());
-    return 77;
+    return test::kSkipCode;
   }
   setenv("DISPLAY", x.Display().c_str(), 1);
   setenv("XAUTHORITY", x.AuthFile().c_str(), 1);
@@ -25,5 +26,5 @@ int main(int argc, char** argv) {
     unsetenv(v);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return test::SkipAware(RUN_ALL_TESTS());
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -121,7 +122,12 @@ bool XvfbDisplay::Start() {
   if (number < 0) {
     std::ifstream log(folder_ + "/log");
     const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    failure_ = "Xvfb did not start: " + said.substr(0, 300);
+    // The cause comes last, after the complaints of every display number it tried.
+    const size_t fatal = said.rfind("Fatal server error");
+    failure_ =
+        "Xvfb did not start: " +
+        said.substr(fatal != std::string::npos ? fatal
+                                               : said.size() - std::min<size_t>(said.size(), 300));
     return false;
   }
   const std::string display = ":" + std::to_string(number);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +34,22 @@ struct Watch {
   bool runningInside = true;
 };
 
+// A process of ours that is still there, running or a zombie not yet reaped.
 bool Alive(pid_t pid) {
   return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// Whether a process has ended, whoever reaps it: an orphan's zombie waits for the machine's
+// first process, which may take its time.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  // "pid (name) S ...": the name may hold spaces and parentheses, the state follows the last.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X' || state == 'x';
 }
 
 TEST(Shell, ArgumentsArriveUnchanged) {
@@ -193,11 +208,11 @@ TEST(Shell, CloseEndsTheProgramAndItsChildrenWithoutCompletion) {
   ASSERT_TRUE(test::RunUntil([&] { return shell.Result().find('\n') != std::string::npos; }));
   pid_t grandchild = std::stoi(shell.Result());
   pid_t child = static_cast<pid_t>(shell.PID());
-  ASSERT_TRUE(Alive(grandchild));
+  ASSERT_FALSE(Ended(grandchild));
   shell.Close();
   EXPECT_FALSE(shell.IsRunning());
   EXPECT_FALSE(Alive(child));  // killed and reaped, not a zombie
-  EXPECT_TRUE(test::RunUntil([&] { return !Alive(grandchild); }, 2000));
+  EXPECT_TRUE(test::RunUntil([&] { return Ended(grandchild); }, 10000));
   test::RunFor(50);
   EXPECT_EQ(watch.count, 0);
 
