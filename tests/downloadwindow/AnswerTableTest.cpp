@@ -1,6 +1,7 @@
 // Answers as real servers send them, through every road: the window's sockets and curl, each
 // over one connection and behind the probe that may split. Every road must end the same way:
 // the same history line, the same bytes under the same names, nothing else in the folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -189,7 +190,8 @@ class FtpServer {
                           [this] { return dataConnections_ >= passives_ || stop_; });
         Send(fd, "150 here\r\n");
         // The data connection takes the file; the end is told after it closed.
-        outgoing_ = body_.substr(std::min<std::size_t>(static_cast<std::size_t>(rest), body_.size()));
+        outgoing_ =
+            body_.substr(std::min<std::size_t>(static_cast<std::size_t>(rest), body_.size()));
         sending_ = true;
         changed_.notify_all();
         changed_.wait_for(lock, std::chrono::seconds(10), [this] { return !sending_ || stop_; });
@@ -416,12 +418,13 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   };
   // The file as a server that answers If-Range sends it: a range of another version than the
   // one named comes as the whole file; a range past the end is refused with the file's length.
+  // `ignoresIfRange`: as a server that reads no If-Range, the range of whatever it has now.
   const auto validated = [](const std::string& body, const std::string& validator,
-                            bool chunked = false) {
+                            bool chunked = false, bool ignoresIfRange = false) {
     return [=](const std::string& head) {
       const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(body.size()));
       const std::size_t at = head.find("\r\nIf-Range: ");
-      const bool other = at != std::string::npos &&
+      const bool other = !ignoresIfRange && at != std::string::npos &&
                          head.substr(at + 12, head.find("\r\n", at + 2) - at - 12) != validator;
       const std::string named = validator.starts_with("\"")
                                     ? "ETag: " + validator + "\r\n"
@@ -462,7 +465,138 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     EXPECT_EQ(st.st_nlink, 2u);
     ::unlink((Root() + "/second").c_str());
   };
+  // The FTP server's file and its time as MDTM tells it; a partial's mark as an earlier run
+  // of it left it, `time` and `size` told then.
+  FtpServer ftpNow("qtest", "pa ss:w0rd", "f.bin", file300k);
+  const std::string ftpNowBase = "ftp://127.0.0.1:" + std::to_string(ftpNow.Port());
+  const std::string ftpNowUrl =
+      "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftpNow.Port());
+  const std::string ftpTime = "Tue, 01 Dec 2026 10:00:00 GMT";
+  const auto ftpPartial = [&](const std::string& bytes, const std::string& time, int64_t size) {
+    return partial(bytes, {.remoteTime = time, .remoteSize = size}, ftpNowBase);
+  };
+  const auto resumedFtp = [&](int64_t from) {
+    return [&, from] {
+      const std::string session = ftpNow.Request();
+      EXPECT_NE(session.find("REST " + std::to_string(from) + "\r\nRETR f.bin\r\n"),
+                std::string::npos)
+          << session;
+    };
+  };
+  // A file the download did not write again: its time is the one it was given before.
+  const auto untouched = [&](const std::string& bytes, const transfer::PartialMark::State& state) {
+    return [&, bytes, state] {
+      partial(bytes, state)();
+      const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (Folder() + "/f.bin").c_str(), old, 0), 0);
+    };
+  };
+  const auto notWritten = [&] {
+    struct stat st {};
+    ASSERT_EQ(::stat((Folder() + "/f.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_FALSE(
+        transfer::PartialMark::Owns(pf::FolderItem(Folder() + "/f.bin"),
+                                    "http://127.0.0.1:" + std::to_string(port) + "/f.bin"));
+  };
+  const std::string small2 = Bytes(3000, 7);  // the small file's other version
   const std::vector<Case> cases = {
+      {"a complete partial of its own answered 416 (ETag)",
+       "/f.bin",
+       "",
+       validated(small, "\"v1\""),
+       untouched(small, {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}},
+       false,
+       false,
+       "",
+       notWritten},
+      {"a complete partial of its own answered 416 (Last-Modified)",
+       "/f.bin",
+       "",
+       validated(small, "Tue, 01 Dec 2026 10:00:00 GMT"),
+       untouched(small, {.validator = "Tue, 01 Dec 2026 10:00:00 GMT"}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}},
+       false,
+       false,
+       "",
+       notWritten},
+      // A server that reads no If-Range tells the other version in its refusal.
+      {"a complete partial of another version answered 416",
+       "/f.bin",
+       "",
+       validated(small2, "\"v2\"", false, true),
+       partial(small, {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", small2}}},
+      {"a partial longer than a file of unknown length, answered 416 without a range",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         if (head.find("\r\nRange: ") != std::string::npos)
+           return Script::Answer(
+               Head("416 Requested Range Not Satisfiable", "Content-Length: 0\r\n"));
+         const std::string answer = Head("200 OK", "Transfer-Encoding: chunked\r\n");
+         if (IsHead(head)) return Script::Answer(answer);
+         char size[32];
+         std::snprintf(size, sizeof size, "%zx\r\n", file300k.size());
+         return Script::Answer(answer + size + file300k + "\r\n0\r\n\r\n");
+       },
+       partial(file300k + "x", {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"an FTP file changed (its time) since the partial",
+       "/f.bin",
+       "",
+       {},
+       ftpPartial(changed.substr(0, 100000), "Mon, 30 Nov 2026 10:00:00 GMT", 300000),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       {},
+       ftpNowUrl},
+      {"an FTP file changed (its size) since the partial",
+       "/f.bin",
+       "",
+       {},
+       ftpPartial(changed.substr(0, 100000), ftpTime, 299999),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       {},
+       ftpNowUrl},
+      {"an FTP file as it was when the partial began",
+       "/f.bin",
+       "",
+       {},
+       ftpPartial(file300k.substr(0, 100000), ftpTime, 300000),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFtp(100000),
+       ftpNowUrl},
       {"a marked partial longer than the server's file",
        "/f.bin",
        "",
@@ -941,7 +1075,8 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
             << ftp.Request();
       }
       if (c.check) c.check();
-      if (getenv("MARKDBG") && c.base == ftp300kUrl) fprintf(stderr, "SESS[%s]\n", ftp300k.Requests().c_str());
+      if (getenv("MARKDBG") && c.base == ftp300kUrl)
+        fprintf(stderr, "SESS[%s]\n", ftp300k.Requests().c_str());
     }
   }
   if (window_) window_->Close();
