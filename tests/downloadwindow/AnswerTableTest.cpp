@@ -111,6 +111,15 @@ class FtpServer {
     std::lock_guard lock(mutex_);
     body_ = std::move(body);
     modified_ = std::move(modified);
+    cutAt_ = std::string::npos;
+  }
+  // The next download is cut after byte `at` of the file, which is then `next`, of the time
+  // `modified`.
+  void CutOnce(std::size_t at, std::string next, std::string modified) {
+    std::lock_guard lock(mutex_);
+    cutAt_ = at;
+    next_ = std::move(next);
+    nextModified_ = std::move(modified);
   }
 
  private:
@@ -190,12 +199,19 @@ class FtpServer {
                           [this] { return dataConnections_ >= passives_ || stop_; });
         Send(fd, "150 here\r\n");
         // The data connection takes the file; the end is told after it closed.
-        outgoing_ =
-            body_.substr(std::min<std::size_t>(static_cast<std::size_t>(rest), body_.size()));
+        const std::size_t from =
+            std::min<std::size_t>(static_cast<std::size_t>(rest), body_.size());
+        outgoing_ = body_.substr(from, cutAt_ > from ? cutAt_ - from : 0);
         sending_ = true;
         changed_.notify_all();
         changed_.wait_for(lock, std::chrono::seconds(10), [this] { return !sending_ || stop_; });
         reply = "226 done";
+        if (cutAt_ != std::string::npos) {
+          reply = "426 aborted";
+          cutAt_ = std::string::npos;
+          body_ = std::move(next_);
+          modified_ = std::move(nextModified_);
+        }
       } else if (verb == "QUIT") {
         lock.unlock();
         Send(fd, "221 bye\r\n");
@@ -235,6 +251,8 @@ class FtpServer {
   std::string body_;
   std::string modified_ = "20261201100000";
   std::string outgoing_;
+  std::size_t cutAt_ = std::string::npos;
+  std::string next_, nextModified_;
   bool sending_ = false;
   int dataConnections_ = 0;
   int passives_ = 0;
@@ -596,6 +614,34 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        false,
        "",
        resumedFtp(100000),
+       ftpNowUrl},
+      {"an FTP body cut short, the retry going on with it",
+       "/f.bin",
+       "",
+       {},
+       [&] { ftpNow.CutOnce(100000, file300k, "20261201100000"); },
+       0,
+       1,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFtp(100000),
+       ftpNowUrl},
+      {"an FTP body cut short, the file changed before the retry",
+       "/f.bin",
+       "",
+       {},
+       [&] { ftpNow.CutOnce(100000, changed, "20261202100000"); },
+       0,
+       1,
+       "OK",
+       {{"f.bin", changed}},
+       false,
+       false,
+       "",
+       [&] { ftpNow.SetFile(file300k, "20261201100000"); },  // as the other rows want it
        ftpNowUrl},
       {"a marked partial longer than the server's file",
        "/f.bin",
