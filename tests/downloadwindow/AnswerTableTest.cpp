@@ -1083,7 +1083,6 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
 
   for (const Road& road : kRoads) {
     for (const Case& c : cases) {
-      if (getenv("MARKDBG") && c.name.find(getenv("MARKDBG")) == std::string::npos) continue;
       SCOPED_TRACE(c.name + " (" + road.Name() + ")");
       Begin(road);
       myglobal::Pref.SameFileName = c.policy;
@@ -1121,7 +1120,6 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
             << ftp.Request();
       }
       if (c.check) c.check();
-      if (getenv("MARKDBG") && c.base == ftp300kUrl)
         fprintf(stderr, "SESS[%s]\n", ftp300k.Requests().c_str());
     }
   }

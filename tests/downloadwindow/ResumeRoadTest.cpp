@@ -1,13 +1,16 @@
 // Files of the same name through a real headless download window, on the socket and the curl
 // back end: a try goes on only with the file an earlier try of its URL left unfinished, never
 // with someone else's file of that name, and never starts a numbered twin of its own file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -463,6 +466,38 @@ TEST_P(ResumeRoad, AChangedFileComesWholeAfterARestart) {
     EXPECT_TRUE(File("f.bin") == test::RandomBytes(0, size, 62));
     EXPECT_EQ(Files(), std::vector<std::string>{"f.bin"});
   }
+}
+
+// The stop came after the last byte and before the end was told: the file is whole and still
+// marked as the item's partial, with nginx's ETag. nginx refuses the rest (416) of the version
+// named, and the item ends OK without its bytes being written again.
+TEST_P(ResumeRoad, ACompletePartialOfItsOwnEndsOkAsItIs) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  const std::size_t size = 400000;
+  const std::string served = nginx.DocRoot() + "/f.bin";
+  ASSERT_TRUE(test::WriteRandomFile(served, size, 63));
+  struct stat st {};
+  ASSERT_EQ(::stat(served.c_str(), &st), 0);
+  char etag[64];
+  std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_mtime),
+                static_cast<unsigned long long>(st.st_size));
+  const std::string file = Folder() + "/f.bin";
+  ASSERT_TRUE(test::WriteRandomFile(file, size, 63));
+  ASSERT_TRUE(
+      transfer::PartialMark::Set(pf::FolderItem(file), nginx.Url("/f.bin"), {.validator = etag}));
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  window_->MP_ReadDownloadList(nginx.Url("/f.bin"), "", false);
+  window_->PushButton1->Push();
+  ASSERT_TRUE(QueueIdle(*window_));
+  EXPECT_EQ(HistoryResults(), std::vector<std::string>{"OK"}) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("f.bin") == test::RandomBytes(0, size, 63));
+  EXPECT_EQ(Files(), std::vector<std::string>{"f.bin"});
+  EXPECT_FALSE(transfer::PartialMark::Owns(pf::FolderItem(file), nginx.Url("/f.bin")));
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);  // not written again
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ResumeRoad, ::testing::Values(false, true),
