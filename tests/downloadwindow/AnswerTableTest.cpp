@@ -361,6 +361,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp300k.Port());
 
   int port = 0;  // the server's, for a mark made before the run
+  const test::ScriptedHttpServer* current = nullptr;  // the server of the row running
   struct Case {
     std::string name;
     std::string path;  // of the URL, with any user info before the host given apart
@@ -518,6 +519,24 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
                                     "http://127.0.0.1:" + std::to_string(port) + "/f.bin"));
   };
   const std::string small2 = Bytes(3000, 7);  // the small file's other version
+  // A mark written by hand, as a file copied with its attributes brings it: its validator
+  // holds a header line.
+  const auto crafted = [&] {
+    ASSERT_TRUE(WriteAll(Folder() + "/f.bin", file300k.substr(0, 100000)));
+    const std::string mark = "http://127.0.0.1:" + std::to_string(port) + "/f.bin" +
+                             std::string(1, '\0') + "validator=\"v1\"\r\nX-Injected: 1";
+    ASSERT_TRUE(pf::FolderItem(Folder() + "/f.bin")
+                    .SetExtendedAttribute(transfer::PartialMark::kAttribute, mark));
+  };
+  const auto notInjected = [&] {
+    bool resumed = false;
+    for (int k = 0; k < current->Connections(); ++k) {
+      const std::string request = current->Request(k);
+      EXPECT_EQ(request.find("X-Injected"), std::string::npos) << request;
+      resumed = resumed || request.find("Range: bytes=100000-") != std::string::npos;
+    }
+    EXPECT_TRUE(resumed);
+  };
   const std::vector<Case> cases = {
       {"a complete partial of its own answered 416 (ETag)",
        "/f.bin",
@@ -643,6 +662,19 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        "",
        [&] { ftpNow.SetFile(file300k, "20261201100000"); },  // as the other rows want it
        ftpNowUrl},
+      {"a crafted validator in the mark",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       crafted,
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       notInjected},
       {"a marked partial longer than the server's file",
        "/f.bin",
        "",
@@ -1090,6 +1122,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       test::ScriptedHttpServer server;
       if (c.answer) server.SetResponder(c.answer);
       port = server.Port();
+      current = &server;
       if (c.prepare) c.prepare();
       const std::string url =
           !c.base.empty() ? c.base + c.path
@@ -1120,7 +1153,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
             << ftp.Request();
       }
       if (c.check) c.check();
-        fprintf(stderr, "SESS[%s]\n", ftp300k.Requests().c_str());
+      fprintf(stderr, "SESS[%s]\n", ftp300k.Requests().c_str());
     }
   }
   if (window_) window_->Close();
