@@ -162,6 +162,7 @@ class FtpServer {
     }
     std::string pending, line, user;
     int64_t rest = 0;
+    int accepted = 0;  // data connections before this session's passive one
     bool in = false;
     Send(fd, "220 ready\r\n");
     while (ReadLine(fd, pending, line)) {
@@ -184,7 +185,7 @@ class FtpServer {
       } else if (verb == "TYPE") {
         reply = "200 binary";
       } else if (verb == "EPSV") {
-        ++passives_;
+        accepted = dataConnections_;
         reply = "229 passive (|||" + std::to_string(data_.Port()) + "|)";
       } else if (verb == "MDTM") {
         reply = ours ? "213 " + modified_ : "550 no such file";
@@ -196,7 +197,7 @@ class FtpServer {
       } else if (verb == "RETR" && ours) {
         // The data connection of this session may not be accepted yet.
         changed_.wait_for(lock, std::chrono::seconds(5),
-                          [this] { return dataConnections_ >= passives_ || stop_; });
+                          [&] { return dataConnections_ > accepted || stop_; });
         Send(fd, "150 here\r\n");
         // The data connection takes the file; the end is told after it closed.
         const std::size_t from =
@@ -255,7 +256,6 @@ class FtpServer {
   std::string next_, nextModified_;
   bool sending_ = false;
   int dataConnections_ = 0;
-  int passives_ = 0;
   bool stop_ = false;
   std::vector<std::string> sessions_;
   test::LoopbackListener control_;
@@ -662,6 +662,30 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        "",
        [&] { ftpNow.SetFile(file300k, "20261201100000"); },  // as the other rows want it
        ftpNowUrl},
+      // The item's URL names the partial, wherever the redirect leads.
+      {"an FTP file changed since the partial, behind a redirect",
+       "/f.bin",
+       "",
+       redirect("/f.bin", ftpNowUrl + "/f.bin"),
+       partial(changed.substr(0, 100000),
+               {.remoteTime = "Mon, 30 Nov 2026 10:00:00 GMT", .remoteSize = 300000}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"an FTP file as it was when the partial began, behind a redirect",
+       "/f.bin",
+       "",
+       redirect("/f.bin", ftpNowUrl + "/f.bin"),
+       partial(file300k.substr(0, 100000), {.remoteTime = ftpTime, .remoteSize = 300000}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFtp(100000)},
       {"a crafted validator in the mark",
        "/f.bin",
        "",
