@@ -3,8 +3,6 @@
 // the same history line, the same bytes under the same names, nothing else in the folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,13 +11,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,7 +25,7 @@
 #include "platform/text/Base64.h"
 #include "support/Deflated.h"
 #include "support/FileBytes.h"
-#include "support/LoopbackListener.h"
+#include "support/FtpServer.h"
 #include "support/RangedAnswer.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
@@ -70,197 +64,6 @@ std::string Head(const std::string& status, const std::string& fields) {
 bool IsHead(const std::string& request) {
   return request.rfind("HEAD ", 0) == 0;
 }
-
-// A loopback FTP server that logs `user` in with `password` (any other login is refused) and
-// serves one file by the commands curl sends (MDTM, SIZE, EPSV, REST, RETR ...), with its data
-// connections on a second port. The file may change between runs.
-class FtpServer {
- public:
-  FtpServer(std::string user, std::string password, std::string file, std::string body)
-      : user_(std::move(user)),
-        password_(std::move(password)),
-        file_(std::move(file)),
-        body_(std::move(body)) {
-    control_.Start([this](int fd) { return [this, fd] { Session(fd); }; });
-    data_.Start([this](int fd) { return [this, fd] { Data(fd); }; });
-  }
-  ~FtpServer() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    control_.Stop();
-    data_.Stop();
-  }
-  int Port() const { return control_.Port(); }
-  // What the last session sent.
-  std::string Request() const {
-    std::lock_guard lock(mutex_);
-    return sessions_.empty() ? "" : sessions_.back();
-  }
-  // Every session's commands, one after the other.
-  std::string Requests() const {
-    std::lock_guard lock(mutex_);
-    std::string all;
-    for (const std::string& s : sessions_) all += s;
-    return all;
-  }
-  // The file from now on: its bytes and its modification time as MDTM tells it.
-  void SetFile(std::string body, std::string modified) {
-    std::lock_guard lock(mutex_);
-    body_ = std::move(body);
-    modified_ = std::move(modified);
-    cutAt_ = std::string::npos;
-  }
-  // The next download is cut after byte `at` of the file, which is then `next`, of the time
-  // `modified`.
-  void CutOnce(std::size_t at, std::string next, std::string modified) {
-    std::lock_guard lock(mutex_);
-    cutAt_ = at;
-    next_ = std::move(next);
-    nextModified_ = std::move(modified);
-  }
-
- private:
-  static bool Send(int fd, const std::string& bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-      const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      at += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  bool Stopped() const {
-    std::lock_guard lock(mutex_);
-    return stop_;
-  }
-  // The next command line, without its CR LF; false once the client or the server ends.
-  bool ReadLine(int fd, std::string& pending, std::string& line) {
-    for (;;) {
-      const std::size_t end = pending.find("\r\n");
-      if (end != std::string::npos) {
-        line = pending.substr(0, end);
-        pending.erase(0, end + 2);
-        return true;
-      }
-      pollfd p{fd, POLLIN, 0};
-      if (Stopped()) return false;
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      pending.append(buffer, static_cast<std::size_t>(n));
-      std::lock_guard lock(mutex_);
-      sessions_.back().append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  void Session(int fd) {
-    {
-      std::lock_guard lock(mutex_);
-      sessions_.emplace_back();
-    }
-    std::string pending, line, user;
-    int64_t rest = 0;
-    int accepted = 0;  // data connections before this session's passive one
-    bool in = false;
-    Send(fd, "220 ready\r\n");
-    while (ReadLine(fd, pending, line)) {
-      const std::size_t space = line.find(' ');
-      const std::string verb = line.substr(0, space);
-      const std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
-      std::unique_lock lock(mutex_);
-      const bool ours = in && arg == file_;
-      std::string reply;
-      if (verb == "USER") {
-        user = arg;
-        reply = "331 password";
-      } else if (verb == "PASS") {
-        in = user == user_ && arg == password_;
-        reply = in ? "230 in" : "530 Login incorrect";
-      } else if (!in) {
-        reply = "530 not logged in";
-      } else if (verb == "PWD") {
-        reply = "257 \"/\"";
-      } else if (verb == "TYPE") {
-        reply = "200 binary";
-      } else if (verb == "EPSV") {
-        accepted = dataConnections_;
-        reply = "229 passive (|||" + std::to_string(data_.Port()) + "|)";
-      } else if (verb == "MDTM") {
-        reply = ours ? "213 " + modified_ : "550 no such file";
-      } else if (verb == "SIZE") {
-        reply = ours ? "213 " + std::to_string(body_.size()) : "550 no such file";
-      } else if (verb == "REST") {
-        rest = std::atoll(arg.c_str());
-        reply = "350 from there";
-      } else if (verb == "RETR" && ours) {
-        // The data connection of this session may not be accepted yet.
-        changed_.wait_for(lock, std::chrono::seconds(5),
-                          [&] { return dataConnections_ > accepted || stop_; });
-        Send(fd, "150 here\r\n");
-        // The data connection takes the file; the end is told after it closed.
-        const std::size_t from =
-            std::min<std::size_t>(static_cast<std::size_t>(rest), body_.size());
-        outgoing_ = body_.substr(from, cutAt_ > from ? cutAt_ - from : 0);
-        sending_ = true;
-        changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return !sending_ || stop_; });
-        reply = "226 done";
-        if (cutAt_ != std::string::npos) {
-          reply = "426 aborted";
-          cutAt_ = std::string::npos;
-          body_ = std::move(next_);
-          modified_ = std::move(nextModified_);
-        }
-      } else if (verb == "QUIT") {
-        lock.unlock();
-        Send(fd, "221 bye\r\n");
-        break;
-      } else {
-        reply = "550 no";
-      }
-      lock.unlock();
-      if (!Send(fd, reply + "\r\n")) break;
-    }
-    ::close(fd);
-  }
-  // Only the latest data connection takes the file: one a failed session left stays unused.
-  void Data(int fd) {
-    std::unique_lock lock(mutex_);
-    const int own = ++dataConnections_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return sending_ || stop_ || own != dataConnections_; });
-    if (!sending_ || own != dataConnections_) {
-      lock.unlock();
-      ::close(fd);
-      return;
-    }
-    const std::string bytes = std::move(outgoing_);
-    lock.unlock();
-    Send(fd, bytes);
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
-    lock.lock();
-    sending_ = false;
-    changed_.notify_all();
-  }
-
-  const std::string user_, password_, file_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string body_;
-  std::string modified_ = "20261201100000";
-  std::string outgoing_;
-  std::size_t cutAt_ = std::string::npos;
-  std::string next_, nextModified_;
-  bool sending_ = false;
-  int dataConnections_ = 0;
-  bool stop_ = false;
-  std::vector<std::string> sessions_;
-  test::LoopbackListener control_;
-  test::LoopbackListener data_;
-};
 
 struct Road {
   bool curl;
@@ -351,12 +154,12 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   const std::string other = Bytes(1234, 3);
   const std::string basic = "Basic " + pf::EncodeBase64MBS("bob:p@ss w:rd");
   const std::string rawAt = "Basic " + pf::EncodeBase64MBS("bob:p@ss");
-  FtpServer ftp("qtest", "pa ss:w0rd", "f.bin", small);
+  test::FtpServer ftp("qtest", "pa ss:w0rd", "f.bin", small);
   const std::string ftpUrl = "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp.Port());
   // A file of 300 000 bytes, and its other version.
   const std::string file300k = Bytes(300000, 5);
   const std::string changed = Bytes(300000, 6);
-  FtpServer ftp300k("qtest", "pa ss:w0rd", "f.bin", file300k);
+  test::FtpServer ftp300k("qtest", "pa ss:w0rd", "f.bin", file300k);
   const std::string ftp300kUrl =
       "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp300k.Port());
 
@@ -410,7 +213,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     };
   };
   // An FTP server that takes anonymous logins only: any other login is never answered.
-  FtpServer anonymous("anonymous", "ftp@example.com", "f.bin", small);
+  test::FtpServer anonymous("anonymous", "ftp@example.com", "f.bin", small);
   const std::string anonymousUrl = "ftp://127.0.0.1:" + std::to_string(anonymous.Port());
   const std::string itemLogin = std::string("bob\x02secret\x02") + "1";
   // Another origin a redirect leads to, with a file large enough to be split.
@@ -486,7 +289,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   };
   // The FTP server's file and its time as MDTM tells it; a partial's mark as an earlier run
   // of it left it, `time` and `size` told then.
-  FtpServer ftpNow("qtest", "pa ss:w0rd", "f.bin", file300k);
+  test::FtpServer ftpNow("qtest", "pa ss:w0rd", "f.bin", file300k);
   const std::string ftpNowBase = "ftp://127.0.0.1:" + std::to_string(ftpNow.Port());
   const std::string ftpNowUrl =
       "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftpNow.Port());

@@ -21,6 +21,7 @@
 #include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "support/FileBytes.h"
+#include "support/FtpServer.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RangedAnswer.h"
@@ -498,6 +499,48 @@ TEST_P(ResumeRoad, ACompletePartialOfItsOwnEndsOkAsItIs) {
   EXPECT_FALSE(transfer::PartialMark::Owns(pf::FolderItem(file), nginx.Url("/f.bin")));
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);  // not written again
+}
+
+// An FTP download stopped (as by a crash) and started again: unchanged on the server, the
+// restart goes on from the partial; after the file changed, its time and size in the mark tell
+// that the partial is of another file, and the new one comes whole, never a mix of the two.
+// FTP goes through curl whichever back end is chosen.
+TEST_P(ResumeRoad, AnFtpFileChangedBetweenRunsComesWhole) {
+  const std::size_t size = 400000;
+  const std::string first = test::RandomBytes(0, size, 71);
+  const std::string second = test::RandomBytes(0, size, 72);
+  test::FtpServer ftp("qtest", "pw", "f.bin", first);
+  ftp.SetPace(8192, 20);
+  const std::string url = "ftp://qtest:pw@127.0.0.1:" + std::to_string(ftp.Port()) + "/f.bin";
+  const auto written = [&] {
+    return QFileInfo(QString::fromStdString(Folder() + "/f.bin")).size();
+  };
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change ? "changed" : "unchanged");
+    QDir(folder_.path()).removeRecursively();
+    QDir().mkpath(folder_.path());
+    ftp.SetFile(first, "20261201100000");
+    window_->MP_ReadDownloadList(url, "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(test::RunUntil([&] { return written() > 60000; }, 10000));
+    window_->PushButton1->Push();  // stop
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    ASSERT_LT(written(), static_cast<int64_t>(size)) << "the stop came too late";
+    window_->Close();
+
+    if (change) ftp.SetFile(second, "20261202100000");
+    window_ = Open();
+    ASSERT_TRUE(window_);
+    window_->CheckBox2->SetValue(Curl());
+    window_->MP_ReadDownloadList(url, "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(QueueIdle(*window_));
+    EXPECT_EQ(HistoryResults().back(), "OK") << myglobal::g_ErrorLog;
+    EXPECT_TRUE(File("f.bin") == (change ? second : first));
+    EXPECT_EQ(Files(), std::vector<std::string>{"f.bin"});
+    // The restart went on from the partial only while the file was the same.
+    EXPECT_EQ(ftp.Request().find("\r\nREST ") != std::string::npos, !change) << ftp.Request();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ResumeRoad, ::testing::Values(false, true),
