@@ -99,16 +99,37 @@ void DownloadSocket::Describe(transfer::HttpRequest& r) {
 }
 
 void DownloadSocket::RangeRefused() {
+  const bool resumed = ResumeCheck && ResumeFileSize > 0 && !x_.askWhole;
+  const int64_t have = static_cast<int64_t>(ResumeFileSize);
+  const int64_t total = Head().RangeTotal();
+  // The version the refusal is of: its own validator, else the whole answer's before it.
+  const std::string now = !Head().Validator().empty() ? Head().Validator() : x_.wholeValidator;
+  const bool known = resumed && !x_.ifRange.empty() && !now.empty();
+  // The partial is the whole file of the version it came from: done, without a byte more.
+  if (known && now == x_.ifRange && total == have) return CompleteWithPartial();
+  // A part of another version, or one longer than the server's file, never ends; one the
+  // refusal cannot be judged by (no length told, none known) may not either: the file is
+  // fetched again from byte 0, once.
+  if (resumed &&
+      ((known && now != x_.ifRange) || (total >= 0 && total < have) || (total < 0 && x_.total < 0)))
+    return AskWhole();
   // Only a part as long as the whole file is complete; a shorter one was cut short and stays
   // for a later resume.
-  const bool resumed = ResumeCheck && ResumeFileSize > 0;
-  if (resumed && Head().RefusalMeansComplete(static_cast<int64_t>(ResumeFileSize), x_.total))
-    return MP_Error(Code::SameFile, 416);
-  // A part longer than the server's file never ends: the file is fetched again from byte 0.
-  const int64_t total = Head().RangeTotal();
-  if (resumed && !x_.askWhole && total >= 0 && total < static_cast<int64_t>(ResumeFileSize))
-    return AskWhole();
+  if (resumed && Head().RefusalMeansComplete(have, x_.total)) return MP_Error(Code::SameFile, 416);
   MP_Error(Code::BadAnswer, 416);
+}
+
+void DownloadSocket::CompleteWithPartial() {
+  // The name must still hold the item's own partial, as long as it was.
+  if (!transfer::PartialMark::Owns(DownloadItem, x_.source) ||
+      DownloadItem.Length() != static_cast<int64_t>(ResumeFileSize))
+    return MP_Error(Code::NoFile, 0);
+  x_.saved = static_cast<int64_t>(ResumeFileSize);
+  x_.total = ResumeFileSize;
+  SetPhase(Phase::Finishing);
+  Close();
+  StopTimer();
+  Verify();
 }
 
 void DownloadSocket::OnAnswer(int status) {
@@ -125,6 +146,7 @@ void DownloadSocket::MP_Header200(int status) {
     }
   }
   x_.contentType = head.Header("Content-Type").value_or("");
+  if (status == 200) x_.wholeValidator = head.Validator();
   if (auto date = transfer::MP_GMT(head.Text())) ModifiedDate = std::move(date);
   const bool chunked = Chunked();
   const int64_t length = BodyLength();
@@ -374,6 +396,10 @@ bool DownloadSocket::FinishFile() {
 
 void DownloadSocket::Finish() {
   if (!FinishFile()) return;
+  Verify();
+}
+
+void DownloadSocket::Verify() {
   if (CRCHash.empty()) return Complete(false);
   CRCHashCheck = true;
   CRCHashFileCheck = std::make_shared<transfer::FileCheck>();

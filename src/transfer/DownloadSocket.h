@@ -125,11 +125,12 @@ class DownloadSocket : public transfer::HttpExchange,
     std::unique_ptr<pf::BinaryStream> stream;
     bool truncatePending = false;  // an old file is replaced only once new data is there
     bool closedDuringTask = false;
-    bool coded = false;     // the answer is decoded on its way: no partial to resume
-    bool askWhole = false;  // a resume answered in a coding is asked again without a range
-    std::string source;     // the item's URL, or the one the run was started with
-    std::string ifRange;    // the validator of the partial file a resume goes on with
-    int fileError = 0;      // errno of a failed folder or file step, where it is known
+    bool coded = false;          // the answer is decoded on its way: no partial to resume
+    bool askWhole = false;       // a resume answered in a coding is asked again without a range
+    std::string source;          // the item's URL, or the one the run was started with
+    std::string ifRange;         // the validator of the partial file a resume goes on with
+    std::string wholeValidator;  // the validator of the last whole answer (a 200)
+    int fileError = 0;           // errno of a failed folder or file step, where it is known
   };
 
   bool MP_FileSave(std::string_view data);
@@ -141,6 +142,10 @@ class DownloadSocket : public transfer::HttpExchange,
   // socket failed (4) or was reset by the progress handler.
   bool FinishFile();
   void Finish();
+  // The hash check if one is asked for, then Complete.
+  void Verify();
+  // A resume refused because the partial file is the whole file: it is complete as it is.
+  void CompleteWithPartial();
   void Complete(bool verified);
   void ClosedByPeer();
   void KeepPartial();

@@ -62,24 +62,41 @@ std::optional<State> Remembered(const pf::FolderItem& item, const std::string& s
 
 constexpr std::string_view kPlainField = "plain=";
 constexpr std::string_view kValidatorField = "validator=";
+constexpr std::string_view kRemoteTimeField = "mtime=";
+constexpr std::string_view kRemoteSizeField = "size=";
 
-bool Fits(const std::string& v) {
-  // Kept small: a file system holds a few kilobytes of attributes a file, and the mark must fit.
-  return v.size() <= 512 && v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+// A text field the sockets may send as a header value. Kept small: a file system holds a few
+// kilobytes of attributes a file, and the mark must fit.
+bool Fits(std::string_view v) {
+  if (v.size() > 512) return false;
+  for (const char c : v) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return false;
+  }
+  return true;
+}
+
+// A count of bytes, -1 unless the whole field is one.
+int64_t Count(std::string_view n) {
+  int64_t value = -1;
+  const auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), value);
+  return ec == std::errc() && p == n.data() + n.size() && value >= 0 ? value : -1;
+}
+
+void AddField(std::string& mark, std::string_view name, std::string_view value) {
+  mark += '\0';
+  mark += name;
+  mark += value;
 }
 
 std::string Encode(const std::string& source, const State& state) {
   std::string mark = source;
-  if (state.plainBytes >= 0) {
-    mark += '\0';
-    mark += kPlainField;
-    mark += std::to_string(state.plainBytes);
-  }
-  if (!state.validator.empty() && Fits(state.validator)) {
-    mark += '\0';
-    mark += kValidatorField;
-    mark += state.validator;
-  }
+  if (state.plainBytes >= 0) AddField(mark, kPlainField, std::to_string(state.plainBytes));
+  if (!state.validator.empty() && Fits(state.validator))
+    AddField(mark, kValidatorField, state.validator);
+  if (!state.remoteTime.empty() && Fits(state.remoteTime))
+    AddField(mark, kRemoteTimeField, state.remoteTime);
+  if (state.remoteSize >= 0) AddField(mark, kRemoteSizeField, std::to_string(state.remoteSize));
   return mark;
 }
 
@@ -93,14 +110,18 @@ std::optional<State> Decode(std::string_view mark, const std::string& source) {
     const std::string_view field =
         mark.substr(at + 1, next == mark.npos ? mark.npos : next - at - 1);
     at = next;
+    // Read with the checks of the write: a field that would not have been written is none.
     if (field.starts_with(kValidatorField)) {
-      state.validator = std::string(field.substr(kValidatorField.size()));
+      const std::string_view v = field.substr(kValidatorField.size());
+      state.validator = Fits(v) ? std::string(v) : "";
+    } else if (field.starts_with(kRemoteTimeField)) {
+      const std::string_view v = field.substr(kRemoteTimeField.size());
+      state.remoteTime = Fits(v) ? std::string(v) : "";
+    } else if (field.starts_with(kRemoteSizeField)) {
+      state.remoteSize = Count(field.substr(kRemoteSizeField.size()));
     } else if (field.starts_with(kPlainField)) {
-      const std::string_view n = field.substr(kPlainField.size());
-      int64_t value = 0;
-      const auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), value);
       // A field that cannot be read vouches for no byte.
-      state.plainBytes = ec == std::errc() && p == n.data() + n.size() && value >= 0 ? value : 0;
+      state.plainBytes = std::max<int64_t>(Count(field.substr(kPlainField.size())), 0);
     }
   }
   return state;

@@ -14,7 +14,9 @@
 // appended to. After the URL the mark may say how far the bytes are the file's (what follows may
 // be coded or not yet judged) and hold the validator of the answer that began the file; each
 // field follows a NUL, so a mark of the URL alone is one of an older run, whole and without a
-// validator.
+// validator. A text field that could not stand in a request header (a line break, a control
+// byte, too long) is dropped, when the mark is written and when it is read: an attribute is
+// anyone's to write (a file copied with its attributes).
 //
 // Where the file system keeps no attributes (ENOTSUP: vfat, exfat, ramfs, some network file
 // systems) no file carries the mark: a partial file or segment folder is then the URL's own
@@ -31,6 +33,10 @@ struct State {
   int64_t plainBytes = -1;
   // The strong ETag, else the Last-Modified, of the answer that began the file; "" none.
   std::string validator = "";
+  // FTP has no validator: the file's modification time (MDTM, as curl tells it) and size
+  // (SIZE) when the partial began stand for one. "" and -1: not told.
+  std::string remoteTime = "";
+  int64_t remoteSize = -1;
   friend bool operator==(const State&, const State&) = default;
 };
 

@@ -52,6 +52,21 @@ bool HasLineBreak(std::string_view v) {
   return v.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// The value of the last "name: value" line of `output` (the probe's answer), "" none.
+std::string ProbeField(const std::string& output, std::string_view name) {
+  std::string value;
+  for (std::size_t at = 0; at < output.size();) {
+    std::size_t end = output.find('\n', at);
+    if (end == std::string::npos) end = output.size();
+    const std::string_view line(output.data() + at, end - at);
+    at = end + 1;
+    if (line.size() > name.size() && line[name.size()] == ':' &&
+        pf::TextEq(line.substr(0, name.size()), name))
+      value = pf::Trim(line.substr(name.size() + 1));
+  }
+  return value;
+}
+
 // The path and query a URL asks for, as the sockets read it: the fragment is never part of it.
 std::string RequestPath(const std::string& url) {
   const auto parsed = http::ParseUrl(url);
@@ -105,6 +120,9 @@ void curlShell::MP_Initialize() {
   resumeFrom_ = -1;
   serverLength_ = -1;
   ifRange_.clear();
+  probeValidator_.clear();
+  ftpTime_.clear();
+  ftpSize_ = -1;
   mark_ = {};
   answerJudged_ = false;
   dumpedHeads_ = false;
@@ -314,10 +332,8 @@ bool curlShell::RunCurl(const transfer::CurlCommand& command, int output) {
 
 void curlShell::MP_cURLstart(const std::string& /*url*/) {
   if (IsRunning() || startPending_) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
-  if (pf::StartsWithText(GetURL, "ftp://")) {
-    if (DirectorySave >= 1) return MP_DirectoryCreate(DownloadFolder, GetURL);
-    return MP_DownloadStart2();
-  }
+  // FTP has no validator: its probe asks for the file's time and size (MDTM and SIZE), which
+  // stand for one.
   probeGet_ = false;
   RunCurl(transfer::ProbeCommand(CommandInput()));
 }
@@ -374,7 +390,7 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
     // unfinished one whenever the run ends. A file that is overwritten stays as it is, and gets
     // no mark, until an accepted answer has begun: the body waits in a working file till then.
     // A web answer's bytes are vouched for only once its head is judged plain.
-    mark_ = {.plainBytes = WebDownload() ? 0 : -1};
+    mark_ = FreshMark();
     if (!EntryExists(DownloadItem)) {
       if (!OpenOutput(Way::Create)) return;
       createdEmpty_ = true;
@@ -384,13 +400,23 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
       // Only the bytes the mark vouches for are a part of the file, and only a part no longer
       // than the server's file can end: anything else goes again from byte 0.
       const auto mark = transfer::PartialMark::Read(DownloadItem, MarkSource());
-      const int64_t kept = transfer::PartialMark::ResumableLength(
+      int64_t kept = transfer::PartialMark::ResumableLength(
           DownloadItem, mark.value_or(transfer::PartialMark::State{}), serverLength_);
+      // An FTP file whose time or size is not the one the partial began with is another file.
+      if (mark && FtpDownload() &&
+          ((!mark->remoteTime.empty() && mark->remoteTime != ftpTime_) ||
+           (mark->remoteSize >= 0 && mark->remoteSize != ftpSize_)))
+        kept = 0;
       if (kept < OutputLength() && !output_->Truncate(kept))
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
       resume = kept > 0;
       ifRange_ = resume && mark ? mark->validator : "";
-      if (resume) mark_ = {.plainBytes = WebDownload() ? kept : -1, .validator = ifRange_};
+      // A rest keeps what the mark said of the version the partial began with.
+      if (resume)
+        mark_ = {.plainBytes = WebDownload() ? kept : -1,
+                 .validator = ifRange_,
+                 .remoteTime = mark ? mark->remoteTime : "",
+                 .remoteSize = mark ? mark->remoteSize : -1};
       if (!ClaimFile()) return;
     } else if (!OpenOutput(Way::Replace)) {
       return;
@@ -450,6 +476,7 @@ void curlShell::Event_Completed() {
 // ---- The probe's answer ----------------------------------------------------------------------
 
 void curlShell::ProbeAnswer(const std::string& output) {
+  if (FtpDownload()) return FtpProbeAnswer(output);
   if (ExitCode() == 28) return MP_Error(ToInt(DownloadErrorCode::TimeOut), 0);
   const bool tunnel = !Proxy.empty() && pf::StartsWithText(GetURL, "https://");
   const std::vector<transfer::ResponseHead> heads = transfer::CurlAnswers(output, tunnel);
@@ -488,6 +515,17 @@ void curlShell::ProbeAnswer(const std::string& output) {
   }
 }
 
+void curlShell::FtpProbeAnswer(const std::string& output) {
+  if (const auto code = transfer::CurlExitCode(ExitCode()))
+    return MP_Error(ToInt(*code), 0, ExitReason(output));
+  // curl tells MDTM as Last-Modified and SIZE as Content-Length; a server may tell neither.
+  ftpTime_ = ProbeField(output, "Last-Modified");
+  ftpSize_ = transfer::ParseDecimal(ProbeField(output, "Content-Length"));
+  if (ftpSize_ >= 0) serverLength_ = ftpSize_;
+  if (DirectorySave >= 1) return MP_DirectoryCreate(DownloadFolder, GetURL);
+  MP_DownloadStart2();
+}
+
 void curlShell::ProbeWithGet() {
   probeGet_ = true;
   if (!RunCurl(transfer::ProbeCommand(CommandInput(), true)))
@@ -513,6 +551,7 @@ void curlShell::WatchProbe() {
 
 void curlShell::Answer200(const transfer::ResponseHead& head, bool later401) {
   p_Header200OK_Check = true;
+  probeValidator_ = head.Validator();
   if (head.Header("Content-Length")) {
     TotalFileSize = static_cast<double>(std::max<int64_t>(head.ContentLength(), 0));
     if (Coding(head) == transfer::BodyDecoder::Coding::Identity)
@@ -737,7 +776,7 @@ void curlShell::MarkPlain(const transfer::ResponseHead& head) {
 
 void curlShell::StartOver() {
   ifRange_.clear();
-  mark_ = {.plainBytes = WebDownload() ? 0 : -1};
+  mark_ = FreshMark();
   if (output_ && !output_->Waiting() && output_->AtName())
     transfer::PartialMark::Set(DownloadItem, MarkSource(), mark_);
   RunDownload(false);
@@ -746,6 +785,14 @@ void curlShell::StartOver() {
 bool curlShell::WebDownload() const {
   const std::string& url = !p_RedirectURL.empty() ? p_RedirectURL : GetURL;
   return pf::StartsWithText(url, "http://") || pf::StartsWithText(url, "https://");
+}
+
+bool curlShell::FtpDownload() const {
+  return pf::StartsWithText(!p_RedirectURL.empty() ? p_RedirectURL : GetURL, "ftp://");
+}
+
+transfer::PartialMark::State curlShell::FreshMark() const {
+  return {.plainBytes = WebDownload() ? 0 : -1, .remoteTime = ftpTime_, .remoteSize = ftpSize_};
 }
 
 // A file this run made for curl that never got a byte is no partial file to keep.
@@ -827,7 +874,7 @@ void curlShell::DownloadEnd(const std::string& output) {
       AuthorizationOption = 1;
       return RunDownload(!BunkatuCheck && SameFileName == 0);
     }
-    if (status == 416) return RangeRefused(*head);
+    if (status == 416) return RangeRefused(*head, output);
     if (status >= 400 && ExitCode() == 22)
       return MP_Error(ToInt(transfer::CodeForStatus(status)), status);
     // What curl takes for success and the sockets do not: a 204 or another 2xx, a 416 to a
@@ -918,14 +965,28 @@ void curlShell::DecodeStep() {
            state == State::TooLarge ? transfer::DecodedTooLargeText() : std::string());
 }
 
-// A 416 to a resume: complete only when the part is as long as the whole file; a part cut
-// short stays as it was, for a later resume.
-void curlShell::RangeRefused(const transfer::ResponseHead& head) {
+// A 416 to a resume: complete when the partial is the whole file of the version it came from;
+// a part cut short stays as it was, for a later resume.
+void curlShell::RangeRefused(const transfer::ResponseHead& head, const std::string& output) {
   const double total = TotalFileSize > 0 ? TotalFileSize : -1;
-  const bool complete = !BunkatuCheck && head.RefusalMeansComplete(from_, total);
+  const bool resumed = !BunkatuCheck && from_ > 0;
+  const int64_t length = head.RangeTotal();
+  // The version the refusal is of: its own validator, else the probe's.
+  const std::string now = !head.Validator().empty() ? head.Validator() : probeValidator_;
+  const bool known = resumed && !ifRange_.empty() && !now.empty();
+  const bool complete = resumed && head.RefusalMeansComplete(from_, total);
   if (!DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-  // A part longer than the server's file never ends: the file is fetched again from byte 0.
-  if (!BunkatuCheck && from_ > 0 && head.RangeTotal() >= 0 && head.RangeTotal() < from_)
+  if (known && now == ifRange_ && length == from_) {
+    // The name must still hold the partial, as long as it was.
+    if (!output_ || !output_->AtName() || OutputLength() != from_)
+      return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+    return Complete(output, static_cast<double>(from_));
+  }
+  // A part of another version, or one longer than the server's file, never ends; one the
+  // refusal cannot be judged by (no length told, none known) may not either: the file is
+  // fetched again from byte 0, once.
+  if (resumed &&
+      ((known && now != ifRange_) || (length >= 0 && length < from_) || (length < 0 && total < 0)))
     return StartOver();
   MP_Error(ToInt(complete ? DownloadErrorCode::SameFile : DownloadErrorCode::BadAnswer), 416);
 }

@@ -162,6 +162,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   enum class RangeAnswer { Pending, Fits, WrongRange, Whole, Coded, CodedRest };
 
   void ProbeAnswer(const std::string& output);
+  // The FTP probe's answer: the file's time and size, then the download.
+  void FtpProbeAnswer(const std::string& output);
   // The probe again as a GET, for a server that refuses HEAD; stopped once its head is in.
   void ProbeWithGet();
   void WatchProbe();
@@ -189,6 +191,9 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // The file again from byte 0, its mark vouching for none of it until the answer is judged.
   void StartOver();
   bool WebDownload() const;
+  bool FtpDownload() const;
+  // The mark of a file written from byte 0 until its answer is judged.
+  transfer::PartialMark::State FreshMark() const;
   // Marks DownloadItem as this URL's and raises FileOpened for it: false when the handler
   // reset the shell.
   bool ClaimFile();
@@ -204,7 +209,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void DownloadEnd(const std::string& output);
   void DecodeStep();
   bool DropWrongBody();
-  void RangeRefused(const transfer::ResponseHead& head);
+  void RangeRefused(const transfer::ResponseHead& head, const std::string& output);
   // The file is whole: its last name, its dates, its check, then Completed.
   void Complete(const std::string& output, double length);
   void Finish(const std::string& output, bool verified, double size);
@@ -235,5 +240,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   int64_t resumeFrom_ = -1;            // "-C" of the download running, FTP's included
   int64_t serverLength_ = -1;          // the file's length by the probe's plain answer; -1 unknown
   std::string ifRange_;                // the validator of the partial file a resume goes on with
+  std::string probeValidator_;         // the validator of the probe's 200
+  std::string ftpTime_;                // an FTP file's time (MDTM) by the probe; "" untold
+  int64_t ftpSize_ = -1;               // an FTP file's size (SIZE) by the probe; -1 untold
   transfer::PartialMark::State mark_;  // written by ClaimFile
 };

@@ -1,6 +1,7 @@
 // Answers as real servers send them, through every road: the window's sockets and curl, each
 // over one connection and behind the probe that may split. Every road must end the same way:
 // the same history line, the same bytes under the same names, nothing else in the folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "platform/text/Base64.h"
 #include "support/Deflated.h"
 #include "support/FileBytes.h"
+#include "support/FtpServer.h"
 #include "support/RangedAnswer.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
@@ -62,63 +64,6 @@ std::string Head(const std::string& status, const std::string& fields) {
 bool IsHead(const std::string& request) {
   return request.rfind("HEAD ", 0) == 0;
 }
-
-// A scripted FTP server that logs `user` in with `password` and serves `body` as any file
-// (each reply waits for the bytes of the commands curl sends before it), with its data
-// connection on a second server.
-class FtpScript {
- public:
-  // `refusedResumes`: so many times, a session that asks to resume past the file's end and
-  // ends after SIZE, then one that fetches the file.
-  FtpScript(const std::string& user, const std::string& password, const std::string& file,
-            const std::string& body, int refusedResumes = 0) {
-    data_.SetFallback({.replies = {Reply{.writes = {body}, .wait = Reply::Wait::Nothing}}});
-    const auto login = [&](std::size_t& got) {
-      const auto after = [&got](const std::string& command, std::string line) {
-        got += command.size() + 2;
-        return Reply{.writes = {std::move(line)}, .wait = Reply::Wait::Bytes, .waitBytes = got};
-      };
-      Script s{.replies = {Reply{.writes = {"220 ready\r\n"}, .wait = Reply::Wait::Nothing}}};
-      s.replies.push_back(after("USER " + user, "331 password\r\n"));
-      s.replies.push_back(after("PASS " + password, "230 in\r\n"));
-      s.replies.push_back(after("PWD", "257 \"/\"\r\n"));
-      s.replies.push_back(
-          after("EPSV", "229 passive (|||" + std::to_string(data_.Port()) + "|)\r\n"));
-      s.replies.push_back(after("TYPE I", "200 binary\r\n"));
-      s.replies.push_back(after("SIZE " + file, "213 " + std::to_string(body.size()) + "\r\n"));
-      return s;
-    };
-    std::size_t got = 0;
-    Script s = login(got);
-    got += std::string("RETR " + file).size() + 2;
-    Reply retr{
-        .writes = {"150 here\r\n", "226 done\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = got};
-    retr.delayMs = 300;  // the data connection ends before the end is told
-    s.replies.push_back(retr);
-    got += 6;
-    s.replies.push_back(
-        Reply{.writes = {"221 bye\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = got});
-    control_.SetFallback(s);
-    std::size_t sent = 0;
-    Script refused = login(sent);
-    refused.replies.push_back(
-        Reply{.writes = {"221 bye\r\n"}, .wait = Reply::Wait::Bytes, .waitBytes = sent + 6});
-    for (int k = 0; k < refusedResumes; ++k) {
-      control_.Add(refused);
-      control_.Add(s);
-    }
-  }
-  int Port() const { return control_.Port(); }
-  // What the last session sent.
-  std::string Request() const {
-    const int n = control_.Connections();
-    return n > 0 ? control_.Request(n - 1) : "";
-  }
-
- private:
-  test::ScriptedHttpServer data_;
-  test::ScriptedHttpServer control_;
-};
 
 struct Road {
   bool curl;
@@ -209,16 +154,17 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   const std::string other = Bytes(1234, 3);
   const std::string basic = "Basic " + pf::EncodeBase64MBS("bob:p@ss w:rd");
   const std::string rawAt = "Basic " + pf::EncodeBase64MBS("bob:p@ss");
-  FtpScript ftp("qtest", "pa ss:w0rd", "f.bin", small);
+  test::FtpServer ftp("qtest", "pa ss:w0rd", "f.bin", small);
   const std::string ftpUrl = "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp.Port());
   // A file of 300 000 bytes, and its other version.
   const std::string file300k = Bytes(300000, 5);
   const std::string changed = Bytes(300000, 6);
-  FtpScript ftp300k("qtest", "pa ss:w0rd", "f.bin", file300k, static_cast<int>(kRoads.size()));
+  test::FtpServer ftp300k("qtest", "pa ss:w0rd", "f.bin", file300k);
   const std::string ftp300kUrl =
       "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftp300k.Port());
 
   int port = 0;  // the server's, for a mark made before the run
+  const test::ScriptedHttpServer* current = nullptr;  // the server of the row running
   struct Case {
     std::string name;
     std::string path;  // of the URL, with any user info before the host given apart
@@ -267,7 +213,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     };
   };
   // An FTP server that takes anonymous logins only: any other login is never answered.
-  FtpScript anonymous("anonymous", "ftp@example.com", "f.bin", small);
+  test::FtpServer anonymous("anonymous", "ftp@example.com", "f.bin", small);
   const std::string anonymousUrl = "ftp://127.0.0.1:" + std::to_string(anonymous.Port());
   const std::string itemLogin = std::string("bob\x02secret\x02") + "1";
   // Another origin a redirect leads to, with a file large enough to be split.
@@ -294,12 +240,13 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   };
   // The file as a server that answers If-Range sends it: a range of another version than the
   // one named comes as the whole file; a range past the end is refused with the file's length.
+  // `ignoresIfRange`: as a server that reads no If-Range, the range of whatever it has now.
   const auto validated = [](const std::string& body, const std::string& validator,
-                            bool chunked = false) {
+                            bool chunked = false, bool ignoresIfRange = false) {
     return [=](const std::string& head) {
       const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(body.size()));
       const std::size_t at = head.find("\r\nIf-Range: ");
-      const bool other = at != std::string::npos &&
+      const bool other = !ignoresIfRange && at != std::string::npos &&
                          head.substr(at + 12, head.find("\r\n", at + 2) - at - 12) != validator;
       const std::string named = validator.starts_with("\"")
                                     ? "ETag: " + validator + "\r\n"
@@ -340,7 +287,221 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     EXPECT_EQ(st.st_nlink, 2u);
     ::unlink((Root() + "/second").c_str());
   };
+  // The FTP server's file and its time as MDTM tells it; a partial's mark as an earlier run
+  // of it left it, `time` and `size` told then.
+  test::FtpServer ftpNow("qtest", "pa ss:w0rd", "f.bin", file300k);
+  const std::string ftpNowBase = "ftp://127.0.0.1:" + std::to_string(ftpNow.Port());
+  const std::string ftpNowUrl =
+      "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftpNow.Port());
+  const std::string ftpTime = "Tue, 01 Dec 2026 10:00:00 GMT";
+  const auto ftpPartial = [&](const std::string& bytes, const std::string& time, int64_t size) {
+    return partial(bytes, {.remoteTime = time, .remoteSize = size}, ftpNowBase);
+  };
+  const auto resumedFtp = [&](int64_t from) {
+    return [&, from] {
+      const std::string session = ftpNow.Request();
+      EXPECT_NE(session.find("REST " + std::to_string(from) + "\r\nRETR f.bin\r\n"),
+                std::string::npos)
+          << session;
+    };
+  };
+  // A file the download did not write again: its time is the one it was given before.
+  const auto untouched = [&](const std::string& bytes, const transfer::PartialMark::State& state) {
+    return [&, bytes, state] {
+      partial(bytes, state)();
+      const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (Folder() + "/f.bin").c_str(), old, 0), 0);
+    };
+  };
+  const auto notWritten = [&] {
+    struct stat st {};
+    ASSERT_EQ(::stat((Folder() + "/f.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_FALSE(
+        transfer::PartialMark::Owns(pf::FolderItem(Folder() + "/f.bin"),
+                                    "http://127.0.0.1:" + std::to_string(port) + "/f.bin"));
+  };
+  const std::string small2 = Bytes(3000, 7);  // the small file's other version
+  // A mark written by hand, as a file copied with its attributes brings it: its validator
+  // holds a header line.
+  const auto crafted = [&] {
+    ASSERT_TRUE(WriteAll(Folder() + "/f.bin", file300k.substr(0, 100000)));
+    const std::string mark = "http://127.0.0.1:" + std::to_string(port) + "/f.bin" +
+                             std::string(1, '\0') + "validator=\"v1\"\r\nX-Injected: 1";
+    ASSERT_TRUE(pf::FolderItem(Folder() + "/f.bin")
+                    .SetExtendedAttribute(transfer::PartialMark::kAttribute, mark));
+  };
+  const auto notInjected = [&] {
+    bool resumed = false;
+    for (int k = 0; k < current->Connections(); ++k) {
+      const std::string request = current->Request(k);
+      EXPECT_EQ(request.find("X-Injected"), std::string::npos) << request;
+      resumed = resumed || request.find("Range: bytes=100000-") != std::string::npos;
+    }
+    EXPECT_TRUE(resumed);
+  };
   const std::vector<Case> cases = {
+      {"a complete partial of its own answered 416 (ETag)",
+       "/f.bin",
+       "",
+       validated(small, "\"v1\""),
+       untouched(small, {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}},
+       false,
+       false,
+       "",
+       notWritten},
+      {"a complete partial of its own answered 416 (Last-Modified)",
+       "/f.bin",
+       "",
+       validated(small, "Tue, 01 Dec 2026 10:00:00 GMT"),
+       untouched(small, {.validator = "Tue, 01 Dec 2026 10:00:00 GMT"}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", small}},
+       false,
+       false,
+       "",
+       notWritten},
+      // A server that reads no If-Range tells the other version in its refusal.
+      {"a complete partial of another version answered 416",
+       "/f.bin",
+       "",
+       validated(small2, "\"v2\"", false, true),
+       partial(small, {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", small2}}},
+      {"a partial longer than a file of unknown length, answered 416 without a range",
+       "/f.bin",
+       "",
+       [&](const std::string& head) {
+         if (head.find("\r\nRange: ") != std::string::npos)
+           return Script::Answer(
+               Head("416 Requested Range Not Satisfiable", "Content-Length: 0\r\n"));
+         const std::string answer = Head("200 OK", "Transfer-Encoding: chunked\r\n");
+         if (IsHead(head)) return Script::Answer(answer);
+         char size[32];
+         std::snprintf(size, sizeof size, "%zx\r\n", file300k.size());
+         return Script::Answer(answer + size + file300k + "\r\n0\r\n\r\n");
+       },
+       partial(file300k + "x", {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"an FTP file changed (its time) since the partial",
+       "/f.bin",
+       "",
+       {},
+       ftpPartial(changed.substr(0, 100000), "Mon, 30 Nov 2026 10:00:00 GMT", 300000),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       {},
+       ftpNowUrl},
+      {"an FTP file changed (its size) since the partial",
+       "/f.bin",
+       "",
+       {},
+       ftpPartial(changed.substr(0, 100000), ftpTime, 299999),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       {},
+       ftpNowUrl},
+      {"an FTP file as it was when the partial began",
+       "/f.bin",
+       "",
+       {},
+       ftpPartial(file300k.substr(0, 100000), ftpTime, 300000),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFtp(100000),
+       ftpNowUrl},
+      {"an FTP body cut short, the retry going on with it",
+       "/f.bin",
+       "",
+       {},
+       [&] { ftpNow.CutOnce(100000, file300k, "20261201100000"); },
+       0,
+       1,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFtp(100000),
+       ftpNowUrl},
+      {"an FTP body cut short, the file changed before the retry",
+       "/f.bin",
+       "",
+       {},
+       [&] { ftpNow.CutOnce(100000, changed, "20261202100000"); },
+       0,
+       1,
+       "OK",
+       {{"f.bin", changed}},
+       false,
+       false,
+       "",
+       [&] { ftpNow.SetFile(file300k, "20261201100000"); },  // as the other rows want it
+       ftpNowUrl},
+      // The item's URL names the partial, wherever the redirect leads.
+      {"an FTP file changed since the partial, behind a redirect",
+       "/f.bin",
+       "",
+       redirect("/f.bin", ftpNowUrl + "/f.bin"),
+       partial(changed.substr(0, 100000),
+               {.remoteTime = "Mon, 30 Nov 2026 10:00:00 GMT", .remoteSize = 300000}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"an FTP file as it was when the partial began, behind a redirect",
+       "/f.bin",
+       "",
+       redirect("/f.bin", ftpNowUrl + "/f.bin"),
+       partial(file300k.substr(0, 100000), {.remoteTime = ftpTime, .remoteSize = 300000}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFtp(100000)},
+      {"a crafted validator in the mark",
+       "/f.bin",
+       "",
+       validated(file300k, "\"v1\""),
+       crafted,
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       notInjected},
       {"a marked partial longer than the server's file",
        "/f.bin",
        "",
@@ -788,6 +949,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       test::ScriptedHttpServer server;
       if (c.answer) server.SetResponder(c.answer);
       port = server.Port();
+      current = &server;
       if (c.prepare) c.prepare();
       const std::string url =
           !c.base.empty() ? c.base + c.path
@@ -818,6 +980,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
             << ftp.Request();
       }
       if (c.check) c.check();
+      fprintf(stderr, "SESS[%s]\n", ftp300k.Requests().c_str());
     }
   }
   if (window_) window_->Close();

@@ -1,13 +1,16 @@
 // Files of the same name through a real headless download window, on the socket and the curl
 // back end: a try goes on only with the file an earlier try of its URL left unfinished, never
 // with someone else's file of that name, and never starts a numbered twin of its own file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "support/FileBytes.h"
+#include "support/FtpServer.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
 #include "support/RangedAnswer.h"
@@ -462,6 +466,80 @@ TEST_P(ResumeRoad, AChangedFileComesWholeAfterARestart) {
     EXPECT_EQ(HistoryResults().back(), split ? "OK 分割DL" : "OK") << myglobal::g_ErrorLog;
     EXPECT_TRUE(File("f.bin") == test::RandomBytes(0, size, 62));
     EXPECT_EQ(Files(), std::vector<std::string>{"f.bin"});
+  }
+}
+
+// The stop came after the last byte and before the end was told: the file is whole and still
+// marked as the item's partial, with nginx's ETag. nginx refuses the rest (416) of the version
+// named, and the item ends OK without its bytes being written again.
+TEST_P(ResumeRoad, ACompletePartialOfItsOwnEndsOkAsItIs) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  const std::size_t size = 400000;
+  const std::string served = nginx.DocRoot() + "/f.bin";
+  ASSERT_TRUE(test::WriteRandomFile(served, size, 63));
+  struct stat st {};
+  ASSERT_EQ(::stat(served.c_str(), &st), 0);
+  char etag[64];
+  std::snprintf(etag, sizeof etag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_mtime),
+                static_cast<unsigned long long>(st.st_size));
+  const std::string file = Folder() + "/f.bin";
+  ASSERT_TRUE(test::WriteRandomFile(file, size, 63));
+  ASSERT_TRUE(
+      transfer::PartialMark::Set(pf::FolderItem(file), nginx.Url("/f.bin"), {.validator = etag}));
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  window_->MP_ReadDownloadList(nginx.Url("/f.bin"), "", false);
+  window_->PushButton1->Push();
+  ASSERT_TRUE(QueueIdle(*window_));
+  EXPECT_EQ(HistoryResults(), std::vector<std::string>{"OK"}) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("f.bin") == test::RandomBytes(0, size, 63));
+  EXPECT_EQ(Files(), std::vector<std::string>{"f.bin"});
+  EXPECT_FALSE(transfer::PartialMark::Owns(pf::FolderItem(file), nginx.Url("/f.bin")));
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);  // not written again
+}
+
+// An FTP download stopped (as by a crash) and started again: unchanged on the server, the
+// restart goes on from the partial; after the file changed, its time and size in the mark tell
+// that the partial is of another file, and the new one comes whole, never a mix of the two.
+// FTP goes through curl whichever back end is chosen.
+TEST_P(ResumeRoad, AnFtpFileChangedBetweenRunsComesWhole) {
+  const std::size_t size = 400000;
+  const std::string first = test::RandomBytes(0, size, 71);
+  const std::string second = test::RandomBytes(0, size, 72);
+  test::FtpServer ftp("qtest", "pw", "f.bin", first);
+  ftp.SetPace(8192, 20);
+  const std::string url = "ftp://qtest:pw@127.0.0.1:" + std::to_string(ftp.Port()) + "/f.bin";
+  const auto written = [&] {
+    return QFileInfo(QString::fromStdString(Folder() + "/f.bin")).size();
+  };
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change ? "changed" : "unchanged");
+    QDir(folder_.path()).removeRecursively();
+    QDir().mkpath(folder_.path());
+    ftp.SetFile(first, "20261201100000");
+    window_->MP_ReadDownloadList(url, "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(test::RunUntil([&] { return written() > 60000; }, 10000));
+    window_->PushButton1->Push();  // stop
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    ASSERT_LT(written(), static_cast<int64_t>(size)) << "the stop came too late";
+    window_->Close();
+
+    if (change) ftp.SetFile(second, "20261202100000");
+    window_ = Open();
+    ASSERT_TRUE(window_);
+    window_->CheckBox2->SetValue(Curl());
+    window_->MP_ReadDownloadList(url, "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(QueueIdle(*window_));
+    EXPECT_EQ(HistoryResults().back(), "OK") << myglobal::g_ErrorLog;
+    EXPECT_TRUE(File("f.bin") == (change ? second : first));
+    EXPECT_EQ(Files(), std::vector<std::string>{"f.bin"});
+    // The restart went on from the partial only while the file was the same.
+    EXPECT_EQ(ftp.Request().find("\r\nREST ") != std::string::npos, !change) << ftp.Request();
   }
 }
 

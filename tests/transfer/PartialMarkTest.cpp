@@ -122,6 +122,44 @@ TEST(PartialMark, StateTravelsWithTheMark) {
   EXPECT_EQ(transfer::PartialMark::ResumableLength(file, {.plainBytes = 300}, 999), 300);
 }
 
+// An attribute is anyone's to write (a file copied with its attributes): what the write would
+// not have kept is not read either, so no crafted validator becomes a header line of a resume.
+// An FTP file's time and size travel with the mark the same way.
+TEST(PartialMark, ReadKeepsOnlyWhatAWriteWouldKeep) {
+  using transfer::PartialMark::State;
+  QTemporaryDir dir;
+  const pf::FolderItem file(dir.path().toStdString() + "/f.bin");
+  std::ofstream(file.NativePath()) << std::string(100, 'x');
+  const std::string url = "http://127.0.0.1/f.bin";
+  const auto crafted = [&](const std::string& fields) {
+    EXPECT_TRUE(file.SetExtendedAttribute(transfer::PartialMark::kAttribute,
+                                          url + std::string(1, '\0') + fields));
+    return transfer::PartialMark::Read(file, url);
+  };
+  for (const std::string& bad :
+       {std::string("\"a\"\r\nAuthorization: Basic eDp5"), std::string("\"a\"\nX: 1"),
+        std::string("\"a\"\rX: 1"), std::string("\"a\x01\""), std::string("\"a\t\""),
+        std::string("\"a\x7f\""), "\"" + std::string(600, 'e') + "\""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(crafted("plain=40" + std::string(1, '\0') + "validator=" + bad),
+              (State{.plainBytes = 40}));
+    EXPECT_EQ(crafted("mtime=" + bad), State{});
+    ASSERT_TRUE(transfer::PartialMark::Set(file, url, {.validator = bad, .remoteTime = bad}));
+    EXPECT_EQ(transfer::PartialMark::Read(file, url), State{});
+  }
+  // A validator of the full length with bytes beyond ASCII (obs-text) stands.
+  const std::string longest = "\"" + std::string(508, 'e') + "\xc3\xa9\"";
+  EXPECT_EQ(crafted("validator=" + longest), State{.validator = longest});
+
+  const State ftp{.remoteTime = "Tue, 01 Dec 2026 10:00:00 GMT", .remoteSize = 300000};
+  ASSERT_TRUE(transfer::PartialMark::Set(file, url, ftp));
+  EXPECT_EQ(transfer::PartialMark::Read(file, url), ftp);
+  ASSERT_TRUE(transfer::PartialMark::Set(file, url, {.remoteSize = 0}));
+  EXPECT_EQ(transfer::PartialMark::Read(file, url), State{.remoteSize = 0});
+  for (const char* size : {"size=-1", "size=", "size=12x", "size=99999999999999999999"})
+    EXPECT_EQ(crafted(size), State{}) << size;
+}
+
 // A segment folder of the URL's goes on only with segments of the file's version now: a folder
 // marked with another validator loses its segments (nothing else in it) and is marked anew.
 TEST(PartialMark, SegmentsOfAnotherVersionGo) {
