@@ -131,6 +131,11 @@ bool Set(const pf::FolderItem& file, const std::string& url, const State& state)
   return Mark(file, source, state);
 }
 
+std::string Value(const std::string& url, const State& state) {
+  const std::string source = http::RemoveUserInfo(url);
+  return source.empty() ? std::string() : Encode(source, state);
+}
+
 void Clear(const pf::FolderItem& file) {
   if (file.IsNil() || file.IsLink()) return;
   file.RemoveExtendedAttribute(kAttribute);

@@ -233,6 +233,19 @@ TEST_P(OutputRoad, ALinkPutAtTheNameWhileTheHeadWaitsIsNeverWrittenThrough) {
   }
 }
 
+// The default download folder lies inside Documents: with Documents gone, the first item
+// makes every missing level and is saved there.
+TEST_P(OutputRoad, AMissingDocumentsFolderIsMadeForTheFirstItem) {
+  const std::string body = test::RandomBytes(0, 20000, 64);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) { return test::Ranged(head, body); });
+  const std::string downloads = Folder() + "/Documents/Quorvin/Quorvin Downloads";
+  myglobal::Pref.DLFolder = downloads;
+  Run(server.Url("/d.bin"));
+  EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(ReadAll(downloads + "/d.bin") == body);
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, OutputRoad, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Curl" : "Socket";
