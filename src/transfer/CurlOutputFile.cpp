@@ -107,6 +107,7 @@ bool CurlOutputFile::Open(const pf::FolderItem& target, Way way, const std::stri
   Close();
   replace_ = way == Way::Replace;
   committed_ = false;
+  overwrites_ = false;
   copied_ = 0;
   freed_ = 0;
   error_ = 0;
@@ -173,6 +174,7 @@ bool CurlOutputFile::Commit(const std::string& mark) {
   target_ = fd;
   written_ = id;
   committed_ = true;
+  overwrites_ = old_ >= 0;
   copied_ = 0;
   freed_ = 0;
   if (old_ >= 0) ::close(old_);

@@ -54,6 +54,10 @@ class CurlOutputFile {
   // Replace, after Commit, with no curl writing any more: the rest is pumped, and the old file
   // itself is the descriptor from now on.
   bool Settle();
+  // Replace: Commit took an old file (not a name found free), which is overwritten in place.
+  bool Overwrites() const { return committed_ && overwrites_; }
+  // The name now holds the decoded file in place of the one written, and it is this run's.
+  void Decoded(uint64_t device, uint64_t inode) { written_ = {device, inode}; }
   // The name holds the file being written (after Commit, for Replace).
   bool AtName() const;
   bool Truncate(int64_t length);
@@ -83,6 +87,7 @@ class CurlOutputFile {
   std::string name_;
   bool replace_ = false;
   bool committed_ = false;
+  bool overwrites_ = false;
   Identity written_;  // the file at the name that is this run's
   int old_ = -1;      // Replace: the file the name held at Open (O_PATH)
   Identity oldId_;

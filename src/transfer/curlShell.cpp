@@ -905,7 +905,9 @@ void curlShell::DownloadEnd(const std::string& output) {
   }
   if (coding != transfer::BodyDecoder::Coding::Identity) {
     LastData = output;
-    decoding_ = std::make_unique<transfer::FileDecoding>(DownloadItem, coding);
+    // A file this run made takes the decoded file at once; an old file is copied into.
+    decoding_ =
+        std::make_unique<transfer::FileDecoding>(DownloadItem, coding, output_->Overwrites());
     return DecodeStep();
   }
   Complete(output, length);
@@ -923,9 +925,14 @@ void curlShell::DecodeStep() {
   }
   const double length = static_cast<double>(decoding_->DecodedLength());
   const int writeError = decoding_->WriteError();
+  const pf::FileIdentity result = decoding_->Result();
   decoding_.reset();
-  if (state == State::Done) return Complete(LastData, length);
-  if (!DownloadItem.Delete() || state == State::Failed)
+  if (state == State::Done) {
+    output_->Decoded(result.device, result.inode);
+    return Complete(LastData, length);
+  }
+  // Only the file curl wrote goes: another put at the name meanwhile stays.
+  if (!output_->Remove() || state == State::Failed)
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
                     transfer::FileFailureText(DownloadErrorCode::NoFile, writeError));
   MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0,

@@ -238,7 +238,9 @@ TEST_P(OutputRoad, ALinkPutAtTheNameWhileTheHeadWaitsIsNeverWrittenThrough) {
 TEST_P(OutputRoad, AMissingDocumentsFolderIsMadeForTheFirstItem) {
   const std::string body = test::RandomBytes(0, 20000, 64);
   test::ScriptedHttpServer server;
-  server.SetResponder([&](const std::string& head) { return test::Ranged(head, body); });
+  server.SetResponder([&](const std::string& head) {
+    return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+  });
   const std::string downloads = Folder() + "/Documents/Quorvin/Quorvin Downloads";
   myglobal::Pref.DLFolder = downloads;
   Run(server.Url("/d.bin"));
