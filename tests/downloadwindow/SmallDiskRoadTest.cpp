@@ -18,6 +18,7 @@
 #include "support/RangedAnswer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/SmallDisk.h"
+#include "transfer/PartialMark.h"
 
 namespace {
 
@@ -112,18 +113,43 @@ TEST_P(SmallDiskRoad, AnOverwriteThatFitsOnceReplacesTheOldFile) {
 }
 
 // A file larger than the room is told as a full disk on both back ends, new or overwriting,
-// and leaves the same: what came, marked as the item's partial file (the old file emptied).
+// and leaves the same: what came, at the name, marked as the item's partial file (an old file
+// emptied, and the same file still).
 TEST_P(SmallDiskRoad, AFileThatDoesNotFitIsAFullDisk) {
   if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "2m");
   Start();
   const std::string body = test::RandomBytes(0, 3000000, 73);
   test::ScriptedHttpServer server;
   server.SetResponder([&](const std::string& head) { return Plain(head, body); });
-  EXPECT_EQ(Run(server.Url("/n.bin")), "Error ディスク容量不足") << myglobal::g_ErrorLog;
-  EXPECT_EQ(Entries(), QStringList{"n.bin"});
-  const std::string part = File("n.bin");
-  EXPECT_GT(part.size(), 0u);
-  EXPECT_TRUE(part == body.substr(0, part.size()));
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "new");
+    const std::string name = SmallDisk::Folder() + "/n.bin";
+    ino_t old = 0;
+    if (overwrite) {
+      myglobal::Pref.SameFileName = 2;
+      ASSERT_TRUE(test::WriteAll(name, test::RandomBytes(0, 1000000, 74)));
+      struct stat st {};
+      ASSERT_EQ(::stat(name.c_str(), &st), 0);
+      old = st.st_ino;
+    }
+    window_->MP_ReadDownloadList(server.Url("/n.bin"), "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(QueueIdle(*window_, 60000));
+    const std::vector<std::string> results = HistoryResults();
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.back(), "Error ディスク容量不足") << myglobal::g_ErrorLog;
+    EXPECT_EQ(Entries(), QStringList{"n.bin"});
+    const std::string part = File("n.bin");
+    EXPECT_GT(part.size(), 0u);
+    EXPECT_TRUE(part == body.substr(0, part.size()));
+    EXPECT_TRUE(transfer::PartialMark::Owns(pf::FolderItem(name), server.Url("/n.bin")));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    if (overwrite) {
+      EXPECT_EQ(st.st_ino, old);
+    }
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, SmallDiskRoad, ::testing::Values(false, true),
