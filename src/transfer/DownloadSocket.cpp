@@ -5,6 +5,7 @@
 #include "http/Kakuchoshi.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/core/PausePoint.h"
 #include "platform/text/Bytes.h"
 #include "transfer/AnswerCoding.h"
 #include "transfer/DirectoryCreateThread.h"
@@ -274,6 +275,7 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
         x_.fileError = error;
         return MP_Error(Code::NoFile, 0);
       }
+      if (fresh) pf::PausePoint("created");
       if (!FileOpened()) return;
     }
     DownloadCheck = true;

@@ -9,6 +9,7 @@
 #include "http/SafeName.h"
 #include "http/URIed.h"
 #include "http/Url.h"
+#include "platform/core/PausePoint.h"
 #include "platform/net/SocketError.h"
 #include "platform/text/Bytes.h"
 #include "transfer/AnswerCoding.h"
@@ -378,6 +379,7 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
     if (!EntryExists(DownloadItem)) {
       // With its mark before its name: no moment shows it as someone else's file.
       if (!OpenOutput(Way::Create, transfer::PartialMark::Value(MarkSource(), mark_))) return;
+      pf::PausePoint("created");
       createdEmpty_ = true;
       if (!ClaimFile()) return;
     } else if (resume) {
