@@ -24,7 +24,7 @@ constexpr int64_t kDecodedStep = 8 * 1024 * 1024;
 // Coded bytes of the first step, before the ratio is known.
 constexpr int64_t kFirstStep = 64 * 1024;
 // Bytes a step copies into an overwritten file.
-constexpr int64_t kCopyStep = 16 * 1024 * 1024;
+constexpr int64_t kCopyStep = 4 * 1024 * 1024;
 constexpr std::size_t kBufferSize = 256 * 1024;
 
 // "." + name + ".decoding" + number, within kNameMax whatever the name's length: a long name

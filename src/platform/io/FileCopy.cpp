@@ -260,6 +260,23 @@ int CreateMarked(int folder, const std::string& name, int flags, mode_t mode,
   return 0;
 }
 
+int CreateMarkedFolder(const std::string& path, const std::string& attribute,
+                       std::string_view value) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 >= path.size()) return EINVAL;
+  std::string hidden = path.substr(0, slash + 1) + ".quorvin-XXXXXX";
+  if (mkdtemp(hidden.data()) == nullptr) return errno;
+  int error = 0;
+  if (setxattr(hidden.c_str(), attribute.c_str(), value.data(), value.size(), 0) != 0 &&
+      errno != ENOTSUP)
+    error = errno;
+  // mkdtemp made it 0700: the mode a folder gets from mkdir.
+  if (error == 0 && chmod(hidden.c_str(), 0777 & ~CurrentUmask()) != 0) error = errno;
+  if (error == 0) error = RenameNoReplace(hidden, path);
+  if (error != 0) rmdir(hidden.c_str());
+  return error;
+}
+
 int PunchHole(int fd, off_t offset, off_t length) {
   if (length <= 0) return 0;
   if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length) == 0) return 0;

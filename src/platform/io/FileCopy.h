@@ -50,6 +50,11 @@ int MakeFolders(const std::string& path);
 int CreateMarked(int folder, const std::string& name, int flags, mode_t mode,
                  const std::string& attribute, std::string_view value, int& fd);
 
+// As CreateMarked, for a new folder at `path`: made under a hidden name beside it, given the
+// attribute and renamed into place without replacing anything (EEXIST).
+int CreateMarkedFolder(const std::string& path, const std::string& attribute,
+                       std::string_view value);
+
 // Frees the blocks of `length` bytes from `offset`, the file's length unchanged: what was
 // copied elsewhere no longer takes room twice. EOPNOTSUPP where the file system cannot.
 int PunchHole(int fd, off_t offset, off_t length);
