@@ -76,7 +76,8 @@ TEST_P(SmallDiskRoad, ACodedTextThatFitsOnceIsSaved) {
   if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "3m");
   Start();
   std::string text;
-  for (int i = 0; text.size() < 2000000; ++i) text += "line " + std::to_string(i * 7919) + "\n";
+  for (unsigned i = 0; text.size() < 2000000; ++i)
+    text += "line " + std::to_string(i * 7919u) + "\n";
   const std::string coded = test::Deflated(text);
   test::ScriptedHttpServer server;
   server.SetResponder([&](const std::string& head) {
