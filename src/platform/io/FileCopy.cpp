@@ -242,6 +242,15 @@ int CreateMarked(int folder, const std::string& name, int flags, mode_t mode,
   }
   const bool marked = fsetxattr(made.Get(), attribute.c_str(), value.data(), value.size(), 0) == 0;
   int error = marked || errno == ENOTSUP ? 0 : errno;
+  if (error == 0 && !marked && !hidden.empty()) {
+    // No attributes kept here (vfat, exfat): nothing to make before the name, and such file
+    // systems may have neither hard links nor a rename that refuses to replace.
+    unlinkat(folder, hidden.c_str(), 0);
+    made.Reset(openat(folder, name.c_str(), access | rest | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
+    if (!made.Ok()) return errno;
+    fd = made.Release();
+    return 0;
+  }
   if (error == 0 && hidden.empty()) {
     // linkat never follows a link at the new name: anything there gives EEXIST.
     const std::string self = "/proc/self/fd/" + std::to_string(made.Get());
@@ -267,9 +276,14 @@ int CreateMarkedFolder(const std::string& path, const std::string& attribute,
   std::string hidden = path.substr(0, slash + 1) + ".quorvin-XXXXXX";
   if (mkdtemp(hidden.data()) == nullptr) return errno;
   int error = 0;
-  if (setxattr(hidden.c_str(), attribute.c_str(), value.data(), value.size(), 0) != 0 &&
-      errno != ENOTSUP)
+  if (setxattr(hidden.c_str(), attribute.c_str(), value.data(), value.size(), 0) != 0) {
     error = errno;
+    if (error == ENOTSUP) {
+      // No attributes kept here: the folder is made at its name, as any folder.
+      rmdir(hidden.c_str());
+      return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+    }
+  }
   // mkdtemp made it 0700: the mode a folder gets from mkdir.
   if (error == 0 && chmod(hidden.c_str(), 0777 & ~CurrentUmask()) != 0) error = errno;
   if (error == 0) error = RenameNoReplace(hidden, path);
