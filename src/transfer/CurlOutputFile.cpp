@@ -10,12 +10,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <random>
+#include <utility>
+
+#include "platform/io/FileCopy.h"
+#include "transfer/PartialMark.h"
 
 namespace transfer {
 
 namespace {
 
 constexpr int kWriteFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+// What a pump copies before the working file's copied blocks are freed.
+constexpr int64_t kPumpChunk = 1024 * 1024;
+
+// A new file at `name`, with its mark before its name when there is one; -1 (errno) when
+// anything has the name.
+int NewFile(int folder, const std::string& name, int flags, const std::string& mark) {
+  if (mark.empty()) return openat(folder, name.c_str(), flags | O_CREAT | O_EXCL, 0644);
+  int fd = -1;
+  const int error = pf::io::CreateMarked(folder, name, flags, 0644,
+                                         std::string(PartialMark::kAttribute), mark, fd);
+  if (error != 0) errno = error;
+  return fd;
+}
 
 // Short whatever the target's name: it has to fit where the target's name fits.
 std::string WorkingName() {
@@ -85,12 +102,14 @@ bool CurlOutputFile::Entry(const std::string& name, Identity& id) const {
   return true;
 }
 
-bool CurlOutputFile::Open(const pf::FolderItem& target, Way way) {
+bool CurlOutputFile::Open(const pf::FolderItem& target, Way way, const std::string& mark) {
   Pump();
   Close();
   replace_ = way == Way::Replace;
   committed_ = false;
+  overwrites_ = false;
   copied_ = 0;
+  freed_ = 0;
   error_ = 0;
   name_ = target.Name();
   if (target.IsNil() || name_.empty() || name_ == "." || name_ == "..") return false;
@@ -99,7 +118,7 @@ bool CurlOutputFile::Open(const pf::FolderItem& target, Way way) {
   if (folder_ < 0) return false;
   switch (way) {
     case Way::Create:
-      fd_ = openat(folder_, name_.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0644);
+      fd_ = NewFile(folder_, name_, kWriteFlags, mark);
       break;
     case Way::Append:
       // O_NONBLOCK: a fifo put at the name does not hold the open; it is refused below.
@@ -131,13 +150,13 @@ int64_t CurlOutputFile::Length() const {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool CurlOutputFile::Commit() {
+bool CurlOutputFile::Commit(const std::string& mark) {
   if (!Waiting()) return AtName();
   // Never through a link, never a fifo's wait, never emptied before it is known as the old
   // file: a file the user may not write fails here, as a write to it fails the sockets.
   const int fd = old_ >= 0 ? openat(folder_, name_.c_str(),
                                     O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
-                           : openat(folder_, name_.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0644);
+                           : NewFile(folder_, name_, kWriteFlags, mark);
   if (fd < 0) return Fail(errno);
   struct stat st {};
   const Identity id{fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_dev) : 0,
@@ -155,7 +174,9 @@ bool CurlOutputFile::Commit() {
   target_ = fd;
   written_ = id;
   committed_ = true;
+  overwrites_ = old_ >= 0;
   copied_ = 0;
+  freed_ = 0;
   if (old_ >= 0) ::close(old_);
   old_ = -1;
   return Pump();
@@ -166,12 +187,28 @@ bool CurlOutputFile::Pump() {
   const int64_t length = Length();
   if (length < 0) return Fail(EBADF);
   while (copied_ < length) {
-    const ssize_t n = CopyRange(fd_, target_, copied_, length - copied_);
+    const ssize_t n = CopyRange(fd_, target_, copied_, std::min(kPumpChunk, length - copied_));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(errno);
     if (n == 0) break;
     copied_ += n;
+    // The bytes the old file now holds no longer take room in the working file (where the
+    // file system cannot free them, they take it twice, as before).
+    if (pf::io::PunchHole(fd_, static_cast<off_t>(freed_), static_cast<off_t>(copied_ - freed_)) ==
+        0)
+      freed_ = copied_;
   }
+  return true;
+}
+
+bool CurlOutputFile::Settle() {
+  if (target_ < 0) return true;
+  if (!Pump()) return false;
+  if (fcntl(target_, F_SETFL, fcntl(target_, F_GETFL) | O_APPEND) != 0) return Fail(errno);
+  ::close(fd_);
+  fd_ = std::exchange(target_, -1);
+  copied_ = 0;
+  freed_ = 0;
   return true;
 }
 
@@ -184,6 +221,7 @@ bool CurlOutputFile::Truncate(int64_t length) {
   if (fd_ < 0 || ftruncate(fd_, static_cast<off_t>(length)) != 0) return false;
   if (target_ < 0) return true;
   copied_ = std::min(copied_, length);
+  freed_ = std::min(freed_, length);
   return ftruncate(target_, static_cast<off_t>(length)) == 0;
 }
 

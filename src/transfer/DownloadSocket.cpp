@@ -5,6 +5,7 @@
 #include "http/Kakuchoshi.h"
 #include "http/URIed.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/core/PausePoint.h"
 #include "platform/text/Bytes.h"
 #include "transfer/AnswerCoding.h"
 #include "transfer/DirectoryCreateThread.h"
@@ -213,15 +214,20 @@ void DownloadSocket::AskWhole() {
   MP_DownloadStart(OriginalURL, x_.folder, ProxyHost(), ProxyPort(), Referer());
 }
 
-bool DownloadSocket::FileOpened() {
-  // Without the attribute (a file system that keeps none) the file is known as ours only to
-  // this run: a later one saves beside it. Decoded bytes are no part of what the server sends,
-  // and a rest keeps the validator of the answer that began the file.
+transfer::PartialMark::State DownloadSocket::MarkState() const {
+  // Decoded bytes are no part of what the server sends, and a rest keeps the validator of the
+  // answer that began the file.
   transfer::PartialMark::State state;
   if (x_.coded) state.plainBytes = 0;
   const bool rest = ResumeCheck && ResumeFileSize > 0 && !x_.askWhole;
   state.validator = rest && !x_.ifRange.empty() ? x_.ifRange : Head().Validator();
-  (void)transfer::PartialMark::Set(DownloadItem, x_.source, state);
+  return state;
+}
+
+bool DownloadSocket::FileOpened() {
+  // Without the attribute (a file system that keeps none) the file is known as ours only to
+  // this run: a later one saves beside it.
+  (void)transfer::PartialMark::Set(DownloadItem, x_.source, MarkState());
   const Token t = Take();
   if (I_FileOpened) I_FileOpened(*this, DownloadItem);
   return Current(t);
@@ -278,13 +284,20 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
     }
     if (!x_.stream && !x_.truncatePending) {
       int error = 0;
-      // A name found free is made new: a file that appeared there since is never emptied.
-      x_.stream = fresh ? pf::BinaryStream::CreateNew(DownloadItem, false, &error)
-                        : pf::BinaryStream::Create(DownloadItem, false, &error);
+      // A name found free is made new: a file that appeared there since is never emptied. It
+      // has its mark before its name, so that a kill at any moment leaves no file of this
+      // item's that a restart takes for someone else's.
+      const std::string mark = transfer::PartialMark::Value(x_.source, MarkState());
+      x_.stream = !fresh         ? pf::BinaryStream::Create(DownloadItem, false, &error)
+                  : mark.empty() ? pf::BinaryStream::CreateNew(DownloadItem, false, &error)
+                                 : pf::BinaryStream::CreateMarked(
+                                       DownloadItem, std::string(transfer::PartialMark::kAttribute),
+                                       mark, &error);
       if (!x_.stream) {
         x_.fileError = error;
         return MP_Error(Code::NoFile, 0);
       }
+      if (fresh) pf::PausePoint("created");
       if (!FileOpened()) return;
     }
     DownloadCheck = true;

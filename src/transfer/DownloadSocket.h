@@ -11,6 +11,7 @@
 #include "platform/io/FolderItem.h"
 #include "transfer/FileCheck.h"
 #include "transfer/HttpExchange.h"
+#include "transfer/PartialMark.h"
 
 class DirectoryCreateThread;
 
@@ -153,6 +154,8 @@ class DownloadSocket : public transfer::HttpExchange,
   void AskWhole();
   // Continues the existing file DownloadItem from its end over a new connection.
   void ResumeExisting(int64_t length);
+  // What the partial mark of the item's file says now.
+  transfer::PartialMark::State MarkState() const;
   // Marks the file just opened as this URL's unfinished download and reports it: false when
   // the handler moved the socket on.
   bool FileOpened();

@@ -134,13 +134,32 @@ bool FileJointThread::PartsAsPlanned(OpenParts& open) const {
 }
 
 bool FileJointThread::JoinParts(OpenParts& open, HeldParts& parts) {
-  for (int i = 1; i <= 4; ++i) {
-    if (!JointModule::MG_Joint(*open[i], *open[0])) return false;
-    parts.Delete(p_inF[i], std::move(open[i]));
+  bool joined = true;
+  for (int i = 1; i <= 4 && joined; ++i) {
+    joined = JointModule::MG_Joint(*open[i], *open[0]);
     if (i == 1) pf::PausePoint("join");
     pf::Thread::Yield();
   }
+  // A write error that shows only at the close (a network file system, a quota) fails the
+  // join while every part is still there; the first part is then cut back to its own bytes.
+  if (joined) joined = open[0]->Close() && ReopenJoined(open[0]);
+  if (!joined) {
+    if (!open[0] || !open[0]->IsOpen()) (void)ReopenJoined(open[0]);
+    if (open[0]) (void)open[0]->Truncate(p_SegmentLength[0]);
+    return false;
+  }
+  for (int i = 1; i <= 4; ++i) parts.Delete(p_inF[i], std::move(open[i]));
   return true;
+}
+
+bool FileJointThread::ReopenJoined(std::unique_ptr<pf::BinaryStream>& joined) const {
+  // Only while the name still holds the file the first segment wrote, with no other name.
+  joined = pf::BinaryStream::Open(p_outF, true);
+  if (!joined) return false;
+  const pf::FileIdentity id = joined->Identity();
+  if (id.Same(p_SegmentFile[0]) && id.links == 1) return true;
+  joined.reset();
+  return false;
 }
 
 bool FileJointThread::MoveOut(const pf::FolderItem& destinationFolder,

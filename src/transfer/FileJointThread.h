@@ -81,6 +81,9 @@ class FileJointThread : public pf::Thread {
   // when one is not.
   bool PartsAsPlanned(OpenParts& open) const;
   bool JoinParts(OpenParts& open, HeldParts& parts);
+  // The joined file open again after its checked close; false (and none open) when the name
+  // holds another file.
+  bool ReopenJoined(std::unique_ptr<pf::BinaryStream>& joined) const;
   bool MoveOut(const pf::FolderItem& destinationFolder, const pf::BinaryStream& joined);
   void RemoveSegmentFolder(const pf::FolderItem& segmentFolder);
   HashAnswer Verify(const pf::FolderItem& file);

@@ -9,6 +9,7 @@
 
 #include "http/SafeName.h"
 #include "http/Url.h"
+#include "platform/io/FileCopy.h"
 #include "transfer/SegmentFolder.h"
 
 namespace transfer::PartialMark {
@@ -152,6 +153,11 @@ bool Set(const pf::FolderItem& file, const std::string& url, const State& state)
   return Mark(file, source, state);
 }
 
+std::string Value(const std::string& url, const State& state) {
+  const std::string source = http::RemoveUserInfo(url);
+  return source.empty() ? std::string() : Encode(source, state);
+}
+
 void Clear(const pf::FolderItem& file) {
   if (file.IsNil() || file.IsLink()) return;
   file.RemoveExtendedAttribute(kAttribute);
@@ -191,8 +197,12 @@ bool ClaimFolder(const pf::FolderItem& folder, const std::string& url,
       return true;
     }
   }
-  if (!folder.CreateAsFolder()) return false;
-  (void)Mark(folder, source, state);
+  // Made with its mark before it has its name: a kill at any moment leaves no folder of the
+  // URL's own that a restart takes for someone else's.
+  if (pf::io::CreateMarkedFolder(folder.NativePath(), std::string(kAttribute),
+                                 Encode(source, state)) != 0)
+    return false;
+  (void)Mark(folder, source, state);  // this run's list, where no attributes are kept
   return true;
 }
 

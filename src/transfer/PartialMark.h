@@ -44,6 +44,9 @@ struct State {
 // never marked. False where the file system refuses the attribute; where it keeps none, the
 // file is then this run's own for `url` until it is cleared or replaced.
 bool Set(const pf::FolderItem& file, const std::string& url, const State& state = {});
+// The attribute's value that Set gives a file for `url`: for a file made with its mark before
+// it has its name. "" when `url` names nothing.
+std::string Value(const std::string& url, const State& state = {});
 // The mark's state where it names `url` (as Owns), else nullopt.
 std::optional<State> Read(const pf::FolderItem& file, const std::string& url);
 // How much of `file` a resume goes on from: its plain bytes (all of it where the mark limits

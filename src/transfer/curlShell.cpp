@@ -9,6 +9,7 @@
 #include "http/SafeName.h"
 #include "http/URIed.h"
 #include "http/Url.h"
+#include "platform/core/PausePoint.h"
 #include "platform/net/SocketError.h"
 #include "platform/text/Bytes.h"
 #include "transfer/AnswerCoding.h"
@@ -392,7 +393,9 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
     // A web answer's bytes are vouched for only once its head is judged plain.
     mark_ = FreshMark();
     if (!EntryExists(DownloadItem)) {
-      if (!OpenOutput(Way::Create)) return;
+      // With its mark before its name: no moment shows it as someone else's file.
+      if (!OpenOutput(Way::Create, transfer::PartialMark::Value(MarkSource(), mark_))) return;
+      pf::PausePoint("created");
       createdEmpty_ = true;
       if (!ClaimFile()) return;
     } else if (resume) {
@@ -432,6 +435,8 @@ void curlShell::RunDownload(bool resume) {
   transfer::CurlCommandInput in = CommandInput();
   if (!p_RedirectURL.empty()) in.url = URIed::MG_TargetEncode(p_RedirectURL);
   from_ = -1;
+  // An old file that took the last curl's bytes is written by this one itself.
+  if (!output_->Settle()) return OutputFailed(output_->LastError());
   // Every try writes from where the file ends: a fresh one from byte 0.
   if (!resume && !output_->Truncate(0)) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   if (BunkatuCheck) {
@@ -811,16 +816,16 @@ bool curlShell::ClaimFile() {
   return run == run_;
 }
 
-bool curlShell::OpenOutput(Way way) {
+bool curlShell::OpenOutput(Way way, const std::string& mark) {
   output_ = std::make_unique<transfer::CurlOutputFile>();
-  if (output_->Open(DownloadItem, way)) return true;
+  if (output_->Open(DownloadItem, way, mark)) return true;
   MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
   return false;
 }
 
 bool curlShell::CommitOutput() {
   if (!output_->Waiting()) return true;
-  if (!output_->Commit()) {
+  if (!output_->Commit(transfer::PartialMark::Value(MarkSource(), mark_))) {
     // Another file or a link took the name since the start, or the old file may not be
     // written: it is left as it was.
     OutputFailed(output_->LastError());
@@ -845,6 +850,9 @@ int64_t curlShell::OutputLength() const {
 void curlShell::DownloadEnd(const std::string& output) {
   mycURLTimer.reset();
   Close();
+  // Asked before anything frees room: a commit empties the old file, and a pump frees what it
+  // moved.
+  const int writeFailure = output_ ? output_->WriteFailure() : 0;
   // What curl wrote reaches an old file that is overwritten.
   if (output_ && !output_->Pump()) return OutputFailed(output_->LastError());
   const auto head = dumpedHeads_ ? LastAnswer() : std::nullopt;
@@ -898,10 +906,18 @@ void curlShell::DownloadEnd(const std::string& output) {
     if (coded && !DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
     // A plain answer that has begun replaces an old file; one that failed before its first
     // byte leaves the old file as it was.
-    if (!coded && output_->Waiting() && OutputLength() > 0 && !CommitOutput()) return;
+    const bool replacing = !coded && output_->Waiting() && OutputLength() > 0;
+    if (replacing && !CommitOutput()) return;
+    // The disk filled while the old file still took its room: it takes what came, and the rest
+    // is asked for from there, so that the new file needs its room once, as on the sockets.
+    if (replacing && writeFailure == ENOSPC && *code == DownloadErrorCode::NoFile &&
+        !BunkatuCheck && head && head->Status() == 200 && WebDownload()) {
+      ifRange_ = head->Validator();
+      return RunDownload(true);
+    }
     // curl could not write into the file this shell holds: the file system tells why.
     if (*code == DownloadErrorCode::NoFile) {
-      const std::string why = transfer::FileFailureText(*code, output_->WriteFailure());
+      const std::string why = transfer::FileFailureText(*code, writeFailure);
       if (!why.empty()) return MP_Error(ToInt(*code), 0, why);
     }
     return MP_Error(ToInt(*code), 0, ExitReason(output));
@@ -938,7 +954,9 @@ void curlShell::DownloadEnd(const std::string& output) {
   }
   if (coding != transfer::BodyDecoder::Coding::Identity) {
     LastData = output;
-    decoding_ = std::make_unique<transfer::FileDecoding>(DownloadItem, coding);
+    // A file this run made takes the decoded file at once; an old file is copied into.
+    decoding_ =
+        std::make_unique<transfer::FileDecoding>(DownloadItem, coding, output_->Overwrites());
     return DecodeStep();
   }
   Complete(output, length);
@@ -956,9 +974,14 @@ void curlShell::DecodeStep() {
   }
   const double length = static_cast<double>(decoding_->DecodedLength());
   const int writeError = decoding_->WriteError();
+  const pf::FileIdentity result = decoding_->Result();
   decoding_.reset();
-  if (state == State::Done) return Complete(LastData, length);
-  if (!DownloadItem.Delete() || state == State::Failed)
+  if (state == State::Done) {
+    output_->Decoded(result.device, result.inode);
+    return Complete(LastData, length);
+  }
+  // Only the file curl wrote goes: another put at the name meanwhile stays.
+  if (!output_->Remove() || state == State::Failed)
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
                     transfer::FileFailureText(DownloadErrorCode::NoFile, writeError));
   MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0,

@@ -198,7 +198,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // reset the shell.
   bool ClaimFile();
   // Opens the file curl writes, `way` as the name asks: false once an error was reported.
-  bool OpenOutput(transfer::CurlOutputFile::Way way);
+  bool OpenOutput(transfer::CurlOutputFile::Way way, const std::string& mark = "");
   // An accepted answer has begun: the working file takes the old file's name and is this
   // run's. False once an error was reported or the shell was reset.
   bool CommitOutput();

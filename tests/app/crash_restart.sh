@@ -407,6 +407,24 @@ fi
 # A taken name still gets a number here: a single transfer killed half-way goes on in its
 # own file all the same, and no numbered twin appears.
 
+# 0. Killed right after an item's file is made, on both back ends: the file has its mark from
+# its first moment, so the restart goes on with it rather than saving a numbered twin.
+for curl in 0 1; do
+  name=c$curl.bin
+  make_file "$name" 300000 slower
+  split=0 curl=$curl write_list "$(url "$name" x slower)"
+  start QUORVIN_PAUSE_AT=created -- "${again[@]}"
+  wait_for 15 "$name made" stopped
+  [ -f "$dl/$name" ] || fail "$name was not made at the pause"
+  crash "$name just made (curl $curl)"
+  start -- "${again[@]}"
+  wait_for 30 "$name to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && cmp -s '$dl/$name' '$(served "$name")'"
+  sleep 0.3
+  quit
+  check_files "$name"
+  rm "$dl/$name"
+done
+
 # One window with a small file fetched over one connection (slowly) and a large one fetched
 # over five with its MD5 to check.
 make_file s.bin 500000 slower

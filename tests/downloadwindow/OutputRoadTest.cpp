@@ -16,6 +16,7 @@
 #include "WindowFixture.h"
 #include "app/LogModule.h"
 #include "app/myglobal.h"
+#include "support/Deflated.h"
 #include "support/FileBytes.h"
 #include "support/RandomData.h"
 #include "support/RangedAnswer.h"
@@ -231,6 +232,71 @@ TEST_P(OutputRoad, ALinkPutAtTheNameWhileTheHeadWaitsIsNeverWrittenThrough) {
     EXPECT_EQ(results[0], "Error ダウンロードファイル不明") << myglobal::g_ErrorLog;
     EXPECT_EQ(Entries(), QStringList{"x.bin"});  // the link, nothing beside it
   }
+}
+
+// curl's coded answer is decoded after curl ended: a hard link to a file elsewhere put at the
+// name by then gets nothing, new file or overwrite, and stays; the item is an error.
+TEST_P(OutputRoad, AHardLinkPutAtTheNameWhileCurlDecodesGetsNothing) {
+  if (!Curl()) GTEST_SKIP() << "the sockets decode as the bytes come";
+  QTemporaryDir outside;
+  const std::string victim = outside.path().toStdString() + "/victim";
+  const std::string mine = "the user's own file, not the server's";
+  std::string text;
+  for (unsigned i = 0; text.size() < 20000000; ++i)
+    text += "line " + std::to_string(i * 7919u) + "\n";
+  const std::string coded = test::Deflated(text);
+  for (const int policy : {0, 2}) {
+    SCOPED_TRACE(policy == 0 ? "a new file" : "an old file overwritten");
+    Clean();
+    ASSERT_TRUE(test::WriteAll(victim, mine));
+    const std::string name = Folder() + "/t.txt";
+    if (policy == 2) {
+      ASSERT_TRUE(test::WriteAll(name, "old"));
+    }
+    myglobal::Pref.SameFileName = policy;
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      const std::string answer =
+          "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+          "Content-Length: " +
+          std::to_string(coded.size()) + "\r\n\r\n";
+      return test::Script::Answer(head.rfind("HEAD ", 0) == 0 ? answer : answer + coded);
+    });
+    window_->MP_ReadDownloadList(server.Url("/t.txt"), "", false);
+    window_->PushButton1->Push();
+    // Every coded byte is in: curl has ended, or is about to.
+    ASSERT_TRUE(test::RunUntil(
+        [&] {
+          struct stat st {};
+          return ::stat(name.c_str(), &st) == 0 && st.st_size == static_cast<off_t>(coded.size());
+        },
+        20000));
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+    ASSERT_EQ(::link(victim.c_str(), name.c_str()), 0);
+    ASSERT_TRUE(QueueIdle(*window_));
+
+    EXPECT_TRUE(ReadAll(victim) == mine);
+    const std::vector<std::string> results = HistoryResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], "Error ダウンロードファイル不明") << myglobal::g_ErrorLog;
+    EXPECT_EQ(Entries(), QStringList{"t.txt"});  // the link, nothing beside it
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+  }
+}
+
+// The default download folder lies inside Documents: with Documents gone, the first item
+// makes every missing level and is saved there.
+TEST_P(OutputRoad, AMissingDocumentsFolderIsMadeForTheFirstItem) {
+  const std::string body = test::RandomBytes(0, 20000, 64);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) {
+    return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+  });
+  const std::string downloads = Folder() + "/Documents/Quorvin/Quorvin Downloads";
+  myglobal::Pref.DLFolder = downloads;
+  Run(server.Url("/d.bin"));
+  EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"OK"})) << myglobal::g_ErrorLog;
+  EXPECT_TRUE(ReadAll(downloads + "/d.bin") == body);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, OutputRoad, ::testing::Values(false, true),

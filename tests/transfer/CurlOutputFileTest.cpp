@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,10 +55,29 @@ TEST_F(CurlOutput, NoWayOpensThroughALinkOrOverAnotherEntry) {
       EXPECT_FALSE(f.Open(Item(name), way));
     }
   }
-  CurlOutputFile f;
-  EXPECT_FALSE(f.Open(Item("taken"), Way::Create));
+  for (const char* name : {"link", "dangling", "folder", "fifo", "taken"}) {
+    SCOPED_TRACE(name);
+    CurlOutputFile f;
+    EXPECT_FALSE(f.Open(Item(name), Way::Create));
+    EXPECT_FALSE(f.Open(Item(name), Way::Create, "marked"));
+  }
   EXPECT_EQ(test::ReadAll(victim), "victim");
+  EXPECT_EQ(::getxattr(victim.c_str(), "user.quorvin.partial", nullptr, 0), -1);
   EXPECT_EQ(Entries(), (QStringList{"dangling", "fifo", "folder", "link", "taken"}));
+}
+
+// A new file has its partial mark from the moment it has its name: a kill right after the
+// creation leaves a file a restart knows as the item's own.
+TEST_F(CurlOutput, ANewFileHasItsMarkBeforeItsName) {
+  CurlOutputFile f;
+  ASSERT_TRUE(f.Open(Item("n"), Way::Create, "http://h/n"));
+  char mark[32] = {};
+  ASSERT_EQ(::getxattr(Path("n").c_str(), "user.quorvin.partial", mark, sizeof mark), 10);
+  EXPECT_EQ(std::string(mark), "http://h/n");
+  EXPECT_TRUE(Put(f, "abc"));
+  EXPECT_TRUE(f.AtName());
+  EXPECT_EQ(test::ReadAll(Path("n")), "abc");
+  EXPECT_EQ(Entries(), QStringList{"n"});  // no working name left beside it
 }
 
 TEST_F(CurlOutput, AppendGoesOnFromTheEndAndACutIsWhereTheNextByteGoes) {

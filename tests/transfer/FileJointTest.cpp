@@ -14,6 +14,7 @@
 #include "platform/text/CRC32.h"
 #include "platform/text/MD5.h"
 #include "prefs/Pref.h"
+#include "support/FileSizeLimit.h"
 #include "support/RandomData.h"
 #include "support/RunUntil.h"
 #include "transfer/FileJointThread.h"
@@ -277,6 +278,24 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
               "Download Error - http://mirror.example.org/data.bin    セグメント破損エラー");
     EXPECT_EQ(window_->completions, 1);
   }
+}
+
+// A join that cannot write its file fails with every part still there, the first one cut back
+// to its own bytes, so that another join can begin again.
+TEST_F(FileJointTest, FailedWriteOfTheJoinedFileKeepsEveryPart) {
+  const std::string whole = MakeSegments({20001, 20000, 20000, 20000, 20000});
+  auto task = Task();
+  {
+    test::FileSizeLimit limit(70000);  // the third part's bytes do not fit
+    RunToEnd(task);
+  }
+  EXPECT_FALSE(root_.Child("data.bin").Exists());
+  for (int i = 0; i <= 4; ++i) EXPECT_EQ(Segment(i).Length(), planned_[i]) << i;
+  ASSERT_EQ(window_->history.size(), 1u);
+  EXPECT_EQ(window_->history[0].result, "Error セグメント保存エラー");
+  ASSERT_EQ(window_->errorLog.size(), 1u);
+  EXPECT_EQ(window_->errorLog[0],
+            "Download Error - http://mirror.example.org/data.bin    セグメント結合エラー");
 }
 
 // The same when the SegmentFolder itself is a link: its segments are someone else's files.

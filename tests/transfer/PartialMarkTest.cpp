@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -82,6 +84,20 @@ TEST(PartialMark, WithoutAttributesOnlyWhatThisRunMadeIsOwn) {
   EXPECT_TRUE(ClaimFolder(made, url));  // made now
   EXPECT_TRUE(ClaimFolder(made, url));  // made by this run
   EXPECT_FALSE(ClaimFolder(made, "http://127.0.0.1/other.bin"));
+}
+
+// A segment folder made by the claim has its mark from its first moment, and nothing of its
+// making is left beside it.
+TEST(PartialMark, AClaimedFolderIsMadeWithItsMark) {
+  QTemporaryDir dir;
+  const pf::FolderItem folder(dir.path().toStdString());
+  const pf::FolderItem made = folder.Child("~a.bin");
+  ASSERT_TRUE(transfer::PartialMark::ClaimFolder(made, "http://u:p@127.0.0.1/a.bin"));
+  EXPECT_TRUE(made.Directory());
+  EXPECT_EQ(made.ExtendedAttribute(transfer::PartialMark::kAttribute),
+            std::optional<std::string>("http://127.0.0.1/a.bin"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"~a.bin"});
 }
 
 // The mark keeps how far the bytes are the file's and the answer's validator; a mark of an

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/io/FileCopy.h"
+#include "platform/io/UniqueFd.h"
 
 namespace pf {
 
@@ -59,6 +60,20 @@ std::unique_ptr<BinaryStream> BinaryStream::Create(const FolderItem& file, bool 
 std::unique_ptr<BinaryStream> BinaryStream::CreateNew(const FolderItem& file, bool ownerOnly,
                                                       int* error) {
   return CreateWith(file, O_EXCL, ownerOnly, error);
+}
+
+std::unique_ptr<BinaryStream> BinaryStream::CreateMarked(const FolderItem& file,
+                                                         const std::string& attribute,
+                                                         std::string_view value, int* error) {
+  if (file.IsNil() || file.Name().empty()) return Fail(error, EINVAL);
+  const io::UniqueFd folder(
+      open(file.Parent().NativePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.Ok()) return Fail(error, errno);
+  int fd = -1;
+  if (const int e = io::CreateMarked(folder.Get(), file.Name(), O_RDWR, 0666, attribute, value, fd))
+    return Fail(error, e);
+  if (error) *error = 0;
+  return std::unique_ptr<BinaryStream>(new BinaryStream(fd, true));
 }
 
 BinaryStream::~BinaryStream() {

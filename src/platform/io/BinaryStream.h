@@ -29,6 +29,12 @@ class BinaryStream {
   static std::unique_ptr<BinaryStream> CreateNew(const FolderItem& file, bool ownerOnly = false,
                                                  int* error = nullptr);
 
+  // As CreateNew, the new file carrying the extended attribute `attribute` (= `value`) before
+  // it has its name (io::CreateMarked).
+  static std::unique_ptr<BinaryStream> CreateMarked(const FolderItem& file,
+                                                    const std::string& attribute,
+                                                    std::string_view value, int* error = nullptr);
+
   ~BinaryStream();
   BinaryStream(const BinaryStream&) = delete;
   BinaryStream& operator=(const BinaryStream&) = delete;

@@ -4,11 +4,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -183,6 +185,116 @@ int WriteAll(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return 0;
+}
+
+int MakeFolders(const std::string& path) {
+  if (path.empty()) return EINVAL;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  // The deepest folder that is there, then each missing level below it.
+  std::vector<std::string> missing;
+  std::string above = path;
+  while (above.size() > 1 && above.back() == '/') above.pop_back();
+  for (;;) {
+    const size_t slash = above.rfind('/');
+    if (slash == std::string::npos) return EINVAL;
+    std::string name = above.substr(slash + 1);
+    above = slash == 0 ? "/" : above.substr(0, slash);
+    if (name == "..") return EINVAL;
+    if (!name.empty() && name != ".") missing.push_back(std::move(name));
+    if (stat(above.c_str(), &st) == 0) break;
+    if (errno != ENOENT || above == "/") return errno;
+  }
+  UniqueFd folder(open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) return errno;
+  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    if (mkdirat(folder.Get(), level->c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    UniqueFd next(
+        openat(folder.Get(), level->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next.Get() < 0) return errno;
+    folder.Reset(next.Release());
+  }
+  return 0;
+}
+
+int CreateMarked(int folder, const std::string& name, int flags, mode_t mode,
+                 const std::string& attribute, std::string_view value, int& fd) {
+  fd = -1;
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    return EINVAL;
+  const int access = flags & O_ACCMODE;
+  const int rest = (flags & ~O_ACCMODE) | O_CLOEXEC | O_NOCTTY;
+  UniqueFd made(openat(folder, ".", O_TMPFILE | access | rest, mode));
+  std::string hidden;  // where the file system has no unnamed files
+  if (made.Get() < 0) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device random;
+    for (int tries = 0; tries < 20 && made.Get() < 0; ++tries) {
+      hidden = ".quorvin-";
+      for (int i = 0; i < 10; ++i) hidden += kDigits[random() % 36];
+      hidden += ".new";
+      made.Reset(
+          openat(folder, hidden.c_str(), access | rest | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
+      if (made.Get() < 0 && errno != EEXIST) return errno;
+    }
+    if (made.Get() < 0) return EEXIST;
+  }
+  const bool marked = fsetxattr(made.Get(), attribute.c_str(), value.data(), value.size(), 0) == 0;
+  int error = marked || errno == ENOTSUP ? 0 : errno;
+  if (error == 0 && !marked && !hidden.empty()) {
+    // No attributes kept here (vfat, exfat): nothing to make before the name, and such file
+    // systems may have neither hard links nor a rename that refuses to replace.
+    unlinkat(folder, hidden.c_str(), 0);
+    made.Reset(openat(folder, name.c_str(), access | rest | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
+    if (!made.Ok()) return errno;
+    fd = made.Release();
+    return 0;
+  }
+  if (error == 0 && hidden.empty()) {
+    // linkat never follows a link at the new name: anything there gives EEXIST.
+    const std::string self = "/proc/self/fd/" + std::to_string(made.Get());
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        (errno != ENOENT || linkat(made.Get(), "", folder, name.c_str(), AT_EMPTY_PATH) != 0))
+      error = errno;
+  } else if (error == 0) {
+    if (renameat2(folder, hidden.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
+      hidden.clear();
+    else if (errno != EINVAL || linkat(folder, hidden.c_str(), folder, name.c_str(), 0) != 0)
+      error = errno;
+  }
+  if (!hidden.empty()) unlinkat(folder, hidden.c_str(), 0);
+  if (error != 0) return error;
+  fd = made.Release();
+  return 0;
+}
+
+int CreateMarkedFolder(const std::string& path, const std::string& attribute,
+                       std::string_view value) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 >= path.size()) return EINVAL;
+  std::string hidden = path.substr(0, slash + 1) + ".quorvin-XXXXXX";
+  if (mkdtemp(hidden.data()) == nullptr) return errno;
+  int error = 0;
+  if (setxattr(hidden.c_str(), attribute.c_str(), value.data(), value.size(), 0) != 0) {
+    error = errno;
+    if (error == ENOTSUP) {
+      // No attributes kept here: the folder is made at its name, as any folder.
+      rmdir(hidden.c_str());
+      return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+    }
+  }
+  // mkdtemp made it 0700: the mode a folder gets from mkdir.
+  if (error == 0 && chmod(hidden.c_str(), 0777 & ~CurrentUmask()) != 0) error = errno;
+  if (error == 0) error = RenameNoReplace(hidden, path);
+  if (error != 0) rmdir(hidden.c_str());
+  return error;
+}
+
+int PunchHole(int fd, off_t offset, off_t length) {
+  if (length <= 0) return 0;
+  if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length) == 0) return 0;
+  return errno;
 }
 
 }  // namespace pf::io

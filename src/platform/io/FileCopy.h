@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Low-level helpers shared by FolderItem and the streams. Each answers 0 or an errno value.
 namespace pf::io {
@@ -35,5 +36,27 @@ int WriteAllAt(int fd, const char* data, size_t size, off_t offset);
 
 // Writes all of `size` bytes at the file position (write until done).
 int WriteAll(int fd, const char* data, size_t size);
+
+// Makes the folder `path` and every missing folder above it (mkdir -p). A folder made here is
+// entered by its descriptor, never by a link: one put at a made level meanwhile fails (ELOOP).
+int MakeFolders(const std::string& path);
+
+// A new regular file `name` in the open folder `folder` that has the extended attribute
+// `attribute` (= `value`) before it has its name, so that no moment shows the file without it:
+// made without a name (or under a hidden one) and linked in. Anything at `name` gives EEXIST
+// and is left alone; nothing is made through a link. Where the file system keeps no
+// attributes the file is made without. `fd` receives it, opened with `flags` (O_WRONLY or
+// O_RDWR, and O_APPEND, O_CLOEXEC ...) and made with `mode` (less the umask).
+int CreateMarked(int folder, const std::string& name, int flags, mode_t mode,
+                 const std::string& attribute, std::string_view value, int& fd);
+
+// As CreateMarked, for a new folder at `path`: made under a hidden name beside it, given the
+// attribute and renamed into place without replacing anything (EEXIST).
+int CreateMarkedFolder(const std::string& path, const std::string& attribute,
+                       std::string_view value);
+
+// Frees the blocks of `length` bytes from `offset`, the file's length unchanged: what was
+// copied elsewhere no longer takes room twice. EOPNOTSUPP where the file system cannot.
+int PunchHole(int fd, off_t offset, off_t length);
 
 }  // namespace pf::io

@@ -1,0 +1,161 @@
+// A download folder on a small file system (a tmpfs in a mount namespace of a child), on the
+// socket and the curl back end alike: a file takes its room once, whether it is decoded or
+// overwrites an old one, and a file that does not fit is told as a full disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "app/myglobal.h"
+#include "support/Deflated.h"
+#include "support/FileBytes.h"
+#include "support/RandomData.h"
+#include "support/RangedAnswer.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/SmallDisk.h"
+#include "transfer/PartialMark.h"
+
+namespace {
+
+using test::ReadAll;
+using test::SmallDisk;
+
+class SmallDiskRoad : public WindowFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    if (Curl() && QStandardPaths::findExecutable("curl").isEmpty())
+      GTEST_SKIP() << "curl is not installed";
+  }
+  bool Curl() const { return GetParam(); }
+  // In the child: the window, on the small file system.
+  void Start() {
+    prefa& p = myglobal::Pref;
+    p.DLFolder = SmallDisk::Folder();
+    p.Retry = 0;
+    p.TimeOut = 5;
+    p.HTTP11Connection = 1;
+    p.Log_kiroku = 1;
+    p.ErrorLogCheck = 1;
+    p.bunkatuDL = 0;
+    window_ = Open();
+    ASSERT_TRUE(window_);
+    window_->CheckBox2->SetValue(Curl());  // "cURL"
+  }
+  std::string Run(const std::string& url) {
+    window_->MP_ReadDownloadList(url, "", false);
+    window_->PushButton1->Push();
+    EXPECT_TRUE(QueueIdle(*window_, 60000));
+    const std::vector<std::string> results = HistoryResults();
+    return results.size() == 1 ? results[0] : "not one history line";
+  }
+  static std::string File(const std::string& name) {
+    return ReadAll(SmallDisk::Folder() + "/" + name);
+  }
+  static QStringList Entries() {
+    return QDir(QString::fromStdString(SmallDisk::Folder()))
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
+
+  QTemporaryDir folder_;
+  pf::Ref<DownloadWindow> window_;
+};
+
+test::Script Plain(const std::string& head, const std::string& body) {
+  return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+}
+
+// A 2 MB text sent gzipped, on 3 MB: its coded bytes and the decoded ones fit, not the decoded
+// ones twice.
+TEST_P(SmallDiskRoad, ACodedTextThatFitsOnceIsSaved) {
+  if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "3m");
+  Start();
+  std::string text;
+  for (unsigned i = 0; text.size() < 2000000; ++i)
+    text += "line " + std::to_string(i * 7919u) + "\n";
+  const std::string coded = test::Deflated(text);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) {
+    const std::string answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+        "Content-Length: " +
+        std::to_string(coded.size()) + "\r\n\r\n";
+    return test::Script::Answer(head.rfind("HEAD ", 0) == 0 ? answer : answer + coded);
+  });
+  EXPECT_EQ(Run(server.Url("/t.txt")), "OK") << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("t.txt") == text);
+  EXPECT_EQ(Entries(), QStringList{"t.txt"});
+}
+
+// A 3 MB file of the user's replaced by a 3 MB answer on 5 MB: overwritten in place, the same
+// file, its room taken once.
+TEST_P(SmallDiskRoad, AnOverwriteThatFitsOnceReplacesTheOldFile) {
+  if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "5m");
+  Start();
+  myglobal::Pref.SameFileName = 2;
+  const std::string name = SmallDisk::Folder() + "/o.bin";
+  ASSERT_TRUE(test::WriteAll(name, test::RandomBytes(0, 3000000, 71)));
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+  const std::string body = test::RandomBytes(0, 3000000, 72);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) { return Plain(head, body); });
+  EXPECT_EQ(Run(server.Url("/o.bin")), "OK") << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("o.bin") == body);
+  struct stat after {};
+  ASSERT_EQ(::stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Entries(), QStringList{"o.bin"});
+}
+
+// A file larger than the room is told as a full disk on both back ends, new or overwriting,
+// and leaves the same: what came, at the name, marked as the item's partial file (an old file
+// emptied, and the same file still).
+TEST_P(SmallDiskRoad, AFileThatDoesNotFitIsAFullDisk) {
+  if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "2m");
+  Start();
+  const std::string body = test::RandomBytes(0, 3000000, 73);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) { return Plain(head, body); });
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "new");
+    const std::string name = SmallDisk::Folder() + "/n.bin";
+    ino_t old = 0;
+    if (overwrite) {
+      myglobal::Pref.SameFileName = 2;
+      ASSERT_TRUE(test::WriteAll(name, test::RandomBytes(0, 1000000, 74)));
+      struct stat st {};
+      ASSERT_EQ(::stat(name.c_str(), &st), 0);
+      old = st.st_ino;
+    }
+    window_->MP_ReadDownloadList(server.Url("/n.bin"), "", false);
+    window_->PushButton1->Push();
+    ASSERT_TRUE(QueueIdle(*window_, 60000));
+    const std::vector<std::string> results = HistoryResults();
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.back(), "Error ディスク容量不足") << myglobal::g_ErrorLog;
+    EXPECT_EQ(Entries(), QStringList{"n.bin"});
+    const std::string part = File("n.bin");
+    EXPECT_GT(part.size(), 0u);
+    EXPECT_TRUE(part == body.substr(0, part.size()));
+    EXPECT_TRUE(transfer::PartialMark::Owns(pf::FolderItem(name), server.Url("/n.bin")));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    if (overwrite) {
+      EXPECT_EQ(st.st_ino, old);
+    }
+    ASSERT_EQ(::unlink(name.c_str()), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, SmallDiskRoad, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Curl" : "Socket";
+                         });
+
+}  // namespace
