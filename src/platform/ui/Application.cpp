@@ -96,6 +96,8 @@ Application::Application(int& argc, char** argv) {
 
 void Application::Init() {
   g_app = this;
+  // The toolkit's own quit on the last window would skip the quit sequence (lists saved,
+  // settings written): NoteWindowClosed asks for the sequence instead.
   QApplication::setQuitOnLastWindowClosed(false);
   // Menus, tool tips and Qt's own dialogs draw in the faces the controls use, not in the
   // desktop's default.
@@ -206,12 +208,31 @@ void Application::QuitFromMainLoop() {
 bool Application::RunQuitSequence() {
   quitPending_ = false;
   if (CatchAtEnd("CancelClose", [&] { return Event_CancelClose(true); })) return false;
+  closingAll_ = true;
   for (Ref<Window>& w : Window::List()) {
-    if (!w->TryClose(true)) return false;
+    if (!w->TryClose(true)) {
+      closingAll_ = false;
+      return false;
+    }
   }
+  closingAll_ = false;
   CatchAtEnd("Close", [&] { Event_Close(); });
   finished_ = true;
   return true;
+}
+
+void Application::NoteWindowClosed() {
+  const auto idle = [this] { return running_ && !quitPending_ && !finished_ && !closingAll_; };
+  if (!idle()) return;
+  Post(
+      life_,
+      [this, idle] {
+        if (!idle()) return;
+        for (Ref<Window>& w : Window::List())
+          if (w->KeepsProgramRunning()) return;
+        Quit(0);
+      },
+      "LastWindowClosed");
 }
 
 void Application::DeliverOpenDocument(const std::string& path) {
