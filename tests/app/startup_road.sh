@@ -107,10 +107,10 @@ grep -q stranger.bin "$work/http" && fail "the stranger's URL was fetched"
 quit
 
 # 3. A later start without arguments: the running instance brings up a download window.
-"$here/set_pref_lines.py" "$home/.config/Quorvin/Quorvin_40.pref" 13=1 41=1
 "$here/set_pref_lines.py" "$home/.config/Quorvin/Quorvin_40.pref" 13=1 41=1  # both windows
+start
 waitfor 100 test -S "$work/run/quorvin.sock" || fail "the third run did not start"
-waitfor 100 shown Downloader || fail "a start with no window chosen showed none"
+waitfor 100 shown Downloader || fail "a start with both windows chosen showed no download window"
 read -r _ _ size x y <<<"$(window Downloader)"
 input move $((x + ${size%x*} / 2)) $((y + 8))
 input key ctrl+w
