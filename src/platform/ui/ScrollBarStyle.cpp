@@ -23,8 +23,8 @@ void ScrollBarStyle::Install() {
 std::pair<QColor, QColor> ScrollBarStyle::Drawn(const QStyleOptionSlider& bar) const {
   const auto key = std::make_tuple(
       bar.palette.cacheKey(), static_cast<int>(bar.orientation),
-      static_cast<int>(bar.state & (State_Enabled | State_Sunken | State_MouseOver)) ^
-          (bar.activeSubControls == SC_ScrollBarSlider ? 1 << 30 : 0));
+      static_cast<int>(bar.state & (State_Enabled | State_Sunken | State_MouseOver)),
+      bar.activeSubControls == SC_ScrollBarSlider);
   if (auto it = drawn_.find(key); it != drawn_.end()) return it->second;
   // A bar of its own, drawn off screen with the handle at the start.
   QStyleOptionSlider probe = bar;
@@ -45,7 +45,7 @@ std::pair<QColor, QColor> ScrollBarStyle::Drawn(const QStyleOptionSlider& bar) c
   const QRect handle = baseStyle()->subControlRect(CC_ScrollBar, &probe, SC_ScrollBarSlider);
   const QRect groove = baseStyle()->subControlRect(CC_ScrollBar, &probe, SC_ScrollBarAddPage);
   const auto at = [&img](const QRect& r) {
-    return r.isEmpty() ? QColor() : QColor(img.pixel(r.center() - img.rect().topLeft()));
+    return r.isEmpty() ? QColor() : QColor(img.pixel(r.center()));
   };
   return drawn_[key] = {at(handle), at(groove)};
 }

@@ -34,8 +34,8 @@ class ScrollBarStyle : public QProxyStyle {
   // The handle and groove colours the base style draws for such a scroll bar.
   std::pair<QColor, QColor> Drawn(const QStyleOptionSlider& bar) const;
 
-  // Keyed by palette, orientation and the handle's state.
-  mutable std::map<std::tuple<qint64, int, int>, std::pair<QColor, QColor>> drawn_;
+  // Keyed by palette, orientation, the bar's state and whether the handle is the active part.
+  mutable std::map<std::tuple<qint64, int, int, bool>, std::pair<QColor, QColor>> drawn_;
 };
 
 }  // namespace pf
