@@ -182,7 +182,7 @@ std::string NoDisplayText(const char* display, const char* wayland) {
 std::string StartFailureText(const std::vector<std::string>& notes, const std::string& fatal,
                              const char* display, const char* wayland) {
   std::string missing, unloaded;
-  bool noConnection = false;
+  bool noConnection = false, noWayland = false;
   std::vector<std::string> others;
   for (const std::string& note : notes) {
     if (std::string name = QuotedAfter(note, "Could not find the Qt platform plugin");
@@ -190,9 +190,10 @@ std::string StartFailureText(const std::vector<std::string>& notes, const std::s
       missing = name;
     } else if (name = QuotedAfter(note, "Could not load the Qt platform plugin"); !name.empty()) {
       unloaded = name;
-    } else if (note.find("could not connect to display") != std::string::npos ||
-               note.find("Failed to create wl_display") != std::string::npos) {
+    } else if (note.find("could not connect to display") != std::string::npos) {
       noConnection = true;
+    } else if (note.find("Failed to create wl_display") != std::string::npos) {
+      noWayland = true;
     } else if (!note.empty()) {
       others.push_back(note);
     }
@@ -208,7 +209,9 @@ std::string StartFailureText(const std::vector<std::string>& notes, const std::s
     }
     return text + "\n";
   }
-  if (noConnection) return NoDisplayText(display, wayland);
+  if (noConnection) return NoDisplayText(display, nullptr);
+  if (noWayland)  // the toolkit's own default when none is named
+    return NoDisplayText(nullptr, wayland && *wayland ? wayland : "wayland-0");
   if (!unloaded.empty()) {
     std::string text =
         "quorvin: the toolkit's platform plugin \"" + unloaded + "\" could not be loaded";

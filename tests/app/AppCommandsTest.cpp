@@ -384,6 +384,7 @@ TEST(AppLauncherTest, AFailedToolkitStartNamesItsCause) {
     std::vector<std::string> notes;
     const char* display;
     std::string line;
+    const char* wayland = nullptr;
   };
   const Case cases[] = {
       {{"Could not find the Qt platform plugin \"nosuchplugin\" in \"\""},
@@ -394,7 +395,13 @@ TEST(AppLauncherTest, AFailedToolkitStartNamesItsCause) {
        "quorvin: the display :0 could not be opened\n"},
       {{"could not connect to display ", unloaded},
        nullptr,
-       "quorvin: no display to show the windows on: DISPLAY is not set\n"},
+       "quorvin: no display to show the windows on: DISPLAY is not set\n",
+       "wayland-1"},
+      {{"Failed to create wl_display (No such file or directory)",
+        "Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found."},
+       ":0",
+       "quorvin: the display wayland-1 could not be opened\n",
+       "wayland-1"},
       {{"From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin.",
         unloaded},
        ":0",
@@ -408,7 +415,7 @@ TEST(AppLauncherTest, AFailedToolkitStartNamesItsCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(AppLauncher::StartFailureText(c.notes, fatal, c.display, nullptr), c.line);
+    EXPECT_EQ(AppLauncher::StartFailureText(c.notes, fatal, c.display, c.wayland), c.line);
   }
 }
 
