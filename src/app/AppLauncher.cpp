@@ -10,6 +10,8 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/App.h"
 #include "app/IntakeRefusals.h"
@@ -80,17 +82,48 @@ constexpr std::string_view kToolkitValueOptions[] = {"-platform",      "-platfor
 constexpr std::string_view kToolkitFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
                                               "-sync"};
 
-// The toolkit ends a start that can open no display with a fatal message and an abort; this
-// start says so in its own words and ends with status 1 instead.
+// The toolkit ends a start that cannot open its platform with a fatal message and an abort,
+// after warnings that name the cause; this start says the cause in its own words, once, and
+// ends with status 1 instead. The warnings are held until the toolkit is up, then passed on.
 QtMessageHandler g_toolkitHandler = nullptr;
-void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+struct HeldNote {
+  QtMsgType type;
+  std::string category;
+  QString text;
+};
+std::vector<HeldNote> g_heldNotes;
+void StartHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) {
-    if (g_toolkitHandler) g_toolkitHandler(type, context, text);
+    g_heldNotes.push_back({type, context.category ? context.category : "", text});
     return;
   }
-  std::fputs(NoDisplayText(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str(), stderr);
+  std::vector<std::string> notes;
+  for (const HeldNote& n : g_heldNotes) notes.push_back(n.text.toStdString());
+  std::fputs(StartFailureText(notes, text.toStdString(), std::getenv("DISPLAY"),
+                              std::getenv("WAYLAND_DISPLAY"))
+                 .c_str(),
+             stderr);
   std::fflush(stderr);
   _exit(1);
+}
+void PassHeldNotes() {
+  for (const HeldNote& n : std::exchange(g_heldNotes, {})) {
+    const QMessageLogContext context(nullptr, 0, nullptr, n.category.c_str());
+    if (g_toolkitHandler)
+      g_toolkitHandler(n.type, context, n.text);
+    else
+      std::fprintf(stderr, "%s\n", n.text.toLocal8Bit().constData());
+  }
+}
+
+// The plugin name a toolkit note quotes after `lead`, else empty.
+std::string QuotedAfter(const std::string& note, std::string_view lead) {
+  const size_t at = note.find(lead);
+  if (at == std::string::npos) return {};
+  const size_t open = note.find('"', at + lead.size());
+  const size_t close = open == std::string::npos ? open : note.find('"', open + 1);
+  if (close == std::string::npos) return {};
+  return note.substr(open + 1, close - open - 1);
 }
 
 constexpr const char* kUsage =
@@ -144,6 +177,50 @@ std::string NoDisplayText(const char* display, const char* wayland) {
   if (none) return "quorvin: no display to show the windows on: DISPLAY is not set\n";
   return std::string("quorvin: the display ") + (display && *display ? display : wayland) +
          " could not be opened\n";
+}
+
+std::string StartFailureText(const std::vector<std::string>& notes, const std::string& fatal,
+                             const char* display, const char* wayland) {
+  std::string missing, unloaded;
+  bool noConnection = false, noWayland = false;
+  std::vector<std::string> others;
+  for (const std::string& note : notes) {
+    if (std::string name = QuotedAfter(note, "Could not find the Qt platform plugin");
+        !name.empty()) {
+      missing = name;
+    } else if (name = QuotedAfter(note, "Could not load the Qt platform plugin"); !name.empty()) {
+      unloaded = name;
+    } else if (note.find("could not connect to display") != std::string::npos) {
+      noConnection = true;
+    } else if (note.find("Failed to create wl_display") != std::string::npos) {
+      noWayland = true;
+    } else if (!note.empty()) {
+      others.push_back(note);
+    }
+  }
+  if (!missing.empty()) {
+    std::string text = "quorvin: the toolkit has no platform plugin \"" + missing + "\"";
+    constexpr std::string_view kAvailable = "Available platform plugins are: ";
+    if (const size_t at = fatal.find(kAvailable); at != std::string::npos) {
+      std::string list = fatal.substr(at + kAvailable.size());
+      list = list.substr(0, list.find('\n'));
+      while (!list.empty() && (list.back() == '.' || list.back() == ' ')) list.pop_back();
+      if (!list.empty()) text += " (it has " + list + ")";
+    }
+    return text + "\n";
+  }
+  if (noConnection) return NoDisplayText(display, nullptr);
+  if (noWayland)  // the toolkit's own default when none is named
+    return NoDisplayText(nullptr, wayland && *wayland ? wayland : "wayland-0");
+  if (!unloaded.empty()) {
+    std::string text =
+        "quorvin: the toolkit's platform plugin \"" + unloaded + "\" could not be loaded";
+    if (!others.empty()) text += ": " + pf::JoinFields(others, " ");
+    return text + "\n";
+  }
+  std::string first = fatal.substr(0, fatal.find('\n'));
+  return "quorvin: the toolkit could not start: " +
+         (first.empty() ? std::string("no reason given") : first) + "\n";
 }
 
 Request ParseArguments(const std::vector<std::string>& args) {
@@ -250,9 +327,10 @@ int Main(int argc, char** argv) {
       break;
   }
 
-  g_toolkitHandler = qInstallMessageHandler(&NoDisplayHandler);
+  g_toolkitHandler = qInstallMessageHandler(&StartHandler);
   QApplication qt(argc, argv);
   qInstallMessageHandler(g_toolkitHandler);
+  PassHeldNotes();
   QApplication::setApplicationName("Quorvin");
   QGuiApplication::setDesktopFileName("quorvin");  // ties the windows to the desktop entry
   QApplication::setQuitOnLastWindowClosed(false);

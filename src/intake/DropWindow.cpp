@@ -112,6 +112,9 @@ void DropWindow::Canvas1_MouseEnter(pf::Canvas& zone) {
 void DropWindow::Canvas1_MouseExit(pf::Canvas& zone) {
   Guarded("Canvas1_MouseExit", [&] {
     const auto i = static_cast<size_t>(zone.Index());
+    // The menu opening takes the pointer from the zone it still lies over: the zone stays
+    // entered for the menu's choice, and the menu's end tells whether the pointer left.
+    if (p_MenuZone == zone.Index()) return;
     p_EnterCheck.at(i) = false;
     if (p_Form == 0) {
       SetWidth(kSide);
@@ -157,7 +160,14 @@ void DropWindow::MP_MenuTakesPress(int zone) {
   const auto i = static_cast<size_t>(zone);
   p_MouseDownCheck.at(i) = false;
   Timer1.at(i).SetMode(pf::Timer::kOff);
+  struct Open {
+    int32_t& zone;
+    ~Open() { zone = -1; }
+  } open{p_MenuZone = zone};
   MP_CMenu();
+  if (!IsOpen()) return;
+  pf::Canvas& pressed = Canvas1(zone);
+  if (!pressed.PointerInside()) Canvas1_MouseExit(pressed);
 }
 
 // ---- the menu

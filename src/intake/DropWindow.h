@@ -55,6 +55,7 @@ class DropWindow : public DropWindowBase {
   std::array<bool, 3> p_EnterCheck{};
   std::array<bool, 3> p_MouseDownCheck{};
   int32_t p_Form = 0;
+  int32_t p_MenuZone = -1;  // the zone whose menu is open, else -1
   int32_t p_KiokuSize = 0;
 
  protected:

@@ -371,6 +371,54 @@ TEST(AppLauncherTest, ToolkitOptionsAreLeftOutOfTheHandOver) {
             "quorvin: the display :7 could not be opened\n");
 }
 
+// The toolkit's notes on its way to the fatal end, as Qt 6 gives them: the line names the
+// cause, whatever display is set.
+TEST(AppLauncherTest, AFailedToolkitStartNamesItsCause) {
+  const std::string fatal =
+      "This application failed to start because no Qt platform plugin could be initialized. "
+      "Reinstalling the application may fix this problem.\n\nAvailable platform plugins are: "
+      "offscreen, xcb.\n";
+  const std::string unloaded =
+      "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.";
+  struct Case {
+    std::vector<std::string> notes;
+    const char* display;
+    std::string line;
+    const char* wayland = nullptr;
+  };
+  const Case cases[] = {
+      {{"Could not find the Qt platform plugin \"nosuchplugin\" in \"\""},
+       ":0",
+       "quorvin: the toolkit has no platform plugin \"nosuchplugin\" (it has offscreen, xcb)\n"},
+      {{"could not connect to display :0", unloaded},
+       ":0",
+       "quorvin: the display :0 could not be opened\n"},
+      {{"could not connect to display ", unloaded},
+       nullptr,
+       "quorvin: no display to show the windows on: DISPLAY is not set\n",
+       "wayland-1"},
+      {{"Failed to create wl_display (No such file or directory)",
+        "Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found."},
+       ":0",
+       "quorvin: the display wayland-1 could not be opened\n",
+       "wayland-1"},
+      {{"From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin.",
+        unloaded},
+       ":0",
+       "quorvin: the toolkit's platform plugin \"xcb\" could not be loaded: From 6.5.0, "
+       "xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin.\n"},
+      {{},
+       ":0",
+       "quorvin: the toolkit could not start: This application failed to start because no Qt "
+       "platform plugin could be initialized. Reinstalling the application may fix this "
+       "problem.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(AppLauncher::StartFailureText(c.notes, fatal, c.display, c.wayland), c.line);
+  }
+}
+
 sockaddr_un AddressOf(const std::string& path) {
   sockaddr_un a = {};
   a.sun_family = AF_UNIX;

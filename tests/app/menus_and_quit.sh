@@ -2,12 +2,16 @@
 # The real program on an X server of its own, driven by synthetic pointer and key input:
 # 1. a first start answered with neither window ticked opens a download window all the same,
 #    and so does every later plain start;
+#    Ctrl+W on that only window ends the program with status 0, the settings written;
 # 2. the drop window's menu, opened by a right click or by a press held past the hold time and
 #    kept open past it, closed by Escape, by a click outside or by its Quit item, or left open
-#    (a popup menu takes the keys while it is open: SIGTERM then); then Ctrl+Q or SIGTERM: the
-#    process ends within seconds with status 0, the settings written;
+#    (a popup menu takes the keys while it is open: SIGTERM then), or its first item chosen by
+#    key or by a click (a new download window); then Ctrl+Q or SIGTERM: the process ends within
+#    seconds with status 0, the settings written; Ctrl+W on the download window leaves the drop
+#    window running, and Ctrl+W on the drop window then ends the program as the last window;
 # 3. a second start without a display hands its URL over and ends with 0; a first start
-#    without a display says so and ends with 1.
+#    without a display says so and ends with 1, and so does one whose platform plugin is
+#    missing, naming it.
 set -euo pipefail
 quorvin=$1
 here=$(dirname "$0")
@@ -60,6 +64,32 @@ start
 waitfor 100 downloader || fail "a plain start with no window ticked showed none"
 quit
 
+# Ctrl+W on the last window: the program quits as from the menu.
+# ctrl_w_on NAME: the key over the window of that title.
+ctrl_w_on() {
+  local x y
+  read -r x y <<<"$(DISPLAY=$display xwininfo -name "$1" |
+    sed -n 's/.*Absolute upper-left [XY]: *\(-*[0-9]*\)/\1/p' | tr '\n' ' ')"
+  input move $((x + 60)) $((y + 60))
+  input key ctrl+w
+}
+# ended_by WHAT: the program ended by itself with status 0 and wrote the settings.
+ended_by() {
+  waitfor 100 gone || fail "$1: still running 10 s after the last window closed"
+  local rc=0
+  wait "$app" || rc=$?
+  [ $rc = 0 ] || fail "$1: the quit gave $rc"
+  [ "$(stat -c %Y "$pref")" -gt 946684800 ] || fail "$1: the quit did not write the settings"
+  echo "$1: ended, settings written"
+}
+start
+waitfor 100 downloader || fail "no download window for Ctrl+W"
+sleep 1
+gone && fail "the start ended by itself"
+touch -d '2000-01-01' "$pref"
+ctrl_w_on Downloader
+ended_by "Ctrl+W on the only window"
+
 # 2. With the drop window as well: its menu, then the quit.
 "$here/set_pref_lines.py" "$pref" 13=1 41=1 36=1000 37=100 38=40 39=40
 drop_x=620 drop_y=320
@@ -72,6 +102,9 @@ cases=(
   "hold-escape ctrl-q"
   "hold-outside sigterm"
   "right-open sigterm"
+  "hold-newkey ctrl-q"
+  "hold-newclick sigterm"
+  "right-newclick ctrl-q"
 )
 for c in "${cases[@]}"; do
   read -r menu ask <<<"$c"
@@ -80,12 +113,14 @@ for c in "${cases[@]}"; do
   waitfor 100 sized 40x40 || fail "$c: no drop window"
   read -r _ drop_x drop_y <<<"$(windows | awk '$1 == "40x40" { print; exit }')"
   before=$(count)
+  shown=$(windows)
   touch -d '2000-01-01' "$pref"
   case $menu in
     right-*) input click $((drop_x + 20)) $((drop_y + 20)) 3 ;;
     hold-*) input press $((drop_x + 20)) $((drop_y + 20)) 1 ;;
   esac
   waitfor 30 more_than "$before" || fail "$c: the menu did not open"
+  read -r _ menu_x menu_y <<<"$(windows | grep -vxF "$shown" | head -1)"
   # Past the zone's hold time with the menu open, but for the Escape that comes at once.
   [ "$menu" = right-soon ] || sleep 1.2
   [ "$(count)" -eq $((before + 1)) ] || fail "$c: $(count) windows, a menu opened inside the menu"
@@ -96,8 +131,18 @@ for c in "${cases[@]}"; do
     *-escape | *-soon) input key Escape ;;
     *-outside) input click 5 1000 ;;
     *-item) input key Up && input key Return ;;  # the last item: Quit
+    *-newkey) input key Down && input key Return ;;  # the first: New Download Window
+    *-newclick) input click $((menu_x + 30)) $((menu_y + 12)) ;;
   esac
-  if [ "$menu" != right-open ] && [ "$menu" != right-item ]; then
+  case $menu in
+    *-new*)
+      # The menu gone, a new download window in its place.
+      waitfor 30 exactly $((before + 1)) || fail "$c: $(count) windows, no new download window"
+      sleep 1.2
+      [ "$(count)" -eq $((before + 1)) ] || fail "$c: the menu opened again after it closed"
+      ;;
+  esac
+  if [ "$menu" != right-open ] && [ "$menu" != right-item ] && [ "${menu#*-new}" = "$menu" ]; then
     waitfor 30 exactly "$before" || fail "$c: the menu did not close"
     sleep 1.2  # nothing opens it again
     [ "$(count)" -eq "$before" ] || fail "$c: the menu opened again after it closed"
@@ -118,6 +163,19 @@ for c in "${cases[@]}"; do
   [ "$(stat -c %Y "$pref")" -gt 946684800 ] || fail "$c: the quit did not write the settings"
   echo "$c: ended, settings written"
 done
+# The drop window is a window too: it keeps the program running, and closing it last quits.
+start
+waitfor 100 downloader || fail "no download window beside the drop window"
+waitfor 100 sized 40x40 || fail "no drop window beside the download window"
+ctrl_w_on Downloader
+waitfor 30 eval '! downloader' || fail "Ctrl+W did not close the download window"
+sleep 1
+gone && fail "the program ended with the drop window still open"
+touch -d '2000-01-01' "$pref"
+read -r _ drop_x drop_y <<<"$(windows | awk '$1 == "40x40" { print; exit }')"
+input move $((drop_x + 20)) $((drop_y + 20))
+input key ctrl+w
+ended_by "Ctrl+W on the drop window, the last one"
 
 # 3. Without a display: a second start hands over, a first start says why it cannot run.
 start
@@ -136,6 +194,16 @@ env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$
   ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
   "$quorvin" >"$work/first" 2>&1 || rc=$?
 [ $rc = 1 ] || fail "a first start without a display gave $rc: $(cat "$work/first")"
-grep -q "quorvin: no display to show the windows on: DISPLAY is not set" "$work/first" ||
-  fail "a first start without a display did not say why: $(cat "$work/first")"
+[ "$(cat "$work/first")" = "quorvin: no display to show the windows on: DISPLAY is not set" ] ||
+  fail "a first start without a display did not say why, once: $(cat "$work/first")"
+# A missing platform plugin is named as the cause, though the display is there.
+rc=0
+env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
+  DISPLAY="$display" XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=nosuchplugin \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
+  "$quorvin" >"$work/first" 2>&1 || rc=$?
+[ $rc = 1 ] || fail "a start without its platform plugin gave $rc: $(cat "$work/first")"
+[ "$(wc -l <"$work/first")" = 1 ] &&
+  grep -q '^quorvin: the toolkit has no platform plugin "nosuchplugin"' "$work/first" ||
+  fail "a start without its platform plugin did not name it, once: $(cat "$work/first")"
 echo "menus and quit OK"

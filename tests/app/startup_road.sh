@@ -6,8 +6,9 @@
 # 2. a start with no window chosen (the choice just stored) opens a download window all the
 #    same; a local API message from another user's connection queues nothing, one that our
 #    user's shell sends and closes at once queues its URL;
-# 3. with that window closed, a later start without arguments brings up a download window in
-#    the running instance.
+# 3. with that window closed (the drop window keeps the program running: the last window's
+#    close would end it), a later start without arguments brings up a download window in the
+#    running instance.
 set -euo pipefail
 quorvin=$1
 here=$(dirname "$0")
@@ -106,14 +107,17 @@ grep -q stranger.bin "$work/http" && fail "the stranger's URL was fetched"
 quit
 
 # 3. A later start without arguments: the running instance brings up a download window.
+"$here/set_pref_lines.py" "$home/.config/Quorvin/Quorvin_40.pref" 13=1 41=1  # both windows
 start
 waitfor 100 test -S "$work/run/quorvin.sock" || fail "the third run did not start"
-waitfor 100 shown Downloader || fail "a start with no window chosen showed none"
+waitfor 100 shown Downloader || fail "a start with both windows chosen showed no download window"
 read -r _ _ size x y <<<"$(window Downloader)"
 input move $((x + ${size%x*} / 2)) $((y + 8))
 input key ctrl+w
 closed() { ! shown Downloader; }
 waitfor 100 closed || fail "Ctrl+W did not close the download window"
+sleep 1
+kill -0 "$app" 2>/dev/null || fail "the program ended with its drop window open"
 running=$app
 rc=0
 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # x_input.py move X Y | click X Y [BUTTON] | press X Y [BUTTON] | release [BUTTON] |
 # key [ctrl+]NAME: synthetic input on $DISPLAY through the X server's XTEST extension, as a
-# user's pointer and keyboard would give it (BUTTON 1 left, 3 right; NAME Return, Escape, Up or a
-# letter).
+# user's pointer and keyboard would give it (BUTTON 1 left, 3 right; NAME Return, Escape, Up,
+# Down or a letter).
 import ctypes
 import sys
 import time
@@ -19,7 +19,7 @@ xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_in
                                       ctypes.c_ulong]
 xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Up": 0xFF52, "ctrl": 0xFFE3}
+KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Up": 0xFF52, "Down": 0xFF54, "ctrl": 0xFFE3}
 
 display = x11.XOpenDisplay(None)
 if not display:

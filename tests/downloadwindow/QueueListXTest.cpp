@@ -2,6 +2,7 @@
 // shows is what the list's records say after every wheel step, drag, drop and removal, a drag
 // held at an edge scrolls, and the keys that remove rows go on with the next row.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -172,6 +173,22 @@ class QueueListX : public XListFixture<QueueWindow> {
   void Away() {
     mouse_.Move(QPoint(2, 2));
     test::RunFor(50);
+  }
+  // Where the menu that `open` brings up shows, on the screen; it is closed again at once.
+  static QRect MenuShownBy(const std::function<void()>& open) {
+    QRect shown;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QWidget* menu = QApplication::activePopupWidget();
+      if (!menu || !menu->isVisible() || !shown.isNull()) return;
+      shown = menu->geometry();
+      menu->close();
+    });
+    look.start();
+    open();
+    EXPECT_TRUE(test::RunUntil([&] { return !shown.isNull(); }, 5000)) << "no menu";
+    return shown;
   }
 };
 
@@ -344,6 +361,34 @@ TEST_F(QueueListX, RemovalKeysGoOnWithTheNextRow) {
   QTest::keyClick(cookies.Widget(), Qt::Key_Backspace);
   EXPECT_EQ(cookies.ListCount(), 1);
   EXPECT_EQ(cookies.Cell(cookies.ListIndex(), 0), "http://c");
+}
+
+// The Menu key's menu opens at the current row, wherever the pointer is; a right click's at
+// the pointer.
+TEST_F(QueueListX, TheMenuKeyOpensTheMenuAtTheRowAndAClickAtThePointer) {
+  responder_.reset();  // the menus themselves, shown
+  auto w = Shown(20);
+  Fill(*w, 40);
+  pf::ListBox& list = *w->ListBox1;
+  QAbstractItemView& v = View(list);
+  list.SetScrollPosition(10);
+  mouse_.Move(RowPoint(list, 12));
+  mouse_.Press();
+  mouse_.Release();
+  ASSERT_TRUE(test::RunUntil([&] { return list.Widget()->hasFocus() && list.ListIndex() == 12; }));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  mouse_.Move(screen.bottomRight() - QPoint(5, 5));
+  ASSERT_TRUE(test::RunUntil([&] { return QCursor::pos().x() > screen.width() - 20; }));
+  const QRect cell = v.visualRect(v.model()->index(12, 0));
+  const QRect row(v.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+  const QRect byKey = MenuShownBy([&] { QTest::keyClick(&v, Qt::Key_Menu); });
+  EXPECT_TRUE(row.contains(byKey.topLeft())) << "the menu at " << byKey.x() << "," << byKey.y()
+                                             << ", the row at " << row.x() << "," << row.y();
+  const QPoint at = RowPoint(list, 15);
+  mouse_.Move(at);
+  const QRect byClick = MenuShownBy([&] { mouse_.RightClick(); });
+  EXPECT_EQ(byClick.topLeft(), at);
+  EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -452,6 +454,57 @@ TEST_F(WindowRenderTest, TheHistoryListShowsItsUrlColumnAndScrolls) {
   EXPECT_GE(tree->header()->sectionViewportPosition(5), 0);
   EXPECT_GE(tree->columnWidth(5), commentHeading);
   log->Close();
+}
+
+// The queue's scroll bar as the X server shows it: its handle stands out from the groove,
+// whatever the style (a plain X server's gives a handle barely lighter than the groove), with a
+// light palette and a dark one.
+TEST_F(WindowRenderTest, TheQueuesScrollBarHandleStandsOutOfItsGroove) {
+  auto dw = Downloader();
+  dw->DisclosureTriangle1->SetValue(true);
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "http://h/" + std::to_string(i) + "\r";
+  dw->MP_ReadDownloadList(text, "", false);
+  auto* tree = static_cast<QTreeView*>(dw->ListBox1->Widget());
+  QScrollBar* bar = tree->verticalScrollBar();
+  ASSERT_TRUE(test::RunUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)},
+                                     {QPalette::WindowText, QColor(0xee, 0xee, 0xee)},
+                                     {QPalette::Base, QColor(0x20, 0x20, 0x20)},
+                                     {QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a)},
+                                     {QPalette::Text, QColor(0xee, 0xee, 0xee)},
+                                     {QPalette::Button, QColor(0x35, 0x35, 0x35)},
+                                     {QPalette::ButtonText, QColor(0xee, 0xee, 0xee)}})
+    dark.setColor(role, colour);
+  for (const auto& [name, palette] : {std::pair{"light", light}, {"dark", dark}}) {
+    SCOPED_TRACE(name);
+    QApplication::setPalette(palette);
+    bar->update();
+    test::RunFor(100);
+    const QImage shown = Screenshot(*dw, name[0] == 'l' ? "queue-scroll-bar" : "queue-dark");
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    const auto onScreen = [&](QStyle::SubControl part) {
+      const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+      return QColor(shown.pixel(bar->mapTo(dw->TopWidget(), r.center())));
+    };
+    const QColor handle = onScreen(QStyle::SC_ScrollBarSlider);
+    const QColor groove = onScreen(QStyle::SC_ScrollBarAddPage);
+    const double a = Luminance(handle), b = Luminance(groove);
+    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 2.5)
+        << "handle " << handle.name().toStdString() << ", groove " << groove.name().toStdString();
+  }
+  QApplication::setPalette(light);
+  dw->Close();
 }
 
 // The scrap window's "URL抽出完了" box, as Qt shows it: the text centred over the box, and the

@@ -11,33 +11,22 @@
 #include <QTranslator>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "platform/core/CatchAtEnd.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontMap.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/MenuCommands.h"
 #include "platform/ui/NestedLoops.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/ScrollBarStyle.h"
 #include "platform/ui/Window.h"
 
 namespace pf {
 namespace {
 Application* g_app = nullptr;
-
-double Luminance(const QColor& c) {
-  auto channel = [](double v) {
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-  const double x = Luminance(a), y = Luminance(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
 
 // The style's disabled text, moved towards the enabled text until it stands 3:1 against its
 // background: greyed out, still legible.
@@ -51,14 +40,7 @@ void KeepDisabledTextLegible() {
     const QColor faint = pal.color(QPalette::Disabled, text);
     const QColor full = pal.color(QPalette::Active, text);
     const QColor bg = pal.color(QPalette::Disabled, back);
-    QColor c = faint;
-    for (int step = 1; step <= 20 && Contrast(c, bg) < 3.2; ++step) {
-      const double t = step / 20.0;
-      c = QColor::fromRgbF(faint.redF() + (full.redF() - faint.redF()) * t,
-                           faint.greenF() + (full.greenF() - faint.greenF()) * t,
-                           faint.blueF() + (full.blueF() - faint.blueF()) * t);
-    }
-    pal.setColor(QPalette::Disabled, text, c);
+    pal.setColor(QPalette::Disabled, text, TowardsContrast(faint, full, bg, 3.2));
   }
   QApplication::setPalette(pal);
 }
@@ -96,6 +78,9 @@ Application::Application(int& argc, char** argv) {
 
 void Application::Init() {
   g_app = this;
+  ScrollBarStyle::Install();
+  // The toolkit's own quit on the last window would skip the quit sequence (lists saved,
+  // settings written): NoteWindowClosed asks for the sequence instead.
   QApplication::setQuitOnLastWindowClosed(false);
   // Menus, tool tips and Qt's own dialogs draw in the faces the controls use, not in the
   // desktop's default.
@@ -206,12 +191,31 @@ void Application::QuitFromMainLoop() {
 bool Application::RunQuitSequence() {
   quitPending_ = false;
   if (CatchAtEnd("CancelClose", [&] { return Event_CancelClose(true); })) return false;
+  closingAll_ = true;
   for (Ref<Window>& w : Window::List()) {
-    if (!w->TryClose(true)) return false;
+    if (!w->TryClose(true)) {
+      closingAll_ = false;
+      return false;
+    }
   }
+  closingAll_ = false;
   CatchAtEnd("Close", [&] { Event_Close(); });
   finished_ = true;
   return true;
+}
+
+void Application::NoteWindowClosed() {
+  const auto idle = [this] { return running_ && !quitPending_ && !finished_ && !closingAll_; };
+  if (!idle()) return;
+  Post(
+      life_,
+      [this, idle] {
+        if (!idle()) return;
+        for (Ref<Window>& w : Window::List())
+          if (w->KeepsProgramRunning()) return;
+        Quit(0);
+      },
+      "LastWindowClosed");
 }
 
 void Application::DeliverOpenDocument(const std::string& path) {

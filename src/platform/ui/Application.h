@@ -75,6 +75,10 @@ class Application : public CommandTarget {
   void RaiseOpen();
   // Runs the quit sequence now; false when someone cancelled.
   bool RunQuitSequence();
+  // A window that kept the program running has closed. Once the loop comes round with none
+  // left (a window made meanwhile counts), the program quits, as Linux programs do when
+  // their last window closes. Only while Run runs the loop, outside the quit sequence.
+  void NoteWindowClosed();
 
  private:
   void Init();
@@ -90,7 +94,8 @@ class Application : public CommandTarget {
   bool quitPending_ = false;
   bool finished_ = false;
   bool running_ = false;
-  QElapsedTimer quitWait_;  // since the quit began to wait for the nested loops
+  bool closingAll_ = false;  // the quit sequence closes the windows
+  QElapsedTimer quitWait_;   // since the quit began to wait for the nested loops
   Lifetime life_;
 };
 

@@ -207,6 +207,11 @@ bool Control::HasFocus() const {
   return widget_ && Control::FromWidget(QApplication::focusWidget()) == this;
 }
 
+bool Control::PointerInside() const {
+  return widget_ && widget_->isVisible() &&
+         widget_->rect().contains(widget_->mapFromGlobal(QCursor::pos()));
+}
+
 void Control::Refresh() {
   if (widget_) widget_->update();
 }
@@ -295,12 +300,16 @@ bool Control::RaiseContextual(int x, int y) {
   return true;
 }
 
-// The Menu key is a right-click where the pointer is, or in the middle of the control when
-// the pointer is elsewhere: a field's MouseDown opens its menu as for the click. Left alone,
-// the key climbs to the window.
+QPoint Control::MenuKeyPoint() const {
+  const QPoint p = widget_->mapFromGlobal(QCursor::pos());
+  return widget_->rect().contains(p) ? p : widget_->rect().center();
+}
+
+// The Menu key is a right-click at the control's menu point, and the menu opens there: a
+// field's MouseDown opens its menu as for the click. Left alone, the key climbs to the window.
 bool Control::RaiseMenuKey() {
-  QPoint p = widget_->mapFromGlobal(QCursor::pos());
-  if (!widget_->rect().contains(p)) p = widget_->rect().center();
+  const QPoint p = MenuKeyPoint();
+  MenuItem::PlaceScope place(widget_->mapToGlobal(p));
   const bool wasContextual = IsContextualClick();
   NoteMouseDown(true);
   const bool shown = Raise("MouseDown", [&] { return Event_MouseDown(p.x(), p.y()); }) ||

@@ -91,6 +91,8 @@ class Control : public CommandTarget {
 
   void SetFocus();
   bool HasFocus() const;
+  // Whether the pointer is over the shown control now, whatever enter and leave said.
+  bool PointerInside() const;
   void Refresh();
 
   void AcceptTextDrop();
@@ -148,6 +150,9 @@ class Control : public CommandTarget {
   // A key the widget would handle itself; a subclass answers false to let it through to the
   // window (Return for the default button).
   virtual bool WantsReturnKey() const { return false; }
+  // Where the Menu key's menu opens, in the control's coordinates: the pointer when it lies
+  // over the control, else the middle. A list answers its current row.
+  virtual QPoint MenuKeyPoint() const;
   // True when mouse input should pass to the controls beneath (applied with the state).
   virtual bool ClickThrough() const { return false; }
   virtual void FontChanged(const QFont& font);

@@ -271,6 +271,15 @@ int ListBox::ListIndex() const {
   return first;
 }
 
+QPoint ListBox::MenuKeyPoint() const {
+  QModelIndex row = v_->currentIndex();
+  if (!row.isValid() && ListIndex() >= 0) row = m_->index(ListIndex(), 0);
+  const QRect cell = row.isValid() ? v_->visualRect(m_->index(row.row(), 0)) : QRect();
+  const QRect shown = cell.intersected(v_->viewport()->rect());
+  if (shown.isEmpty()) return Control::MenuKeyPoint();
+  return v_->viewport()->mapTo(v_, shown.center());
+}
+
 void ListBox::SetListIndex(int row) {
   if (row < -1 || row >= ListCount()) throw OutOfBoundsException();
   if (row == -1) {

@@ -121,6 +121,8 @@ class ListBox : public Control {
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
+  // The current row (else the first selected one) where the list shows it.
+  QPoint MenuKeyPoint() const override;
 
  private:
   void CheckRow(int row) const;

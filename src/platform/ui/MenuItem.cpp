@@ -5,10 +5,13 @@
 #include <QEventLoop>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPoint>
 #include <QPointer>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogResponder.h"
@@ -24,7 +27,17 @@ bool SameName(const std::string& a, const std::string& b) {
          });
 }
 
+// Taken by the first menu shown: one that the chosen item opens in turn is the mouse's.
+std::optional<QPoint> g_place;
+
 }  // namespace
+
+MenuItem::PlaceScope::PlaceScope(const QPoint& global) {
+  g_place = global;
+}
+MenuItem::PlaceScope::~PlaceScope() {
+  g_place.reset();
+}
 
 MenuItem::MenuItem() = default;
 
@@ -181,6 +194,7 @@ void MenuItem::AddTo(QMenu& menu) {
 }
 
 MenuItem* MenuItem::PopUp(QWidget* owner) {
+  const QPoint at = std::exchange(g_place, std::nullopt).value_or(QCursor::pos());
   if (DialogResponder* r = DialogResponder::Current()) {
     DialogRequest q;
     q.kind = "PopupMenu";
@@ -204,7 +218,7 @@ MenuItem* MenuItem::PopUp(QWidget* owner) {
       if (menu) menu->hide();
       loop.quit();
     });
-    menu->popup(QCursor::pos());
+    menu->popup(at);
     if (menu->isVisible()) loop.exec();
   }
   if (!menu) return nullptr;

@@ -7,6 +7,7 @@
 
 class QAction;
 class QMenu;
+class QPoint;
 class QWidget;
 
 namespace pf {
@@ -65,6 +66,16 @@ class MenuItem {
   // way, and the window of `owner` closing closes it. Answered by the DialogResponder while one
   // exists.
   MenuItem* PopUp(QWidget* owner = nullptr);
+
+  // While one lives, the next menu shown opens at `global` (a screen point) instead of at the
+  // mouse: the Menu key's menu opens at the focused row or field, as a keyboard user looks.
+  class PlaceScope {
+   public:
+    explicit PlaceScope(const QPoint& global);
+    ~PlaceScope();
+    PlaceScope(const PlaceScope&) = delete;
+    PlaceScope& operator=(const PlaceScope&) = delete;
+  };
 
   // Called when the item is chosen from a menu bar (set on the root by MenuBar).
   std::function<void(MenuItem&)> Triggered;

@@ -136,6 +136,7 @@ class ContentWidget : public QWidget {
   bool MenuKey() {
     QPoint p = mapFromGlobal(QCursor::pos());
     if (!rect().contains(p)) p = rect().center();
+    MenuItem::PlaceScope place(mapToGlobal(p));
     return w_.HandleContextualClick(p.x(), p.y());
   }
   void Accept(QDragMoveEvent* e) {
@@ -540,8 +541,17 @@ bool Window::TryClose(bool quitting) {
   return true;
 }
 
+bool Window::KeepsProgramRunning() const {
+  if (!open_ || kind_ == FrameKind::MovableModal || kind_ == FrameKind::ModalDialog ||
+      kind_ == FrameKind::Sheet)
+    return false;
+  const FrameWidget* top = impl_->top.data();
+  return top && !top->parentWidget() && top->windowModality() == Qt::NonModal;
+}
+
 void Window::Close() {
   if (!open_) return;
+  const bool kept = KeepsProgramRunning();
   open_ = false;
   // Its sheets close first: their widgets are children of this window's.
   for (auto& w : List())
@@ -565,6 +575,7 @@ void Window::Close() {
     reg.erase(it);
     if (keep) Bury(std::move(keep));
   }
+  if (Application* app = Application::Instance(); app && kept) app->NoteWindowClosed();
 }
 
 void Window::DestroyControls() {

@@ -109,6 +109,9 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   // Asks CancelClose(quitting) first; false when the window stays open.
   bool TryClose(bool quitting);
   bool IsOpen() const { return open_; }
+  // An open window of its own, neither modal nor a sheet: what keeps the program running
+  // (hidden ones too: they are being made, or work and close themselves).
+  bool KeepsProgramRunning() const;
   // Shows the window application-modal; returns once it has closed.
   void ShowModal();
   // Lets a running ShowModal return now, the window still open.

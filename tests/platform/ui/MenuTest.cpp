@@ -479,6 +479,31 @@ TEST(ApplicationQuit, FromInsideANestedLoopWaitsForItsOpener) {
   }
 }
 
+// Under the running loop the last window's close runs the quit: a window made on the same
+// turn (one replaced) keeps the program, a window of a modal kind does not.
+TEST(ApplicationQuit, TheLastWindowsCloseQuits) {
+  struct ModalKind : pf::Window {
+    void Layout() override { ApplyFrame({.title = "modal", .kind = pf::FrameKind::MovableModal}); }
+  };
+  pf::Application app;
+  std::vector<std::string> order;
+  pf::Ref<pf::Window> kept, modal;
+  app.Opened = [&] {
+    pf::NewWindow<pf::Window>()->Close();
+    kept = pf::NewWindow<pf::Window>();
+    modal = pf::NewWindow<ModalKind>();
+    QTimer::singleShot(200, [&] {
+      order.push_back(app.QuitRequested() || app.Finished() ? "quit" : "running");
+      kept->Close();
+    });
+  };
+  app.Closed = [&] { order.push_back("app Close"); };
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });  // should no quit come
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"running", "app Close"}));
+  EXPECT_FALSE(modal->IsOpen());
+}
+
 namespace {
 struct Listed : pf::Window {
   PF_CONTROL(pf::TextField, EditField1);
