@@ -586,6 +586,15 @@ std::string curlShell::RedirectHop(const transfer::ResponseHead& head, bool late
     AuthorizationPass.clear();
     AuthorizationOption = 0;
     SetCookie.clear();
+    // What the try knows for the target's origin: the list's entry, the item's own cookies.
+    if (Logins) {
+      if (const http::AttemptLogins::Login login = Logins->For(target); login.set) {
+        AuthorizationID = login.id;
+        AuthorizationPass = login.password;
+        AuthorizationOption = login.option;
+      }
+      SetCookie = Logins->CookiesFor(target);
+    }
   }
   if (later401) {
     if (AuthorizationPass.empty()) return fail(DownloadErrorCode::BasicAuthFailed);
