@@ -165,9 +165,11 @@ class AnswerTable : public WindowFixture {
   }
 
   // `login`: the item's own ID, password and option (Chr(2) apart), "" for none.
-  bool Run(const std::string& url, const std::string& login = "") {
+  bool Run(const std::string& url, const std::string& login = "", const std::string& cookie = "") {
     window_->MP_ReadDownloadList(url + "\r", "", false);
     if (!login.empty()) window_->p_ListInfo->Value(ItemStore::Key(window_->p_StageIndex, 9), login);
+    if (!cookie.empty())
+      window_->p_ListInfo->Value(ItemStore::Key(window_->p_StageIndex, 15), cookie);
     window_->PushButton1->Push();
     return QueueIdle(*window_, 30000);
   }
@@ -234,6 +236,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     std::string login = {};                    // the item's own login
     std::function<void()> check = {};          // more to look at afterwards
     std::string base = "";                     // else the URL's scheme and host, when not ours
+    std::string cookie = "";                   // the item's own cookies (#15)
   };
   const auto whole = [](const std::string& body) {
     return [body](const std::string& head) {
@@ -277,6 +280,34 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     for (int k = 0; k < elsewhere.Connections(); ++k)
       EXPECT_EQ(elsewhere.Request(k).find("Authorization:"), std::string::npos)
           << elsewhere.Request(k);
+  };
+  // An origin whose file (large enough to be split) wants the authorization list's login.
+  const std::string listed = "Basic " + pf::EncodeBase64MBS("lid:lpw");
+  test::ScriptedHttpServer guarded;
+  guarded.SetResponder(login(listed, large));
+  const auto listOn = [&] {
+    myglobal::Pref.AuthorizationCheck = 1;
+    myglobal::Pref.AuthorizationOption = 1;
+    myglobal::Pref.AuthorizationList = {guarded.Url("/") + "\tlid\tlpw"};
+  };
+  // Another host (::1) the probe hands the item on to: the item's cookies stay home.
+  test::ScriptedHttpServer otherHost(
+      {.tls = false, .certFile = "", .keyFile = "", .address = "::1"});
+  otherHost.SetResponder(whole(large));
+  const std::string otherHostUrl = "http://[::1]:" + std::to_string(otherHost.Port()) + "/f.bin";
+  const auto cookieStaysHome = [&] {
+    ASSERT_GT(otherHost.Connections(), 0);
+    for (int k = 0; k < otherHost.Connections(); ++k)
+      EXPECT_EQ(otherHost.Request(k).find("sid=7"), std::string::npos) << otherHost.Request(k);
+  };
+  // The login of the URL on the same origin after a redirect, on every request of every road.
+  const std::string escaped = "Basic " + pf::EncodeBase64MBS("bo b@x:p@ss");
+  const auto movedHere = [&](const std::string& head) {
+    if (head.find(" /moved.bin HTTP/") != std::string::npos)
+      return Script::Answer(Head("301 Moved Permanently",
+                                 "Location: http://127.0.0.1:" + std::to_string(port) +
+                                     "/f.bin\r\nContent-Length: 0\r\n"));
+    return login(escaped, large)(head);
   };
   const auto mode = [](const std::string& path) {
     struct stat st {};
@@ -766,6 +797,39 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        false,
        "",
        keptInPlace},
+      {"a login in the URL and an absolute redirect within its origin",
+       "/moved.bin",
+       "bo%20b%40x:p%40ss@",
+       movedHere,
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}}},
+      {"the authorization list's entry for where a redirect leads",
+       "/away/f.bin",
+       "",
+       redirect("/away/f.bin", guarded.Url("/f.bin")),
+       listOn,
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}}},
+      {"the item's cookies and a hand-off to another host",
+       "/hand/f.bin",
+       "",
+       redirect("/hand/f.bin", otherHostUrl),
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}},
+       false,
+       false,
+       "",
+       cookieStaysHome,
+       "",
+       "sid=7"},
       {"a password in the URL of an item that fails",
        "/gone.bin",
        "alice:S3cretPW@",
@@ -783,6 +847,8 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name + " (" + road.Name() + ")");
       Begin(road);
+      myglobal::Pref.AuthorizationCheck = 0;
+      myglobal::Pref.AuthorizationList.clear();
       myglobal::Pref.SameFileName = c.policy;
       myglobal::Pref.Retry = c.retry;
       test::ScriptedHttpServer server;
@@ -793,7 +859,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
           !c.base.empty() ? c.base + c.path
           : c.ftp         ? ftpUrl + c.path
                   : "http://" + c.userInfo + "127.0.0.1:" + std::to_string(server.Port()) + c.path;
-      ASSERT_TRUE(Run(url, c.login));
+      ASSERT_TRUE(Run(url, c.login, c.cookie));
       // A split is told in the line; the ending is the same.
       std::vector<std::string> results = HistoryResults();
       for (std::string& r : results)
