@@ -304,9 +304,9 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   const std::string escaped = "Basic " + pf::EncodeBase64MBS("bo b@x:p@ss");
   const auto movedHere = [&](const std::string& head) {
     if (head.find(" /moved.bin HTTP/") != std::string::npos)
-      return Script::Answer(Head("301 Moved Permanently",
-                                 "Location: http://127.0.0.1:" + std::to_string(port) +
-                                     "/f.bin\r\nContent-Length: 0\r\n"));
+      return Script::Answer(
+          Head("301 Moved Permanently", "Location: http://127.0.0.1:" + std::to_string(port) +
+                                            "/f.bin\r\nContent-Length: 0\r\n"));
     return login(escaped, large)(head);
   };
   const auto mode = [](const std::string& path) {
@@ -815,6 +815,23 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        0,
        "OK",
        {{"f.bin", large}}},
+      {"the preferences' login pair and a redirect to an origin the list does not know",
+       "/away/f.bin",
+       "",
+       redirect("/away/f.bin", elsewhere.Url("/f.bin")),
+       [&] {
+         listOn();
+         myglobal::Pref.AuthorizationID = "pairId";
+         myglobal::Pref.AuthorizationPass = "pairPw";
+       },
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}},
+       false,
+       false,
+       "",
+       unasked},
       {"the item's cookies and a hand-off to another host",
        "/hand/f.bin",
        "",
@@ -849,6 +866,8 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       Begin(road);
       myglobal::Pref.AuthorizationCheck = 0;
       myglobal::Pref.AuthorizationList.clear();
+      myglobal::Pref.AuthorizationID.clear();
+      myglobal::Pref.AuthorizationPass.clear();
       myglobal::Pref.SameFileName = c.policy;
       myglobal::Pref.Retry = c.retry;
       test::ScriptedHttpServer server;
