@@ -125,11 +125,12 @@ class DownloadSocket : public transfer::HttpExchange,
     std::unique_ptr<pf::BinaryStream> stream;
     bool truncatePending = false;  // an old file is replaced only once new data is there
     bool closedDuringTask = false;
-    bool coded = false;     // the answer is decoded on its way: no partial to resume
-    bool askWhole = false;  // a resume answered in a coding is asked again without a range
-    std::string source;     // the item's URL, or the one the run was started with
-    std::string ifRange;    // the validator of the partial file a resume goes on with
-    int fileError = 0;      // errno of a failed folder or file step, where it is known
+    bool coded = false;        // the answer is decoded on its way: no partial to resume
+    bool askWhole = false;     // a resume answered in a coding is asked again without a range
+    std::string source;        // the item's URL, or the one the run was started with
+    std::string ifRange;       // the validator of the partial file a resume goes on with
+    int fileError = 0;         // errno of a failed folder or file step, where it is known
+    pf::FileIdentity written;  // the file the body went into, once it is closed
   };
 
   bool MP_FileSave(std::string_view data);
@@ -142,6 +143,8 @@ class DownloadSocket : public transfer::HttpExchange,
   bool FinishFile();
   void Finish();
   void Complete(bool verified);
+  // The name still holds the file the body went into; else the run fails saying so.
+  bool StillAtName();
   void ClosedByPeer();
   void KeepPartial();
   void DropWritten();

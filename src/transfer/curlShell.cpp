@@ -871,7 +871,8 @@ void curlShell::DownloadEnd(const std::string& output) {
   if (output_->Waiting() && !CommitOutput()) return;
   // The name must still hold the file curl wrote: a link or another file put there since is
   // never taken for it.
-  if (!output_->AtName()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  if (!output_->AtName())
+    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0, transfer::NameSwappedText());
   double length = static_cast<double>(OutputLength());
   // A file shorter than announced (a segment of another length than its range) is broken.
   // A coded file is whole when its coded stream is.
@@ -920,6 +921,8 @@ void curlShell::DecodeStep() {
   const int writeError = decoding_->WriteError();
   decoding_.reset();
   if (state == State::Done) return Complete(LastData, length);
+  // A link put at the name meanwhile is not ours to remove.
+  if (!StillAtName()) return;
   if (!DownloadItem.Delete() || state == State::Failed)
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
                     transfer::FileFailureText(DownloadErrorCode::NoFile, writeError));
@@ -945,7 +948,15 @@ bool curlShell::DropWrongBody() {
   return RestorePartial();
 }
 
+bool curlShell::StillAtName() {
+  if (pf::FileIdentity::At(DownloadItem).Same(WrittenFile())) return true;
+  MP_Error(ToInt(DownloadErrorCode::NoFile), 0, transfer::NameSwappedText());
+  return false;
+}
+
 void curlShell::Complete(const std::string& output, double length) {
+  // Nothing is set through a link put at the name since curl ended.
+  if (!StillAtName()) return;
   if (!BunkatuCheck) {
     transfer::PartialMark::Clear(DownloadItem);  // complete
     createdEmpty_ = false;
@@ -993,6 +1004,8 @@ void curlShell::EndRedirect(const transfer::ResponseHead& head) {
 
 void curlShell::MP_Final(uint64_t run, transfer::HashAnswer answer) {
   if (run != run_ || !StartOK) return;
+  // The check read the name: what it judged is the file only while the name holds it.
+  if (!StillAtName()) return;
   if (answer == transfer::HashAnswer::Mismatch) {
     if (!DownloadItem.IsNil()) DownloadItem.Delete();
     return MP_Error(ToInt(DownloadErrorCode::HashMismatch), 0);
@@ -1004,6 +1017,8 @@ void curlShell::MP_Final(uint64_t run, transfer::HashAnswer answer) {
 }
 
 void curlShell::Finish(const std::string& output, bool verified, double size) {
+  // The last look before the file is told done.
+  if (!StillAtName()) return;
   const pf::FolderItem folder = DownloadFolder;
   if (auto handler = Completed) handler(*this, output, verified, size, folder);
 }

@@ -170,6 +170,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // The target of a redirect answer, with the name it gives and the origin rule applied;
   // "" once an error was reported.
   std::string RedirectHop(const transfer::ResponseHead& head, bool later401);
+  // The name still holds the file curl wrote; else the run fails saying so.
+  bool StillAtName();
   void EndRedirect(const transfer::ResponseHead& head);
   std::optional<transfer::ResponseHead> LastAnswer() const;
   void RunDownload(bool resume);

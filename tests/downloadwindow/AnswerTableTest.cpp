@@ -1008,6 +1008,73 @@ TEST_F(AnswerTable, ASegmentTurnedAwayIsTriedAgain) {
   if (window_) window_->Close();
 }
 
+// A link put at the download's name while its body comes (over one connection: after the
+// head, into the name the transfer opened; split: before the join): the bytes went into a
+// file that is no longer the name's, so the item is not OK, and the link and the file it
+// leads to are left as they are.
+TEST_F(AnswerTable, ANameSwappedDuringTheBodyIsNeverTheDownload) {
+  const std::string body = Bytes(600000, 7);
+  const SegmentPlan plan = SegmentPlan::Make(static_cast<int64_t>(body.size()));
+  const std::string last = "Range: bytes=" + std::to_string(plan.FirstByte(4)) + "-";
+  const std::string victim = Root() + "/victim";
+  const std::string name = Folder() + "/f.bin";
+  const auto all = [](int64_t) { return INT64_MAX; };
+  for (const Road& road : kRoads) {
+    SCOPED_TRACE(road.Name());
+    Begin(road);
+    ASSERT_TRUE(WriteAll(victim, "keep"));
+    std::atomic<bool> go{false};
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      const bool rangeTest = head.find("Range: bytes=10240-") != std::string::npos;
+      if (IsHead(head) || rangeTest) return test::Ranged(head, body, all);
+      if (road.split) {
+        Script s = test::Ranged(head, body, all);
+        if (head.find(last) != std::string::npos)
+          s.replies.front().until = [&] { return go.load(); };
+        return s;
+      }
+      // Over one connection the body stops a third of the way until the name is swapped.
+      return Script{.replies = {Reply{.writes = {Head("200 OK", "Content-Length: 600000\r\n") +
+                                                 body.substr(0, 200000)}},
+                                Reply{.writes = {body.substr(200000)},
+                                      .wait = Reply::Wait::Nothing,
+                                      .until = [&] { return go.load(); }}}};
+    });
+    window_->MP_ReadDownloadList(server.Url("/f.bin") + "\r", "", false);
+    window_->PushButton1->Push();
+    const std::string written = road.split ? Folder() + "/~f.bin/segment0" : name;
+    // curl holds the last bytes it read until more come or it ends.
+    const int64_t first = road.split ? plan.count[0] + 1 : 100000;
+    ASSERT_TRUE(test::RunUntil(
+        [&] { return QFileInfo(QString::fromStdString(written)).size() >= first; }, 20000));
+    if (!road.split) {
+      ASSERT_EQ(::unlink(name.c_str()), 0);
+    }
+    ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+    go = true;
+    ASSERT_TRUE(QueueIdle(*window_, 30000));
+    EXPECT_TRUE(ReadAll(victim) == "keep");
+    std::map<std::string, std::string> files = Files();
+    EXPECT_EQ(files["f.bin"], "-> " + victim);
+    const std::vector<std::string> results = HistoryResults();
+    ASSERT_EQ(results.size(), 1u) << myglobal::g_ErrorLog;
+    if (road.split) {
+      // The join finds the name taken and puts the file beside it.
+      EXPECT_EQ(results[0], "OK 分割DL");
+      EXPECT_EQ(files["f1.bin"], Shown(body));
+    } else {
+      EXPECT_EQ(results[0], "Error 保存中にファイルが差し替えられました") << myglobal::g_ErrorLog;
+      EXPECT_NE(myglobal::g_ErrorLog.find("    保存中にファイルが差し替えられました"),
+                std::string::npos)
+          << myglobal::g_ErrorLog;
+      EXPECT_EQ(files.size(), 1u);
+    }
+    ::unlink(name.c_str());
+  }
+  if (window_) window_->Close();
+}
+
 // A hard link put at a finished segment file while the split runs: the join never writes
 // into the file it leads to, nor calls the download done.
 TEST_F(AnswerTable, AHardLinkAtASegmentFileIsNeverJoinedInto) {
