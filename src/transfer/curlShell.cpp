@@ -153,6 +153,7 @@ void curlShell::MP_Initialize() {
   CRLF = "\r\n";
   firstURL_.clear();
   redirects_ = 0;
+  atName_ = {};
 }
 
 void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,
@@ -949,7 +950,12 @@ bool curlShell::DropWrongBody() {
 }
 
 bool curlShell::StillAtName() {
-  if (pf::FileIdentity::At(DownloadItem).Same(WrittenFile())) return true;
+  // Until the file is done the output knows its name; from then on (a new extension may
+  // rename it) the file seen there then.
+  const bool same = atName_.Known() ? pf::FileIdentity::At(DownloadItem).Same(atName_)
+                    : output_       ? output_->AtName()
+                                    : pf::FileIdentity::At(DownloadItem).Known();
+  if (same) return true;
   MP_Error(ToInt(DownloadErrorCode::NoFile), 0, transfer::NameSwappedText());
   return false;
 }
@@ -957,6 +963,7 @@ bool curlShell::StillAtName() {
 void curlShell::Complete(const std::string& output, double length) {
   // Nothing is set through a link put at the name since curl ended.
   if (!StillAtName()) return;
+  atName_ = pf::FileIdentity::At(DownloadItem);
   if (!BunkatuCheck) {
     transfer::PartialMark::Clear(DownloadItem);  // complete
     createdEmpty_ = false;

@@ -227,6 +227,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   bool answerJudged_ = false;  // its answer was judged and may be written
   bool dumpedHeads_ = false;   // the download prints its answer heads ("-D")
   bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
+  pf::FileIdentity atName_;    // the file at the name once it is done
   bool probeGet_ = false;      // the probe is a GET, the server having refused HEAD
   std::unique_ptr<transfer::CurlOutputFile> output_;  // what curl's standard output writes
   std::unique_ptr<CheckAnswer> checkAnswer_;
