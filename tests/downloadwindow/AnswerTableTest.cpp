@@ -815,6 +815,18 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        0,
        "OK",
        {{"f.bin", large}}},
+      {"the authorization list's entry, sent after a 401, for where a redirect leads",
+       "/away/f.bin",
+       "",
+       redirect("/away/f.bin", guarded.Url("/f.bin")),
+       [&] {
+         listOn();
+         myglobal::Pref.AuthorizationOption = 0;
+       },
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}}},
       {"the preferences' login pair and a redirect to an origin the list does not know",
        "/away/f.bin",
        "",
