@@ -1087,6 +1087,55 @@ TEST_F(AnswerTable, ANameSwappedDuringTheBodyIsNeverTheDownload) {
   if (window_) window_->Close();
 }
 
+// A link put at a segment file while its range comes: the part is not the one written, so
+// the join never takes it, nor anything the link leads to.
+TEST_F(AnswerTable, ALinkAtASegmentFileWhileItsRangeComesIsNeverJoined) {
+  const std::string body = Bytes(600000, 8);
+  const SegmentPlan plan = SegmentPlan::Make(static_cast<int64_t>(body.size()));
+  const int64_t from = plan.FirstByte(4);
+  const std::string last = "Range: bytes=" + std::to_string(from) + "-";
+  const std::string victim = Root() + "/victim";
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    Begin({curl, true});
+    ASSERT_TRUE(WriteAll(victim, "keep"));
+    std::atomic<bool> go{false};
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      if (head.find(last) == std::string::npos)
+        return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      const std::string rest = body.substr(static_cast<std::size_t>(from));
+      const std::string fields = "Content-Range: bytes " + std::to_string(from) + "-" +
+                                 std::to_string(body.size() - 1) + "/" +
+                                 std::to_string(body.size()) +
+                                 "\r\nContent-Length: " + std::to_string(rest.size()) + "\r\n";
+      return Script{
+          .replies = {
+              Reply{.writes = {Head("206 Partial Content", fields) + rest.substr(0, 50000)}},
+              Reply{.writes = {rest.substr(50000)}, .wait = Reply::Wait::Nothing, .until = [&] {
+                      return go.load();
+                    }}}};
+    });
+    window_->MP_ReadDownloadList(server.Url("/f.bin") + "\r", "", false);
+    window_->PushButton1->Push();
+    const std::string part = Folder() + "/~f.bin/segment4";
+    ASSERT_TRUE(test::RunUntil(
+        [&] { return QFileInfo(QString::fromStdString(part)).size() >= 20000; }, 20000));
+    ASSERT_EQ(::unlink(part.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), part.c_str()), 0);
+    go = true;
+    ASSERT_TRUE(QueueIdle(*window_, 30000));
+    EXPECT_TRUE(ReadAll(victim) == "keep");
+    const std::vector<std::string> results = HistoryResults();
+    ASSERT_EQ(results.size(), 1u) << myglobal::g_ErrorLog;
+    EXPECT_EQ(results[0], "Error 保存中にファイルが差し替えられました") << myglobal::g_ErrorLog;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(part)).isSymLink());  // left as it was
+    EXPECT_EQ(Files().count("f.bin"), 0u);
+    QDir(QString::fromStdString(Folder() + "/~f.bin")).removeRecursively();
+  }
+  if (window_) window_->Close();
+}
+
 // A hard link put at a finished segment file while the split runs: the join never writes
 // into the file it leads to, nor calls the download done.
 TEST_F(AnswerTable, AHardLinkAtASegmentFileIsNeverJoinedInto) {
@@ -1124,7 +1173,7 @@ TEST_F(AnswerTable, AHardLinkAtASegmentFileIsNeverJoinedInto) {
     const std::vector<std::string> results = HistoryResults();
     ASSERT_EQ(results.size(), 1u) << myglobal::g_ErrorLog;
     EXPECT_TRUE(results[0] == "Error セグメント破損" ||
-                results[0] == "Error ダウンロードファイル不明")
+                results[0] == "Error 保存中にファイルが差し替えられました")
         << results[0];
     EXPECT_EQ(Files().count("f.bin"), 0u);
   }
