@@ -5,10 +5,8 @@
 #include <utility>
 
 #include "app/myNTFCF.h"
-#include "http/Authorization.h"
 #include "http/Cookie.h"
 #include "http/HeaderField.h"
-#include "http/Url.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Numbers.h"
 #include "prefs/Pref.h"
