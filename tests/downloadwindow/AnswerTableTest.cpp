@@ -302,11 +302,22 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   };
   // The login of the URL on the same origin after a redirect, on every request of every road.
   const std::string escaped = "Basic " + pf::EncodeBase64MBS("bo b@x:p@ss");
+  // The first answer of the body (one connection) or of the third range is cut short: the
+  // retry carries the login too.
+  std::atomic<int> cuts{0};
+  const std::string thirdRange =
+      "Range: bytes=" +
+      std::to_string(SegmentPlan::Make(static_cast<int64_t>(large.size())).FirstByte(2)) + "-";
   const auto movedHere = [&](const std::string& head) {
     if (head.find(" /moved.bin HTTP/") != std::string::npos)
       return Script::Answer(
           Head("301 Moved Permanently", "Location: http://127.0.0.1:" + std::to_string(port) +
                                             "/f.bin\r\nContent-Length: 0\r\n"));
+    const bool cut = !IsHead(head) && (head.find(thirdRange) != std::string::npos ||
+                                       head.find("Range: ") == std::string::npos);
+    if (cut && head.find("\r\nAuthorization: " + escaped + "\r\n") != std::string::npos &&
+        cuts++ == 0)
+      return test::Ranged(head, large, [](int64_t) { return 1000; });
     return login(escaped, large)(head);
   };
   const auto mode = [](const std::string& path) {
@@ -801,11 +812,15 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        "/moved.bin",
        "bo%20b%40x:p%40ss@",
        movedHere,
-       {},
+       [&] { cuts = 0; },
        0,
-       0,
+       1,
        "OK",
-       {{"f.bin", large}}},
+       {{"f.bin", large}},
+       false,
+       false,
+       "",
+       [&] { EXPECT_GE(cuts.load(), 1); }},
       {"the authorization list's entry for where a redirect leads",
        "/away/f.bin",
        "",
