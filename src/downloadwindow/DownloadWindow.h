@@ -25,6 +25,7 @@
 #include "fetch/PageSourceWindow.h"
 #include "fetch/SoceGetHTTPSocket.h"
 #include "fetch/myHttpSocket.h"
+#include "http/AttemptLogins.h"
 #include "links/ExtractorThread.h"
 #include "links/TimerInterval.h"
 #include "platform/core/Date.h"
@@ -715,6 +716,8 @@ class DownloadWindow : public DownloadWindowBase,
   std::array<pf::FileIdentity, 5> p_SegmentFile{};  // per-download; the file it completed
   pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
   SplitFallback p_SplitFallback;                 // per-item; the split went over to one connection
+  // per-item; the logins and own cookies of each origin the item meets, made as it starts
+  std::shared_ptr<const http::AttemptLogins> p_AttemptLogins;
   double p_ProgressShownTicks = 0;               // when the segment progress was last shown
   Item p_JointItem;                              // what the join works on, copied for it
 
@@ -797,9 +800,14 @@ class DownloadWindow : public DownloadWindowBase,
   TransferSetup CurrentItemSetup() const;
   void SetHeaderSlots(bool& check, std::array<bool, 8>& use,
                       std::array<std::string, 8>& header) const;
+  // The current item's logins, made when none was (a start outside the queue's road).
+  std::shared_ptr<const http::AttemptLogins> MP_AttemptLogins();
+  // A request to `url` of the current try: its login, its cookies and where later hops ask.
+  void SetLogins(transfer::RequestSettings& request, const std::string& url);
+  void SetLogins(transfer::RequestSettings& request, const std::string& url,
+                 const std::shared_ptr<const http::AttemptLogins>& logins) const;
   // The curl branches: what the single and the segment shells take alike from the item.
-  void CurlSetup(curlShell& shell, const TransferSetup& item, const std::string& url,
-                 bool segment) const;
+  void CurlSetup(curlShell& shell, const TransferSetup& item, const std::string& url);
   void CurlSingleStart(const TransferSetup& item, const std::string& url,
                        const std::string& proxyHost, int proxyPort, const std::string& referer);
   void CurlSegmentStart(int32_t index, double startOffset, const TransferSetup& item,

@@ -9,8 +9,7 @@
 #include "platform/core/Clock.h"
 #include "transfer/curlShell.h"
 
-void DownloadWindow::CurlSetup(curlShell& c, const TransferSetup& item, const std::string& url,
-                               bool segment) const {
+void DownloadWindow::CurlSetup(curlShell& c, const TransferSetup& item, const std::string& url) {
   const prefa& pref = myglobal::Pref;
   c.DirectorySave = item.Int(TransferSetup::kDirectoryDownload, pref.DirectoryDownload);
   c.ScriptSelDLFolder = pref.ScriptSelDLFolder;
@@ -18,20 +17,10 @@ void DownloadWindow::CurlSetup(curlShell& c, const TransferSetup& item, const st
   c.SetTimeOut(std::max(0, item.Int(TransferSetup::kTimeOut, pref.TimeOut)));
   c.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
   c.RedirectKinsi = item.Int(TransferSetup::kRedirectCheck, pref.RedirectCheck);
-  for (std::string& v : item.Cookies(url, p_Cookie)) c.SetCookie.push_back(std::move(v));
   c.UserAgent = item.UserAgent();
-  TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL());
-  // A segment without an entry of the authorization list takes the preference pair.
-  if (segment && !item.Has(TransferSetup::kAuthorization) && pref.AuthorizationCheck == 1 &&
-      auth.id.empty() && auth.password.empty()) {
-    auth.id = pref.AuthorizationID;
-    auth.password = pref.AuthorizationPass;
-  }
-  if (auth.set) {
-    c.AuthorizationID = auth.id;
-    c.AuthorizationPass = auth.password;
-    c.AuthorizationOption = auth.option;
-  }
+  // The same login and cookies as the sockets' requests to `url`: the preferences' pair is
+  // only the default of the item settings, never sent by itself to wherever a segment goes.
+  SetLogins(c, url);
   if (pref.LimitSpeedCheck == 1) c.LimitSpeed = pref.LimitSpeed;
   SetHeaderSlots(c.CustomHeaderCheck, c.CustomHeaderUse, c.CustomHeader);
 }
@@ -43,7 +32,7 @@ void DownloadWindow::CurlSingleStart(const TransferSetup& item, const std::strin
   curlShell& c = *curlShell1;
   c.MP_Initialize();
   c.SetMode(1);
-  CurlSetup(c, item, url, false);
+  CurlSetup(c, item, url);
   const prefa& pref = myglobal::Pref;
   c.SaveFileName = item.Text(TransferSetup::kSaveFileName);
   if (pref.KakuchoshiSuisoku == 1) c.KakuchoshiCheck = true;
@@ -70,7 +59,7 @@ void DownloadWindow::CurlSegmentStart(int32_t index, double startOffset, const T
   if (!shell) return;
   curlShell& s = *shell;
   s.MP_Initialize();
-  CurlSetup(s, item, url, true);
+  CurlSetup(s, item, url);
   s.StartFileSize = startOffset;
   s.SegmentSize = p_Segment[static_cast<size_t>(index)];
   s.FinalSegmentCheck = index == 4;

@@ -37,14 +37,9 @@ void DownloadWindow::BevelButton1_Action(pf::BevelButton&) {
   const std::string referer = MP_RefererSet(url);
   probe.DownloadRestriction = item.DownloadRestriction();
   probe.RedirectKinsi = item.Int(TransferSetup::kRedirectCheck, myglobal::Pref.RedirectCheck);
-  for (std::string& c : item.Cookies(url, p_Cookie)) probe.SetCookie.push_back(std::move(c));
   probe.UserAgent = item.UserAgent();
   // The URL of the queue's item, as the user gave it.
-  if (const TransferSetup::Credentials auth = item.Authorization(url, url); auth.set) {
-    probe.AuthorizationID = auth.id;
-    probe.AuthorizationPass = auth.password;
-    probe.AuthorizationOption = auth.option;
-  }
+  SetLogins(probe, url, std::make_shared<const http::AttemptLogins>(item.Logins(url)));
   probe.FormSendText = item.Text(TransferSetup::kFormSendText);
   SetHeaderSlots(probe.CustomHeaderCheck, probe.CustomHeaderUse, probe.CustomHeader);
   if (myglobal::Pref.HTTP11Connection == 1) {

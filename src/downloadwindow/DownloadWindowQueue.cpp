@@ -11,6 +11,7 @@
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/SchemeRepair.h"
+#include "downloadwindow/TransferSetup.h"
 #include "http/Url.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
@@ -116,7 +117,8 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   // Called on to move on with the field emptied, the current item has ended.
   const std::string ended = !immediate && EditField1->Text().empty() ? p_StageIndex : "";
   if (!immediate) {
-    // Another item: its retries are its own.
+    // Another item: its retries and logins are its own.
+    p_AttemptLogins.reset();
     p_ResumePartialName.clear();
     p_SplitFallback.Reset();
     p_RetryCount = 0;
@@ -207,6 +209,9 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
   MP_TotalCountInfo(false);
   MP_MemURL(p_OriginalURL);
   if (!MP_DownloadFolder()) return;  // cancelled: the item has ended already
+  // The try's logins, from the item's URL as it now stands (after any translation).
+  p_AttemptLogins =
+      std::make_shared<const http::AttemptLogins>(CurrentItemSetup().Logins(MP_GivenURL()));
   const std::string url = EditField1->Text();
   const std::string post = p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 23), std::string());
   if (pf::StartsWithText(url, "ftp://")) {

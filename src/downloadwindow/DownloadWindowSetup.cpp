@@ -60,14 +60,9 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
     probe.SaveFileName = item.Text(TransferSetup::kSaveFileName);
   if (myglobal::Pref.KakuchoshiSuisoku == 1) probe.KakuchoshiCheck = true;
   if (myglobal::Pref.KakuchoshiHogo == 1) probe.KakuchoshiHogo = true;
-  for (std::string& c : item.Cookies(url, p_Cookie)) probe.SetCookie.push_back(std::move(c));
   probe.UserAgent = item.UserAgent();
   probe.ServerChosenURL = url != MP_GivenURL();
-  if (const TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL()); auth.set) {
-    probe.AuthorizationID = auth.id;
-    probe.AuthorizationPass = auth.password;
-    probe.AuthorizationOption = auth.option;
-  }
+  SetLogins(probe, url);
   SetHeaderSlots(probe.CustomHeaderCheck, probe.CustomHeaderUse, probe.CustomHeader);
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
   if (fresh) {
@@ -130,13 +125,8 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   if (pref.KakuchoshiHogo == 1) d.KakuchoshiHogo = true;
   if (pref.ModifiedDate == 1) d.ModifiedDateCheck = true;
   d.DownloadRestriction = item.DownloadRestriction();
-  for (std::string& c : item.Cookies(url, p_Cookie)) d.SetCookie.push_back(std::move(c));
   d.UserAgent = item.UserAgent();
-  if (const TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL()); auth.set) {
-    d.AuthorizationID = auth.id;
-    d.AuthorizationPass = auth.password;
-    d.AuthorizationOption = auth.option;
-  }
+  SetLogins(d, url);
   d.CRCHash = item.Text(TransferSetup::kCRCHash);
   d.FormSendText = item.Text(TransferSetup::kFormSendText);
   SetHeaderSlots(d.CustomHeaderCheck, d.CustomHeaderUse, d.CustomHeader);
@@ -178,13 +168,8 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   s.CommentCheck = pref.FileComment;
   s.FileBufferSize = item.BufferBytes();
   s.FinalSegmentCheck = index == 4;
-  for (std::string& c : item.Cookies(url, p_Cookie)) s.SetCookie.push_back(std::move(c));
   s.UserAgent = item.UserAgent();
-  if (const TransferSetup::Credentials auth = item.Authorization(url, MP_GivenURL()); auth.set) {
-    s.AuthorizationID = auth.id;
-    s.AuthorizationPass = auth.password;
-    s.AuthorizationOption = auth.option;
-  }
+  SetLogins(s, url);
   s.TrueFileName = p_FileName;
   s.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
   s.SaveFileName = p_FileName;
@@ -199,6 +184,30 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   PushButton1->SetCaption(kStopCaption);
   StaticText4->SetText(kDownloading);
   p_SpeedTicks = static_cast<double>(pf::Ticks());
+}
+
+std::shared_ptr<const http::AttemptLogins> DownloadWindow::MP_AttemptLogins() {
+  if (!p_AttemptLogins || p_AttemptLogins->GivenUrl() != MP_GivenURL())
+    p_AttemptLogins =
+        std::make_shared<const http::AttemptLogins>(CurrentItemSetup().Logins(MP_GivenURL()));
+  return p_AttemptLogins;
+}
+
+void DownloadWindow::SetLogins(transfer::RequestSettings& r, const std::string& url) {
+  SetLogins(r, url, MP_AttemptLogins());
+}
+
+void DownloadWindow::SetLogins(transfer::RequestSettings& r, const std::string& url,
+                               const std::shared_ptr<const http::AttemptLogins>& logins) const {
+  for (std::string& c : logins->CookiesFor(url)) r.SetCookie.push_back(std::move(c));
+  for (std::string& c : TransferSetup::JarCookies(url, p_Cookie))
+    r.SetCookie.push_back(std::move(c));
+  if (const http::AttemptLogins::Login auth = logins->For(url); auth.set) {
+    r.AuthorizationID = auth.id;
+    r.AuthorizationPass = auth.password;
+    r.AuthorizationOption = auth.option;
+  }
+  r.Logins = logins;
 }
 
 void DownloadWindow::SetHeaderSlots(bool& check, std::array<bool, 8>& use,

@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "app/myNTFCF.h"
-#include "http/Authorization.h"
 #include "http/Cookie.h"
 #include "http/HeaderField.h"
-#include "http/Url.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Numbers.h"
+#include "prefs/Pref.h"
 
 namespace {
 
@@ -22,8 +21,7 @@ constexpr double kMaxTimeOutSeconds = 1e9;
 
 }  // namespace
 
-TransferSetup::TransferSetup(const ItemRecords* listInfo, std::string itemKey,
-                             const prefa& pref)
+TransferSetup::TransferSetup(const ItemRecords* listInfo, std::string itemKey, const prefa& pref)
     : listInfo_(listInfo), itemKey_(std::move(itemKey)), pref_(pref) {}
 
 std::string TransferSetup::Key(int field) const {
@@ -82,17 +80,33 @@ std::string TransferSetup::UserAgent() const {
   return {};
 }
 
-std::vector<std::string> TransferSetup::Cookies(std::string_view url,
-                                                const std::vector<std::string>& windowJar) const {
-  std::vector<std::string> out;
+http::AttemptLogins TransferSetup::Logins(std::string_view givenUrl) const {
+  http::AttemptLogins::Given g;
+  g.url = std::string(givenUrl);
+  if (Has(kAuthorization)) {
+    const std::string t = Text(kAuthorization);
+    g.itemLogin = Credentials{.set = true,
+                              .id = myNTFCF::MG_nthField(t, kChr2, 1),
+                              .password = myNTFCF::MG_nthField(t, kChr2, 2),
+                              .option = ToInt32(pf::Val(myNTFCF::MG_nthField(t, kChr2, 3)))};
+  }
+  g.listOn = pref_.AuthorizationCheck == 1;
+  g.listOption = pref_.AuthorizationOption;
+  if (g.listOn) g.list = myglobal::Pref.AuthorizationList;
   const std::string own = Text(kCookie);
   if (!own.empty()) {
     const int32_t n = myNTFCF::MG_countFields(own, kChr2);
     for (int32_t i = 1; i <= n; ++i) {
       std::string field = http::StripLineBreaks(myNTFCF::MG_nthField(own, kChr2, i));
-      if (!field.empty()) out.push_back(std::move(field));
+      if (!field.empty()) g.itemCookies.push_back(std::move(field));
     }
   }
+  return http::AttemptLogins(std::move(g));
+}
+
+std::vector<std::string> TransferSetup::JarCookies(std::string_view url,
+                                                   const std::vector<std::string>& windowJar) {
+  std::vector<std::string> out;
   for (const std::string& entry : windowJar) {
     if (!myglobal::MG_Cookie(url, entry)) continue;
     const std::string setCookie = myNTFCF::MG_nthField(entry, kChr1, 2);
@@ -101,29 +115,16 @@ std::vector<std::string> TransferSetup::Cookies(std::string_view url,
   return out;
 }
 
+std::vector<std::string> TransferSetup::Cookies(std::string_view url, std::string_view givenUrl,
+                                                const std::vector<std::string>& windowJar) const {
+  std::vector<std::string> out = Logins(givenUrl).CookiesFor(url);
+  for (std::string& c : JarCookies(url, windowJar)) out.push_back(std::move(c));
+  return out;
+}
+
 TransferSetup::Credentials TransferSetup::Authorization(std::string_view url,
                                                         std::string_view givenUrl) const {
-  Credentials c;
-  // The item's own login was given for its URL's origin; anywhere else the list may know one.
-  if (Has(kAuthorization) && (url == givenUrl || http::SameOrigin(url, givenUrl))) {
-    const std::string t = Text(kAuthorization);
-    c.set = true;
-    c.id = myNTFCF::MG_nthField(t, kChr2, 1);
-    c.password = myNTFCF::MG_nthField(t, kChr2, 2);
-    c.option = ToInt32(pf::Val(myNTFCF::MG_nthField(t, kChr2, 3)));
-  } else if (pref_.AuthorizationCheck == 1) {
-    c.set = true;
-    std::string id, password;
-    if (myglobal::MG_Authorization(url, id, password)) {
-      c.id = std::move(id);
-      c.password = std::move(password);
-    }
-    c.option = pref_.AuthorizationOption;
-  }
-  // Credentials go into a header line: no byte of them may end it.
-  c.id = http::StripLineBreaks(c.id);
-  c.password = http::StripLineBreaks(c.password);
-  return c;
+  return Logins(givenUrl).For(url);
 }
 
 TransferSetup::Proxy TransferSetup::ParseProxy(std::string_view chosen) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "downloadwindow/ItemRecords.h"
+#include "http/AttemptLogins.h"
 #include "prefs/prefa.h"
 
 // The rule by which a set-up fills a transfer object: an item field counts as present when
@@ -48,20 +49,14 @@ class TransferSetup {
     std::string host;  // empty with port 0: direct
     int port = 0;      // -1 after a host, or any port without one: refused
   };
-  struct Credentials {
-    bool set = false;  // false: the socket keeps its reset values
-    std::string id;
-    std::string password;
-    int32_t option = 0;
-  };
+  using Credentials = http::AttemptLogins::Login;
 
   // Runs the referer script `name` on `url` (the last text it printed).
   using RefererScript = std::function<std::string(std::string_view url, std::string_view name)>;
   // The proxy text after the random choice ("ランダム" -> one line of ProxyList).
   using RandomProxy = std::function<std::string(std::string_view setting)>;
 
-  TransferSetup(const ItemRecords* listInfo, std::string itemKey,
-                const prefa& pref);
+  TransferSetup(const ItemRecords* listInfo, std::string itemKey, const prefa& pref);
 
   bool Has(int field) const;
   std::string Text(int field) const;  // "" when absent
@@ -72,13 +67,19 @@ class TransferSetup {
   double BufferBytes() const;          // #21 KB, else prefa.DownloadBufferSize
   double DownloadRestriction() const;  // #12, else prefa.DownloadSize
   std::string UserAgent() const;       // #8, else prefa.UserAgent when switched on
-  // The item's cookies (#15, split at Chr(2), kept whole), then the window jar's entries
-  // that apply to `url`, each cut before its first ";".
-  std::vector<std::string> Cookies(std::string_view url,
+  // The item's cookies (#15, split at Chr(2), kept whole) when `url` is on the host of
+  // `givenUrl` (the item's own URL), then JarCookies.
+  std::vector<std::string> Cookies(std::string_view url, std::string_view givenUrl,
                                    const std::vector<std::string>& windowJar) const;
-  // #9 for the origin of `givenUrl` (the item's own URL), else the authorization list when
-  // switched on: a redirect or a hand-off to another origin never gets the item's login.
+  // The window jar's entries that apply to `url`, each cut before its first ";".
+  static std::vector<std::string> JarCookies(std::string_view url,
+                                             const std::vector<std::string>& windowJar);
+  // A login written in `url`; else, for the origin of `givenUrl`, one written in it or #9;
+  // else the authorization list when switched on: a redirect or a hand-off to another origin
+  // never gets the item's login.
   Credentials Authorization(std::string_view url, std::string_view givenUrl) const;
+  // What every request of one try of the item given as `givenUrl` sends where (the two above).
+  http::AttemptLogins Logins(std::string_view givenUrl) const;
   // #10, else prefa.Proxy when switched on, once through `random`.
   Proxy ChooseProxy(const RandomProxy& random) const;
   // The referer rule for `url`; `script` may be empty (no script runner installed).

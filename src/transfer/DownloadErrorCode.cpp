@@ -108,6 +108,10 @@ std::string DecodedTooLargeText() {
   return "不正な応答 (展開後のサイズ超過)";
 }
 
+std::string NameSwappedText() {
+  return "保存中にファイルが差し替えられました";
+}
+
 std::string FailureReason(DownloadErrorCode code, int status, int socketError, int tlsCause) {
   std::string reason = URLALL::MG_ErrorCode(status);
   if (!reason.empty()) return reason;

@@ -59,4 +59,8 @@ std::string FileFailureText(DownloadErrorCode code, int fileError);
 // The reason of an answer whose decoded body outgrew what its coded bytes can honestly hold.
 std::string DecodedTooLargeText();
 
+// The reason of a download whose name no longer holds the file written (a link or another
+// file put there while it ran): the bytes are in no file of the folder.
+std::string NameSwappedText();
+
 }  // namespace transfer

@@ -125,6 +125,7 @@ void DownloadSocket::CompleteWithPartial() {
   if (!transfer::PartialMark::Owns(DownloadItem, x_.source) ||
       DownloadItem.Length() != static_cast<int64_t>(ResumeFileSize))
     return MP_Error(Code::NoFile, 0);
+  x_.written = pf::FileIdentity::At(DownloadItem);  // the file the end is judged by
   x_.saved = static_cast<int64_t>(ResumeFileSize);
   x_.total = ResumeFileSize;
   SetPhase(Phase::Finishing);
@@ -392,9 +393,10 @@ bool DownloadSocket::FinishFile() {
   // The name must still hold the file written: a link or another file put there since is
   // never reported as the download.
   if (!x_.stream->IsAt(DownloadItem)) {
-    MP_Error(Code::NoFile, 0);
+    Fail(Code::NoFile, transfer::NameSwappedText());
     return false;
   }
+  x_.written = x_.stream->Identity();
   if (replacing && !FileOpened()) return false;
   if (!Progress(true)) return false;
   SetPhase(Phase::Finishing);
@@ -424,6 +426,8 @@ void DownloadSocket::Verify() {
 void DownloadSocket::MP_Final(transfer::HashAnswer answer) {
   pf::CatchAtEnd("DownloadSocket", "MP_Finalize", [&] {
     if (!CRCHashFileCheck || CurrentPhase() != Phase::Finishing) return;  // reset meanwhile
+    // The check read the name: what it judged is the file only while the name holds it.
+    if (!StillAtName()) return;
     if (answer == transfer::HashAnswer::Mismatch) {
       DownloadItem.Delete();
       return MP_Error(Code::HashMismatch, 0);
@@ -432,8 +436,16 @@ void DownloadSocket::MP_Final(transfer::HashAnswer answer) {
   });
 }
 
+bool DownloadSocket::StillAtName() {
+  if (pf::FileIdentity::At(DownloadItem).Same(x_.written)) return true;
+  Fail(Code::NoFile, transfer::NameSwappedText());
+  return false;
+}
+
 void DownloadSocket::Complete(bool verified) {
   if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
+  // Nothing is set through a link put at the name since the body ended.
+  if (!StillAtName()) return;
   transfer::PartialMark::Clear(DownloadItem);
   // The file gets its last name before the report: the history names the file as saved.
   if (CommentCheck == 1) DownloadItem.SetComment(http::RemoveUserInfo(OriginalURL));
@@ -444,6 +456,8 @@ void DownloadSocket::Complete(bool verified) {
     DownloadItem.SetCreationDate(*ModifiedDate);
     DownloadItem.SetModificationDate(*ModifiedDate);
   }
+  // The last look before the file is told done.
+  if (!StillAtName()) return;
   const Token t = Take();
   if (DownloadComplete) DownloadComplete(*this, static_cast<double>(x_.saved), verified);
   if (!Current(t)) return;
@@ -497,7 +511,8 @@ void DownloadSocket::Event_Error() {
 
 void DownloadSocket::DropWritten() {
   // A file still waiting to be overwritten was never opened and is not this run's to drop.
-  const bool written = x_.stream != nullptr;
+  // Only while the name still holds it: a link put there since is not ours to remove.
+  const bool written = x_.stream != nullptr && x_.stream->IsAt(DownloadItem);
   x_.buffer.clear();
   x_.stream.reset();
   if (written && !DownloadItem.IsNil()) {

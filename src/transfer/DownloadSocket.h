@@ -132,6 +132,7 @@ class DownloadSocket : public transfer::HttpExchange,
     std::string ifRange;         // the validator of the partial file a resume goes on with
     std::string wholeValidator;  // the validator of the last whole answer (a 200)
     int fileError = 0;           // errno of a failed folder or file step, where it is known
+    pf::FileIdentity written;    // the file the body went into, once it is closed
   };
 
   bool MP_FileSave(std::string_view data);
@@ -148,6 +149,8 @@ class DownloadSocket : public transfer::HttpExchange,
   // A resume refused because the partial file is the whole file: it is complete as it is.
   void CompleteWithPartial();
   void Complete(bool verified);
+  // The name still holds the file the body went into; else the run fails saying so.
+  bool StillAtName();
   void ClosedByPeer();
   void KeepPartial();
   void DropWritten();

@@ -184,12 +184,25 @@ void HttpExchange::MP_Header30X() {
   RememberCookies(answer_.head, run_.url, Cookie);
   ++RedirectCount;
   Close();
-  // Credentials and the owner's cookies belong to the origin they were given for.
+  // Credentials and the owner's cookies belong to the origin they were given for; another
+  // origin gets what the try knows for it (the authorization list's entry, the item's
+  // cookies on their own host).
   if (!http::SameOrigin(run_.url, target)) {
     AuthorizationID.clear();
     AuthorizationPass.clear();
+    if (Logins) {
+      if (const http::AttemptLogins::Login login = Logins->For(target); login.set) {
+        AuthorizationID = login.id;
+        AuthorizationPass = login.password;
+        AuthorizationOption = login.option;
+      }
+    }
   }
   SetCookie = CookiesAfterRedirect(target, run_.firstUrl, run_.ownerCookies, Cookie);
+  if (Logins && !http::SameOrigin(run_.firstUrl, target)) {
+    std::vector<std::string> own = Logins->CookiesFor(target);
+    SetCookie.insert(SetCookie.begin(), own.begin(), own.end());
+  }
   FormSendText.clear();
   BeforeRestart();
   if (TakeRedirect(target)) return;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/AttemptLogins.h"
 #include "platform/core/Post.h"
 #include "platform/net/TCPSocket.h"
 #include "transfer/BodyDecoder.h"
@@ -38,6 +39,9 @@ struct RequestSettings {
   // The URL a start is given is where a server's redirect led (the owner hands it on): the
   // name its path gives is the server's, as after a redirect followed here.
   bool ServerChosenURL = false;
+  // Where a redirect to another origin takes its login and the item's own cookies from;
+  // none: that hop goes without either.
+  std::shared_ptr<const http::AttemptLogins> Logins;
 };
 
 // What one run (a start with its redirects and its retry) found out, as owners read it.

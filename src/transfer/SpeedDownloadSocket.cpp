@@ -38,15 +38,19 @@ void SpeedDownloadSocket::MP_Initialize() {
 }
 
 void SpeedDownloadSocket::MP_Error(Code code, int status) {
-  // The password in the URL is for the request only, never for a report.
-  const std::string url = http::RemoveUserInfo(x_.url);
-  const std::string name = x_.fileName;
   std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
   // Where the file or the folder failed for a known cause, the cause is told.
   if (reason.empty())
     reason = transfer::FileFailureText(code, x_.fileError != 0 ? x_.fileError
                                              : x_.stream       ? x_.stream->LastErrorCode()
                                                                : 0);
+  Fail(code, reason);
+}
+
+void SpeedDownloadSocket::Fail(Code code, const std::string& reason) {
+  // The password in the URL is for the request only, never for a report.
+  const std::string url = http::RemoveUserInfo(x_.url);
+  const std::string name = x_.fileName;
   MP_Initialize();
   if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }
@@ -322,6 +326,9 @@ void SpeedDownloadSocket::Complete() {
   // A segment is complete only once every byte is in its file: a failed write, flush or
   // close fails it, and the file stays for the resume.
   const bool saved = MP_LastFileSave();
+  // The name must still hold the file written: a link put there is never the part.
+  if (saved && x_.stream && !x_.stream->IsAt(x_.item))
+    return Fail(Code::NoFile, transfer::NameSwappedText());
   const bool closed = x_.stream && x_.stream->Close();
   x_.stream.reset();
   if (!saved || !closed) return MP_Error(Code::NoFile, 0);

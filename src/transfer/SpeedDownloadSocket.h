@@ -128,6 +128,8 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
   // Writes the check connection's held answer.
   void WriteHeld();
   void Complete();
+  // Ends the run and reports the failure with `reason`.
+  void Fail(transfer::DownloadErrorCode code, const std::string& reason);
   // The connection ended before the segment was full: what arrived stays for the resume.
   void EndedEarly(bool socketError);
 

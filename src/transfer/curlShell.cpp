@@ -172,6 +172,7 @@ void curlShell::MP_Initialize() {
   CRLF = "\r\n";
   firstURL_.clear();
   redirects_ = 0;
+  atName_ = {};
 }
 
 void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,
@@ -630,6 +631,15 @@ std::string curlShell::RedirectHop(const transfer::ResponseHead& head, bool late
     AuthorizationPass.clear();
     AuthorizationOption = 0;
     SetCookie.clear();
+    // What the try knows for the target's origin: the list's entry, the item's own cookies.
+    if (Logins) {
+      if (const http::AttemptLogins::Login login = Logins->For(target); login.set) {
+        AuthorizationID = login.id;
+        AuthorizationPass = login.password;
+        AuthorizationOption = login.option;
+      }
+      SetCookie = Logins->CookiesFor(target);
+    }
   }
   if (later401) {
     if (AuthorizationPass.empty()) return fail(DownloadErrorCode::BasicAuthFailed);
@@ -925,7 +935,8 @@ void curlShell::DownloadEnd(const std::string& output) {
   if (output_->Waiting() && !CommitOutput()) return;
   // The name must still hold the file curl wrote: a link or another file put there since is
   // never taken for it.
-  if (!output_->AtName()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
+  if (!output_->AtName())
+    return MP_Error(ToInt(DownloadErrorCode::NoFile), 0, transfer::NameSwappedText());
   double length = static_cast<double>(OutputLength());
   // A file shorter than announced (a segment of another length than its range) is broken.
   // A coded file is whole when its coded stream is.
@@ -980,7 +991,8 @@ void curlShell::DecodeStep() {
     output_->Decoded(result.device, result.inode);
     return Complete(LastData, length);
   }
-  // Only the file curl wrote goes: another put at the name meanwhile stays.
+  // A link put at the name meanwhile is not ours to remove: only the file curl wrote goes.
+  if (!StillAtName()) return;
   if (!output_->Remove() || state == State::Failed)
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
                     transfer::FileFailureText(DownloadErrorCode::NoFile, writeError));
@@ -1020,7 +1032,21 @@ bool curlShell::DropWrongBody() {
   return RestorePartial();
 }
 
+bool curlShell::StillAtName() {
+  // Until the file is done the output knows its name; from then on (a new extension may
+  // rename it) the file seen there then.
+  const bool same = atName_.Known() ? pf::FileIdentity::At(DownloadItem).Same(atName_)
+                    : output_       ? output_->AtName()
+                                    : pf::FileIdentity::At(DownloadItem).Known();
+  if (same) return true;
+  MP_Error(ToInt(DownloadErrorCode::NoFile), 0, transfer::NameSwappedText());
+  return false;
+}
+
 void curlShell::Complete(const std::string& output, double length) {
+  // Nothing is set through a link put at the name since curl ended.
+  if (!StillAtName()) return;
+  atName_ = pf::FileIdentity::At(DownloadItem);
   if (!BunkatuCheck) {
     transfer::PartialMark::Clear(DownloadItem);  // complete
     createdEmpty_ = false;
@@ -1068,6 +1094,8 @@ void curlShell::EndRedirect(const transfer::ResponseHead& head) {
 
 void curlShell::MP_Final(uint64_t run, transfer::HashAnswer answer) {
   if (run != run_ || !StartOK) return;
+  // The check read the name: what it judged is the file only while the name holds it.
+  if (!StillAtName()) return;
   if (answer == transfer::HashAnswer::Mismatch) {
     if (!DownloadItem.IsNil()) DownloadItem.Delete();
     return MP_Error(ToInt(DownloadErrorCode::HashMismatch), 0);
@@ -1079,6 +1107,8 @@ void curlShell::MP_Final(uint64_t run, transfer::HashAnswer answer) {
 }
 
 void curlShell::Finish(const std::string& output, bool verified, double size) {
+  // The last look before the file is told done.
+  if (!StillAtName()) return;
   const pf::FolderItem folder = DownloadFolder;
   if (auto handler = Completed) handler(*this, output, verified, size, folder);
 }

@@ -172,6 +172,8 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // The target of a redirect answer, with the name it gives and the origin rule applied;
   // "" once an error was reported.
   std::string RedirectHop(const transfer::ResponseHead& head, bool later401);
+  // The name still holds the file curl wrote; else the run fails saying so.
+  bool StillAtName();
   void EndRedirect(const transfer::ResponseHead& head);
   std::optional<transfer::ResponseHead> LastAnswer() const;
   void RunDownload(bool resume);
@@ -230,6 +232,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   bool answerJudged_ = false;  // its answer was judged and may be written
   bool dumpedHeads_ = false;   // the download prints its answer heads ("-D")
   bool createdEmpty_ = false;  // this run made the (still empty) file curl writes
+  pf::FileIdentity atName_;    // the file at the name once it is done
   bool probeGet_ = false;      // the probe is a GET, the server having refused HEAD
   std::unique_ptr<transfer::CurlOutputFile> output_;  // what curl's standard output writes
   std::unique_ptr<CheckAnswer> checkAnswer_;

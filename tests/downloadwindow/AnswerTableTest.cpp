@@ -110,9 +110,11 @@ class AnswerTable : public WindowFixture {
   }
 
   // `login`: the item's own ID, password and option (Chr(2) apart), "" for none.
-  bool Run(const std::string& url, const std::string& login = "") {
+  bool Run(const std::string& url, const std::string& login = "", const std::string& cookie = "") {
     window_->MP_ReadDownloadList(url + "\r", "", false);
     if (!login.empty()) window_->p_ListInfo->Value(ItemStore::Key(window_->p_StageIndex, 9), login);
+    if (!cookie.empty())
+      window_->p_ListInfo->Value(ItemStore::Key(window_->p_StageIndex, 15), cookie);
     window_->PushButton1->Push();
     return QueueIdle(*window_, 30000);
   }
@@ -180,6 +182,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     std::string login = {};                    // the item's own login
     std::function<void()> check = {};          // more to look at afterwards
     std::string base = "";                     // else the URL's scheme and host, when not ours
+    std::string cookie = "";                   // the item's own cookies (#15)
   };
   const auto whole = [](const std::string& body) {
     return [body](const std::string& head) {
@@ -223,6 +226,45 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     for (int k = 0; k < elsewhere.Connections(); ++k)
       EXPECT_EQ(elsewhere.Request(k).find("Authorization:"), std::string::npos)
           << elsewhere.Request(k);
+  };
+  // An origin whose file (large enough to be split) wants the authorization list's login.
+  const std::string listed = "Basic " + pf::EncodeBase64MBS("lid:lpw");
+  test::ScriptedHttpServer guarded;
+  guarded.SetResponder(login(listed, large));
+  const auto listOn = [&] {
+    myglobal::Pref.AuthorizationCheck = 1;
+    myglobal::Pref.AuthorizationOption = 1;
+    myglobal::Pref.AuthorizationList = {guarded.Url("/") + "\tlid\tlpw"};
+  };
+  // Another host (::1) the probe hands the item on to: the item's cookies stay home.
+  test::ScriptedHttpServer otherHost(
+      {.tls = false, .certFile = "", .keyFile = "", .address = "::1"});
+  otherHost.SetResponder(whole(large));
+  const std::string otherHostUrl = "http://[::1]:" + std::to_string(otherHost.Port()) + "/f.bin";
+  const auto cookieStaysHome = [&] {
+    ASSERT_GT(otherHost.Connections(), 0);
+    for (int k = 0; k < otherHost.Connections(); ++k)
+      EXPECT_EQ(otherHost.Request(k).find("sid=7"), std::string::npos) << otherHost.Request(k);
+  };
+  // The login of the URL on the same origin after a redirect, on every request of every road.
+  const std::string escaped = "Basic " + pf::EncodeBase64MBS("bo b@x:p@ss");
+  // The first answer of the body (one connection) or of the third range is cut short: the
+  // retry carries the login too.
+  std::atomic<int> cuts{0};
+  const std::string thirdRange =
+      "Range: bytes=" +
+      std::to_string(SegmentPlan::Make(static_cast<int64_t>(large.size())).FirstByte(2)) + "-";
+  const auto movedHere = [&](const std::string& head) {
+    if (head.find(" /moved.bin HTTP/") != std::string::npos)
+      return Script::Answer(
+          Head("301 Moved Permanently", "Location: http://127.0.0.1:" + std::to_string(port) +
+                                            "/f.bin\r\nContent-Length: 0\r\n"));
+    const bool cut = !IsHead(head) && (head.find(thirdRange) != std::string::npos ||
+                                       head.find("Range: ") == std::string::npos);
+    if (cut && head.find("\r\nAuthorization: " + escaped + "\r\n") != std::string::npos &&
+        cuts++ == 0)
+      return test::Ranged(head, large, [](int64_t) { return 1000; });
+    return login(escaped, large)(head);
   };
   const auto mode = [](const std::string& path) {
     struct stat st {};
@@ -927,6 +969,72 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        false,
        "",
        keptInPlace},
+      {"a login in the URL and an absolute redirect within its origin",
+       "/moved.bin",
+       "bo%20b%40x:p%40ss@",
+       movedHere,
+       [&] { cuts = 0; },
+       0,
+       1,
+       "OK",
+       {{"f.bin", large}},
+       false,
+       false,
+       "",
+       [&] { EXPECT_GE(cuts.load(), 1); }},
+      {"the authorization list's entry for where a redirect leads",
+       "/away/f.bin",
+       "",
+       redirect("/away/f.bin", guarded.Url("/f.bin")),
+       listOn,
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}}},
+      {"the authorization list's entry, sent after a 401, for where a redirect leads",
+       "/away/f.bin",
+       "",
+       redirect("/away/f.bin", guarded.Url("/f.bin")),
+       [&] {
+         listOn();
+         myglobal::Pref.AuthorizationOption = 0;
+       },
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}}},
+      {"the preferences' login pair and a redirect to an origin the list does not know",
+       "/away/f.bin",
+       "",
+       redirect("/away/f.bin", elsewhere.Url("/f.bin")),
+       [&] {
+         listOn();
+         myglobal::Pref.AuthorizationID = "pairId";
+         myglobal::Pref.AuthorizationPass = "pairPw";
+       },
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}},
+       false,
+       false,
+       "",
+       unasked},
+      {"the item's cookies and a hand-off to another host",
+       "/hand/f.bin",
+       "",
+       redirect("/hand/f.bin", otherHostUrl),
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}},
+       false,
+       false,
+       "",
+       cookieStaysHome,
+       "",
+       "sid=7"},
       {"a password in the URL of an item that fails",
        "/gone.bin",
        "alice:S3cretPW@",
@@ -944,6 +1052,10 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name + " (" + road.Name() + ")");
       Begin(road);
+      myglobal::Pref.AuthorizationCheck = 0;
+      myglobal::Pref.AuthorizationList.clear();
+      myglobal::Pref.AuthorizationID.clear();
+      myglobal::Pref.AuthorizationPass.clear();
       myglobal::Pref.SameFileName = c.policy;
       myglobal::Pref.Retry = c.retry;
       test::ScriptedHttpServer server;
@@ -955,7 +1067,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
           !c.base.empty() ? c.base + c.path
           : c.ftp         ? ftpUrl + c.path
                   : "http://" + c.userInfo + "127.0.0.1:" + std::to_string(server.Port()) + c.path;
-      ASSERT_TRUE(Run(url, c.login));
+      ASSERT_TRUE(Run(url, c.login, c.cookie));
       // A split is told in the line; the ending is the same.
       std::vector<std::string> results = HistoryResults();
       for (std::string& r : results)
@@ -1086,6 +1198,122 @@ TEST_F(AnswerTable, ASegmentTurnedAwayIsTriedAgain) {
   if (window_) window_->Close();
 }
 
+// A link put at the download's name while its body comes (over one connection: after the
+// head, into the name the transfer opened; split: before the join): the bytes went into a
+// file that is no longer the name's, so the item is not OK, and the link and the file it
+// leads to are left as they are.
+TEST_F(AnswerTable, ANameSwappedDuringTheBodyIsNeverTheDownload) {
+  const std::string body = Bytes(600000, 7);
+  const SegmentPlan plan = SegmentPlan::Make(static_cast<int64_t>(body.size()));
+  const std::string last = "Range: bytes=" + std::to_string(plan.FirstByte(4)) + "-";
+  const std::string victim = Root() + "/victim";
+  const std::string name = Folder() + "/f.bin";
+  const auto all = [](int64_t) { return INT64_MAX; };
+  for (const Road& road : kRoads) {
+    SCOPED_TRACE(road.Name());
+    Begin(road);
+    ASSERT_TRUE(WriteAll(victim, "keep"));
+    std::atomic<bool> go{false};
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      const bool rangeTest = head.find("Range: bytes=10240-") != std::string::npos;
+      if (IsHead(head) || rangeTest) return test::Ranged(head, body, all);
+      if (road.split) {
+        Script s = test::Ranged(head, body, all);
+        if (head.find(last) != std::string::npos)
+          s.replies.front().until = [&] { return go.load(); };
+        return s;
+      }
+      // Over one connection the body stops a third of the way until the name is swapped.
+      return Script{.replies = {Reply{.writes = {Head("200 OK", "Content-Length: 600000\r\n") +
+                                                 body.substr(0, 200000)}},
+                                Reply{.writes = {body.substr(200000)},
+                                      .wait = Reply::Wait::Nothing,
+                                      .until = [&] { return go.load(); }}}};
+    });
+    window_->MP_ReadDownloadList(server.Url("/f.bin") + "\r", "", false);
+    window_->PushButton1->Push();
+    const std::string written = road.split ? Folder() + "/~f.bin/segment0" : name;
+    // curl holds the last bytes it read until more come or it ends.
+    const int64_t first = road.split ? plan.count[0] + 1 : 100000;
+    ASSERT_TRUE(test::RunUntil(
+        [&] { return QFileInfo(QString::fromStdString(written)).size() >= first; }, 20000));
+    if (!road.split) {
+      ASSERT_EQ(::unlink(name.c_str()), 0);
+    }
+    ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+    go = true;
+    ASSERT_TRUE(QueueIdle(*window_, 30000));
+    EXPECT_TRUE(ReadAll(victim) == "keep");
+    std::map<std::string, std::string> files = Files();
+    EXPECT_EQ(files["f.bin"], "-> " + victim);
+    const std::vector<std::string> results = HistoryResults();
+    ASSERT_EQ(results.size(), 1u) << myglobal::g_ErrorLog;
+    if (road.split) {
+      // The join finds the name taken and puts the file beside it.
+      EXPECT_EQ(results[0], "OK 分割DL");
+      EXPECT_EQ(files["f1.bin"], Shown(body));
+    } else {
+      EXPECT_EQ(results[0], "Error 保存中にファイルが差し替えられました") << myglobal::g_ErrorLog;
+      EXPECT_NE(myglobal::g_ErrorLog.find("    保存中にファイルが差し替えられました"),
+                std::string::npos)
+          << myglobal::g_ErrorLog;
+      EXPECT_EQ(files.size(), 1u);
+    }
+    ::unlink(name.c_str());
+  }
+  if (window_) window_->Close();
+}
+
+// A link put at a segment file while its range comes: the part is not the one written, so
+// the join never takes it, nor anything the link leads to.
+TEST_F(AnswerTable, ALinkAtASegmentFileWhileItsRangeComesIsNeverJoined) {
+  const std::string body = Bytes(600000, 8);
+  const SegmentPlan plan = SegmentPlan::Make(static_cast<int64_t>(body.size()));
+  const int64_t from = plan.FirstByte(4);
+  const std::string last = "Range: bytes=" + std::to_string(from) + "-";
+  const std::string victim = Root() + "/victim";
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    Begin({curl, true});
+    ASSERT_TRUE(WriteAll(victim, "keep"));
+    std::atomic<bool> go{false};
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      if (head.find(last) == std::string::npos)
+        return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      const std::string rest = body.substr(static_cast<std::size_t>(from));
+      const std::string fields = "Content-Range: bytes " + std::to_string(from) + "-" +
+                                 std::to_string(body.size() - 1) + "/" +
+                                 std::to_string(body.size()) +
+                                 "\r\nContent-Length: " + std::to_string(rest.size()) + "\r\n";
+      return Script{
+          .replies = {
+              Reply{.writes = {Head("206 Partial Content", fields) + rest.substr(0, 50000)}},
+              Reply{.writes = {rest.substr(50000)}, .wait = Reply::Wait::Nothing, .until = [&] {
+                      return go.load();
+                    }}}};
+    });
+    window_->MP_ReadDownloadList(server.Url("/f.bin") + "\r", "", false);
+    window_->PushButton1->Push();
+    const std::string part = Folder() + "/~f.bin/segment4";
+    ASSERT_TRUE(test::RunUntil(
+        [&] { return QFileInfo(QString::fromStdString(part)).size() >= 20000; }, 20000));
+    ASSERT_EQ(::unlink(part.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), part.c_str()), 0);
+    go = true;
+    ASSERT_TRUE(QueueIdle(*window_, 30000));
+    EXPECT_TRUE(ReadAll(victim) == "keep");
+    const std::vector<std::string> results = HistoryResults();
+    ASSERT_EQ(results.size(), 1u) << myglobal::g_ErrorLog;
+    EXPECT_EQ(results[0], "Error 保存中にファイルが差し替えられました") << myglobal::g_ErrorLog;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(part)).isSymLink());  // left as it was
+    EXPECT_EQ(Files().count("f.bin"), 0u);
+    QDir(QString::fromStdString(Folder() + "/~f.bin")).removeRecursively();
+  }
+  if (window_) window_->Close();
+}
+
 // A hard link put at a finished segment file while the split runs: the join never writes
 // into the file it leads to, nor calls the download done.
 TEST_F(AnswerTable, AHardLinkAtASegmentFileIsNeverJoinedInto) {
@@ -1123,7 +1351,7 @@ TEST_F(AnswerTable, AHardLinkAtASegmentFileIsNeverJoinedInto) {
     const std::vector<std::string> results = HistoryResults();
     ASSERT_EQ(results.size(), 1u) << myglobal::g_ErrorLog;
     EXPECT_TRUE(results[0] == "Error セグメント破損" ||
-                results[0] == "Error ダウンロードファイル不明")
+                results[0] == "Error 保存中にファイルが差し替えられました")
         << results[0];
     EXPECT_EQ(Files().count("f.bin"), 0u);
   }

@@ -229,7 +229,10 @@ TEST_P(OutputRoad, ALinkPutAtTheNameWhileTheHeadWaitsIsNeverWrittenThrough) {
     EXPECT_TRUE(ReadAll(victim) == mine);
     const std::vector<std::string> results = HistoryResults();
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0], "Error ダウンロードファイル不明") << myglobal::g_ErrorLog;
+    // A new file was written under the name and lost it; an old one was never taken.
+    EXPECT_EQ(results[0], policy == 0 ? "Error 保存中にファイルが差し替えられました"
+                                      : "Error ダウンロードファイル不明")
+        << myglobal::g_ErrorLog;
     EXPECT_EQ(Entries(), QStringList{"x.bin"});  // the link, nothing beside it
   }
 }

@@ -266,8 +266,11 @@ TEST(TransferSetupTest, CookiesAndHeaderTextsReachTheSocketWithoutLineBreaks) {
       "http://a.example/dir/" + kChr1 + "w=9; path=/",
       "http://other.example/" + kChr1 + "no=1",
   };
-  EXPECT_EQ(item.Setup().Cookies(kUrl, jar),
+  EXPECT_EQ(item.Setup().Cookies(kUrl, kUrl, jar),
             (std::vector<std::string>{"a=1", "b=2; path=/dir", "c=3X-Evil: 1", "w=9"}));
+  // Where the probe handed the item on to another host, only that host's jar entries go.
+  EXPECT_EQ(item.Setup().Cookies("http://other.example/f", kUrl, jar),
+            (std::vector<std::string>{"no=1"}));
   EXPECT_EQ(item.Setup().UserAgent(), "AgentX-Evil: 1z");
 }
 
