@@ -22,6 +22,7 @@
 #include "support/RangedAnswer.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "transfer/DownloadErrorCode.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_P(OutputRoad, AHardLinkPutAtTheNameWhileCurlDecodesGetsNothing) {
     EXPECT_TRUE(ReadAll(victim) == mine);
     const std::vector<std::string> results = HistoryResults();
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0], "Error ダウンロードファイル不明") << myglobal::g_ErrorLog;
+    EXPECT_EQ(results[0], "Error " + transfer::NameSwappedText()) << myglobal::g_ErrorLog;
     EXPECT_EQ(Entries(), QStringList{"t.txt"});  // the link, nothing beside it
     ASSERT_EQ(::unlink(name.c_str()), 0);
   }
