@@ -99,7 +99,7 @@ void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>& shell, const st
   const int k = shell.Index;
   // The shell has checked the segment file against its range: its length is exact.
   MP_JointFileSizePrint(k, size);
-  p_SegmentFile[k] = shell.WrittenFile();
+  p_Attempt.SegmentAt(k).file = shell.WrittenFile();
   p_SegmentDLcomplete[k] = true;
   ProgressBar2(k).SetVisible(false);
   MP_SegmentAllDLcomplete();

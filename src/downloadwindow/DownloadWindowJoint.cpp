@@ -61,7 +61,7 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
     task->p_SegmentLength[i] = static_cast<int64_t>(p_Segment[i]) + (i == 0 ? 1 : i == 4 ? 3 : 0);
   }
   // Nor unless each is the very file its segment wrote.
-  task->p_SegmentFile = p_SegmentFile;
+  task->p_SegmentFile = p_Attempt.SegmentFiles();
   StaticText4->SetText("セグメントファイル結合中");
   SegmentCheckTimer->SetMode(pf::Timer::kMultiple);
   // The segment files are usually complete on disk at once: a first look on the next turn

@@ -1,3 +1,4 @@
+#include "transfer/FileVersion.h"
 #include "transfer/DownloadSocket.h"
 
 #include <cerrno>
@@ -93,8 +94,10 @@ void DownloadSocket::Describe(transfer::HttpRequest& r) {
   const bool resume = ResumeCheck && !x_.askWhole;
   DescribeWholeFile(r, resume, ResumeFileSize);
   // The rest only of the file the part came from; another version of it comes whole (a 200).
-  if (resume && ResumeFileSize > 0 && !x_.ifRange.empty())
-    r.lines.push_back("If-Range: " + x_.ifRange);
+  // A weak validator never goes as If-Range: it cannot name a range's bytes.
+  if (const std::string v = transfer::FileVersion::FromText(x_.ifRange).IfRange();
+      resume && ResumeFileSize > 0 && !v.empty())
+    r.lines.push_back("If-Range: " + v);
   r.cookie = transfer::CookieValue(SetCookie, false);
 }
 
@@ -132,6 +135,12 @@ void DownloadSocket::MP_Header200(int status) {
   // tells: the file goes again from byte 0.
   if (status == 206 && ResumeCheck && !x_.askWhole &&
       transfer::AnswerCoding(head, FileName) != transfer::BodyDecoder::Coding::Identity)
+    return AskWhole();
+  // The part's file is judged by its validators whatever the server did with If-Range (it may
+  // ignore it, or none was sent): a rest of another version goes again from byte 0.
+  if (status == 206 && ResumeCheck && !x_.askWhole && ResumeFileSize > 0 &&
+      transfer::FileVersion::FromText(x_.ifRange).Judge(head, true) ==
+          transfer::FileVersion::Judgement::Other)
     return AskWhole();
   if (status == 206 && length < 0 && !chunked) return MP_Error(Code::NoContentLength, 0);
   // Writing another range than the one asked for (the file's start when none was), or the
@@ -198,7 +207,8 @@ bool DownloadSocket::FileOpened() {
   transfer::PartialMark::State state;
   if (x_.coded) state.plainBytes = 0;
   const bool rest = ResumeCheck && ResumeFileSize > 0 && !x_.askWhole;
-  state.validator = rest && !x_.ifRange.empty() ? x_.ifRange : Head().Validator();
+  state.validator =
+      rest && !x_.ifRange.empty() ? x_.ifRange : transfer::FileVersion::Of(Head()).Text();
   (void)transfer::PartialMark::Set(DownloadItem, x_.source, state);
   const Token t = Take();
   if (I_FileOpened) I_FileOpened(*this, DownloadItem);
