@@ -710,9 +710,9 @@ class DownloadWindow : public DownloadWindowBase,
   // on with, the move to one connection and the segments of the run going (ItemAttempt.h).
   // A new one for every item (MP_StartPush, MP_DownloadSelect moving on); MP_Stop ends a run.
   ItemAttempt p_Attempt;
-  pf::Lifetime p_SegmentRestarts;  // planned restarts and checks; renewed by MP_Stop
-  double p_ProgressShownTicks = 0;               // when the segment progress was last shown
-  Item p_JointItem;                              // what the join works on, copied for it
+  pf::Lifetime p_SegmentRestarts;   // planned restarts and checks; renewed by MP_Stop
+  double p_ProgressShownTicks = 0;  // when the segment progress was last shown
+  Item p_JointItem;                 // what the join works on, copied for it
 
   // ---- Behaviour: state and steps of its own ------------------------------------------------
 

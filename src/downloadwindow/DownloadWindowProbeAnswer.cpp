@@ -94,10 +94,10 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
     if (!numbered) numbered = transfer::PartialMark::NumberedName(target, name, itemURL);
     return *numbered;
   };
-  const bool ownPartial =
-      !p_Attempt.ResumePartialName().empty() || (taken && policy != 2 &&
-                                       (transfer::PartialMark::Owns(existing, itemURL) ||
-                                        ((policy == 0 || policy == 3) && numberedName().own)));
+  const bool ownPartial = !p_Attempt.ResumePartialName().empty() ||
+                          (taken && policy != 2 &&
+                           (transfer::PartialMark::Owns(existing, itemURL) ||
+                            ((policy == 0 || policy == 3) && numberedName().own)));
   if (ownPartial) single = true;
   switch (ownPartial ? -1 : policy) {
     case 1:

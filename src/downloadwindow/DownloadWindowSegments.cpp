@@ -73,9 +73,8 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
   ProgressBar2(k).SetVisible(false);
   // An answer of another version than the probe's, or the whole file for a range: nothing of
   // it joins the other segments.
-  const transfer::FileVersion::Judgement judged = p_Attempt.SegmentAt(k).onCurl
-                                                      ? SpeedcurlShell(k).Answered
-                                                      : SpeedDownloadSocket1(k).Answered;
+  const transfer::FileVersion::Judgement judged =
+      p_Attempt.SegmentAt(k).onCurl ? SpeedcurlShell(k).Answered : SpeedDownloadSocket1(k).Answered;
   if (!p_SegmentDLcomplete[k] && MP_SegmentAnswerChanged(judged)) return;
   // A failure after the segment was complete, or a URL, folder, file or proxy that cannot be
   // used (it fails the same way every time), gives the item up.
@@ -133,9 +132,8 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   // A part whose 206 head came and whose body ended before its first byte: the server cuts
   // its ranges, and retries would only meet the same end. A connection turned away before
   // any head (reset, refused) says nothing of ranges: that segment is retried.
-  const bool rangeAnswered =
-      p_Attempt.SegmentAt(k).onCurl ? SpeedcurlShell(k).RangeAnswered
-                                    : SpeedDownloadSocket1(k).RangeAnswered;
+  const bool rangeAnswered = p_Attempt.SegmentAt(k).onCurl ? SpeedcurlShell(k).RangeAnswered
+                                                           : SpeedDownloadSocket1(k).RangeAnswered;
   if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) && rangeAnswered &&
       p_Attempt.SegmentAt(k).reached <= 0 && !p_Attempt.Fallback().Taken()) {
     ErrorLogPrint(logHead + "    範囲の応答が途中で終わりました: 1接続でダウンロードします");

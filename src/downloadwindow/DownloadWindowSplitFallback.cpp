@@ -35,9 +35,10 @@ bool DownloadWindow::MP_SegmentAnswerChanged(transfer::FileVersion::Judgement ju
   // A server that names a new version in every answer, or sends the whole file for a range:
   // one connection, from byte 0, carries one version of the file.
   if (!p_Attempt.Fallback().TakeUnsplittable()) return false;
-  ErrorLogPrint(logHead +
-                (judged == J::Other ? "ファイルが更新され続けています" : "範囲の要求に全体が返されました") +
-                ": 1接続でダウンロードします");
+  ErrorLogPrint(
+      logHead +
+      (judged == J::Other ? "ファイルが更新され続けています" : "範囲の要求に全体が返されました") +
+      ": 1接続でダウンロードします");
   const std::string originalURL = p_OriginalURL;
   const pf::FolderItem folder = p_DownloadFolder;
   MP_Stop();

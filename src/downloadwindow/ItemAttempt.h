@@ -24,10 +24,10 @@ class ItemAttempt {
 
   // One segment of the current run.
   struct Segment {
-    int32_t retries = 0;  // restarts without progress
-    double reached = 0;   // the most its file held
-    double tryBase = 0;   // the split's reach at its last failure
-    bool onCurl = false;  // its last start was a curl one
+    int32_t retries = 0;    // restarts without progress
+    double reached = 0;     // the most its file held
+    double tryBase = 0;     // the split's reach at its last failure
+    bool onCurl = false;    // its last start was a curl one
     pf::FileIdentity file;  // the file it completed
   };
 

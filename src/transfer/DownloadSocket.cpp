@@ -1,5 +1,5 @@
-#include "transfer/FileVersion.h"
 #include "transfer/DownloadSocket.h"
+#include "transfer/FileVersion.h"
 
 #include <cerrno>
 

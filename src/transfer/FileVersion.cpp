@@ -28,9 +28,9 @@ FileVersion FileVersion::Of(const ResponseHead& head) {
   v.lastModified_ = head.Header("Last-Modified").value_or("");
   if (!v.lastModified_.empty()) {
     const auto date = head.Header("Date");
-    v.lastModifiedStrong_ = !date || myglobal::MG_GetGMT_Seconds(*date) -
-                                             myglobal::MG_GetGMT_Seconds(v.lastModified_) >=
-                                         1;
+    v.lastModifiedStrong_ =
+        !date ||
+        myglobal::MG_GetGMT_Seconds(*date) - myglobal::MG_GetGMT_Seconds(v.lastModified_) >= 1;
   }
   return v;
 }

@@ -34,7 +34,7 @@ struct InfoDownloadSocketState {
   std::string p_RedirectSoce;
   std::optional<pf::Date> ModifiedDate;
   double TotalFileSize = -1;
-  std::string Validator;  // the answer's, for If-Range (ResponseHead::Validator)
+  std::string Validator;          // the answer's, for If-Range (ResponseHead::Validator)
   transfer::FileVersion Version;  // the version the answer names
   std::string p_Buffer;
   bool p_SoceEventCheck = false;

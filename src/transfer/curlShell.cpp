@@ -752,8 +752,8 @@ void curlShell::MarkAtStop() {
 
 void curlShell::MarkPlain(const transfer::ResponseHead& head) {
   if (BunkatuCheck || Coding(head) != transfer::BodyDecoder::Coding::Identity) return;
-  mark_ = {.validator = from_ > 0 && !ifRange_.empty() ? ifRange_
-                                                       : transfer::FileVersion::Of(head).Text()};
+  mark_ = {.validator =
+               from_ > 0 && !ifRange_.empty() ? ifRange_ : transfer::FileVersion::Of(head).Text()};
   // A working file is marked when it takes the name.
   if (output_ && !output_->Waiting() && output_->AtName())
     transfer::PartialMark::Set(DownloadItem, MarkSource(), mark_);
