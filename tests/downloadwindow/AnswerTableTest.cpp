@@ -348,13 +348,25 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
   bool probed = false;  // the road's
   std::atomic<bool> swapped{false};
   std::atomic<int> long_{0};
-  const auto swappedMidway = [&](const std::string& head) {
-    if (swapped) return tagged(head, replaced, "\"v2\"");
-    const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(large.size()));
-    if (IsHead(head) || (from >= 0 && to - from < 100000) || ++long_ < (probed ? 2 : 1))
-      return tagged(head, large, "\"v1\"");
-    swapped = true;
-    return tagged(head, large, "\"v1\"", 50000);
+  // Ranged requests but the range test's that named no version in If-Range.
+  std::atomic<int> unnamed{0};
+  const auto swappedMidway = [&](bool honoured) {
+    return [&, honoured](const std::string& head) {
+      const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(large.size()));
+      if (from >= 0 && head.find("Range: bytes=10240-10439\r\n") == std::string::npos &&
+          head.find("\r\nIf-Range: \"v") == std::string::npos)
+        ++unnamed;
+      if (swapped) return tagged(head, replaced, "\"v2\"", INT64_MAX, honoured);
+      if (IsHead(head) || (from >= 0 && to - from < 100000) || ++long_ < (probed ? 2 : 1))
+        return tagged(head, large, "\"v1\"", INT64_MAX, honoured);
+      swapped = true;
+      return tagged(head, large, "\"v1\"", 50000, honoured);
+    };
+  };
+  const auto swapReset = [&] {
+    swapped = false;
+    long_ = 0;
+    unnamed = 0;
   };
   // A new ETag in every answer, If-Range honoured (so every range comes whole).
   std::atomic<int> tags{0};
@@ -841,11 +853,21 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       {"a file replaced while it is fetched, with one connection cut",
        "/f.bin",
        "",
-       swappedMidway,
-       [&] {
-         swapped = false;
-         long_ = 0;
-       },
+       swappedMidway(true),
+       swapReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", replaced}},
+       false,
+       false,
+       "",
+       [&] { EXPECT_EQ(unnamed.load(), 0); }},
+      {"a file replaced while it is fetched, with one connection cut, If-Range ignored",
+       "/f.bin",
+       "",
+       swappedMidway(false),
+       swapReset,
        0,
        1,
        "OK",
