@@ -37,6 +37,10 @@ FileVersion FileVersion::Of(const ResponseHead& head) {
 
 FileVersion FileVersion::FromText(std::string_view text) {
   FileVersion v;
+  // A mark is a file's attribute, which anyone may have copied: a control byte in it would
+  // end the If-Range line early. No server's validator has one.
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return v;
   if (text.empty()) return v;
   // An ETag is quoted, in either strength; anything else is a Last-Modified.
   if (text.starts_with("\"") || text.starts_with("W/\"")) {

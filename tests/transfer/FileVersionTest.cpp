@@ -103,4 +103,14 @@ TEST(FileVersion, AnswersOfAnotherVersionAreChanged) {
   }
 }
 
+// A mark copied with a crafted attribute names no version: nothing of it reaches a request.
+TEST(FileVersion, AMarkWithAControlByteNamesNone) {
+  for (const std::string& text : {std::string("\"v1\"\r\nX-Evil: 1"), std::string("\"v1\"\n"),
+                                  std::string("Mon\0day", 7), std::string("W/\"v\x7f\"")}) {
+    const FileVersion v = FileVersion::FromText(text);
+    EXPECT_FALSE(v.Known());
+    EXPECT_EQ(v.IfRange(), "");
+  }
+}
+
 }  // namespace
