@@ -181,7 +181,6 @@ class DownloadWindow : public DownloadWindowBase,
  protected:
   std::array<double, 5> p_Segment{};  // per-download; planned bytes of each segment
   double p_FileSize = 0;              // per-download; size from the probe, -1 unknown
-  std::array<bool, 5> p_SegmentDLcomplete{};
 
  public:
   std::shared_ptr<transfer::FileJointThread> p_FileJointThread;  // per-download

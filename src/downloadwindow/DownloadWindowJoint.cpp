@@ -34,7 +34,7 @@ void DownloadWindow::MP_JointFileSizePrint(int32_t index, double bytes) {
 
 void DownloadWindow::MP_SegmentAllDLcomplete() {
   for (int i = 0; i < 5; ++i) {
-    if (!p_SegmentDLcomplete[i]) return;
+    if (!p_Attempt.SegmentAt(i).complete) return;
   }
   auto task = std::make_shared<transfer::FileJointThread>();
   task->p_DownloadWindow = std::shared_ptr<transfer::SegmentJointWindow>(shared_from_this(), this);

@@ -82,7 +82,6 @@ void DownloadWindow::MP_Stop() {
     SpeedDownloadSocket1(i).MP_Initialize();
     SpeedcurlShell(i).MP_Initialize();
     p_Segment[i] = 0;
-    p_SegmentDLcomplete[i] = false;
     p_DownloadSize[i] = 0;
     p_SpeedResumeSize[i] = 0;
     ProgressBar2(i).SetVisible(false);

@@ -37,7 +37,7 @@ void DownloadWindow::SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadS
                                                            double) {
   const int k = socket.Index;
   p_Attempt.SegmentAt(k).file = socket.WrittenFile();
-  p_SegmentDLcomplete[k] = true;
+  p_Attempt.SegmentAt(k).complete = true;
   ProgressBar2(k).SetVisible(false);
   MP_SegmentAllDLcomplete();
 }
@@ -45,7 +45,7 @@ void DownloadWindow::SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadS
 void DownloadWindow::SpeedDownloadSocket1_Error(Member<SpeedDownloadSocket>& socket) {
   const int k = socket.Index;
   ProgressBar2(k).SetVisible(false);
-  if (p_SegmentDLcomplete[k]) {
+  if (p_Attempt.SegmentAt(k).complete) {
     SpeedDownloadSocket1(k).MP_Initialize();
     ProgressBar2(k).SetVisible(false);
     return;
@@ -75,10 +75,10 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
   // it joins the other segments.
   const transfer::FileVersion::Judgement judged =
       p_Attempt.SegmentAt(k).onCurl ? SpeedcurlShell(k).Answered : SpeedDownloadSocket1(k).Answered;
-  if (!p_SegmentDLcomplete[k] && MP_SegmentAnswerChanged(judged)) return;
+  if (!p_Attempt.SegmentAt(k).complete && MP_SegmentAnswerChanged(judged)) return;
   // A failure after the segment was complete, or a URL, folder, file or proxy that cannot be
   // used (it fails the same way every time), gives the item up.
-  if (p_SegmentDLcomplete[k] || code == 2 || code == 3 || code == 4 || code == 10) {
+  if (p_Attempt.SegmentAt(k).complete || code == 2 || code == 3 || code == 4 || code == 10) {
     MP_SplitGiveUp(text);
     return;
   }
@@ -158,7 +158,8 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   pf::PostDelayed(
       p_SegmentRestarts, static_cast<int>(std::min<int64_t>(ticks + k * ticks / 5, INT32_MAX)),
       [this, k, start] {
-        if (p_DownloadStartCheck && !p_SegmentDLcomplete[k]) MP_SegmentDownloadStart(k, start);
+        if (p_DownloadStartCheck && !p_Attempt.SegmentAt(k).complete)
+          MP_SegmentDownloadStart(k, start);
       },
       "MP_SegmentDownloadStart");
 }

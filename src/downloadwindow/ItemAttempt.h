@@ -28,6 +28,7 @@ class ItemAttempt {
     double reached = 0;     // the most its file held
     double tryBase = 0;     // the split's reach at its last failure
     bool onCurl = false;    // its last start was a curl one
+    bool complete = false;  // its file holds its whole range
     pf::FileIdentity file;  // the file it completed
   };
 
