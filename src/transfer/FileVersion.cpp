@@ -7,6 +7,15 @@ namespace transfer {
 
 namespace {
 
+// The whole file's length as `head` names it: a part's total, a plain 200's length; -1 none.
+int64_t FileLength(const ResponseHead& head) {
+  if (head.Status() == 206) return head.RangeTotal();
+  if (head.Status() != 200 || head.Chunked()) return -1;
+  const std::string coding = head.Header("Content-Encoding").value_or("");
+  if (!coding.empty() && coding != "identity") return -1;
+  return head.ContentLength();
+}
+
 bool Weak(std::string_view etag) {
   return etag.starts_with("W/");
 }
@@ -24,6 +33,7 @@ bool SameTag(std::string_view a, std::string_view b) {
 
 FileVersion FileVersion::Of(const ResponseHead& head) {
   FileVersion v;
+  v.length_ = FileLength(head);
   v.etag_ = head.Header("ETag").value_or("");
   v.lastModified_ = head.Header("Last-Modified").value_or("");
   if (!v.lastModified_.empty()) {
@@ -73,6 +83,8 @@ FileVersion::Judgement FileVersion::Judge(const ResponseHead& answer, bool range
   // Only what both name is compared: a field the answer leaves out tells nothing.
   if (!etag_.empty() && !tag.empty() && !SameTag(etag_, tag)) return Judgement::Other;
   if (!lastModified_.empty() && !modified.empty() && lastModified_ != modified)
+    return Judgement::Other;
+  if (const int64_t length = FileLength(answer); length_ >= 0 && length >= 0 && length != length_)
     return Judgement::Other;
   if (ranged && answer.Status() == 200) return Judgement::Whole;
   return Judgement::Same;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,8 @@ class ResponseHead;
 // one is sent as If-Range: an ETag without "W/", a Last-Modified at least a second before the
 // answer's Date (a file changed within the second of its Date may change again in it, and
 // Apache then tells the range apart as another version). A weak one still tells an answer of
-// another version apart.
+// another version apart, and so does the whole file's length where an answer names it (a
+// server that names no validator at all).
 class FileVersion {
  public:
   FileVersion() = default;
@@ -48,6 +50,7 @@ class FileVersion {
   std::string etag_;          // as the server sent it, "W/" included
   std::string lastModified_;  // as the server sent it
   bool lastModifiedStrong_ = false;
+  int64_t length_ = -1;  // the whole file's, where the answer names it; never in Text()
 };
 
 }  // namespace transfer

@@ -13,7 +13,9 @@ using J = FileVersion::Judgement;
 
 transfer::ResponseHead HeadOf(const std::string& status, const std::string& fields) {
   transfer::ResponseHead head;
-  EXPECT_EQ(head.Feed("HTTP/1.1 " + status + "\r\n" + fields + "Content-Length: 0\r\n\r\n"),
+  const bool sized = fields.find("Content-Length:") != std::string::npos;
+  EXPECT_EQ(head.Feed("HTTP/1.1 " + status + "\r\n" + fields +
+                      (sized ? "" : "Content-Length: 0\r\n") + "\r\n"),
             transfer::ResponseHead::State::Complete);
   return head;
 }
@@ -66,6 +68,8 @@ TEST(FileVersion, AnswersOfAnotherVersionAreChanged) {
   const FileVersion dated = FileVersion::FromText(kMonday);
   const FileVersion weakDated = FileVersion::FromText(std::string("W/") + kMonday);
   const FileVersion none;
+  // Only its length: a server that names no validator.
+  const FileVersion sized = FileVersion::Of(HeadOf("200 OK", "Content-Length: 600\r\n"));
   const std::string monday = std::string("Last-Modified: ") + kMonday + "\r\n";
   const std::string tuesday = std::string("Last-Modified: ") + kTuesday + "\r\n";
   struct Row {
@@ -94,6 +98,14 @@ TEST(FileVersion, AnswersOfAnotherVersionAreChanged) {
        J::Whole},
       {"a 206 to an unknown version", none, "206 Partial Content", "ETag: \"v1\"\r\n", true,
        J::Same},
+      {"a 206 of a file of another length", sized, "206 Partial Content",
+       "Content-Range: bytes 0-9/601\r\nContent-Length: 10\r\n", true, J::Other},
+      {"a 206 of a file of the length", sized, "206 Partial Content",
+       "Content-Range: bytes 0-9/600\r\nContent-Length: 10\r\n", true, J::Same},
+      {"a 200 of another length to a range", sized, "200 OK", "Content-Length: 7\r\n", true,
+       J::Other},
+      {"a coded 200 to a range", sized, "200 OK", "Content-Encoding: gzip\r\nContent-Length: 7\r\n",
+       true, J::Whole},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
