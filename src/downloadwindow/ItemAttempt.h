@@ -9,12 +9,13 @@
 #include "transfer/FileVersion.h"
 
 // What the tries of one queue item know, from its start to its end: its URL and origin, the
-// version of the file the first answer (or its partial's mark) named, its retries and how far
-// they got, the partial file a retry goes on with, whether it went over to one connection,
-// and, for the run of transfers now going, each segment's state. The window makes it when an
-// item starts (ItemAttempt(url)) and drops it when the item ends; a retry of the same item
-// keeps it and starts a new run (NewRun). Every request of every road takes the version from
-// it, and every answer of another version is judged against it.
+// version of the file the probe's answer named, its retries and how far they got, the partial
+// file a retry goes on with, whether it went over to one connection, and, for the run of
+// transfers now going, each segment's state. The window makes a new one when an item starts
+// and names its URL (Begin) as each try starts; a retry of the same item keeps it and
+// starts a new run (NewRun). Every segment request of either back end names its version, and
+// an answer of another version restarts the item once (TakeVersionRestart). A resume over one
+// connection names the version its partial file's mark keeps.
 //
 // Logins and cookies per origin met by the item belong here too (beside the version); so does
 // the FTP version of the mark and the item's end.
