@@ -654,7 +654,9 @@ transfer::BodyDecoder::Coding curlShell::Coding(const transfer::ResponseHead& he
 void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
                         const std::string& timeLeft, const std::string& speed,
                         const std::string& received) {
-  if (dumpedHeads_ && !answerJudged_) {
+  // While this run's curl waits to start, the output is still the last command's (the probe's
+  // head): nothing of it is this answer.
+  if (dumpedHeads_ && !answerJudged_ && !startPending_) {
     const auto head = LastAnswer();
     switch (JudgeAnswer(head)) {
       case RangeAnswer::Pending:
