@@ -14,13 +14,13 @@
 #include "app/EditCMenu.h"
 #include "app/SelListBox.h"
 #include "app/allEditfield.h"
+#include "downloadwindow/ItemAttempt.h"
 #include "downloadwindow/ItemRecords.h"
 #include "downloadwindow/QueueBound.h"
 #include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/SavedListFile.h"
 #include "downloadwindow/ScriptOptionPanel.h"
 #include "downloadwindow/SourcePool.h"
-#include "downloadwindow/SplitFallback.h"
 #include "downloadwindow/WindowIntake.h"
 #include "fetch/PageSourceWindow.h"
 #include "fetch/SoceGetHTTPSocket.h"
@@ -182,7 +182,6 @@ class DownloadWindow : public DownloadWindowBase,
  protected:
   std::array<double, 5> p_Segment{};  // per-download; planned bytes of each segment
   double p_FileSize = 0;              // per-download; size from the probe, -1 unknown
-  std::array<bool, 5> p_SegmentDLcomplete{};
 
  public:
   std::shared_ptr<transfer::FileJointThread> p_FileJointThread;  // per-download
@@ -245,7 +244,6 @@ class DownloadWindow : public DownloadWindowBase,
   bool p_BunkatsuMaeKakunin = false;       // per-download; between the two PreSplitCheck probes
   std::optional<pf::Date> p_ModifiedDate;  // per-download
   bool p_itijiBunkatsuDLStop = false;      // one-shot: the next start does not split
-  int32_t p_RetryCount = 0;
 
  private:
   int32_t p_TotalItemCount = 0;
@@ -684,6 +682,10 @@ class DownloadWindow : public DownloadWindowBase,
   bool MP_SplitFallBack(int code);
   // Ends a split item as failed; the segment files of curl go with it.
   void MP_SplitGiveUp(const std::string& text);
+  // A segment met another version of the file than the probe's (`judged`): the segments go
+  // and the item starts again from the probe, once; a second change goes over one connection.
+  // Also a part answered with the whole file: over one connection. True when handled so.
+  bool MP_SegmentAnswerChanged(transfer::FileVersion::Judgement judged);
   // The item's SegmentFolder "~" + file name, when it is a folder (never a link).
   pf::FolderItem MP_SegmentFolder() const;
   void MP_SegmentFailed(int k, int code, const std::string& url, const std::string& reason);
@@ -697,29 +699,21 @@ class DownloadWindow : public DownloadWindowBase,
   bool p_SingleVerified = false;       // that completion matched the expected hash
   std::string p_SingleHistoryName;     // the file name and size text for its history line
   std::string p_SingleHistorySize;
-  // The partial file a short body or a failed try left; a retry of the same item resumes
-  // it, whatever the same-name policy says of an existing file, also where the file system
-  // keeps no mark of it. Cleared when the queue moves on.
-  std::string p_ResumePartialName;
   // per-download; the file the single transfer made or opened, as it reported it
   pf::FolderItem p_SingleTarget;
-  std::string p_ShortCause;        // why the current item's body was last cut short
-  double p_RetryReached = 0;       // the most bytes any earlier try of the current item left
-  bool p_LastItemFailed = false;   // the item just ended failed
+  // The item just ended failed. Not the attempt's: it is read once the item has ended.
+  bool p_LastItemFailed = false;
   bool p_LastItemSkipped = false;  // the item just ended was skipped: its file exists
   int32_t p_SkippedCount = 0;      // items of this run skipped for that
   int32_t p_BatchDepth = 0;        // URL batches being read
-  std::array<int32_t, 5> p_SegmentRetryCount{};  // per-download; restarts without progress
-  std::array<double, 5> p_SegmentReached{};      // per-download; the most each segment held
-  std::array<double, 5> p_SegmentTryBase{};      // per-download; the reach at its last failure
-  std::array<bool, 5> p_SegmentOnCurl{};         // per-download; its last start was a curl one
-  std::array<pf::FileIdentity, 5> p_SegmentFile{};  // per-download; the file it completed
-  pf::Lifetime p_SegmentRestarts;                // planned restarts and checks; renewed by MP_Stop
-  SplitFallback p_SplitFallback;                 // per-item; the split went over to one connection
-  // per-item; the logins and own cookies of each origin the item meets, made as it starts
-  std::shared_ptr<const http::AttemptLogins> p_AttemptLogins;
-  double p_ProgressShownTicks = 0;               // when the segment progress was last shown
-  Item p_JointItem;                              // what the join works on, copied for it
+  // The current item's tries: its URL, the file's version, the logins and own cookies of each
+  // origin it meets, retries, the partial a retry goes on with, the move to one connection and
+  // the segments of the run going (ItemAttempt.h). A new one for every item (MP_StartPush,
+  // MP_DownloadSelect moving on); MP_Stop ends a run.
+  ItemAttempt p_Attempt;
+  pf::Lifetime p_SegmentRestarts;   // planned restarts and checks; renewed by MP_Stop
+  double p_ProgressShownTicks = 0;  // when the segment progress was last shown
+  Item p_JointItem;                 // what the join works on, copied for it
 
   // ---- Behaviour: state and steps of its own ------------------------------------------------
 

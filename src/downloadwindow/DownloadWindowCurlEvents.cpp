@@ -99,11 +99,11 @@ void DownloadWindow::SpeedcurlShell_Completed(Member<curlShell>& shell, const st
   const int k = shell.Index;
   // The shell has checked the segment file against its range: its length is exact.
   MP_JointFileSizePrint(k, size);
-  p_SegmentFile[k] = shell.WrittenFile();
-  p_SegmentDLcomplete[k] = true;
+  p_Attempt.SegmentAt(k).file = shell.WrittenFile();
+  p_Attempt.SegmentAt(k).complete = true;
   ProgressBar2(k).SetVisible(false);
   MP_SegmentAllDLcomplete();
-  if (p_SegmentDLcomplete[k]) {
+  if (p_Attempt.SegmentAt(k).complete) {
     SpeedcurlShell(k).MP_Initialize();
     return;
   }

@@ -41,7 +41,7 @@ void DownloadWindow::CurlSingleStart(const TransferSetup& item, const std::strin
   c.DownloadRestriction = item.DownloadRestriction();
   c.CRCHash = item.Text(TransferSetup::kCRCHash);
   c.FormSendText = item.Text(TransferSetup::kFormSendText);
-  c.OwnPartialName = p_ResumePartialName;
+  c.OwnPartialName = p_Attempt.ResumePartialName();
   c.ItemURL = MP_ItemURL();
   c.ServerChosenURL = url != MP_GivenURL();
 
@@ -66,6 +66,7 @@ void DownloadWindow::CurlSegmentStart(int32_t index, double startOffset, const T
   s.SaveFileName = p_FileName;
   s.BunkatuCheck = true;
   s.FileName = "segment" + std::to_string(index);
+  s.Version = p_Attempt.Version();
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;

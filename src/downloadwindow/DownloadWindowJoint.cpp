@@ -34,7 +34,7 @@ void DownloadWindow::MP_JointFileSizePrint(int32_t index, double bytes) {
 
 void DownloadWindow::MP_SegmentAllDLcomplete() {
   for (int i = 0; i < 5; ++i) {
-    if (!p_SegmentDLcomplete[i]) return;
+    if (!p_Attempt.SegmentAt(i).complete) return;
   }
   auto task = std::make_shared<transfer::FileJointThread>();
   task->p_DownloadWindow = std::shared_ptr<transfer::SegmentJointWindow>(shared_from_this(), this);
@@ -61,7 +61,7 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
     task->p_SegmentLength[i] = static_cast<int64_t>(p_Segment[i]) + (i == 0 ? 1 : i == 4 ? 3 : 0);
   }
   // Nor unless each is the very file its segment wrote.
-  task->p_SegmentFile = p_SegmentFile;
+  task->p_SegmentFile = p_Attempt.SegmentFiles();
   StaticText4->SetText("セグメントファイル結合中");
   SegmentCheckTimer->SetMode(pf::Timer::kMultiple);
   // The segment files are usually complete on disk at once: a first look on the next turn

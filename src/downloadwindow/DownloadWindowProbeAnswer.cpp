@@ -44,6 +44,8 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
                                                       const std::string& headerText,
                                                       const std::optional<pf::Date>& date) {
   if (date) p_ModifiedDate = date;
+  // Every segment asks for this version and is judged by it.
+  p_Attempt.SawVersion(InfoDownloadSocket1->Version);
   int v = version;
   if (myglobal::Pref.BunkatsuMaeCheck == 1 && v == 1) {
     if (p_BunkatsuMaeKakunin) {
@@ -92,10 +94,10 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
     if (!numbered) numbered = transfer::PartialMark::NumberedName(target, name, itemURL);
     return *numbered;
   };
-  const bool ownPartial =
-      !p_ResumePartialName.empty() || (taken && policy != 2 &&
-                                       (transfer::PartialMark::Owns(existing, itemURL) ||
-                                        ((policy == 0 || policy == 3) && numberedName().own)));
+  const bool ownPartial = !p_Attempt.ResumePartialName().empty() ||
+                          (taken && policy != 2 &&
+                           (transfer::PartialMark::Owns(existing, itemURL) ||
+                            ((policy == 0 || policy == 3) && numberedName().own)));
   if (ownPartial) single = true;
   switch (ownPartial ? -1 : policy) {
     case 1:
@@ -136,7 +138,7 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   // segment has started.
   if (!single && p_FileSize > 0 && v == 1 && p_FileSize > SegmentPlan::kMinimumSplitSize) {
     if (transfer::PartialMark::ClaimFolder(transfer::SegmentFolder(target, p_FileName), itemURL,
-                                           InfoDownloadSocket1->Validator))
+                                           p_Attempt.Version().Text()))
       p_SegmentDownloadFolder = target;
     else
       single = true;

@@ -37,11 +37,7 @@ void DownloadWindow::MP_StartPush(bool pressed) {
   p_itijiBunkatsuDLStop = false;
   RetryTimer->SetMode(pf::Timer::kOff);
   Timer_Interval->SetMode(pf::Timer::kOff);
-  p_RetryCount = 0;
-  p_RetryReached = 0;
-  p_ShortCause.clear();
-  p_ResumePartialName.clear();
-  p_SplitFallback.Reset();
+  p_Attempt = ItemAttempt();
   MP_TotalCountInfo(false);
   if (p_DownloadStartCheck || PushButton1->Caption() == "中止") {
     StaticText4->SetText("中止");
@@ -87,17 +83,12 @@ void DownloadWindow::MP_Stop() {
     SpeedDownloadSocket1(i).MP_Initialize();
     SpeedcurlShell(i).MP_Initialize();
     p_Segment[i] = 0;
-    p_SegmentDLcomplete[i] = false;
     p_DownloadSize[i] = 0;
     p_SpeedResumeSize[i] = 0;
-    p_SegmentRetryCount[i] = 0;
-    p_SegmentReached[i] = 0;
-    p_SegmentTryBase[i] = 0;
-    p_SegmentOnCurl[i] = false;
-    p_SegmentFile[i] = {};
     ProgressBar2(i).SetVisible(false);
     ProgressBar2(i).SetMaximum(0);
   }
+  p_Attempt.NewRun();
   // A restart planned for a segment of this item must not reach the next one.
   p_SegmentRestarts.Renew();
   p_SingleCompleteCheck = false;
@@ -117,13 +108,8 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   // Called on to move on with the field emptied, the current item has ended.
   const std::string ended = !immediate && EditField1->Text().empty() ? p_StageIndex : "";
   if (!immediate) {
-    // Another item: its retries and logins are its own.
-    p_AttemptLogins.reset();
-    p_ResumePartialName.clear();
-    p_SplitFallback.Reset();
-    p_RetryCount = 0;
-    p_RetryReached = 0;
-    p_ShortCause.clear();
+    // Another item: its tries and logins are its own.
+    p_Attempt = ItemAttempt();
     if (ListBox1->ListCount() == 0) {
       p_itijiBunkatsuDLStop = false;
       // A failed or skipped last item keeps its text in view.
@@ -209,9 +195,10 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
   MP_TotalCountInfo(false);
   MP_MemURL(p_OriginalURL);
   if (!MP_DownloadFolder()) return;  // cancelled: the item has ended already
-  // The try's logins, from the item's URL as it now stands (after any translation).
-  p_AttemptLogins =
-      std::make_shared<const http::AttemptLogins>(CurrentItemSetup().Logins(MP_GivenURL()));
+  // The try's URL and logins, from the item's URL as it now stands (after any translation).
+  p_Attempt.Begin(MP_ItemURL());
+  p_Attempt.SetLogins(
+      std::make_shared<const http::AttemptLogins>(CurrentItemSetup().Logins(MP_GivenURL())));
   const std::string url = EditField1->Text();
   const std::string post = p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 23), std::string());
   if (pf::StartsWithText(url, "ftp://")) {
@@ -220,7 +207,7 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
     // Nothing fetches this scheme: the item waits for the button.
   } else if (!post.empty() || p_bunkatuDL == 1) {
     MP_SigleDownloadStart(immediate, CheckBox2->Value());
-  } else if (p_itijiBunkatsuDLStop || p_SplitFallback.Taken()) {
+  } else if (p_itijiBunkatsuDLStop || p_Attempt.Fallback().Taken()) {
     // A split that got nowhere is not tried again for the same item.
     p_itijiBunkatsuDLStop = false;
     MP_SigleDownloadStart(immediate, CheckBox2->Value());
@@ -234,25 +221,13 @@ void DownloadWindow::MP_BunkatuCheck(bool ticked) {
 }
 
 bool DownloadWindow::MP_RetryLater(const std::string& text, double reached) {
-  // A probe answer or a transfer start is no step forward: a server that answers and then
-  // fails the same way would be tried for ever. A try that saved bytes beyond the furthest
-  // any earlier try did spends nothing, whatever the count (also none), and earns the item
-  // its retries again.
-  if (reached > p_RetryReached) {
-    p_RetryReached = reached;
-    p_RetryCount = 0;
-  } else {
-    ++p_RetryCount;
-  }
-  if (p_RetryCount <= myglobal::Pref.Retry) {
-    StaticText4->SetText(text + " /リトライ" + pf::Str(p_RetryCount) + "/" +
+  if (p_Attempt.Retry(reached, myglobal::Pref.Retry)) {
+    StaticText4->SetText(text + " /リトライ" + pf::Str(p_Attempt.RetryCount()) + "/" +
                          pf::Str(myglobal::Pref.Retry));
     RetryTimer->SetPeriod(myglobal::Pref.ReTryTimerTicks);
     RetryTimer->SetMode(pf::Timer::kSingle);
     return true;
   }
-  p_RetryCount = 0;
-  p_RetryReached = 0;
   RetryTimer->SetMode(pf::Timer::kOff);
   return false;
 }
@@ -284,8 +259,8 @@ bool DownloadWindow::MP_SingleRetry(int code, const std::string& text, bool clos
   const bool retried =
       closedShort || code == 8 || code == 9 || code == 11 || (code == 17 && reached > 0);
   if (!retried || !MP_RetryLater(text, reached)) return false;
-  if (reached > 0) p_ShortCause = text;
-  if (!p_SingleTarget.IsNil()) p_ResumePartialName = p_SingleTarget.Name();
+  if (reached > 0) p_Attempt.CutShort(text);
+  if (!p_SingleTarget.IsNil()) p_Attempt.KeepPartial(p_SingleTarget.Name());
   MP_Stop();
   return true;
 }
@@ -301,7 +276,9 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
   static const std::string complete =
       DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), "");
   const std::string text =
-      (given == refused || given == complete) && !p_ShortCause.empty() ? p_ShortCause : given;
+      (given == refused || given == complete) && !p_Attempt.ShortCause().empty()
+          ? p_Attempt.ShortCause()
+          : given;
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
   StaticText4->SetText(text);

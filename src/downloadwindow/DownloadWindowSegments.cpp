@@ -36,8 +36,8 @@ void DownloadWindow::SpeedDownloadSocket1_I_FileSize(Member<SpeedDownloadSocket>
 void DownloadWindow::SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadSocket>& socket,
                                                            double) {
   const int k = socket.Index;
-  p_SegmentFile[k] = socket.WrittenFile();
-  p_SegmentDLcomplete[k] = true;
+  p_Attempt.SegmentAt(k).file = socket.WrittenFile();
+  p_Attempt.SegmentAt(k).complete = true;
   ProgressBar2(k).SetVisible(false);
   MP_SegmentAllDLcomplete();
 }
@@ -45,7 +45,7 @@ void DownloadWindow::SpeedDownloadSocket1_DownloadComplete(Member<SpeedDownloadS
 void DownloadWindow::SpeedDownloadSocket1_Error(Member<SpeedDownloadSocket>& socket) {
   const int k = socket.Index;
   ProgressBar2(k).SetVisible(false);
-  if (p_SegmentDLcomplete[k]) {
+  if (p_Attempt.SegmentAt(k).complete) {
     SpeedDownloadSocket1(k).MP_Initialize();
     ProgressBar2(k).SetVisible(false);
     return;
@@ -71,9 +71,14 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
     ErrorLogPrint("Download Error - Segment(" + pf::Str(k) + ")    " + url + "    " + text);
   }
   ProgressBar2(k).SetVisible(false);
+  // An answer of another version than the probe's, or the whole file for a range: nothing of
+  // it joins the other segments.
+  const transfer::FileVersion::Judgement judged =
+      p_Attempt.SegmentAt(k).onCurl ? SpeedcurlShell(k).Answered : SpeedDownloadSocket1(k).Answered;
+  if (!p_Attempt.SegmentAt(k).complete && MP_SegmentAnswerChanged(judged)) return;
   // A failure after the segment was complete, or a URL, folder, file or proxy that cannot be
   // used (it fails the same way every time), gives the item up.
-  if (p_SegmentDLcomplete[k] || code == 2 || code == 3 || code == 4 || code == 10) {
+  if (p_Attempt.SegmentAt(k).complete || code == 2 || code == 3 || code == 4 || code == 10) {
     MP_SplitGiveUp(text);
     return;
   }
@@ -93,14 +98,14 @@ double DownloadWindow::MP_SplitReached() {
   const pf::FolderItem folder = MP_SegmentFolder();
   double sum = 0;
   for (int k = 0; k < 5; ++k) {
+    double& reached = p_Attempt.SegmentAt(k).reached;
     const pf::FolderItem part =
         folder.IsNil() ? pf::FolderItem() : folder.Child("segment" + std::to_string(k));
     if (!part.IsNil() && !part.IsLink() && part.Exists())
-      p_SegmentReached[k] = std::max(p_SegmentReached[k], static_cast<double>(part.Length()));
+      reached = std::max(reached, static_cast<double>(part.Length()));
     // A socket still holds the bytes of its last block in memory.
-    p_SegmentReached[k] =
-        std::max(p_SegmentReached[k], static_cast<double>(SpeedDownloadSocket1(k).HeldBytes()));
-    sum += p_SegmentReached[k];
+    reached = std::max(reached, static_cast<double>(SpeedDownloadSocket1(k).HeldBytes()));
+    sum += reached;
   }
   return sum;
 }
@@ -109,7 +114,8 @@ void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
   // Segments of curl are fetched whole again by any later try: nothing of them is kept. The
   // back end is the one each segment last ran on, whatever the box says now.
   const pf::FolderItem folder = MP_SegmentFolder();
-  const std::array<bool, 5> onCurl = p_SegmentOnCurl;
+  std::array<bool, 5> onCurl{};
+  for (int k = 0; k < 5; ++k) onCurl[static_cast<size_t>(k)] = p_Attempt.SegmentAt(k).onCurl;
   MP_ItemError(text, p_FileName);
   // The folder goes only when nothing else is in it: also the one the claim made for segments
   // that never started.
@@ -126,20 +132,17 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   // A part whose 206 head came and whose body ended before its first byte: the server cuts
   // its ranges, and retries would only meet the same end. A connection turned away before
   // any head (reset, refused) says nothing of ranges: that segment is retried.
-  const bool rangeAnswered =
-      p_SegmentOnCurl[k] ? SpeedcurlShell(k).RangeAnswered : SpeedDownloadSocket1(k).RangeAnswered;
+  const bool rangeAnswered = p_Attempt.SegmentAt(k).onCurl ? SpeedcurlShell(k).RangeAnswered
+                                                           : SpeedDownloadSocket1(k).RangeAnswered;
   if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) && rangeAnswered &&
-      p_SegmentReached[k] <= 0 && !p_SplitFallback.Taken()) {
+      p_Attempt.SegmentAt(k).reached <= 0 && !p_Attempt.Fallback().Taken()) {
     ErrorLogPrint(logHead + "    範囲の応答が途中で終わりました: 1接続でダウンロードします");
     if (MP_SplitFallBack(code)) return;
   }
-  const bool moved = reached > p_SegmentTryBase[k];
-  p_SegmentTryBase[k] = reached;
-  p_SegmentRetryCount[k] = moved ? 0 : p_SegmentRetryCount[k] + 1;
-  if (p_SegmentRetryCount[k] > myglobal::Pref.Retry) {
+  if (!p_Attempt.SegmentRetry(k, reached, myglobal::Pref.Retry)) {
     // The line tells what ended the split.
     if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
-        !p_SplitFallback.Taken() && p_DownloadStartCheck)
+        !p_Attempt.Fallback().Taken() && p_DownloadStartCheck)
       ErrorLogPrint(logHead + "    " + text + ": 1接続でダウンロードします");
     if (!MP_SplitFallBack(code)) MP_SplitGiveUp(text);
     return;
@@ -155,7 +158,8 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   pf::PostDelayed(
       p_SegmentRestarts, static_cast<int>(std::min<int64_t>(ticks + k * ticks / 5, INT32_MAX)),
       [this, k, start] {
-        if (p_DownloadStartCheck && !p_SegmentDLcomplete[k]) MP_SegmentDownloadStart(k, start);
+        if (p_DownloadStartCheck && !p_Attempt.SegmentAt(k).complete)
+          MP_SegmentDownloadStart(k, start);
       },
       "MP_SegmentDownloadStart");
 }

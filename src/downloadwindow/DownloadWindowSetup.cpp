@@ -116,9 +116,9 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   d.SaveFilename = item.Text(TransferSetup::kSaveFileName);
   d.ItemURL = MP_ItemURL();
   d.ServerChosenURL = url != MP_GivenURL();
-  if (!p_ResumePartialName.empty()) {  // a retry resumes the partial file an earlier try left
+  if (!p_Attempt.ResumePartialName().empty()) {  // a retry resumes what an earlier try left
     d.SameFileName = 0;
-    d.SaveFilename = p_ResumePartialName;
+    d.SaveFilename = p_Attempt.ResumePartialName();
     d.OwnPartial = true;
   }
   if (pref.KakuchoshiSuisoku == 1) d.KakuchoshiCheck = true;
@@ -152,7 +152,7 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
-  p_SegmentOnCurl[static_cast<size_t>(index)] = CheckBox2->Value();
+  p_Attempt.SegmentAt(index).onCurl = CheckBox2->Value();
   if (CheckBox2->Value())
     return CurlSegmentStart(index, startOffset, item, url, proxy.host, proxy.port, referer);
 
@@ -173,6 +173,7 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   s.TrueFileName = p_FileName;
   s.SameFileName = item.Int(TransferSetup::kSameFileName, pref.SameFileName);
   s.SaveFileName = p_FileName;
+  s.Version = p_Attempt.Version();
   SetHeaderSlots(s.CustomHeaderCheck, s.CustomHeaderUse, s.CustomHeader);
 
   const uint64_t generation = ++setupGeneration_;
@@ -187,10 +188,11 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
 }
 
 std::shared_ptr<const http::AttemptLogins> DownloadWindow::MP_AttemptLogins() {
-  if (!p_AttemptLogins || p_AttemptLogins->GivenUrl() != MP_GivenURL())
-    p_AttemptLogins =
-        std::make_shared<const http::AttemptLogins>(CurrentItemSetup().Logins(MP_GivenURL()));
-  return p_AttemptLogins;
+  const auto& logins = p_Attempt.Logins();
+  if (!logins || logins->GivenUrl() != MP_GivenURL())
+    p_Attempt.SetLogins(
+        std::make_shared<const http::AttemptLogins>(CurrentItemSetup().Logins(MP_GivenURL())));
+  return p_Attempt.Logins();
 }
 
 void DownloadWindow::SetLogins(transfer::RequestSettings& r, const std::string& url) {

@@ -7,3 +7,9 @@ bool SplitFallback::Take(int code) {
   taken_ = true;
   return true;
 }
+
+bool SplitFallback::TakeUnsplittable() {
+  if (taken_) return false;
+  taken_ = true;
+  return true;
+}

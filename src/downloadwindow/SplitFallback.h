@@ -11,6 +11,9 @@ class SplitFallback {
   // goes on over one connection instead. Only a body cut short qualifies; a refusal or a
   // file that cannot be written fails alike over one connection.
   bool Take(int code);
+  // The split cannot go on whatever the failure: its ranges come as the whole file, or every
+  // answer names another version. True when the item goes on over one connection (once).
+  bool TakeUnsplittable();
   // The current item has gone over to one connection.
   bool Taken() const { return taken_; }
   // Another item, or a start by the user: a split is tried again.

@@ -125,9 +125,10 @@ class Builder {
     return std::move(cmd_);
   }
 
-  // The rest only of the file the part came from: another version of it comes whole.
+  // The rest only of the file the part came from, a segment only of the version the probe
+  // saw: another version comes whole.
   void IfRange() {
-    if (in_.range.empty() && in_.resumeFrom > 0 && !in_.ifRange.empty())
+    if ((!in_.range.empty() || in_.resumeFrom > 0) && !in_.ifRange.empty())
       Header("If-Range: " + in_.ifRange);
   }
 

@@ -28,7 +28,7 @@ struct CurlCommandInput : RequestSettings {
   // opened; curl never opens the file by name.
   std::string range;        // "a-b" or "a-"; "" for a whole file
   int64_t resumeFrom = -1;  // > 0: "-C n", the rest from byte n
-  std::string ifRange;      // with resumeFrom: the partial file's validator, sent as If-Range
+  std::string ifRange;      // with resumeFrom or range: the version asked for, sent as If-Range
   std::string limitSpeed;   // KB/s as typed; "" none
   // "-D /dev/stderr": the answer heads, to be judged, where the progress meter is.
   bool dumpHead = false;

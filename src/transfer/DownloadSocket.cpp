@@ -1,4 +1,5 @@
 #include "transfer/DownloadSocket.h"
+#include "transfer/FileVersion.h"
 
 #include <cerrno>
 
@@ -94,8 +95,10 @@ void DownloadSocket::Describe(transfer::HttpRequest& r) {
   const bool resume = ResumeCheck && !x_.askWhole;
   DescribeWholeFile(r, resume, ResumeFileSize);
   // The rest only of the file the part came from; another version of it comes whole (a 200).
-  if (resume && ResumeFileSize > 0 && !x_.ifRange.empty())
-    r.lines.push_back("If-Range: " + x_.ifRange);
+  // A weak validator never goes as If-Range: it cannot name a range's bytes.
+  if (const std::string v = transfer::FileVersion::FromText(x_.ifRange).IfRange();
+      resume && ResumeFileSize > 0 && !v.empty())
+    r.lines.push_back("If-Range: " + v);
   r.cookie = transfer::CookieValue(SetCookie, false);
 }
 
@@ -104,7 +107,8 @@ void DownloadSocket::RangeRefused() {
   const int64_t have = static_cast<int64_t>(ResumeFileSize);
   const int64_t total = Head().RangeTotal();
   // The version the refusal is of: its own validator, else the whole answer's before it.
-  const std::string now = !Head().Validator().empty() ? Head().Validator() : x_.wholeValidator;
+  const std::string own = transfer::FileVersion::Of(Head()).Text();
+  const std::string now = !own.empty() ? own : x_.wholeValidator;
   const bool known = resumed && !x_.ifRange.empty() && !now.empty();
   // The partial is the whole file of the version it came from: done, without a byte more.
   if (known && now == x_.ifRange && total == have) return CompleteWithPartial();
@@ -148,7 +152,7 @@ void DownloadSocket::MP_Header200(int status) {
     }
   }
   x_.contentType = head.Header("Content-Type").value_or("");
-  if (status == 200) x_.wholeValidator = head.Validator();
+  if (status == 200) x_.wholeValidator = transfer::FileVersion::Of(head).Text();
   if (auto date = transfer::MP_GMT(head.Text())) ModifiedDate = std::move(date);
   const bool chunked = Chunked();
   const int64_t length = BodyLength();
@@ -156,6 +160,12 @@ void DownloadSocket::MP_Header200(int status) {
   // tells: the file goes again from byte 0.
   if (status == 206 && ResumeCheck && !x_.askWhole &&
       transfer::AnswerCoding(head, FileName) != transfer::BodyDecoder::Coding::Identity)
+    return AskWhole();
+  // The part's file is judged by its validators whatever the server did with If-Range (it may
+  // ignore it, or none was sent): a rest of another version goes again from byte 0.
+  if (status == 206 && ResumeCheck && !x_.askWhole && ResumeFileSize > 0 &&
+      transfer::FileVersion::FromText(x_.ifRange).Judge(head, true) ==
+          transfer::FileVersion::Judgement::Other)
     return AskWhole();
   if (status == 206 && length < 0 && !chunked) return MP_Error(Code::NoContentLength, 0);
   // Writing another range than the one asked for (the file's start when none was), or the
@@ -221,7 +231,8 @@ transfer::PartialMark::State DownloadSocket::MarkState() const {
   transfer::PartialMark::State state;
   if (x_.coded) state.plainBytes = 0;
   const bool rest = ResumeCheck && ResumeFileSize > 0 && !x_.askWhole;
-  state.validator = rest && !x_.ifRange.empty() ? x_.ifRange : Head().Validator();
+  state.validator =
+      rest && !x_.ifRange.empty() ? x_.ifRange : transfer::FileVersion::Of(Head()).Text();
   return state;
 }
 

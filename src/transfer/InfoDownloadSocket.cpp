@@ -160,6 +160,7 @@ void InfoDownloadSocket::MP_Header200(int version, int status) {
   if (DownloadRestriction > 0 && TotalFileSize >= 0 && TotalFileSize <= DownloadRestriction)
     return MP_Error(Code::SizeLimit, 0);
   Validator = head.Validator();
+  Version = transfer::FileVersion::Of(head);
   const std::string text = p_RedirectSoce + HeaderSoce;
   const std::string url = ORiginalURL;
   const std::string name = FileName;

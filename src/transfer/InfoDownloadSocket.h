@@ -7,6 +7,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/io/FolderItem.h"
+#include "transfer/FileVersion.h"
 #include "transfer/HttpExchange.h"
 
 // Settings of the probe written by the set-up, besides those of every exchange.
@@ -33,7 +34,8 @@ struct InfoDownloadSocketState {
   std::string p_RedirectSoce;
   std::optional<pf::Date> ModifiedDate;
   double TotalFileSize = -1;
-  std::string Validator;  // the answer's, for If-Range (ResponseHead::Validator)
+  std::string Validator;          // the answer's, for If-Range (ResponseHead::Validator)
+  transfer::FileVersion Version;  // the version the answer names
   std::string p_Buffer;
   bool p_SoceEventCheck = false;
   std::string CRLF = "\r\n";

@@ -158,6 +158,7 @@ void SpeedDownloadSocket::Describe(transfer::HttpRequest& r) {
   if (x_.ResumeCheck) first += x_.resumeFileSize;
   x_.requestedFirst = first;
   RangeAnswered = false;
+  Answered = transfer::FileVersion::Judgement::Same;
   r.method = "GET";
   r.body.clear();
   r.http11 = true;
@@ -165,9 +166,17 @@ void SpeedDownloadSocket::Describe(transfer::HttpRequest& r) {
   r.rangeFrom = first;
   if (ID == 0 || !FinalSegmentCheck) r.rangeTo = start + SegmentSize - 1;
   r.cookie = transfer::CookieValue(SetCookie, true);
+  // Every segment is of the version the probe saw, the first request and each retry.
+  if (const std::string v = Version.IfRange(); !v.empty()) r.lines.push_back("If-Range: " + v);
 }
 
 void SpeedDownloadSocket::OnAnswer(int status) {
+  // Bytes of another version than the other segments' would mix two files in one. A first
+  // segment may take the front of a whole file of the same version.
+  Answered = Version.Judge(Head(), true);
+  if (Answered == transfer::FileVersion::Judgement::Other) return MP_Error(Code::BadAnswer, status);
+  if (Answered == transfer::FileVersion::Judgement::Whole && x_.requestedFirst == 0)
+    Answered = transfer::FileVersion::Judgement::Same;
   // A range of a coded body is not the file's bytes, and cannot be decoded on its own; a file
   // sent in its own coding is its bytes.
   if (!AcceptCoding(false, !SaveFileName.empty() ? SaveFileName : TrueFileName)) return;

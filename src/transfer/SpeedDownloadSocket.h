@@ -8,6 +8,7 @@
 #include "platform/io/BinaryStream.h"
 #include "platform/io/FileIdentity.h"
 #include "platform/io/FolderItem.h"
+#include "transfer/FileVersion.h"
 #include "transfer/HttpExchange.h"
 #include "transfer/SpeedSocketTimeOutTimer.h"
 
@@ -25,6 +26,9 @@ struct SpeedDownloadSocketSettings {
   std::string TrueFileName;
   std::string SaveFileName;
   int SameFileName = 0;  // read by nobody here: segment files are always continued
+  // The version the probe saw: every request names it in If-Range, and an answer of another
+  // one (or the whole file for the range) is never written.
+  transfer::FileVersion Version;
 };
 
 // One byte range (a segment) of a split download, fetched into the file "segment" + ID of the
@@ -49,6 +53,9 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
   // a try that then ends before its first byte met a server that cuts its ranges, not one
   // that turned the connection away.
   bool RangeAnswered = false;
+  // How the last answer stood to Version (kept by the reset): the window starts the item again
+  // for another version and goes over one connection for the whole file.
+  transfer::FileVersion::Judgement Answered = transfer::FileVersion::Judgement::Same;
 
   pf::FolderItem DownloadFolder;  // holds the SegmentFolder
   SpeedSocketTimeOutTimer TimeOutTimer;

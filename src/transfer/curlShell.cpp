@@ -124,6 +124,7 @@ void curlShell::MP_Initialize() {
   probeValidator_.clear();
   ftpTime_.clear();
   ftpSize_ = -1;
+  Version = {};
   mark_ = {};
   answerJudged_ = false;
   dumpedHeads_ = false;
@@ -449,17 +450,19 @@ void curlShell::RunDownload(bool resume) {
     else
       in.range = whole(StartFileSize) + "-" + whole(StartFileSize + SegmentSize - 1);
     from_ = ID == 0 ? 0 : static_cast<int64_t>(StartFileSize);
+    in.ifRange = Version.IfRange();
   } else {
     // The rest from the partial file's end, of the version it came from.
     if (resume && OutputLength() > 0) from_ = OutputLength();
     in.resumeFrom = from_;
-    if (from_ > 0) in.ifRange = ifRange_;
+    if (from_ > 0) in.ifRange = transfer::FileVersion::FromText(ifRange_).IfRange();
   }
   resumeFrom_ = in.resumeFrom;
   // Only web answers have heads to judge.
   if (!pf::StartsWithText(in.url, "http://") && !pf::StartsWithText(in.url, "https://")) from_ = -1;
   answerJudged_ = false;
   RangeAnswered = false;
+  Answered = transfer::FileVersion::Judgement::Same;
   // Web answers' heads come on standard output: a range answer and the final status are
   // judged from them.
   dumpedHeads_ = pf::StartsWithText(in.url, "http://") || pf::StartsWithText(in.url, "https://");
@@ -557,7 +560,7 @@ void curlShell::WatchProbe() {
 
 void curlShell::Answer200(const transfer::ResponseHead& head, bool later401) {
   p_Header200OK_Check = true;
-  probeValidator_ = head.Validator();
+  probeValidator_ = transfer::FileVersion::Of(head).Text();
   if (head.Header("Content-Length")) {
     TotalFileSize = static_cast<double>(std::max<int64_t>(head.ContentLength(), 0));
     if (Coding(head) == transfer::BodyDecoder::Coding::Identity)
@@ -676,6 +679,10 @@ curlShell::RangeAnswer curlShell::JudgeAnswer(
   if (coding == transfer::BodyDecoder::Coding::Unknown ||
       (coding != transfer::BodyDecoder::Coding::Identity && !whole))
     return RangeAnswer::Coded;
+  // Bytes of another version never follow those of the part or join the other segments.
+  if ((BunkatuCheck || from_ > 0) &&
+      AskedVersion().Judge(*head, true) == transfer::FileVersion::Judgement::Other)
+    return RangeAnswer::OtherVersion;
   if (status == 200) return RangeAnswer::Whole;
   // Nothing asked for: a part must still be the file's start, as over a socket.
   if (from_ < 0) return head->RestFits(0, -1, false) ? RangeAnswer::Fits : RangeAnswer::WrongRange;
@@ -689,6 +696,10 @@ curlShell::RangeAnswer curlShell::JudgeAnswer(
                                                                   : RangeAnswer::WrongRange;
 }
 
+transfer::FileVersion curlShell::AskedVersion() const {
+  return BunkatuCheck ? Version : transfer::FileVersion::FromText(ifRange_);
+}
+
 transfer::BodyDecoder::Coding curlShell::Coding(const transfer::ResponseHead& head) const {
   // A segment's file is a part of the whole file's.
   return transfer::AnswerCoding(head, BunkatuCheck ? SaveFileName : FileName);
@@ -697,7 +708,9 @@ transfer::BodyDecoder::Coding curlShell::Coding(const transfer::ResponseHead& he
 void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
                         const std::string& timeLeft, const std::string& speed,
                         const std::string& received) {
-  if (dumpedHeads_ && !answerJudged_) {
+  // While this run's curl waits to start, the output is still the last command's (the probe's
+  // head): nothing of it is this answer.
+  if (dumpedHeads_ && !answerJudged_ && !startPending_) {
     const auto head = LastAnswer();
     switch (JudgeAnswer(head)) {
       case RangeAnswer::Pending:
@@ -714,11 +727,23 @@ void curlShell::MP_Tick(int percent, const std::string& receivedOfTotal,
         mycURLTimer.reset();
         Close();
         return StartOver();
+      case RangeAnswer::OtherVersion:
+        if (BunkatuCheck) {
+          Answered = transfer::FileVersion::Judgement::Other;
+          return RefuseAnswer(head->Status());
+        }
+        // The part is of another version: the file again from byte 0.
+        mycURLTimer.reset();
+        Close();
+        return StartOver();
       case RangeAnswer::Whole:
         // A fresh first segment keeps the front of the whole file, and a fresh download is
         // the whole file; a resume's curl ends by itself and is started again without it. Any
         // other segment would get wrong bytes.
-        if (BunkatuCheck && from_ > 0) return RefuseAnswer(200);
+        if (BunkatuCheck && from_ > 0) {
+          Answered = transfer::FileVersion::Judgement::Whole;
+          return RefuseAnswer(200);
+        }
         answerJudged_ = BunkatuCheck || from_ < 0;
         if (from_ < 0) MarkPlain(*head);
         break;
@@ -783,7 +808,8 @@ void curlShell::MarkAtStop() {
 
 void curlShell::MarkPlain(const transfer::ResponseHead& head) {
   if (BunkatuCheck || Coding(head) != transfer::BodyDecoder::Coding::Identity) return;
-  mark_ = {.validator = from_ > 0 && !ifRange_.empty() ? ifRange_ : head.Validator()};
+  mark_ = {.validator =
+               from_ > 0 && !ifRange_.empty() ? ifRange_ : transfer::FileVersion::Of(head).Text()};
   // A working file is marked when it takes the name.
   if (output_ && !output_->Waiting() && output_->AtName())
     transfer::PartialMark::Set(DownloadItem, MarkSource(), mark_);
@@ -871,12 +897,20 @@ void curlShell::DownloadEnd(const std::string& output) {
   if (answer == RangeAnswer::WrongRange) return RefuseAnswer(206);
   if (answer == RangeAnswer::Coded) return RefuseAnswer(0);
   if (answer == RangeAnswer::CodedRest) return StartOver();
+  if (answer == RangeAnswer::OtherVersion) {
+    if (!BunkatuCheck) return StartOver();
+    Answered = transfer::FileVersion::Judgement::Other;
+    return RefuseAnswer(head->Status());
+  }
   if (answer == RangeAnswer::Whole && from_ > 0) {
     // The range was ignored, or the file changed since the part (If-Range). curl refuses to
     // append a whole file to a partial one (its exit 33): the file is fetched again from its
     // start, as the sockets rewrite it from byte 0.
     if (!BunkatuCheck && ExitCode() == 33) return StartOver();
-    if (BunkatuCheck) return RefuseAnswer(200);
+    if (BunkatuCheck) {
+      Answered = transfer::FileVersion::Judgement::Whole;
+      return RefuseAnswer(200);
+    }
   }
   // One redirect more than the hops left: curl stopped at the limit the sockets have.
   if (ExitCode() == 47) return MP_Error(ToInt(DownloadErrorCode::TooManyRedirects), 0);
@@ -922,7 +956,7 @@ void curlShell::DownloadEnd(const std::string& output) {
     // is asked for from there, so that the new file needs its room once, as on the sockets.
     if (replacing && writeFailure == ENOSPC && *code == DownloadErrorCode::NoFile &&
         !BunkatuCheck && head && head->Status() == 200 && WebDownload()) {
-      ifRange_ = head->Validator();
+      ifRange_ = transfer::FileVersion::Of(*head).Text();
       return RunDownload(true);
     }
     // curl could not write into the file this shell holds: the file system tells why.
@@ -1007,7 +1041,8 @@ void curlShell::RangeRefused(const transfer::ResponseHead& head, const std::stri
   const bool resumed = !BunkatuCheck && from_ > 0;
   const int64_t length = head.RangeTotal();
   // The version the refusal is of: its own validator, else the probe's.
-  const std::string now = !head.Validator().empty() ? head.Validator() : probeValidator_;
+  const std::string own = transfer::FileVersion::Of(head).Text();
+  const std::string now = !own.empty() ? own : probeValidator_;
   const bool known = resumed && !ifRange_.empty() && !now.empty();
   const bool complete = resumed && head.RefusalMeansComplete(from_, total);
   if (!DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);

@@ -17,6 +17,7 @@
 #include "transfer/CurlOutputFile.h"
 #include "transfer/DownloadErrorCode.h"
 #include "transfer/FileCheck.h"
+#include "transfer/FileVersion.h"
 #include "transfer/HttpExchange.h"
 #include "transfer/PartialMark.h"
 #include "transfer/ResponseHead.h"
@@ -69,6 +70,11 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // Segment mode: the last try's answer was a 206 head (kept by the reset). A try that then
   // ends before its first byte met a server that cuts its ranges, not a connection turned away.
   bool RangeAnswered = false;
+  // Segment mode: the version the probe saw, named in If-Range; an answer of another one, or
+  // the whole file for a later segment's range, is refused. How the last answer stood to it
+  // is kept by the reset, for the window to start again or go over one connection.
+  transfer::FileVersion Version;
+  transfer::FileVersion::Judgement Answered = transfer::FileVersion::Judgement::Same;
   std::string p_RedirectURL;
   double DownloadRestriction = 0;  // kept by the reset
   double TotalFileSize = 0;
@@ -159,7 +165,11 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   // What the answer to a download that asked for a range says so far.
   // Coded: a coded body that cannot be decoded into the file (a part, a segment, a coding we
   // do not know). CodedRest: a resume answered in a coding, no rest of the partial's bytes.
-  enum class RangeAnswer { Pending, Fits, WrongRange, Whole, Coded, CodedRest };
+  // OtherVersion: a ranged answer of another version than the one asked for.
+  enum class RangeAnswer { Pending, Fits, WrongRange, Whole, Coded, CodedRest, OtherVersion };
+  // The version a ranged request of this run asks for: the probe's for a segment, the
+  // partial file's for a resume.
+  transfer::FileVersion AskedVersion() const;
 
   void ProbeAnswer(const std::string& output);
   // The FTP probe's answer: the file's time and size, then the download.

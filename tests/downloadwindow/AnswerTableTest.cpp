@@ -314,6 +314,77 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       return answer;
     };
   };
+  // `body` under the ETag `tag` (none when ""), at most `limit` bytes of it before the
+  // connection ends; `honoured`: a range of another version than If-Range names comes whole.
+  const auto tagged = [](const std::string& head, const std::string& body, const std::string& tag,
+                         int64_t limit = INT64_MAX, bool honoured = true) {
+    const std::size_t at = head.find("\r\nIf-Range: ");
+    const bool other = honoured && at != std::string::npos &&
+                       head.substr(at + 12, head.find("\r\n", at + 2) - at - 12) != tag;
+    Script answer =
+        other ? Script::Answer(
+                    Head("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n") +
+                    (IsHead(head) ? "" : body))
+              : test::Ranged(head, body, [limit](int64_t) { return limit; });
+    if (!tag.empty())
+      answer.replies.front().writes.front().insert(
+          answer.replies.front().writes.front().find("\r\n") + 2, "ETag: " + tag + "\r\n");
+    return answer;
+  };
+  // The first transfer of more than 100 000 bytes (after the probe's, on a road that probes)
+  // is cut after 50 000 of them, and from then on the server has another version of the file.
+  const std::string replaced = Bytes(600000, 7);
+  bool probed = false;  // the road's
+  std::atomic<bool> swapped{false};
+  std::atomic<int> long_{0};
+  // Ranged requests but the range test's that named no version in If-Range.
+  std::atomic<int> unnamed{0};
+  const auto swappedMidway = [&](bool honoured) {
+    return [&, honoured](const std::string& head) {
+      const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(large.size()));
+      if (from >= 0 && head.find("Range: bytes=10240-10439\r\n") == std::string::npos &&
+          head.find("\r\nIf-Range: \"v") == std::string::npos)
+        ++unnamed;
+      if (swapped) return tagged(head, replaced, "\"v2\"", INT64_MAX, honoured);
+      if (IsHead(head) || (from >= 0 && to - from < 100000) || ++long_ < (probed ? 2 : 1))
+        return tagged(head, large, "\"v1\"", INT64_MAX, honoured);
+      swapped = true;
+      return tagged(head, large, "\"v1\"", 50000, honoured);
+    };
+  };
+  const auto swapReset = [&] {
+    swapped = false;
+    long_ = 0;
+    unnamed = 0;
+  };
+  // A new ETag in every answer, If-Range honoured (so every range comes whole).
+  std::atomic<int> tags{0};
+  const auto newTagEachTime = [&](const std::string& head) {
+    return tagged(head, large, "\"t" + std::to_string(++tags) + "\"");
+  };
+  // Ranges are served only for the range test; every other range comes as the whole file.
+  const auto wholeForRanges = [&](const std::string& head) {
+    if (head.find("Range: bytes=10240-10439\r\n") != std::string::npos)
+      return tagged(head, large, "");
+    return Script::Answer(Head("200 OK", "Content-Length: 600000\r\n") +
+                          (IsHead(head) ? "" : large));
+  };
+  // Who asked with If-Range, for a version that must not be named by it.
+  std::atomic<bool> askedIfRange{false};
+  const std::string lastModified = "Mon, 30 Nov 2026 10:00:00 GMT";
+  const auto apacheWeak = [&](const std::string& head) {
+    if (head.find("\r\nIf-Range: ") != std::string::npos) askedIfRange = true;
+    // Apache answers an If-Range it takes as weak with the whole file.
+    if (askedIfRange)
+      return Script::Answer(
+          Head("200 OK", "Last-Modified: " + lastModified + "\r\nContent-Length: 300000\r\n") +
+          (IsHead(head) ? "" : file300k));
+    Script answer = test::Ranged(head, file300k, [](int64_t) { return INT64_MAX; });
+    answer.replies.front().writes.front().insert(
+        answer.replies.front().writes.front().find("\r\n") + 2,
+        "Last-Modified: " + lastModified + "\r\n");
+    return answer;
+  };
   // The user's file at the name: mode 0600 and a second link outside the folder.
   const auto twoLinks = [&] {
     ASSERT_TRUE(WriteAll(Folder() + "/f.bin", other));
@@ -1046,6 +1117,73 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        0,
        "Error 404 Not Found",
        {}},
+      // One version only in the file: the item starts again from the probe once it meets
+      // another, and never joins bytes of both.
+      {"a file replaced while it is fetched, with one connection cut",
+       "/f.bin",
+       "",
+       swappedMidway(true),
+       swapReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", replaced}},
+       false,
+       false,
+       "",
+       [&] { EXPECT_EQ(unnamed.load(), 0); }},
+      {"a file replaced while it is fetched, with one connection cut, If-Range ignored",
+       "/f.bin",
+       "",
+       swappedMidway(false),
+       swapReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", replaced}}},
+      {"a server naming a new ETag in every answer",
+       "/f.bin",
+       "",
+       newTagEachTime,
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}}},
+      {"a 206 of another version to a resume, If-Range ignored",
+       "/f.bin",
+       "",
+       [&](const std::string& head) { return tagged(head, file300k, "\"v2\"", INT64_MAX, false); },
+       partial(changed.substr(0, 100000), {.validator = "\"v1\""}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"a partial whose Last-Modified was weak, resumed without If-Range",
+       "/f.bin",
+       "",
+       apacheWeak,
+       [&] {
+         askedIfRange = false;
+         partial(file300k.substr(0, 100000), {.validator = "W/" + lastModified})();
+       },
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       [&] { EXPECT_FALSE(askedIfRange.load()); }},
+      {"parts answered with the whole file where the range test got its part",
+       "/f.bin",
+       "",
+       wholeForRanges,
+       {},
+       0,
+       0,
+       "OK",
+       {{"f.bin", large}}},
   };
 
   for (const Road& road : kRoads) {
@@ -1062,6 +1200,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       if (c.answer) server.SetResponder(c.answer);
       port = server.Port();
       current = &server;
+      probed = road.split;
       if (c.prepare) c.prepare();
       const std::string url =
           !c.base.empty() ? c.base + c.path

@@ -3,6 +3,7 @@
 // to the history, and the queue moves on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -730,6 +731,54 @@ TEST_F(QueueRoad, StoppedSplitResumesSegmentBySegment) {
   std::string expected = test::RandomBytes(0, size, 12);
   expected[0] = static_cast<char>(~expected[0]);
   EXPECT_TRUE(File("s.bin") == expected);
+}
+
+// Stopped half-way and the file replaced on the server (nginx: a new ETag and Last-Modified,
+// the same length): started again, every road fetches the new version whole, nothing of the
+// old one in it.
+TEST_F(QueueRoad, AFileReplacedBetweenTwoRunsComesWhole) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture::Options o;
+  o.locations = {{"/slow/", "400k"}};
+  test::NginxFixture nginx(o);
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  QDir().mkpath(QString::fromStdString(nginx.DocRoot() + "/slow"));
+  const std::string served = nginx.DocRoot() + "/slow/r.bin";
+  const int64_t size = 1200000;
+  int seed = 30;
+  for (const bool curl : {false, true}) {
+    for (const bool split : {true, false}) {
+      SCOPED_TRACE(std::string(curl ? "curl" : "sockets") + (split ? ", split" : ", single"));
+      ASSERT_TRUE(test::WriteRandomFile(served, size, ++seed));
+      window_->CheckBox2->SetValue(curl);
+      window_->MP_BunkatuCheck(split);
+      window_->MP_ReadDownloadList(nginx.Url("/slow/r.bin"), "", false);
+      window_->MP_StartPush();
+      const auto held = [&] {
+        int64_t n = QFileInfo(QString::fromStdString(Folder() + "/r.bin")).size();
+        for (int k = 0; k < 5; ++k)
+          n += QFileInfo(QString::fromStdString(Folder() + "/~r.bin/segment" + std::to_string(k)))
+                   .size();
+        return n;
+      };
+      ASSERT_TRUE(test::RunUntil([&] { return held() > 200000; }, 20000));
+      window_->MP_StartPush();  // stop
+      ASSERT_FALSE(window_->p_DownloadStartCheck);
+      // Another file in its place, a minute newer.
+      ASSERT_TRUE(test::WriteRandomFile(served + ".new", size, ++seed));
+      struct timespec times[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (served + ".new").c_str(), times, 0), 0);
+      ASSERT_EQ(::rename((served + ".new").c_str(), served.c_str()), 0);
+      window_->MP_StartPush();  // the item is still in the URL field
+      ASSERT_TRUE(Idle(30000));
+      const std::vector<std::string> results = Results();
+      ASSERT_FALSE(results.empty());
+      EXPECT_EQ(results.back(), split ? "OK 分割DL" : "OK") << myglobal::g_ErrorLog;
+      EXPECT_TRUE(File("r.bin") == test::RandomBytes(0, size, seed));
+      ASSERT_TRUE(QFile::remove(QString::fromStdString(Folder() + "/r.bin")));
+      EXPECT_FALSE(Exists("~r.bin"));
+    }
+  }
 }
 
 // A stop while the join runs: the join finishes on its own copies of the item, and its end

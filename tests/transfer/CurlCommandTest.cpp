@@ -97,7 +97,10 @@ TEST(CurlCommand, SegmentRangesAndSlotsThatGateTheRefererAndTheAgent) {
                           "--proto", "=http,https,ftp,ftps", "-w", kDownloadWriteOut, "-K", "-"}));
   in.maxRedirects = 2;
   EXPECT_EQ(transfer::DownloadCommand(in).argv[6], "2");
-  EXPECT_EQ(c.input, "url = \"http://127.0.0.1/f.zip\"\n");
+  // A segment names the version it is a part of, as a resume does.
+  EXPECT_EQ(c.input,
+            "header = \"If-Range: \\\"v1\\\"\"\n"
+            "url = \"http://127.0.0.1/f.zip\"\n");
 }
 
 // No value a user or a server supplied is an argument: another user can read those. Each is

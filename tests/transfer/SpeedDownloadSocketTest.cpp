@@ -193,6 +193,51 @@ TEST_F(SegmentSocketTest, AnswersThatWouldWriteWrongBytesFail) {
   }
 }
 
+// A segment names the probe's version in If-Range and writes nothing of another one; the
+// owner learns how the answer stood, to start the item again or go over one connection.
+TEST_F(SegmentSocketTest, NamesTheProbesVersionAndWritesNoOther) {
+  using J = transfer::FileVersion::Judgement;
+  const std::string file = test::RandomBytes(0, 500, 5);
+  const auto tagged = [](std::string answer, const std::string& tag) {
+    return answer.insert(answer.find("\r\n") + 2, "ETag: " + tag + "\r\n");
+  };
+  const std::string part = Answer206(file.substr(101, 100), 101, 500);
+  const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n" + file;
+  struct Case {
+    std::string name;
+    std::string answer;
+    J answered;
+  } cases[] = {
+      {"a part of the version", tagged(part, "\"v1\""), J::Same},
+      {"a part of another version", tagged(part, "\"v2\""), J::Other},
+      {"the whole of another version", tagged(whole, "\"v2\""), J::Other},
+      {"the whole of the version", tagged(whole, "\"v1\""), J::Whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedHttpServer server;
+    server.SetFallback(test::Script::Answer(c.answer));
+    SpeedDownloadSocket s;
+    Events ev;
+    ev.Bind(s);
+    Configure(s, 1);
+    s.Version = transfer::FileVersion::FromText("\"v1\"");
+    (void)SegmentFile(1).Delete();
+    Start(s, server.Url("/f.bin"));
+    ASSERT_TRUE(test::RunUntil([&] { return ev.Ended(); }));
+    EXPECT_NE(server.Request(0).find("\r\nIf-Range: \"v1\"\r\n"), std::string::npos)
+        << server.Request(0);
+    EXPECT_EQ(s.Answered, c.answered);
+    if (c.answered == J::Same) {
+      EXPECT_TRUE(ev.errors.empty());
+      EXPECT_TRUE(ReadFile(SegmentFile(1)) == file.substr(101, 100));
+    } else {
+      EXPECT_EQ(ev.errors, std::vector<int>{5});
+      EXPECT_FALSE(SegmentFile(1).Exists());
+    }
+  }
+}
+
 TEST_F(SegmentSocketTest, FollowsARedirectWithoutReferer) {
   const std::string file = test::RandomBytes(0, 500, 5);
   const std::string answer = Answer206(file.substr(101, 100), 101, 500);
