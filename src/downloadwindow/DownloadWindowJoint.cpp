@@ -104,6 +104,7 @@ void DownloadWindow::MP_SegmentCheckFailed(const std::string& text, const std::s
   const std::string url = p_OriginalURL;
   const std::string name = p_FileName;
   const std::string comment = p_Comment;
+  MP_RecordEnd();
   MP_Stop();
   StaticText4->SetText(text);
   ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + text);
@@ -126,6 +127,10 @@ transfer::SegmentJointWindow::Item DownloadWindow::JointItem() const {
 
 bool DownloadWindow::IsCurrentJoint(const transfer::FileJointThread& task) const {
   return p_FileJointThread.get() == &task;
+}
+
+void DownloadWindow::RecordEnd(const transfer::FileJointThread& task) {
+  if (IsCurrentJoint(task)) MP_RecordEnd();
 }
 
 void DownloadWindow::SetVerificationText(const std::string& text) {

@@ -113,8 +113,9 @@ void DownloadWindow::MP_Stop() {
 
 void DownloadWindow::MP_DownloadSelect(bool immediate) {
   MP_Stop();
-  // Called on to move on with the field emptied, the current item has ended.
-  const std::string ended = !immediate && EditField1->Text().empty() ? p_StageIndex : "";
+  // Called on to move on with the field emptied, the current item has ended: each road that
+  // tells an end has recorded it first, and any other is recorded here.
+  if (!immediate && EditField1->Text().empty()) MP_RecordEnd();
   if (!immediate) {
     // Another item: its retries are its own.
     p_ResumePartialName.clear();
@@ -150,12 +151,7 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
     MP_DownloadSelect2(true);
     return;
   }
-  // The item that ended leaves the saved list too, before the next one starts.
-  if (ended.empty()) {
-    MP_ListResaveSoon();
-  } else {
-    MP_ListItemsLeft({ended});
-  }
+  MP_ListResaveSoon();
   StaticText4->SetText("次のダウンロード待ち");
   Timer_Interval->FirstCheck = false;
   Timer_Interval->SetMode(pf::Timer::kOff);
@@ -299,6 +295,7 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
       (given == refused || given == complete) && !p_ShortCause.empty() ? p_ShortCause : given;
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
+  MP_RecordEnd();
   StaticText4->SetText(text);
   // Every reader of the line (the log window, a tool echoing it) gets it without a password.
   ErrorLogPrint(logPrefix + http::RemoveUserInfo(url) + "    " + text);

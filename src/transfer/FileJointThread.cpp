@@ -75,9 +75,13 @@ void FileJointThread::Run() {
   const pf::FolderItem segmentFolder = transfer::SegmentFolder(destination, p_FileName);
   HeldParts parts;
   OpenParts open;
+  // Every outcome ends the item; a kill before it leaves the parts to go on with.
+  const auto ending = [&] { withWindow([this](SegmentJointWindow& w) { w.RecordEnd(*this); }); };
   if (!PartsAsPlanned(open)) {
+    ending();
     Fail(item, "セグメント破損エラー", "Error セグメント破損");
   } else if (!JoinParts(open, parts)) {
+    ending();
     Fail(item, "セグメント結合エラー");
   } else {
     // Checked before it takes its place: a file killed in its check is fetched again into
@@ -85,6 +89,7 @@ void FileJointThread::Run() {
     // under the download's name.
     std::optional<HashAnswer> answer;
     if (!Blank(p_CRC)) answer = Verify(p_outF);
+    ending();
     const std::string sizeText = SizeText(p_outF.Length());
     if (answer == HashAnswer::Mismatch) {
       if (open[0]->IsAt(p_outF)) p_outF.Delete();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -177,7 +178,7 @@ TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
   // Gone with the list read, and folded into the save under the own number.
   EXPECT_FALSE(left.Parent().Child(left.Name() + ".ended").Exists());
   EXPECT_TRUE(ListFile(b->p_SDLwindowCount).Exists());
-  EXPECT_FALSE(ListEndJournal(ListFile(b->p_SDLwindowCount)).File().Exists());
+  EXPECT_TRUE(ListEndJournal(ListFile(b->p_SDLwindowCount)).Read().empty());
   // The keys of what ended are never given again.
   EXPECT_GE(b->LabelCount, 5);
 
@@ -185,6 +186,7 @@ TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
   b->MP_ListSave();
   const pf::FolderItem own = ListFile(b->p_SDLwindowCount);
   const pf::FolderItem ownJournal = own.Parent().Child(own.Name() + ".ended");
+  ASSERT_TRUE(ownJournal.Delete());
   ASSERT_TRUE(ownJournal.CreateAsFolder());
   b->MP_ReadDownloadList("http://h/6", "", false);
   b->ListBox1->SetSelected(0, true);
@@ -368,10 +370,11 @@ TEST_F(SavedList, AnItemThatEndsLeavesTheListOnDiskAtOnce) {
     ListEndJournal ends(file);
     EXPECT_EQ(ends.Read(), std::unordered_set<std::string>{ended});
     ASSERT_TRUE(w->TryClose(false));
-    // The close writes the list whole: the journal goes.
-    EXPECT_FALSE(ends.File().Exists());
+    // The close writes the list whole: the journal holds nothing more.
+    EXPECT_TRUE(ends.Read().empty());
     EXPECT_EQ(Read(file).find("http://h/1"), std::string::npos);
     ASSERT_TRUE(file.Delete());
+    ASSERT_TRUE(ends.File().Delete());
   }
 }
 
@@ -428,12 +431,32 @@ TEST_F(SavedList, AJournalLeftWithoutItsListIsNoList) {
   ASSERT_EQ(w->p_SDLwindowCount, next);
   w->MP_ReadDownloadList("http://h/1\rhttp://h/2\rhttp://h/3", "", false);
   w->MP_ListSave();
-  EXPECT_FALSE(journal.Exists());
+  EXPECT_TRUE(ListEndJournal(ListFile(next)).Read().empty());
   auto b = NewWindow();
   b->MP_ListRead(std::to_string(Orphan(next)));
   EXPECT_EQ(b->EditField1->Text(), "http://h/1");
   EXPECT_EQ(b->ListBox1->ListCount(), 2);
   ASSERT_TRUE(ListFile(next + 5).Delete());
+}
+
+// Past the largest number a start reads, a window takes the lowest free number again: never
+// one held, one whose list waits to be read, or one whose file lies on disk.
+TEST_F(SavedList, NumbersPastTheLargestStartAgainAtTheLowestFree) {
+  SavedListNumbers& numbers = SavedListNumbers::Shared();
+  const int holder = 0;
+  ASSERT_EQ(numbers.Take(&holder), 1);
+  Write(ListFile(2), Header(400) + Line({{0, "http://h/x"}, {3, "1"}, {4, "0"}}) + "\n");
+  EXPECT_EQ(numbers.Unclaimed(ListFile(2).Parent()), std::vector<long long>{2});
+  ASSERT_TRUE(ListFile(2).Delete());
+  Write(ListFile(4), Header(400));
+  myglobal::g_SDLwindowCount = std::numeric_limits<int32_t>::max() - 1;
+  EXPECT_EQ(numbers.Take(&holder), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(numbers.Take(&holder), 3);
+  EXPECT_EQ(numbers.Take(&holder), 5);
+  numbers.Leave(3, &holder);
+  EXPECT_EQ(numbers.Take(&holder), 6);
+  ASSERT_TRUE(ListFile(4).Delete());
+  numbers.Reset();
 }
 
 // The download button pressed while the list is read, twice: the queue starts once, with the

@@ -1,0 +1,59 @@
+#include "downloadwindow/BackgroundSync.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+BackgroundSync& BackgroundSync::Shared() {
+  static BackgroundSync sync;
+  return sync;
+}
+
+BackgroundSync::~BackgroundSync() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundSync::Request(const std::shared_ptr<File>& file) {
+  if (!file || !file->fd.Ok()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (std::find(waiting_.begin(), waiting_.end(), file) == waiting_.end())
+      waiting_.push_back(file);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
+  wake_.notify_one();
+}
+
+void BackgroundSync::Drain() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+}
+
+void BackgroundSync::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+    if (waiting_.empty()) return;  // stopped, nothing left
+    std::vector<std::shared_ptr<File>> files = std::move(waiting_);
+    waiting_.clear();
+    busy_ = true;
+    lock.unlock();
+    for (const std::shared_ptr<File>& file : files) {
+      // fsync, not fdatasync: a folder's new names are its metadata.
+      if (fsync(file->fd.Get()) != 0) {
+        int none = 0;
+        file->error.compare_exchange_strong(none, errno != 0 ? errno : EIO);
+      }
+    }
+    files.clear();  // a file let go of meanwhile closes here
+    lock.lock();
+    busy_ = false;
+    done_.notify_all();
+  }
+}
