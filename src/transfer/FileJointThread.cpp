@@ -89,18 +89,25 @@ void FileJointThread::Run() {
     // under the download's name.
     std::optional<HashAnswer> answer;
     if (!Blank(p_CRC)) answer = Verify(p_outF);
-    ending();
     const std::string sizeText = SizeText(p_outF.Length());
+    // Until its end is recorded the joined file is the item's own under its name: a kill
+    // then leaves a file its next try finds complete, never one it saves a twin beside.
+    if (answer != HashAnswer::Mismatch && !item.markURL.empty())
+      (void)PartialMark::Set(p_outF, item.markURL);
     if (answer == HashAnswer::Mismatch) {
       if (open[0]->IsAt(p_outF)) p_outF.Delete();
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
+      ending();
       Report(item, *answer, p_FileName, sizeText);
     } else if (!MoveOut(destination, *open[0])) {
+      ending();
       Fail(item, "セグメント移動エラー");
     } else {
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
+      ending();
+      PartialMark::Clear(final_);
       if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
       if (answer) {
         Report(item, *answer, final_.Name(), sizeText);

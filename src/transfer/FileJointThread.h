@@ -29,6 +29,7 @@ class SegmentJointWindow {
     std::string comment;                   // p_Comment
     std::optional<pf::Date> modifiedDate;  // p_ModifiedDate
     std::string currentURL;                // EditField1, for the error log
+    std::string markURL;                   // MP_ItemURL: the joined file's until it ends
   };
 
   virtual ~SegmentJointWindow() = default;

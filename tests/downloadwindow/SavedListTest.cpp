@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -19,6 +20,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/ListEndJournal.h"
+#include "downloadwindow/SavedListFile.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
 #include "prefs/PreferenceFolder.h"
@@ -33,6 +35,7 @@ class ListWindow : public DownloadWindow {
   using DownloadWindow::LabelCount;
   using DownloadWindow::ListBox1_KeyDown;
   using DownloadWindow::MP_ItemError;
+  using DownloadWindow::MP_ListWrite;
   using DownloadWindow::MP_SaveListDelete;
   using DownloadWindow::MP_SelDelete;
   bool Reading() const { return MP_ListBeingRead(); }
@@ -437,6 +440,47 @@ TEST_F(SavedList, AJournalLeftWithoutItsListIsNoList) {
   EXPECT_EQ(b->EditField1->Text(), "http://h/1");
   EXPECT_EQ(b->ListBox1->ListCount(), 2);
   ASSERT_TRUE(ListFile(next + 5).Delete());
+}
+
+// A long list whose items end while each of its saves is written, with turns of the loop: each
+// save keeps in the journal only what ended while it was written, so the journal stays one
+// save's ends long; the list with its journal is the queue at every moment.
+TEST_F(SavedList, ItemsEndingDuringEverySaveKeepTheJournalShort) {
+  myglobal::Pref.DownloadInterval = 100000;  // the next item waits: nothing is fetched
+  SavedListFile::SliceItems = 40;
+  auto w = NewWindow();
+  std::string urls;
+  for (int i = 1; i <= 3000; ++i) urls += "http://h/" + std::to_string(i) + "\r";
+  w->MP_ReadDownloadList(urls, "", false);
+  w->MP_ListSave();
+  const pf::FolderItem file = ListFile(w->p_SDLwindowCount);
+  const ListEndJournal ends(file);
+  std::unordered_set<std::string> during;
+  QTimer ender;
+  QObject::connect(&ender, &QTimer::timeout, [&] {
+    during.insert(w->p_StageIndex);
+    w->MP_ItemError("Error", "");
+  });
+  for (int save = 0; save < 6; ++save) {
+    during.clear();
+    ender.start(0);
+    w->MP_ListWrite(true);
+    ender.stop();
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(ListEndJournal(file).Read(), during) << save;
+    EXPECT_LT(ends.File().Length(), 120 + 20 * static_cast<int64_t>(during.size())) << save;
+  }
+  // As at a start after a kill now: each item left, once (the current one may be a row).
+  const auto queue = [](ListWindow& window) {
+    std::multiset<std::string> items;
+    if (!window.EditField1->Text().empty()) items.insert(window.EditField1->Text());
+    for (int r = 0; r < window.ListBox1->ListCount(); ++r) items.insert(window.ListBox1->Cell(r, 0));
+    return items;
+  };
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(Orphan(w->p_SDLwindowCount)));
+  EXPECT_EQ(queue(*b), queue(*w));
+  SavedListFile::SliceItems = 65536;
 }
 
 // Past the largest number a start reads, a window takes the lowest free number again: never
