@@ -87,9 +87,10 @@ wait_for() {
   fail "timed out waiting for $what"
 }
 stopped() { [ "$(state)" = T ]; }
-going() { [ "$(state)" != T ]; }
 
 # stop_at POINT WHEN...: runs on past each stop at POINT until the command WHEN holds at one.
+# The next stop may come before a look sees the program run: a stop looked at twice is only
+# let go on twice.
 stop_at() {
   local point=$1
   shift
@@ -97,7 +98,7 @@ stop_at() {
     wait_for 30 "$point" stopped
     "$@" && return 0
     kill -CONT "$app"
-    wait_for 5 "the program to go on" going
+    sleep 0.05
   done
 }
 
