@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 BackgroundSync& BackgroundSync::Shared() {
   static BackgroundSync sync;
@@ -37,9 +38,14 @@ void BackgroundSync::Drain() {
 
 void BackgroundSync::Run() {
   std::unique_lock lock(mutex_);
+  auto last = std::chrono::steady_clock::now() - kSpacing;
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
     if (waiting_.empty()) return;  // stopped, nothing left
+    // Each sync makes the file system commit, which every writer on it then waits for: a
+    // sync at most this often, with all that came meanwhile.
+    wake_.wait_until(lock, last + kSpacing, [this] { return stop_; });
+    last = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<File>> files = std::move(waiting_);
     waiting_.clear();
     busy_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -11,10 +12,12 @@
 
 // Brings files' written bytes to the disk on a thread of its own, so that the loop never waits
 // for a disk: a write is in the page cache at once (a killed process loses none of it), and on
-// the disk about one sync's time later. Requests that come while a file's sync runs are met by
-// one more sync of it: a quick run of appends costs a sync or two, not one each.
+// the disk within about kSpacing. Requests that come meanwhile are met together: a quick run
+// of appends costs a sync a second, not one each.
 class BackgroundSync {
  public:
+  static constexpr std::chrono::milliseconds kSpacing{1000};
+
   // A file held open for its syncs; it closes once the owner and every sync waiting let go.
   struct File {
     explicit File(int fd) : fd(fd) {}

@@ -48,8 +48,12 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
     return;
   }
   // The join works on these copies: a stop clears the window's own while it runs.
-  p_JointItem = {p_SegmentDownloadFolder, p_OriginalURL, p_Comment, p_ModifiedDate,
-                 http::RemoveUserInfo(EditField1->Text()), MP_ItemURL()};
+  p_JointItem = {p_SegmentDownloadFolder,
+                 p_OriginalURL,
+                 p_Comment,
+                 p_ModifiedDate,
+                 http::RemoveUserInfo(EditField1->Text()),
+                 MP_ItemURL()};
   const pf::FolderItem seg =
       transfer::SegmentFolder(pf::GetFolderItem(p_SegmentDownloadFolder.NativePath()), p_FileName);
   task->p_outF = seg.IsNil() ? pf::FolderItem() : seg.Child("segment0");

@@ -313,8 +313,8 @@ bool ListEndJournal::Fold(Position since) {
   for (const std::string& key : pending_) text += Record(std::string(kKeyRecord) + key);
   const std::string temp = "." + name_ + ".fold";
   if (unlinkat(folder.Get(), temp.c_str(), 0) != 0 && errno != ENOENT) return Fail(errno);
-  Fd fd(openat(folder.Get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-               0600));
+  Fd fd(
+      openat(folder.Get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.Get() < 0) return Fail(errno);
   pf::PausePoint("fold:" + list_.Name());
   if (!WriteAllAt(fd.Get(), text, 0) ||

@@ -150,7 +150,7 @@ class SavedListFile {
   QueueBound::Size heldBack_;
   bool startAsked_ = false;
   std::unique_ptr<ListEndJournal> ends_;
-  uint64_t endsBefore_ = 0;  // the journal's appends when the full save under way began
+  uint64_t endsBefore_ = 0;             // the journal's appends when the full save under way began
   ListEndJournal::Position endsSince_;  // and where the journal stood then
   std::unordered_set<std::string> ended_;
   std::string journalError_;

@@ -474,7 +474,8 @@ TEST_F(SavedList, ItemsEndingDuringEverySaveKeepTheJournalShort) {
   const auto queue = [](ListWindow& window) {
     std::multiset<std::string> items;
     if (!window.EditField1->Text().empty()) items.insert(window.EditField1->Text());
-    for (int r = 0; r < window.ListBox1->ListCount(); ++r) items.insert(window.ListBox1->Cell(r, 0));
+    for (int r = 0; r < window.ListBox1->ListCount(); ++r)
+      items.insert(window.ListBox1->Cell(r, 0));
     return items;
   };
   auto b = NewWindow();
