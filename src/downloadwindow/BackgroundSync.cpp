@@ -22,18 +22,16 @@ BackgroundSync::~BackgroundSync() {
 
 void BackgroundSync::Request(const std::shared_ptr<File>& file) {
   if (!file || !file->fd.Ok()) return;
+  bool first = false;
   {
     std::lock_guard lock(mutex_);
-    if (std::find(waiting_.begin(), waiting_.end(), file) == waiting_.end())
-      waiting_.push_back(file);
+    if (std::find(waiting_.begin(), waiting_.end(), file) != waiting_.end()) return;
+    // Only a thread with nothing to do waits for a request: the rest cost no wake-up.
+    first = waiting_.empty();
+    waiting_.push_back(file);
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
-  wake_.notify_one();
-}
-
-void BackgroundSync::Drain() {
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+  if (first) wake_.notify_one();
 }
 
 void BackgroundSync::Run() {
@@ -48,7 +46,6 @@ void BackgroundSync::Run() {
     last = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<File>> files = std::move(waiting_);
     waiting_.clear();
-    busy_ = true;
     lock.unlock();
     for (const std::shared_ptr<File>& file : files) {
       // fsync, not fdatasync: a folder's new names are its metadata.
@@ -59,7 +56,5 @@ void BackgroundSync::Run() {
     }
     files.clear();  // a file let go of meanwhile closes here
     lock.lock();
-    busy_ = false;
-    done_.notify_all();
   }
 }

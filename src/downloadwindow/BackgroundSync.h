@@ -36,17 +36,13 @@ class BackgroundSync {
 
   // `file` (a file, or a folder after a name changed in it) is synced soon.
   void Request(const std::shared_ptr<File>& file);
-  // Returns once every request made so far has been met.
-  void Drain();
 
  private:
   void Run();
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable done_;
   std::vector<std::shared_ptr<File>> waiting_;
-  bool busy_ = false;
   bool stop_ = false;
   std::thread thread_;
 };

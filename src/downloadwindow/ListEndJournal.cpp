@@ -208,13 +208,15 @@ bool ListEndJournal::OpenForAppend(int folder, const std::string& identity) {
 
 bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   lastError_ = 0;
+  // A record is at least 13 bytes: a batch too long is told before it is made.
+  if (static_cast<int64_t>(keys.size()) > BatchBytes / 13) return Fail(EFBIG);
   std::string bytes;
   for (const std::string& key : keys) {
     if (key.empty() || key.find('\n') != std::string::npos) return Fail(EINVAL);
     bytes += Record(std::string(kKeyRecord) + key);
   }
   if (bytes.empty()) return true;
-  if (static_cast<int64_t>(bytes.size()) > kBatchBytes) return Fail(EFBIG);
+  if (static_cast<int64_t>(bytes.size()) > BatchBytes) return Fail(EFBIG);
   if (fd_) {
     // An earlier append that never reached the disk is no end on disk.
     if (const int error = fd_->error.load(); error != 0) {

@@ -29,8 +29,9 @@ class ListEndJournal {
  public:
   static constexpr int64_t kMaxBytes = 16 << 20;
   // A batch longer than this is refused (EFBIG): the list written whole costs less than
-  // a journal that long costs every read, and the journal stays far below kMaxBytes.
-  static constexpr int64_t kBatchBytes = 1 << 20;
+  // a journal that long costs every read, and the journal stays far below kMaxBytes. Tests
+  // make it smaller.
+  static inline int64_t BatchBytes = 1 << 20;
 
   // Where the journal stood: what a fold keeps is what came after it.
   struct Position {
@@ -50,7 +51,7 @@ class ListEndJournal {
   // Appends `keys`; true once they are written (a sync follows in the background), or when
   // no list lies at the name (nothing there to bring them back; they are kept for Expect,
   // should a list being written hold them). False when any step failed or a sync of an
-  // earlier append did, when the batch passes kBatchBytes or the journal would pass kMaxBytes
+  // earlier append did, when the batch passes BatchBytes or the journal would pass kMaxBytes
   // (EFBIG), or when a key holds a line end: then what was written of them is cut off again
   // and the journal is as it was.
   bool Append(const std::vector<std::string>& keys);

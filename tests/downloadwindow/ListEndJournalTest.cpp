@@ -248,10 +248,10 @@ TEST_F(ListEndJournalTest, AJournalPastTheBoundIsNeitherReadNorWrittenOn) {
   Keys keys{"1"};
   for (char c = 'a';; ++c) {
     const int64_t room = ListEndJournal::kMaxBytes - static_cast<int64_t>(fs::file_size(journal_));
-    const std::string key(std::min(room, ListEndJournal::kBatchBytes) - 20, c);
+    const std::string key(std::min(room, ListEndJournal::BatchBytes) - 20, c);
     ASSERT_TRUE(near.Append({key}));
     keys.insert(key);
-    if (room <= ListEndJournal::kBatchBytes) break;
+    if (room <= ListEndJournal::BatchBytes) break;
   }
   EXPECT_EQ(ReadAfresh(), keys);
   EXPECT_FALSE(near.Append({"12345678901"}));

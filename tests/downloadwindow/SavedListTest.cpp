@@ -24,6 +24,7 @@
 #include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
 #include "prefs/PreferenceFolder.h"
+#include "support/RunUntil.h"
 
 namespace {
 
@@ -482,6 +483,35 @@ TEST_F(SavedList, ItemsEndingDuringEverySaveKeepTheJournalShort) {
   b->MP_ListRead(std::to_string(Orphan(w->p_SDLwindowCount)));
   EXPECT_EQ(queue(*b), queue(*w));
   SavedListFile::SliceItems = 65536;
+}
+
+// Rows too many for the journal, removed at once (Select All, Delete Selected): the list is
+// written whole instead, in slices on a later turn, with no error line; a few rows removed
+// are journaled as ever.
+TEST_F(SavedList, RowsTooManyForTheJournalAreAWholeSaveInSlices) {
+  myglobal::Pref.ErrorLogCheck = 1;
+  ListEndJournal::BatchBytes = 300;
+  auto w = NewWindow();
+  std::string urls;
+  for (int i = 1; i <= 100; ++i) urls += "http://h/" + std::to_string(i) + "\r";
+  w->MP_ReadDownloadList(urls, "", false);
+  w->MP_ListSave();
+  const pf::FolderItem file = ListFile(w->p_SDLwindowCount);
+  const auto row = [](int i) { return "http://h/" + std::to_string(i) + "\0\1"s; };
+  myglobal::g_ErrorLog.clear();
+  for (int r = 0; r < 60; ++r) w->ListBox1->SetSelected(r, true);
+  w->MP_SelDelete();
+  EXPECT_NE(Read(file).find(row(30)), std::string::npos);  // not yet
+  EXPECT_TRUE(test::RunUntil([&] { return Read(file).find(row(30)) == std::string::npos; }));
+  EXPECT_NE(Read(file).find(row(80)), std::string::npos);
+  EXPECT_EQ(myglobal::g_ErrorLog, "");
+  const std::string saved = Read(file);
+  w->ListBox1->SetSelected(0, true);
+  w->ListBox1->SetSelected(1, true);
+  w->MP_SelDelete();
+  EXPECT_EQ(Read(file), saved);
+  EXPECT_EQ(ListEndJournal(file).Read().size(), 2u);
+  ListEndJournal::BatchBytes = 1 << 20;
 }
 
 // Past the largest number a start reads, a window takes the lowest free number again: never
