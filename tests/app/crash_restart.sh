@@ -436,14 +436,11 @@ if [ "$mode" = told ]; then
       start QUORVIN_PAUSE_AT="$point:SDLlist_1" -- "${again[@]}"
       stop_at "$point" true
     fi
-    note "stopped"
     crash "t$n (policy $policy, curl $curl, split $split) at $point"
     start -- "${again[@]}"
     wait_for 40 "u$n" sh -c "test -f '$dl/u$n.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
-    note "ended"
     sleep 0.3
     quit
-    note "quit"
     lines=$(history_lines "/t$n.bin" | grep -c . || true)
     case $point in
       journaled) [ "$lines" = 0 ] || fail "t$n recorded, yet told: $(history_lines "/t$n.bin")" ;;
