@@ -165,6 +165,13 @@ void ListEndJournal::Close() {
 
 bool ListEndJournal::Fail(int error) {
   lastError_ = error != 0 ? error : EIO;
+  pastBound_ = false;
+  return false;
+}
+
+bool ListEndJournal::PastBound() {
+  lastError_ = EFBIG;
+  pastBound_ = true;
   return false;
 }
 
@@ -208,15 +215,16 @@ bool ListEndJournal::OpenForAppend(int folder, const std::string& identity) {
 
 bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   lastError_ = 0;
+  pastBound_ = false;
   // A record is at least 13 bytes: a batch too long is told before it is made.
-  if (static_cast<int64_t>(keys.size()) > BatchBytes / 13) return Fail(EFBIG);
+  if (static_cast<int64_t>(keys.size()) > BatchBytes / 13) return PastBound();
   std::string bytes;
   for (const std::string& key : keys) {
     if (key.empty() || key.find('\n') != std::string::npos) return Fail(EINVAL);
     bytes += Record(std::string(kKeyRecord) + key);
   }
   if (bytes.empty()) return true;
-  if (static_cast<int64_t>(bytes.size()) > BatchBytes) return Fail(EFBIG);
+  if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
   if (fd_) {
     // An earlier append that never reached the disk is no end on disk.
     if (const int error = fd_->error.load(); error != 0) {
@@ -248,7 +256,7 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
 }
 
 bool ListEndJournal::Write(const std::string& bytes) {
-  if (length_ + static_cast<int64_t>(bytes.size()) > kMaxBytes) return Fail(EFBIG);
+  if (length_ + static_cast<int64_t>(bytes.size()) > kMaxBytes) return PastBound();
   if (!WriteAllAt(fd_->fd.Get(), bytes, length_)) {
     const int error = errno;
     // What is on disk of it is unknown: cut back to the records known whole.

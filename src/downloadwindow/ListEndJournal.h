@@ -77,12 +77,15 @@ class ListEndJournal {
   std::unordered_set<std::string> Read();
 
   int LastErrorCode() const { return lastError_; }
+  // The last failure was a refusal past BatchBytes or kMaxBytes, not a failed step.
+  bool PastBoundRefused() const { return pastBound_; }
 
  private:
   bool OpenForAppend(int folder, const std::string& identity);
   // Appends whole records.
   bool Write(const std::string& bytes);
   bool Fail(int error);
+  bool PastBound();
   void Close();
   // Takes `fd` as the open journal, of `length` bytes whole, and has it and `folder` synced.
   void Opened(int fd, int64_t length, int folder);
@@ -98,4 +101,5 @@ class ListEndJournal {
   uint64_t appended_ = 0;
   std::unordered_set<std::string> pending_;  // ended while there was no list
   int lastError_ = 0;
+  bool pastBound_ = false;
 };

@@ -165,7 +165,7 @@ SavedListFile::EndRecord SavedListFile::Ended(const pf::FolderItem& folder,
   if (HoldsAnother(OwnFile(folder))) return EndRecord::NotJournaled;
   ListEndJournal& ends = Ends(folder);
   if (ends.Append(keys)) return EndRecord::Journaled;
-  if (ends.LastErrorCode() == EFBIG) return EndRecord::TooLong;
+  if (ends.PastBoundRefused()) return EndRecord::TooLong;
   if (failed) *failed = Failure(ends);
   return EndRecord::Failed;
 }

@@ -256,6 +256,7 @@ TEST_F(ListEndJournalTest, AJournalPastTheBoundIsNeitherReadNorWrittenOn) {
   EXPECT_EQ(ReadAfresh(), keys);
   EXPECT_FALSE(near.Append({"12345678901"}));
   EXPECT_EQ(near.LastErrorCode(), EFBIG);
+  EXPECT_TRUE(near.PastBoundRefused());
   EXPECT_EQ(ReadAfresh(), keys);
 }
 
@@ -313,6 +314,7 @@ TEST_F(ListEndJournalTest, EachSaveFoldsTheJournalToWhatEndedWhileItWasWritten) 
   const std::vector<std::string> rows(700000, "700000");
   EXPECT_FALSE(reopened.Append(rows));
   EXPECT_EQ(reopened.LastErrorCode(), EFBIG);
+  EXPECT_TRUE(reopened.PastBoundRefused());
   EXPECT_EQ(fs::file_size(journal_), size);
 }
 
@@ -325,6 +327,7 @@ TEST_F(ListEndJournalTest, AFullDiskIsNeverTakenForAnEndOnDisk) {
     test::FileSizeLimit limit(size + 5);
     EXPECT_FALSE(ends.Append({"2", "3"}));
     EXPECT_EQ(ends.LastErrorCode(), EFBIG);
+    EXPECT_FALSE(ends.PastBoundRefused());  // a write that failed, not a refusal
     EXPECT_EQ(ends.Appended(), 1u);
     // Cut back to what was whole.
     EXPECT_EQ(fs::file_size(journal_), size);
