@@ -6,6 +6,7 @@
 #include "app/myglobal.h"
 #include "http/Url.h"
 #include "platform/core/Date.h"
+#include "platform/core/PausePoint.h"
 #include "platform/io/StandardFolder.h"
 #include "platform/io/TextOutputStream.h"
 #include "platform/text/Bytes.h"
@@ -120,8 +121,9 @@ void MG_Log(std::string_view result, std::string_view url, std::string_view file
     line += field;
   }
   if (pref.Log_hozon == 1) MP_LogSave(line);
+  if (pref.Log_kiroku == 1) MP_LogSave2(line);
+  pf::PausePoint("logged");
   if (pref.Log_kiroku != 1) return;
-  MP_LogSave2(line);
   if (!myglobal::g_LogwindowCheck) return;
   pf::Ref<LogWindowBase> window = LogWindowBase::Open();
   if (!window || !window->Listbox1.Exists()) return;

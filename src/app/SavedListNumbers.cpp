@@ -33,7 +33,9 @@ int32_t SavedListNumbers::Take(const void* holder) {
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
   int32_t n = myglobal::g_SDLwindowCount;
   for (;;) {
-    ++n;
+    // Past the largest number a start reads back, the lowest free one: a number of this run
+    // that is free again has no list, or its file would be there.
+    n = n >= std::numeric_limits<int32_t>::max() || n < 0 ? 1 : n + 1;
     if (held_.count(n) || unread_.count(n)) continue;
     // A list written since the last look (a closed window's) is not yet read either.
     if (folder && folder.Child(std::string(kPrefix) + std::to_string(n)).Exists()) continue;

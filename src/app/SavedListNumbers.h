@@ -12,8 +12,9 @@
 // most one holder: an open window holds its own number, a window reading a list holds that
 // list's number until the file has gone, and a list on disk that nobody holds is a list not
 // yet read. New window numbers come from here: above every number handed out in this run
-// (never reused) and clear of all three, so that no window ever writes over a list that is
-// still to be read.
+// and clear of all three, so that no window ever writes over a list that is still to be read.
+// Past INT32_MAX they start again at the lowest free number: every number handed out is one
+// a start reads back (1 to INT32_MAX).
 class SavedListNumbers {
  public:
   static constexpr std::string_view kPrefix = "SDLlist_";

@@ -609,6 +609,7 @@ class DownloadWindow : public DownloadWindowBase,
 
   Item JointItem() const override;
   bool IsCurrentJoint(const transfer::FileJointThread& task) const override;
+  void RecordEnd(const transfer::FileJointThread& task) override;
   void SetVerificationText(const std::string& text) override;
   // Every error-log and history line of the window's queue goes through these two.
   void ErrorLogPrint(const std::string& message) override;
@@ -720,6 +721,14 @@ class DownloadWindow : public DownloadWindowBase,
   // The items of `keys` have left the queue (ended, or removed by the user): they leave the
   // list on disk at once, through the end journal, and the list is saved again soon.
   void MP_ListItemsLeft(const std::vector<std::string>& keys);
+  // The journal's part of it: true once they are journaled; else the list is written whole
+  // (at once, or in slices when they are too many for a journal).
+  bool MP_ListEndsRecorded(const std::vector<std::string>& keys);
+  // The current item has ended: recorded in the list on disk (once) before its end is told
+  // (the history's line, the file's mark): no kill after that brings it back.
+  void MP_RecordEnd();
+  // A save with turns of the loop on a later turn; one under way is followed by another.
+  void MP_ListSaveInSlices();
   // Saves the list again once the queue has moved on, at most once a second, or as long as a
   // long list's save takes; the end journal holds what ended meanwhile.
   void MP_ListResaveSoon();
@@ -761,6 +770,8 @@ class DownloadWindow : public DownloadWindowBase,
   bool p_ListResavePending = false;  // a re-save is planned
   double p_ListSavedAt = 0;          // microseconds at the last save
   double p_ListSaveMs = 0;           // what the last save took
+  bool p_ListSaveAgain = false;      // items left unjournaled while a save was under way
+  std::string p_EndRecorded;         // the key of the last item whose end was recorded
   // The saved list: its number, its file, its read and what waits for it.
   SavedListFile p_SavedList;
   // What a URL batch passes first: the bound, and the wait for the list.

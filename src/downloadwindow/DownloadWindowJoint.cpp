@@ -48,8 +48,12 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
     return;
   }
   // The join works on these copies: a stop clears the window's own while it runs.
-  p_JointItem = {p_SegmentDownloadFolder, p_OriginalURL, p_Comment, p_ModifiedDate,
-                 http::RemoveUserInfo(EditField1->Text())};
+  p_JointItem = {p_SegmentDownloadFolder,
+                 p_OriginalURL,
+                 p_Comment,
+                 p_ModifiedDate,
+                 http::RemoveUserInfo(EditField1->Text()),
+                 MP_ItemURL()};
   const pf::FolderItem seg =
       transfer::SegmentFolder(pf::GetFolderItem(p_SegmentDownloadFolder.NativePath()), p_FileName);
   task->p_outF = seg.IsNil() ? pf::FolderItem() : seg.Child("segment0");
@@ -104,6 +108,7 @@ void DownloadWindow::MP_SegmentCheckFailed(const std::string& text, const std::s
   const std::string url = p_OriginalURL;
   const std::string name = p_FileName;
   const std::string comment = p_Comment;
+  MP_RecordEnd();
   MP_Stop();
   StaticText4->SetText(text);
   ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + text);
@@ -126,6 +131,10 @@ transfer::SegmentJointWindow::Item DownloadWindow::JointItem() const {
 
 bool DownloadWindow::IsCurrentJoint(const transfer::FileJointThread& task) const {
   return p_FileJointThread.get() == &task;
+}
+
+void DownloadWindow::RecordEnd(const transfer::FileJointThread& task) {
+  if (IsCurrentJoint(task)) MP_RecordEnd();
 }
 
 void DownloadWindow::SetVerificationText(const std::string& text) {

@@ -22,6 +22,7 @@ int DownloadWindow::MP_SameNamePolicy() const {
 }
 
 void DownloadWindow::MP_SkipTakenName() {
+  MP_RecordEnd();
   StaticText4->SetText(
       DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), ""));
   p_LastItemSkipped = true;

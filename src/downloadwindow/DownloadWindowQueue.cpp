@@ -105,8 +105,9 @@ void DownloadWindow::MP_Stop() {
 
 void DownloadWindow::MP_DownloadSelect(bool immediate) {
   MP_Stop();
-  // Called on to move on with the field emptied, the current item has ended.
-  const std::string ended = !immediate && EditField1->Text().empty() ? p_StageIndex : "";
+  // Called on to move on with the field emptied, the current item has ended: each road that
+  // tells an end has recorded it first, and any other is recorded here.
+  if (!immediate && EditField1->Text().empty()) MP_RecordEnd();
   if (!immediate) {
     // Another item: its tries and logins are its own.
     p_Attempt = ItemAttempt();
@@ -138,12 +139,7 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
     MP_DownloadSelect2(true);
     return;
   }
-  // The item that ended leaves the saved list too, before the next one starts.
-  if (ended.empty()) {
-    MP_ListResaveSoon();
-  } else {
-    MP_ListItemsLeft({ended});
-  }
+  MP_ListResaveSoon();
   StaticText4->SetText("次のダウンロード待ち");
   Timer_Interval->FirstCheck = false;
   Timer_Interval->SetMode(pf::Timer::kOff);
@@ -281,6 +277,7 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
           : given;
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
+  MP_RecordEnd();
   StaticText4->SetText(text);
   // Every reader of the line (the log window, a tool echoing it) gets it without a password.
   ErrorLogPrint(logPrefix + http::RemoveUserInfo(url) + "    " + text);

@@ -92,6 +92,8 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   pf::Ref<DownloadWindow> keep = Self();
   p_ListResave.Renew();
   p_ListResavePending = false;
+  // What left before it began is not in it.
+  p_ListSaveAgain = false;
   p_ListSavedAt = pf::Microseconds();
   const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   if (!folder) {
@@ -125,7 +127,9 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   list.height = Height();
   list.splitBox = CheckBox1->Value() ? 1 : 0;
   list.curlBox = CheckBox2->Value() ? 1 : 0;
-  list.current = SavedWindowList::ItemLine(*p_ListInfo, p_StageIndex);
+  // An item whose end is recorded is no current item, though it is still being told.
+  if (p_StageIndex.empty() || p_StageIndex != p_EndRecorded)
+    list.current = SavedWindowList::ItemLine(*p_ListInfo, p_StageIndex);
   // It holds passwords and cookies: owner-only, and the old list stays whole until the new
   // one is complete on disk. The queue's lines go out one by one, never all held at once.
   pf::SaveFile out(file, true);
@@ -162,6 +166,8 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   }
   if (p_SavedList.CurrentPhase() == SavedListFile::Phase::Writing)
     p_SavedList.SetPhase(SavedListFile::Phase::Idle);
+  // What left unjournaled while it was written may be in it.
+  if (std::exchange(p_ListSaveAgain, false)) MP_ListSaveInSlices();
   std::string failed;
   if (written && !p_SavedList.ExpectEnds(out, &failed)) {
     // The old list stays, and the journal holds for it.
@@ -178,17 +184,53 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
 }
 
 void DownloadWindow::MP_ListItemsLeft(const std::vector<std::string>& keys) {
-  if (!ListsKept() || p_SavedList.Reading() || keys.empty()) return;
+  if (MP_ListEndsRecorded(keys)) MP_ListResaveSoon();
+}
+
+bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys) {
+  if (!ListsKept() || p_SavedList.Reading() || keys.empty()) return false;
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
-  if (!folder || !folder.Exists()) return;
+  if (!folder || !folder.Exists()) return false;
   std::string failed;
-  if (!p_SavedList.Ended(folder, keys, &failed)) {
-    // Never taken as written: the list itself goes out at once without them.
-    if (!failed.empty()) ErrorLogPrint("SDLlist Error - " + failed);
-    MP_ListSave();
+  switch (p_SavedList.Ended(folder, keys, &failed)) {
+    case SavedListFile::EndRecord::Journaled:
+      return true;
+    case SavedListFile::EndRecord::TooLong:
+      // A whole save costs less than so long a journal, and the loop keeps its turns.
+      MP_ListSaveInSlices();
+      return false;
+    case SavedListFile::EndRecord::Failed:
+      ErrorLogPrint("SDLlist Error - " + failed);
+      break;
+    case SavedListFile::EndRecord::NotJournaled:
+      break;
+  }
+  // Never taken as written: the list itself goes out at once without them.
+  MP_ListSave();
+  return false;
+}
+
+void DownloadWindow::MP_RecordEnd() {
+  if (p_StageIndex.empty() || p_StageIndex == p_EndRecorded) return;
+  p_EndRecorded = p_StageIndex;
+  MP_ListEndsRecorded({p_StageIndex});
+}
+
+void DownloadWindow::MP_ListSaveInSlices() {
+  if (!ListsKept()) return;
+  if (p_SavedList.CurrentPhase() == SavedListFile::Phase::Writing) {
+    p_ListSaveAgain = true;
     return;
   }
-  MP_ListResaveSoon();
+  p_ListResave.Renew();
+  p_ListResavePending = true;
+  pf::PostDelayed(
+      p_ListResave, 0,
+      [this] {
+        p_ListResavePending = false;
+        if (IsOpen()) MP_ListWrite(true);
+      },
+      "MP_ListSave");
 }
 
 void DownloadWindow::MP_ListResaveSoon() {

@@ -61,6 +61,9 @@ void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
 
 void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, double size,
                                                       bool verified) {
+  // Whatever follows (the close, or a failure), the item ends: its end is recorded before
+  // the file's mark goes and before any line tells it.
+  MP_RecordEnd();
   p_SingleCompleteCheck = true;
   p_SingleVerified = verified;
   p_SingleHistoryName = socket.FileName;
@@ -72,6 +75,7 @@ void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, do
 void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
   if (p_SingleCompleteCheck) {
     // Only a clean end after the whole body goes into the history as a success.
+    MP_RecordEnd();
     Log(p_SingleVerified ? "OK 検証済" : "OK", p_OriginalURL, p_SingleHistoryName,
         p_SingleHistorySize, p_Comment);
     MP_Stop();

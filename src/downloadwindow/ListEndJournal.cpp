@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -145,7 +146,9 @@ bool ParseJournal(int fd, const std::string& identity, std::unordered_set<std::s
 }  // namespace
 
 ListEndJournal::ListEndJournal(pf::FolderItem listFile)
-    : list_(std::move(listFile)), name_(list_.Name() + std::string(kSuffix)) {}
+    : list_(std::move(listFile)),
+      name_(list_.Name() + std::string(kSuffix)),
+      path_(File().NativePath()) {}
 
 ListEndJournal::~ListEndJournal() {
   Close();
@@ -156,14 +159,37 @@ pf::FolderItem ListEndJournal::File() const {
 }
 
 void ListEndJournal::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  fd_.reset();
   length_ = 0;
 }
 
 bool ListEndJournal::Fail(int error) {
   lastError_ = error != 0 ? error : EIO;
+  pastBound_ = false;
   return false;
+}
+
+bool ListEndJournal::PastBound() {
+  lastError_ = EFBIG;
+  pastBound_ = true;
+  return false;
+}
+
+void ListEndJournal::Opened(int fd, int64_t length, int folder) {
+  // Numbered across all journals: a position never matches another's file.
+  static uint64_t files = 0;
+  fd_ = std::make_shared<BackgroundSync::File>(fd);
+  opened_ = ++files;
+  struct stat st {};
+  if (fstat(fd, &st) == 0) {
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+  length_ = length;
+  BackgroundSync& sync = BackgroundSync::Shared();
+  sync.Request(fd_);
+  // The journal's new name reaches the disk too.
+  sync.Request(std::make_shared<BackgroundSync::File>(fcntl(folder, F_DUPFD_CLOEXEC, 0)));
 }
 
 bool ListEndJournal::OpenForAppend(int folder, const std::string& identity) {
@@ -176,30 +202,40 @@ bool ListEndJournal::OpenForAppend(int folder, const std::string& identity) {
   // One left for this same list (the window that read it writes on) goes on; any other is
   // void and starts again.
   if (!ParseJournal(fd.Get(), identity, nullptr, &ours, &length, &error)) return Fail(error);
-  bool made = false;
   if (!ours) {
     const std::string head = Record(kHead) + Record(std::string(kListRecord) + identity);
     if (ftruncate(fd.Get(), 0) != 0 || !WriteAllAt(fd.Get(), head, 0)) return Fail(errno);
     length = static_cast<int64_t>(head.size());
-    made = true;
   } else if (ftruncate(fd.Get(), length) != 0) {  // a torn record goes
     return Fail(errno);
   }
-  if (made && (fdatasync(fd.Get()) != 0 || fsync(folder) != 0)) return Fail(errno);
-  fd_ = fd.Release();
-  length_ = length;
+  Opened(fd.Release(), length, folder);
   return true;
 }
 
 bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   lastError_ = 0;
+  pastBound_ = false;
+  // A record is at least 13 bytes: a batch too long is told before it is made.
+  if (static_cast<int64_t>(keys.size()) > BatchBytes / 13) return PastBound();
   std::string bytes;
   for (const std::string& key : keys) {
     if (key.empty() || key.find('\n') != std::string::npos) return Fail(EINVAL);
     bytes += Record(std::string(kKeyRecord) + key);
   }
   if (bytes.empty()) return true;
-  if (fd_ < 0) {
+  if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
+  if (fd_) {
+    // An earlier append that never reached the disk is no end on disk.
+    if (const int error = fd_->error.load(); error != 0) {
+      Close();
+      return Fail(error);
+    }
+    // Nor is one written to a journal that has lost its name: it is opened again.
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) != 0 || st.st_ino != ino_ || st.st_dev != dev_) Close();
+  }
+  if (!fd_) {
     Fd folder(OpenFolder(list_));
     const auto identity =
         folder.Get() < 0 ? std::nullopt : ListIdentity(folder.Get(), list_.Name());
@@ -220,14 +256,15 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
 }
 
 bool ListEndJournal::Write(const std::string& bytes) {
-  if (length_ + static_cast<int64_t>(bytes.size()) > kMaxBytes) return Fail(EFBIG);
-  if (!WriteAllAt(fd_, bytes, length_) || fdatasync(fd_) != 0) {
+  if (length_ + static_cast<int64_t>(bytes.size()) > kMaxBytes) return PastBound();
+  if (!WriteAllAt(fd_->fd.Get(), bytes, length_)) {
     const int error = errno;
     // What is on disk of it is unknown: cut back to the records known whole.
-    if (ftruncate(fd_, length_) != 0) Close();
+    if (ftruncate(fd_->fd.Get(), length_) != 0) Close();
     return Fail(error);
   }
   length_ += static_cast<int64_t>(bytes.size());
+  BackgroundSync::Shared().Request(fd_);
   return true;
 }
 
@@ -235,7 +272,7 @@ bool ListEndJournal::Expect(const struct stat& next) {
   lastError_ = 0;
   std::string bytes;
   for (const std::string& key : pending_) bytes += Record(std::string(kKeyRecord) + key);
-  if (fd_ < 0) {
+  if (!fd_) {
     Fd folder(OpenFolder(list_));
     if (folder.Get() < 0) return pending_.empty() && errno == ENOENT ? true : Fail(errno);
     const auto identity = ListIdentity(folder.Get(), list_.Name());
@@ -252,7 +289,57 @@ bool ListEndJournal::Expect(const struct stat& next) {
   return true;
 }
 
-bool ListEndJournal::Fold() {
+bool ListEndJournal::Fold(Position since) {
+  lastError_ = 0;
+  Fd folder(OpenFolder(list_));
+  if (folder.Get() < 0) return Fail(errno);
+  const auto identity = ListIdentity(folder.Get(), list_.Name());
+  if (!identity) return Fail(errno);
+  std::string text = Record(kHead) + Record(std::string(kListRecord) + *identity);
+  if (fd_) {
+    // The keys appended since the save began; from the file's start when another was open
+    // then (the head and list records are left out below).
+    const int64_t from = since.file == opened_ ? std::min(since.length, length_) : 0;
+    std::string tail(static_cast<size_t>(length_ - from), '\0');
+    size_t have = 0;
+    while (have < tail.size()) {
+      const ssize_t n = pread(fd_->fd.Get(), tail.data() + have, tail.size() - have,
+                              static_cast<off_t>(from) + static_cast<off_t>(have));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Fail(n == 0 ? EIO : errno);
+      have += static_cast<size_t>(n);
+    }
+    for (size_t at = 0; at < tail.size();) {
+      const size_t end = tail.find('\n', at);
+      if (end == std::string::npos) break;
+      const std::string_view line = std::string_view(tail).substr(at, end - at);
+      if (const auto body = Body(line); body && body->starts_with(kKeyRecord)) {
+        text += line;
+        text += '\n';
+      }
+      at = end + 1;
+    }
+  }
+  for (const std::string& key : pending_) text += Record(std::string(kKeyRecord) + key);
+  const std::string temp = "." + name_ + ".fold";
+  if (unlinkat(folder.Get(), temp.c_str(), 0) != 0 && errno != ENOENT) return Fail(errno);
+  Fd fd(
+      openat(folder.Get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.Get() < 0) return Fail(errno);
+  pf::PausePoint("fold:" + list_.Name());
+  if (!WriteAllAt(fd.Get(), text, 0) ||
+      renameat(folder.Get(), temp.c_str(), folder.Get(), name_.c_str()) != 0) {
+    const int error = errno;
+    unlinkat(folder.Get(), temp.c_str(), 0);
+    return Fail(error);
+  }
+  Close();
+  Opened(fd.Release(), static_cast<int64_t>(text.size()), folder.Get());
+  pending_.clear();
+  return true;
+}
+
+bool ListEndJournal::Remove() {
   lastError_ = 0;
   Close();
   pending_.clear();
@@ -261,8 +348,8 @@ bool ListEndJournal::Fold() {
   struct stat st {};
   if (fstatat(folder.Get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? true : Fail(errno);
-  pf::PausePoint("fold:" + list_.Name());
-  // The list's new version is on disk under its name before the ends it holds leave here.
+  pf::PausePoint("remove:" + list_.Name());
+  // The list's deletion or move is on disk before the ends it held leave here.
   if (fsync(folder.Get()) != 0) return Fail(errno);
   if (unlinkat(folder.Get(), name_.c_str(), 0) != 0 && errno != ENOENT) return Fail(errno);
   return true;

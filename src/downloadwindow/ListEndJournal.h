@@ -1,27 +1,43 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 struct stat;
 
+#include "downloadwindow/BackgroundSync.h"
 #include "platform/io/FolderItem.h"
 
 // The keys of the items that left a saved list since the list was last written whole, kept
-// beside it ("<list name>.ended") and synced at each end, so that an item's end is on disk at
-// once and costs an append, however long the list. A read of the list drops these keys; the
-// next whole write of the list holds the ends itself, and the journal goes.
+// beside it ("<list name>.ended"), so that an item's end is on disk at once and costs an
+// append, however long the list. An append is a write: in the page cache at once, so a killed
+// process loses none, and synced in the background (BackgroundSync), so a power cut may lose
+// the last moment's ends, never a list. A read of the list drops these keys; each whole write
+// of the list folds the journal to what ended after that write began.
 //
 // The journal names the versions of the list file it belongs to (device, inode, size and
 // modification time). A journal beside another list (a crash after the list was put in
-// place, before the journal went) or beside none is void. Each record carries a check, so a
-// torn or damaged record is skipped. Nothing at the journal's name is followed or read unless
-// it is a regular file of at most kMaxBytes.
+// place, before the journal was folded) or beside none is void. Each record carries a check,
+// so a torn or damaged record is skipped. Nothing at the journal's name is followed or read
+// unless it is a regular file of at most kMaxBytes.
 class ListEndJournal {
  public:
   static constexpr int64_t kMaxBytes = 16 << 20;
+  // A batch longer than this is refused (EFBIG): the list written whole costs less than
+  // a journal that long costs every read, and the journal stays far below kMaxBytes. Tests
+  // make it smaller.
+  static inline int64_t BatchBytes = 1 << 20;
+
+  // Where the journal stood: what a fold keeps is what came after it.
+  struct Position {
+    uint64_t file = 0;  // which journal file was open (0: none)
+    int64_t length = 0;
+  };
 
   explicit ListEndJournal(pf::FolderItem listFile);
   ~ListEndJournal();
@@ -32,41 +48,58 @@ class ListEndJournal {
   // The journal's own file.
   pf::FolderItem File() const;
 
-  // Appends `keys` and syncs them; true once they are on disk, or when no list lies at the
-  // name (nothing there to bring them back; they are kept for Expect, should a list being
-  // written hold them). False when any step failed, or when the journal
-  // would pass kMaxBytes or a key holds a line end: then what was written of them is cut off
-  // again and the journal is as it was.
+  // Appends `keys`; true once they are written (a sync follows in the background), or when
+  // no list lies at the name (nothing there to bring them back; they are kept for Expect,
+  // should a list being written hold them). False when any step failed or a sync of an
+  // earlier append did, when the batch passes BatchBytes or the journal would pass kMaxBytes
+  // (EFBIG), or when a key holds a line end: then what was written of them is cut off again
+  // and the journal is as it was.
   bool Append(const std::vector<std::string>& keys);
   // How many appends wrote: a save that began before the last one may not hold its keys.
   uint64_t Appended() const { return appended_; }
+  Position Now() const { return {fd_ ? opened_ : 0, length_}; }
   // The list is about to be replaced by the file of status `next`, written whole and not yet
   // in place, which may not hold every key here: the journal holds for it too, whichever
   // version a crash leaves. True also when there is no journal.
   bool Expect(const struct stat& next);
-  // The list at the name has just been written whole in place, or deleted: the list's new
-  // name is synced, then the journal goes. False when it could not be removed (it is void
-  // beside the new list all the same).
-  bool Fold();
+  // The list at the name has just been written whole in place, by a save that began at
+  // `since`: the journal becomes one for that version alone, holding the keys appended after
+  // `since` (a superset when another journal file was open then). Made in a file of its own
+  // and renamed over the old one, so a crash leaves either; left open for the next append.
+  bool Fold(Position since);
+  // The list at the name has just been deleted, or moved away: its name is synced, then the
+  // journal goes. False when it could not be removed (it is void beside another list all the
+  // same).
+  bool Remove();
   // The keys the journal holds for the list now at the name; none when there is no journal or
   // it is void, and none with LastErrorCode() set when something other than a journal lies at
   // the name or it is too long.
   std::unordered_set<std::string> Read();
 
   int LastErrorCode() const { return lastError_; }
+  // The last failure was a refusal past BatchBytes or kMaxBytes, not a failed step.
+  bool PastBoundRefused() const { return pastBound_; }
 
  private:
   bool OpenForAppend(int folder, const std::string& identity);
-  // Appends whole records and syncs them.
+  // Appends whole records.
   bool Write(const std::string& bytes);
   bool Fail(int error);
+  bool PastBound();
   void Close();
+  // Takes `fd` as the open journal, of `length` bytes whole, and has it and `folder` synced.
+  void Opened(int fd, int64_t length, int folder);
 
   pf::FolderItem list_;
   std::string name_;  // the journal's file name
-  int fd_ = -1;
-  int64_t length_ = 0;  // the whole records written so far
+  std::string path_;  // and its path
+  dev_t dev_ = 0;     // the open journal's identity
+  ino_t ino_ = 0;
+  std::shared_ptr<BackgroundSync::File> fd_;
+  uint64_t opened_ = 0;  // which journal file is open
+  int64_t length_ = 0;   // the whole records written so far
   uint64_t appended_ = 0;
   std::unordered_set<std::string> pending_;  // ended while there was no list
   int lastError_ = 0;
+  bool pastBound_ = false;
 };

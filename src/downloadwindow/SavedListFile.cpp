@@ -71,10 +71,10 @@ bool SavedListFile::BeginRead(const pf::FolderItem& folder, const std::string& n
     if (file.Rename(own.Name()) && pf::FileIdentity::At(own).Same(opened)) {
       own_ = opened;
       numbers.Leave(n, holder_);
-      ListEndJournal(before).Fold();
+      ListEndJournal(before).Remove();
       return true;
     }
-    ListEndJournal(own).Fold();
+    ListEndJournal(own).Remove();
   }
   readFile_ = ListFile(folder, n);
   readNumber_ = n;
@@ -129,7 +129,9 @@ pf::FolderItem SavedListFile::WriteTarget(const pf::FolderItem& folder) {
 }
 
 void SavedListFile::NoteEnds(const pf::FolderItem& file) {
-  endsBefore_ = Ends(file.Parent()).Appended();
+  ListEndJournal& ends = Ends(file.Parent());
+  endsBefore_ = ends.Appended();
+  endsSince_ = ends.Now();
 }
 
 bool SavedListFile::ExpectEnds(pf::SaveFile& out, std::string* failed) {
@@ -144,9 +146,10 @@ bool SavedListFile::ExpectEnds(pf::SaveFile& out, std::string* failed) {
 bool SavedListFile::Written(const pf::FolderItem& file, std::string* failed) {
   own_ = pf::FileIdentity::At(file);
   bool ok = true;
-  // What ended while it was written may be missing from it: the journal stays.
+  // What ended while it was written may be missing from it: only that stays in the journal,
+  // which is open for the next end.
   ListEndJournal& ends = Ends(file.Parent());
-  if (ends.Appended() == endsBefore_ && !ends.Fold()) {
+  if (!ends.Fold(endsSince_)) {
     ok = false;
     if (failed) *failed = Failure(ends);
   }
@@ -155,14 +158,16 @@ bool SavedListFile::Written(const pf::FolderItem& file, std::string* failed) {
   return ok;
 }
 
-bool SavedListFile::Ended(const pf::FolderItem& folder, const std::vector<std::string>& keys,
-                          std::string* failed) {
+SavedListFile::EndRecord SavedListFile::Ended(const pf::FolderItem& folder,
+                                              const std::vector<std::string>& keys,
+                                              std::string* failed) {
   // Another's list at the own name: its journal is not this one's.
-  if (HoldsAnother(OwnFile(folder))) return false;
+  if (HoldsAnother(OwnFile(folder))) return EndRecord::NotJournaled;
   ListEndJournal& ends = Ends(folder);
-  if (ends.Append(keys)) return true;
+  if (ends.Append(keys)) return EndRecord::Journaled;
+  if (ends.PastBoundRefused()) return EndRecord::TooLong;
   if (failed) *failed = Failure(ends);
-  return false;
+  return EndRecord::Failed;
 }
 
 ListEndJournal& SavedListFile::Ends(const pf::FolderItem& folder) {
@@ -195,7 +200,7 @@ bool SavedListFile::DropReadFile(std::string* failed) {
       ok = false;
       if (failed) *failed = readFile_.NativePath();
     } else {
-      ends.Fold();
+      ends.Remove();
     }
   }
   SavedListNumbers::Shared().Leave(readNumber_, holder_);
@@ -220,7 +225,7 @@ bool SavedListFile::DeleteOwn(const pf::FolderItem& folder, std::string* failed)
     }
   }
   ListEndJournal& ends = Ends(folder);
-  if (fold && !ends.Fold() && ok) {
+  if (fold && !ends.Remove() && ok) {
     ok = false;
     if (failed) *failed = Failure(ends);
   }

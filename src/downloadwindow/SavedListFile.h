@@ -35,8 +35,8 @@ class SaveFile;
 //
 // The end journal of the list (the keys of the items that ended since the last full save)
 // belongs here beside the own file: it follows the file in BeginRead's move, is read with
-// the list, is folded into every full save (Written) and goes with DeleteOwn. Nothing is
-// journaled against a file at the own name that is not this list's.
+// the list, is folded at every full save (Written) to what ended during it, and goes with
+// DeleteOwn. Nothing is journaled against a file at the own name that is not this list's.
 class SavedListFile {
  public:
   enum class Phase { Idle, Reading, Applying, Finishing, Writing };
@@ -106,14 +106,17 @@ class SavedListFile {
   // meanwhile, the journal holds for that version too. False, with `failed` naming the
   // journal, when it could not (the save must not go in place).
   bool ExpectEnds(pf::SaveFile& out, std::string* failed);
-  // A full save of the list is in place at `file`: the journal is folded into it unless items
-  // ended while it was written. False, with `failed`, when the journal could not go.
+  // A full save of the list is in place at `file`: the journal is folded into it, keeping
+  // what ended while it was written. False, with `failed`, when the journal could not be.
   bool Written(const pf::FolderItem& file, std::string* failed);
-  // The items of `keys` ended (or were removed): their keys go to the own list's journal,
-  // synced. False when they are not on disk: `failed` names the journal when its write
-  // failed, and stays empty when the own name holds no list of this window's to journal for.
-  bool Ended(const pf::FolderItem& folder, const std::vector<std::string>& keys,
-             std::string* failed);
+  // What became of ended keys: written to the journal (synced in the background); not, as
+  // the own name holds no list of this window's to journal for; not, as they are too many
+  // for a journal (the list is to be written whole); not, as a write failed (`failed` names
+  // the journal).
+  enum class EndRecord { Journaled, NotJournaled, TooLong, Failed };
+  // The items of `keys` ended (or were removed): their keys go to the own list's journal.
+  EndRecord Ended(const pf::FolderItem& folder, const std::vector<std::string>& keys,
+                  std::string* failed);
   // Deletes the own file, and a list read that still waits to go, when they are still this
   // list's. False, with `failed` naming the file, when a deletion failed.
   bool DeleteOwn(const pf::FolderItem& folder, std::string* failed);
@@ -147,7 +150,8 @@ class SavedListFile {
   QueueBound::Size heldBack_;
   bool startAsked_ = false;
   std::unique_ptr<ListEndJournal> ends_;
-  uint64_t endsBefore_ = 0;  // the journal's appends when the full save under way began
+  uint64_t endsBefore_ = 0;             // the journal's appends when the full save under way began
+  ListEndJournal::Position endsSince_;  // and where the journal stood then
   std::unordered_set<std::string> ended_;
   std::string journalError_;
 };

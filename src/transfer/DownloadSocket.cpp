@@ -457,7 +457,6 @@ void DownloadSocket::Complete(bool verified) {
   if (CRCHashFileCheck) CRCHashFileCheck->MP_Initialize();
   // Nothing is set through a link put at the name since the body ended.
   if (!StillAtName()) return;
-  transfer::PartialMark::Clear(DownloadItem);
   // The file gets its last name before the report: the history names the file as saved.
   if (CommentCheck == 1) DownloadItem.SetComment(http::RemoveUserInfo(OriginalURL));
   if (KakuchoshiCheck &&
@@ -470,7 +469,11 @@ void DownloadSocket::Complete(bool verified) {
   // The last look before the file is told done.
   if (!StillAtName()) return;
   const Token t = Take();
+  const pf::FolderItem done = DownloadItem;
   if (DownloadComplete) DownloadComplete(*this, static_cast<double>(x_.saved), verified);
+  // The mark goes once the report is taken, which records the end first: a kill before
+  // leaves the complete file as the item's own, found complete by its next try.
+  transfer::PartialMark::Clear(done);
   if (!Current(t)) return;
   MP_Initialize();
   pf::TCPSocket::Event_Error();

@@ -75,9 +75,13 @@ void FileJointThread::Run() {
   const pf::FolderItem segmentFolder = transfer::SegmentFolder(destination, p_FileName);
   HeldParts parts;
   OpenParts open;
+  // Every outcome ends the item; a kill before it leaves the parts to go on with.
+  const auto ending = [&] { withWindow([this](SegmentJointWindow& w) { w.RecordEnd(*this); }); };
   if (!PartsAsPlanned(open)) {
+    ending();
     Fail(item, "セグメント破損エラー", "Error セグメント破損");
   } else if (!JoinParts(open, parts)) {
+    ending();
     Fail(item, "セグメント結合エラー");
   } else {
     // Checked before it takes its place: a file killed in its check is fetched again into
@@ -86,16 +90,24 @@ void FileJointThread::Run() {
     std::optional<HashAnswer> answer;
     if (!Blank(p_CRC)) answer = Verify(p_outF);
     const std::string sizeText = SizeText(p_outF.Length());
+    // Until its end is recorded the joined file is the item's own under its name: a kill
+    // then leaves a file its next try finds complete, never one it saves a twin beside.
+    if (answer != HashAnswer::Mismatch && !item.markURL.empty())
+      (void)PartialMark::Set(p_outF, item.markURL);
     if (answer == HashAnswer::Mismatch) {
       if (open[0]->IsAt(p_outF)) p_outF.Delete();
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
+      ending();
       Report(item, *answer, p_FileName, sizeText);
     } else if (!MoveOut(destination, *open[0])) {
+      ending();
       Fail(item, "セグメント移動エラー");
     } else {
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
+      ending();
+      PartialMark::Clear(final_);
       if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
       if (answer) {
         Report(item, *answer, final_.Name(), sizeText);

@@ -29,6 +29,7 @@ class SegmentJointWindow {
     std::string comment;                   // p_Comment
     std::optional<pf::Date> modifiedDate;  // p_ModifiedDate
     std::string currentURL;                // EditField1, for the error log
+    std::string markURL;                   // MP_ItemURL: the joined file's until it ends
   };
 
   virtual ~SegmentJointWindow() = default;
@@ -40,6 +41,9 @@ class SegmentJointWindow {
   virtual void Log(const std::string& result, const std::string& url, const std::string& fileName,
                    const std::string& size, const std::string& comment) = 0;  // LogModule.MG_Log
   virtual void MP_SegmentJointAllComplete() = 0;
+  // The join of `task` has come to its outcome: the item's end is recorded before anything
+  // tells it or the parts go.
+  virtual void RecordEnd(const FileJointThread& /*task*/) {}
 };
 
 // Joins the five segment files of a split download into the final file: checks that every

@@ -1083,7 +1083,6 @@ void curlShell::Complete(const std::string& output, double length) {
   if (!StillAtName()) return;
   atName_ = pf::FileIdentity::At(DownloadItem);
   if (!BunkatuCheck) {
-    transfer::PartialMark::Clear(DownloadItem);  // complete
     createdEmpty_ = false;
     const std::string name =
         FinalName(DownloadItem.Name(), SaveFileName, kakuchoshi, KakuchoshiCheck, KakuchoshiHogo);
@@ -1145,7 +1144,11 @@ void curlShell::Finish(const std::string& output, bool verified, double size) {
   // The last look before the file is told done.
   if (!StillAtName()) return;
   const pf::FolderItem folder = DownloadFolder;
+  const pf::FolderItem done = BunkatuCheck ? pf::FolderItem() : DownloadItem;
   if (auto handler = Completed) handler(*this, output, verified, size, folder);
+  // Complete: the mark goes once the report is taken, which records the end first; until
+  // then a kill leaves the file as the item's own, found complete by its next try.
+  if (!done.IsNil()) transfer::PartialMark::Clear(done);
 }
 
 std::string curlShell::FinalName(const std::string& current, const std::string& saveName,

@@ -7,6 +7,8 @@
 #   crash_restart.sh QUORVIN points   single and five-way downloads killed at named points
 #   crash_restart.sh QUORVIN ends     killed just after an item ended, and at each step of
 #                                     writing that end down: nothing is fetched twice
+#   crash_restart.sh QUORVIN told     killed at each step of an item's end, both back ends,
+#                                     single and split, numbered names and overwrite
 #   crash_restart.sh QUORVIN coded    killed in the middle of a gzip-coded answer, both back
 #                                     ends, splitting on and off
 #
@@ -85,7 +87,20 @@ wait_for() {
   fail "timed out waiting for $what"
 }
 stopped() { [ "$(state)" = T ]; }
-going() { [ "$(state)" != T ]; }
+
+# stop_at POINT WHEN...: runs on past each stop at POINT until the command WHEN holds at one.
+# The next stop may come before a look sees the program run: a stop looked at twice is only
+# let go on twice.
+stop_at() {
+  local point=$1
+  shift
+  while :; do
+    wait_for 30 "$point" stopped
+    "$@" && return 0
+    kill -CONT "$app"
+    sleep 0.05
+  done
+}
 
 # A restart's command line: no URL to add, but with automatic download on, the batch arms
 # the start of the reopened window's queue all the same.
@@ -251,17 +266,6 @@ if [ "$mode" = ends ]; then
     sleep 0.3
     quit
   }
-  # stop_at POINT WHEN...: runs on past each stop at POINT until the command WHEN holds at one.
-  stop_at() {
-    local point=$1
-    shift
-    while :; do
-      wait_for 30 "$point" stopped
-      "$@" && return 0
-      kill -CONT "$app"
-      wait_for 5 "the program to go on" going
-    done
-  }
 
   # 1. Killed a moment after an item's OK line (the list itself is rewritten at most once a
   # second): the item stays ended.
@@ -273,14 +277,18 @@ if [ "$mode" = ends ]; then
   again_to_the_end
   check_files x1.bin x2.bin x3.bin x4.bin
 
-  # 2. Killed with the end journaled, before the next item starts.
+  # 2. Killed with x2's end journaled, before it is told and before the next item starts: x2
+  # stays ended, its file whole, without a line (x1's OK line tells the stop is x2's).
   fresh
   start QUORVIN_PAUSE_AT=journaled:SDLlist_1 -- "$urls"
-  stop_at journaled ok_line x2.bin
+  stop_at journaled ok_line x1.bin
   crash "x2's end journaled"
   { [ -e "$dl/x3.bin" ] || [ -e "$dl/~x3.bin" ]; } && fail "x3 began before x2's end was on disk"
   again_to_the_end
-  check_files x1.bin x2.bin x3.bin x4.bin
+  [ -z "$(history_lines /x2.bin)" ] || fail "x2 told after its kill: $(history_lines /x2.bin)"
+  cmp -s "$dl/x2.bin" "$(served x2.bin)" || fail "x2.bin is not the file served"
+  rm "$dl/x2.bin"
+  check_files x1.bin x3.bin x4.bin
 
   # 3. Killed while the list is written whole after ends (its new version not yet in place),
   # and 4. with the new version in place, before the journal goes.
@@ -293,25 +301,19 @@ if [ "$mode" = ends ]; then
     check_files x1.bin x2.bin x3.bin x4.bin
   done
 
-  # 5. Killed after the OK line, before the end is journaled: the one step where the item is
-  # not yet ended on disk, so the restart fetches it again, here under a numbered name.
+  # 5. Killed the moment x1's OK line is in the history: its end was recorded before it.
   fresh
-  start QUORVIN_PAUSE_AT=journal:SDLlist_1 -- "$urls"
-  stop_at journal ok_line x1.bin
-  crash "x1's OK line written, its end not yet journaled"
+  start QUORVIN_PAUSE_AT=logged -- "$urls"
+  stop_at logged ok_line x1.bin
+  crash "x1's OK line written"
   again_to_the_end
-  for copy in x1.bin x11.bin; do
-    cmp -s "$dl/$copy" "$(served x1.bin)" || fail "$copy is not x1 as served"
-    rm "$dl/$copy"
-  done
-  [ "$(history_lines /x1.bin | grep -c OK)" = 2 ] || fail "history of x1: $(history_lines /x1.bin)"
-  check_files x2.bin x3.bin x4.bin
+  check_files x1.bin x2.bin x3.bin x4.bin
   check_settings killed
   echo "crash restart (ends) OK"
   exit 0
 fi
 
-[ "$mode" = points ] || [ "$mode" = coded ] || fail "unknown mode $mode"
+[ "$mode" = points ] || [ "$mode" = coded ] || [ "$mode" = told ] || fail "unknown mode $mode"
 
 # A window's saved list as the program writes it: geometry, the split and curl boxes ($split,
 # $curl), 20 reserved lines, the current item and the queue; an item is 25 fields, each ended by
@@ -401,6 +403,60 @@ PY
   check_files k1.bin k2.bin k3.bin k4.bin
   check_settings
   echo "crash restart (coded) OK"
+  exit 0
+fi
+
+# ---- killed at each step of an item's end, on each road, under numbered names and overwrite
+if [ "$mode" = told ]; then
+  # journal: the end not yet recorded; journaled: recorded, not yet told; logged: the OK line
+  # written. Before the record the item comes back, and its next try finds the file complete
+  # (its mark still names the item) or, overwriting, fetches it once more: one line. From the
+  # record on it stays ended. Never a twin, never a second line.
+  n=0
+  t_ok() { case "$(history_lines "/t$n.bin")" in *"	OK"*) return 0 ;; esac; return 1; }
+  # policy curl split point
+  for road in "3 0 0 logged" "3 0 1 logged" "3 1 0 logged" "3 1 1 logged" \
+    "2 0 0 logged" "2 0 1 logged" "2 1 0 logged" "2 1 1 logged" \
+    "3 0 0 journaled" "2 1 1 journaled" "3 0 1 journal" "2 1 0 journal"; do
+    read -r policy curl split point <<<"$road"
+    n=$((n + 1))
+    rm -rf "$dl"/* "$work/history"/*
+    rm -f "$conf"/SDLlist_*
+    cp "$work/pref.edited" "$pref"
+    "$set_pref_lines" "$pref" 79="$policy"
+    # Large enough to split five ways; then a small one after it.
+    make_file "t$n.bin" 700000 fast
+    make_file "u$n.bin" 3000 fast
+    write_list "$(url "t$n.bin" x fast)" "$(url "u$n.bin" x fast)"
+    if [ "$point" = logged ]; then
+      start QUORVIN_PAUSE_AT=logged -- "${again[@]}"
+      stop_at logged t_ok
+    else
+      # The first end of the run is t's.
+      start QUORVIN_PAUSE_AT="$point:SDLlist_1" -- "${again[@]}"
+      stop_at "$point" true
+    fi
+    crash "t$n (policy $policy, curl $curl, split $split) at $point"
+    start -- "${again[@]}"
+    wait_for 40 "u$n" sh -c "test -f '$dl/u$n.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
+    sleep 0.3
+    quit
+    lines=$(history_lines "/t$n.bin" | grep -c . || true)
+    case $point in
+      journaled) [ "$lines" = 0 ] || fail "t$n recorded, yet told: $(history_lines "/t$n.bin")" ;;
+      *) [ "$lines" = 1 ] || fail "t$n: $(history_lines "/t$n.bin")" ;;
+    esac
+    if [ "$point" = logged ]; then
+      check_files "t$n.bin" "u$n.bin"
+    else
+      cmp -s "$dl/t$n.bin" "$(served "t$n.bin")" || fail "t$n.bin is not the file served"
+      cmp -s "$dl/u$n.bin" "$(served "u$n.bin")" || fail "u$n.bin is not the file served"
+      left=$(ls -A "$dl" | grep -v -x -e "t$n.bin" -e "u$n.bin" || true)
+      [ -z "$left" ] || fail "left in the download folder: $left"
+    fi
+  done
+  check_settings killed
+  echo "crash restart (told) OK"
   exit 0
 fi
 

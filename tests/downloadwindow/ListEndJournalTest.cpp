@@ -5,11 +5,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "downloadwindow/ListEndJournal.h"
 #include "support/FileSizeLimit.h"
@@ -73,16 +75,22 @@ TEST_F(ListEndJournalTest, EndsAreAppendedReadBackAndFoldedAway) {
   }
   EXPECT_EQ(ReadAfresh(), (Keys{"3", "5", "17", "40", "41"}));
 
-  // The list written whole again: the journal goes.
+  // The list written whole again by a save that began after them all: the journal holds for
+  // the new version, with none of them.
   WriteList("second version\n");
-  ASSERT_TRUE(ends.Fold());
-  EXPECT_FALSE(fs::exists(journal_));
-  EXPECT_TRUE(ends.Fold());  // nothing there: nothing to do
+  ASSERT_TRUE(ends.Fold(ends.Now()));
+  EXPECT_TRUE(fs::exists(journal_));
+  EXPECT_TRUE(ReadAfresh().empty());
   ASSERT_TRUE(ends.Append({"50"}));
   EXPECT_EQ(ReadAfresh(), Keys{"50"});
 
+  // The list deleted: the journal goes with it.
+  fs::remove(list_);
+  ASSERT_TRUE(ends.Remove());
+  EXPECT_FALSE(fs::exists(journal_));
+  EXPECT_TRUE(ends.Remove());  // nothing there: nothing to do
+
   // No list at the name: nothing can bring an item back, and nothing is written.
-  ASSERT_TRUE(ends.Fold());
   fs::remove(list_);
   EXPECT_TRUE(ends.Append({"60"}));
   EXPECT_FALSE(fs::exists(journal_));
@@ -119,7 +127,7 @@ TEST_F(ListEndJournalTest, AJournalHoldsOnlyForTheVersionsOfTheListItNames) {
   EXPECT_EQ(ReadAfresh(), (Keys{"8", "9"}));
 
   // No journal: nothing to tell.
-  ASSERT_TRUE(third.Fold());
+  ASSERT_TRUE(third.Remove());
   ListEndJournal none(List());
   EXPECT_TRUE(none.Expect(next));
   EXPECT_FALSE(fs::exists(journal_));
@@ -188,8 +196,8 @@ TEST_F(ListEndJournalTest, NothingButARegularFileAtTheNameIsReadOrWritten) {
     EXPECT_TRUE(ends.Read().empty());
     EXPECT_EQ(ends.LastErrorCode(), ELOOP);
     EXPECT_EQ(Bytes(target), "someone's file");
-    // The fold takes the link away, never its target.
-    EXPECT_TRUE(ends.Fold());
+    // The removal takes the link away, never its target.
+    EXPECT_TRUE(ends.Remove());
     EXPECT_FALSE(fs::is_symlink(journal_));
     EXPECT_EQ(Bytes(target), "someone's file");
   }
@@ -206,7 +214,8 @@ TEST_F(ListEndJournalTest, NothingButARegularFileAtTheNameIsReadOrWritten) {
   {
     ListEndJournal ends(List());
     EXPECT_FALSE(ends.Append({"1"}));
-    EXPECT_FALSE(ends.Fold());
+    EXPECT_FALSE(ends.Remove());
+    EXPECT_FALSE(ends.Fold({}));
   }
   fs::remove(journal_);
   // A link at the list's own name is no list: its journal is never read.
@@ -235,13 +244,78 @@ TEST_F(ListEndJournalTest, AJournalPastTheBoundIsNeitherReadNorWrittenOn) {
   EXPECT_EQ(fs::file_size(journal_), ListEndJournal::kMaxBytes + 1);
   // Up to the bound it is read; an append that would pass it is refused whole.
   fs::resize_file(journal_, whole);
-  const std::string key(ListEndJournal::kMaxBytes - whole - 20, '7');
   ListEndJournal near(List());
-  ASSERT_TRUE(near.Append({key}));
-  EXPECT_EQ(ReadAfresh(), (Keys{"1", key}));
+  Keys keys{"1"};
+  for (char c = 'a';; ++c) {
+    const int64_t room = ListEndJournal::kMaxBytes - static_cast<int64_t>(fs::file_size(journal_));
+    const std::string key(std::min(room, ListEndJournal::BatchBytes) - 20, c);
+    ASSERT_TRUE(near.Append({key}));
+    keys.insert(key);
+    if (room <= ListEndJournal::BatchBytes) break;
+  }
+  EXPECT_EQ(ReadAfresh(), keys);
   EXPECT_FALSE(near.Append({"12345678901"}));
   EXPECT_EQ(near.LastErrorCode(), EFBIG);
-  EXPECT_EQ(ReadAfresh(), (Keys{"1", key}));
+  EXPECT_TRUE(near.PastBoundRefused());
+  EXPECT_EQ(ReadAfresh(), keys);
+}
+
+// Each whole save keeps in the journal only what ended after it began: however long items go
+// on ending during saves, the journal holds one save's ends. A batch too long for a journal
+// (the queue's rows removed all at once) is refused whole: the list is written whole instead.
+TEST_F(ListEndJournalTest, EachSaveFoldsTheJournalToWhatEndedWhileItWasWritten) {
+  ListEndJournal ends(List());
+  ASSERT_TRUE(ends.Append({"1", "2"}));
+  ListEndJournal::Position since = ends.Now();
+  ASSERT_TRUE(ends.Append({"3"}));  // while the save is written
+  const fs::path temp = dir_ / ".SDLlist_1.next";
+  std::ofstream(temp, std::ios::binary) << "written while 3 ended\n";
+  struct stat next {};
+  ASSERT_EQ(stat(temp.c_str(), &next), 0);
+  ASSERT_TRUE(ends.Expect(next));
+  fs::rename(temp, list_);
+  EXPECT_EQ(ReadAfresh(), (Keys{"1", "2", "3"}));  // a crash before the fold
+  // A fold killed before its rename left its file: the next one goes on past it.
+  std::ofstream(dir_ / ".SDLlist_1.ended.fold", std::ios::binary) << "left by a kill";
+  ASSERT_TRUE(ends.Fold(since));
+  EXPECT_EQ(ReadAfresh(), Keys{"3"});
+  EXPECT_FALSE(fs::exists(dir_ / ".SDLlist_1.ended.fold"));
+  // Appends go on in the folded journal; a save with no end during it leaves none.
+  ASSERT_TRUE(ends.Append({"4"}));
+  EXPECT_EQ(ReadAfresh(), (Keys{"3", "4"}));
+  since = ends.Now();
+  WriteList("after 4\n");
+  ASSERT_TRUE(ends.Fold(since));
+  EXPECT_TRUE(ReadAfresh().empty());
+
+  // A save that began while another journal file was open keeps all its keys.
+  {
+    ListEndJournal before(List());
+    since = before.Now();
+    ASSERT_TRUE(before.Append({"5"}));
+  }
+  ListEndJournal reopened(List());
+  ASSERT_TRUE(reopened.Append({"6"}));
+  WriteList("after 6\n");
+  ASSERT_TRUE(reopened.Fold(since));
+  EXPECT_EQ(ReadAfresh(), (Keys{"5", "6"}));
+
+  // Fifty saves, each with ten ends during it: one save's ends stay.
+  for (int save = 0; save < 50; ++save) {
+    since = reopened.Now();
+    for (int k = 0; k < 10; ++k) ASSERT_TRUE(reopened.Append({std::to_string(save * 10 + k)}));
+    WriteList("version " + std::to_string(save) + "\n");
+    ASSERT_TRUE(reopened.Fold(since));
+  }
+  EXPECT_EQ(ReadAfresh().size(), 10u);
+  EXPECT_LT(fs::file_size(journal_), 400u);
+
+  const auto size = fs::file_size(journal_);
+  const std::vector<std::string> rows(700000, "700000");
+  EXPECT_FALSE(reopened.Append(rows));
+  EXPECT_EQ(reopened.LastErrorCode(), EFBIG);
+  EXPECT_TRUE(reopened.PastBoundRefused());
+  EXPECT_EQ(fs::file_size(journal_), size);
 }
 
 TEST_F(ListEndJournalTest, AFullDiskIsNeverTakenForAnEndOnDisk) {
@@ -253,6 +327,7 @@ TEST_F(ListEndJournalTest, AFullDiskIsNeverTakenForAnEndOnDisk) {
     test::FileSizeLimit limit(size + 5);
     EXPECT_FALSE(ends.Append({"2", "3"}));
     EXPECT_EQ(ends.LastErrorCode(), EFBIG);
+    EXPECT_FALSE(ends.PastBoundRefused());  // a write that failed, not a refusal
     EXPECT_EQ(ends.Appended(), 1u);
     // Cut back to what was whole.
     EXPECT_EQ(fs::file_size(journal_), size);

@@ -631,6 +631,11 @@ class SavedListTable : public SavedListRead {
     std::map<std::string, int> seen;
     for (const pf::FolderItem& f : Folder().Items()) {
       if (f.Name().rfind("SDLlist_", 0) != 0) continue;
+      // A list's end journal, beside it.
+      if (f.Name().ends_with(".ended")) {
+        f.Delete();
+        continue;
+      }
       SCOPED_TRACE(f.Name());
       bool distinct = false;
       const std::vector<std::string> urls = Saved(f, &distinct);

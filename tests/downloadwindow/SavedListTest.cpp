@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -18,9 +20,11 @@
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/ListEndJournal.h"
+#include "downloadwindow/SavedListFile.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
 #include "prefs/PreferenceFolder.h"
+#include "support/RunUntil.h"
 
 namespace {
 
@@ -32,6 +36,7 @@ class ListWindow : public DownloadWindow {
   using DownloadWindow::LabelCount;
   using DownloadWindow::ListBox1_KeyDown;
   using DownloadWindow::MP_ItemError;
+  using DownloadWindow::MP_ListWrite;
   using DownloadWindow::MP_SaveListDelete;
   using DownloadWindow::MP_SelDelete;
   bool Reading() const { return MP_ListBeingRead(); }
@@ -177,7 +182,7 @@ TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
   // Gone with the list read, and folded into the save under the own number.
   EXPECT_FALSE(left.Parent().Child(left.Name() + ".ended").Exists());
   EXPECT_TRUE(ListFile(b->p_SDLwindowCount).Exists());
-  EXPECT_FALSE(ListEndJournal(ListFile(b->p_SDLwindowCount)).File().Exists());
+  EXPECT_TRUE(ListEndJournal(ListFile(b->p_SDLwindowCount)).Read().empty());
   // The keys of what ended are never given again.
   EXPECT_GE(b->LabelCount, 5);
 
@@ -185,6 +190,7 @@ TEST_F(SavedList, RowsRemovedByTheUserLeaveTheListOnDiskAtOnce) {
   b->MP_ListSave();
   const pf::FolderItem own = ListFile(b->p_SDLwindowCount);
   const pf::FolderItem ownJournal = own.Parent().Child(own.Name() + ".ended");
+  ASSERT_TRUE(ownJournal.Delete());
   ASSERT_TRUE(ownJournal.CreateAsFolder());
   b->MP_ReadDownloadList("http://h/6", "", false);
   b->ListBox1->SetSelected(0, true);
@@ -368,10 +374,11 @@ TEST_F(SavedList, AnItemThatEndsLeavesTheListOnDiskAtOnce) {
     ListEndJournal ends(file);
     EXPECT_EQ(ends.Read(), std::unordered_set<std::string>{ended});
     ASSERT_TRUE(w->TryClose(false));
-    // The close writes the list whole: the journal goes.
-    EXPECT_FALSE(ends.File().Exists());
+    // The close writes the list whole: the journal holds nothing more.
+    EXPECT_TRUE(ends.Read().empty());
     EXPECT_EQ(Read(file).find("http://h/1"), std::string::npos);
     ASSERT_TRUE(file.Delete());
+    ASSERT_TRUE(ends.File().Delete());
   }
 }
 
@@ -428,12 +435,103 @@ TEST_F(SavedList, AJournalLeftWithoutItsListIsNoList) {
   ASSERT_EQ(w->p_SDLwindowCount, next);
   w->MP_ReadDownloadList("http://h/1\rhttp://h/2\rhttp://h/3", "", false);
   w->MP_ListSave();
-  EXPECT_FALSE(journal.Exists());
+  EXPECT_TRUE(ListEndJournal(ListFile(next)).Read().empty());
   auto b = NewWindow();
   b->MP_ListRead(std::to_string(Orphan(next)));
   EXPECT_EQ(b->EditField1->Text(), "http://h/1");
   EXPECT_EQ(b->ListBox1->ListCount(), 2);
   ASSERT_TRUE(ListFile(next + 5).Delete());
+}
+
+// A long list whose items end while each of its saves is written, with turns of the loop: each
+// save keeps in the journal only what ended while it was written, so the journal stays one
+// save's ends long; the list with its journal is the queue at every moment.
+TEST_F(SavedList, ItemsEndingDuringEverySaveKeepTheJournalShort) {
+  myglobal::Pref.DownloadInterval = 100000;  // the next item waits: nothing is fetched
+  SavedListFile::SliceItems = 40;
+  auto w = NewWindow();
+  std::string urls;
+  for (int i = 1; i <= 3000; ++i) urls += "http://h/" + std::to_string(i) + "\r";
+  w->MP_ReadDownloadList(urls, "", false);
+  w->MP_ListSave();
+  const pf::FolderItem file = ListFile(w->p_SDLwindowCount);
+  const ListEndJournal ends(file);
+  std::unordered_set<std::string> during;
+  QTimer ender;
+  QObject::connect(&ender, &QTimer::timeout, [&] {
+    during.insert(w->p_StageIndex);
+    w->MP_ItemError("Error", "");
+  });
+  for (int save = 0; save < 6; ++save) {
+    during.clear();
+    ender.start(0);
+    w->MP_ListWrite(true);
+    ender.stop();
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(ListEndJournal(file).Read(), during) << save;
+    EXPECT_LT(ends.File().Length(), 120 + 20 * static_cast<int64_t>(during.size())) << save;
+  }
+  // As at a start after a kill now: each item left, once (the current one may be a row).
+  const auto queue = [](ListWindow& window) {
+    std::multiset<std::string> items;
+    if (!window.EditField1->Text().empty()) items.insert(window.EditField1->Text());
+    for (int r = 0; r < window.ListBox1->ListCount(); ++r)
+      items.insert(window.ListBox1->Cell(r, 0));
+    return items;
+  };
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(Orphan(w->p_SDLwindowCount)));
+  EXPECT_EQ(queue(*b), queue(*w));
+  SavedListFile::SliceItems = 65536;
+}
+
+// Rows too many for the journal, removed at once (Select All, Delete Selected): the list is
+// written whole instead, in slices on a later turn, with no error line; a few rows removed
+// are journaled as ever.
+TEST_F(SavedList, RowsTooManyForTheJournalAreAWholeSaveInSlices) {
+  myglobal::Pref.ErrorLogCheck = 1;
+  ListEndJournal::BatchBytes = 300;
+  auto w = NewWindow();
+  std::string urls;
+  for (int i = 1; i <= 100; ++i) urls += "http://h/" + std::to_string(i) + "\r";
+  w->MP_ReadDownloadList(urls, "", false);
+  w->MP_ListSave();
+  const pf::FolderItem file = ListFile(w->p_SDLwindowCount);
+  const auto row = [](int i) { return "http://h/" + std::to_string(i) + "\0\1"s; };
+  myglobal::g_ErrorLog.clear();
+  for (int r = 0; r < 60; ++r) w->ListBox1->SetSelected(r, true);
+  w->MP_SelDelete();
+  EXPECT_NE(Read(file).find(row(30)), std::string::npos);  // not yet
+  EXPECT_TRUE(test::RunUntil([&] { return Read(file).find(row(30)) == std::string::npos; }));
+  EXPECT_NE(Read(file).find(row(80)), std::string::npos);
+  EXPECT_EQ(myglobal::g_ErrorLog, "");
+  const std::string saved = Read(file);
+  w->ListBox1->SetSelected(0, true);
+  w->ListBox1->SetSelected(1, true);
+  w->MP_SelDelete();
+  EXPECT_EQ(Read(file), saved);
+  EXPECT_EQ(ListEndJournal(file).Read().size(), 2u);
+  ListEndJournal::BatchBytes = 1 << 20;
+}
+
+// Past the largest number a start reads, a window takes the lowest free number again: never
+// one held, one whose list waits to be read, or one whose file lies on disk.
+TEST_F(SavedList, NumbersPastTheLargestStartAgainAtTheLowestFree) {
+  SavedListNumbers& numbers = SavedListNumbers::Shared();
+  const int holder = 0;
+  ASSERT_EQ(numbers.Take(&holder), 1);
+  Write(ListFile(2), Header(400) + Line({{0, "http://h/x"}, {3, "1"}, {4, "0"}}) + "\n");
+  EXPECT_EQ(numbers.Unclaimed(ListFile(2).Parent()), std::vector<long long>{2});
+  ASSERT_TRUE(ListFile(2).Delete());
+  Write(ListFile(4), Header(400));
+  myglobal::g_SDLwindowCount = std::numeric_limits<int32_t>::max() - 1;
+  EXPECT_EQ(numbers.Take(&holder), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(numbers.Take(&holder), 3);
+  EXPECT_EQ(numbers.Take(&holder), 5);
+  numbers.Leave(3, &holder);
+  EXPECT_EQ(numbers.Take(&holder), 6);
+  ASSERT_TRUE(ListFile(4).Delete());
+  numbers.Reset();
 }
 
 // The download button pressed while the list is read, twice: the queue starts once, with the

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -169,10 +170,31 @@ class ContentWidget : public QWidget {
 
 class FrameWidget : public QWidget {
  public:
-  explicit FrameWidget(Window& w) : w_(w) {}
+  explicit FrameWidget(Window& w) : w_(w) { frames_.start(); }
   bool closing = false;
 
  protected:
+  // A window whose controls change many times a second (a queue of small files) is painted
+  // at most once a frame: what changed meanwhile waits for the next one. Painting each
+  // change costs more than the transfers themselves.
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::UpdateRequest) return QWidget::event(e);
+    constexpr qint64 kFrameMs = 16;
+    const qint64 since = frames_.elapsed() - painted_;
+    if (since < kFrameMs) {
+      if (!waiting_) {
+        waiting_ = true;
+        QTimer::singleShot(static_cast<int>(kFrameMs - since), this, [this] {
+          waiting_ = false;
+          QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest),
+                                      Qt::LowEventPriority);
+        });
+      }
+      return true;
+    }
+    painted_ = frames_.elapsed();
+    return QWidget::event(e);
+  }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
     w_.HandleResize();
@@ -194,6 +216,9 @@ class FrameWidget : public QWidget {
 
  private:
   Window& w_;
+  QElapsedTimer frames_;
+  qint64 painted_ = -1000;  // when the window was last painted
+  bool waiting_ = false;    // a paint is planned for the next frame
 };
 
 }  // namespace
