@@ -234,6 +234,9 @@ double DownloadWindow::MP_SingleReached() const {
 }
 
 std::string DownloadWindow::MP_ItemURL() const {
+  // Once the item's first try began, its URL is the one that try began with: a retry finds in
+  // the field, and through a translation of the field in the record, where a redirect led.
+  if (!p_Attempt.URL().empty()) return p_Attempt.URL();
   const std::string stored =
       p_ListInfo ? p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 0), std::string()) : "";
   return !stored.empty() ? stored : p_OriginalURL;

@@ -183,6 +183,7 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     std::function<void()> check = {};          // more to look at afterwards
     std::string base = "";                     // else the URL's scheme and host, when not ours
     std::string cookie = "";                   // the item's own cookies (#15)
+    bool translated = false;                   // URL translation on, at the item's start
   };
   const auto whole = [](const std::string& body) {
     return [body](const std::string& head) {
@@ -350,6 +351,29 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
         return tagged(head, large, "\"v1\"", INT64_MAX, honoured);
       swapped = true;
       return tagged(head, large, "\"v1\"", 50000, honoured);
+    };
+  };
+  // The same behind a redirect within the URL's origin that answers only with the URL's login;
+  // `first` is cut and replaced by `second` as above. On a road that probes, a body at most
+  // the split's size goes over one connection after the probe.
+  const std::string middle = Bytes(400000, 3);
+  const std::string middle2 = Bytes(400000, 8);
+  const auto swappedBehindLogin = [&](const std::string& first, const std::string& second,
+                                      bool login = true) {
+    return [&, first, second, login](const std::string& head) {
+      if (head.find(" /moved.bin HTTP/") != std::string::npos)
+        return Script::Answer(
+            Head("301 Moved Permanently", "Location: http://127.0.0.1:" + std::to_string(port) +
+                                              "/f.bin\r\nContent-Length: 0\r\n"));
+      if (login && head.find("\r\nAuthorization: " + escaped + "\r\n") == std::string::npos)
+        return Script::Answer(Head("401 Unauthorized",
+                                   "WWW-Authenticate: Basic realm=\"r\"\r\nContent-Length: 0\r\n"));
+      const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(first.size()));
+      if (swapped) return tagged(head, second, "\"v2\"");
+      if (IsHead(head) || (from >= 0 && to - from < 100000) || ++long_ < (probed ? 2 : 1))
+        return tagged(head, first, "\"v1\"");
+      swapped = true;
+      return tagged(head, first, "\"v1\"", 50000);
     };
   };
   const auto swapReset = [&] {
@@ -1132,6 +1156,56 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        false,
        "",
        [&] { EXPECT_EQ(unnamed.load(), 0); }},
+      // A retry, and a start again from the probe, after the redirect: the item's own URL and
+      // login, also where a URL translation (the first-run setting) reads the field again.
+      {"a login in the URL, a redirect within its origin, a cut and a replaced file",
+       "/moved.bin",
+       "bo%20b%40x:p%40ss@",
+       swappedBehindLogin(middle, middle2),
+       swapReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", middle2}},
+       false,
+       false,
+       "",
+       {},
+       "",
+       "",
+       true},
+      {"a redirect within the URL's origin, a cut and a replaced file",
+       "/moved.bin",
+       "",
+       swappedBehindLogin(middle, middle2, false),
+       swapReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", middle2}},
+       false,
+       false,
+       "",
+       {},
+       "",
+       "",
+       true},
+      {"a login in the URL, a redirect within its origin, a cut part and a replaced file",
+       "/moved.bin",
+       "bo%20b%40x:p%40ss@",
+       swappedBehindLogin(large, replaced),
+       swapReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", replaced}},
+       false,
+       false,
+       "",
+       {},
+       "",
+       "",
+       true},
       {"a file replaced while it is fetched, with one connection cut, If-Range ignored",
        "/f.bin",
        "",
@@ -1196,6 +1270,8 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
       myglobal::Pref.AuthorizationPass.clear();
       myglobal::Pref.SameFileName = c.policy;
       myglobal::Pref.Retry = c.retry;
+      myglobal::Pref.URLTranslation = c.translated ? 1 : 0;
+      myglobal::Pref.URLTranslationTiming = c.translated ? 1 : 0;
       test::ScriptedHttpServer server;
       if (c.answer) server.SetResponder(c.answer);
       port = server.Port();
