@@ -1307,7 +1307,6 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
             << ftp.Request();
       }
       if (c.check) c.check();
-      fprintf(stderr, "SESS[%s]\n", ftp300k.Requests().c_str());
     }
   }
   if (window_) window_->Close();
