@@ -681,6 +681,8 @@ class DownloadWindow : public DownloadWindowBase,
   // Where a split would give up after a failure with `code`: true when the item goes on over
   // one connection instead (its segment folder gone).
   bool MP_SplitFallBack(int code);
+  // The segments and their folder go, and the item goes on over one connection.
+  void MP_SplitToSingle(const pf::FolderItem& segments);
   // Ends a split item as failed; the segment files of curl go with it.
   void MP_SplitGiveUp(const std::string& text);
   // A segment met another version of the file than the probe's (`judged`): the segments go

@@ -8,6 +8,11 @@
 bool DownloadWindow::MP_SplitFallBack(int code) {
   if (!p_DownloadStartCheck || !p_Attempt.Fallback().Take(code)) return false;
   const pf::FolderItem segments = MP_SegmentFolder();
+  MP_SplitToSingle(segments);
+  return true;
+}
+
+void DownloadWindow::MP_SplitToSingle(const pf::FolderItem& segments) {
   const std::string originalURL = p_OriginalURL;
   const pf::FolderItem folder = p_DownloadFolder;
   // Every segment transfer ends, and its file is closed, before the folder goes.
@@ -16,7 +21,6 @@ bool DownloadWindow::MP_SplitFallBack(int code) {
   p_OriginalURL = originalURL;
   p_DownloadFolder = folder;
   MP_SigleDownloadStart(false, CheckBox2->Value());
-  return true;
 }
 
 bool DownloadWindow::MP_SegmentAnswerChanged(transfer::FileVersion::Judgement judged) {
@@ -39,12 +43,6 @@ bool DownloadWindow::MP_SegmentAnswerChanged(transfer::FileVersion::Judgement ju
       logHead +
       (judged == J::Other ? "ファイルが更新され続けています" : "範囲の要求に全体が返されました") +
       ": 1接続でダウンロードします");
-  const std::string originalURL = p_OriginalURL;
-  const pf::FolderItem folder = p_DownloadFolder;
-  MP_Stop();
-  transfer::DropSegments(segments, {true, true, true, true, true});
-  p_OriginalURL = originalURL;
-  p_DownloadFolder = folder;
-  MP_SigleDownloadStart(false, CheckBox2->Value());
+  MP_SplitToSingle(segments);
   return true;
 }
