@@ -11,6 +11,9 @@
 #                                     single and split, numbered names and overwrite
 #   crash_restart.sh QUORVIN coded    killed in the middle of a gzip-coded answer, both back
 #                                     ends, splitting on and off
+#   crash_restart.sh QUORVIN changed  killed mid-transfer, the file replaced on the server,
+#                                     started again: the new file whole, both back ends,
+#                                     single and split
 #
 # Named points: with QUORVIN_PAUSE_AT=<name> the program stops itself (SIGSTOP) when it reaches
 # that point, so the kill lands inside the phase, not at a random moment.
@@ -313,7 +316,7 @@ if [ "$mode" = ends ]; then
   exit 0
 fi
 
-[ "$mode" = points ] || [ "$mode" = coded ] || [ "$mode" = told ] || fail "unknown mode $mode"
+case $mode in points | coded | told | changed) ;; *) fail "unknown mode $mode" ;; esac
 
 # A window's saved list as the program writes it: geometry, the split and curl boxes ($split,
 # $curl), 20 reserved lines, the current item and the queue; an item is 25 fields, each ended by
@@ -457,6 +460,37 @@ if [ "$mode" = told ]; then
   done
   check_settings killed
   echo "crash restart (told) OK"
+  exit 0
+fi
+
+if [ "$mode" = changed ]; then
+  # What a kill leaves (a partial file, or a segment folder) is of the old version; nginx names
+  # the new one by another ETag and Last-Modified, and not one byte of the old may stay.
+  n=0
+  for road in "0 0" "1 0" "0 1" "1 1"; do
+    read -r curl split <<<"$road"
+    n=$((n + 1))
+    rm -rf "$dl"/* "$work/history"/*
+    rm -f "$conf"/SDLlist_*
+    cp "$work/pref.edited" "$pref"
+    name=v$n.bin
+    make_file "$name" 1000000 slower
+    # An older modification time, so that the new file's cannot fall in the same second.
+    touch -d '2 hours ago' "$(served "$name")"
+    write_list "$(url "$name" x slower)"
+    start -- "${again[@]}"
+    wait_for 20 "$name under way" sh -c "test -n \"\$(find '$dl' -type f -size +100k 2>/dev/null)\""
+    crash "$name (curl $curl, split $split) half fetched"
+    make_file "$name" 1000000 slower
+    start -- "${again[@]}"
+    wait_for 40 "$name anew" sh -c "cmp -s '$dl/$name' '$(served "$name")' &&
+      test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
+    sleep 0.3
+    quit
+    check_files "$name"
+  done
+  check_settings killed
+  echo "crash restart (changed) OK"
   exit 0
 fi
 
