@@ -184,6 +184,8 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
     int& d;
     ~Leave() { --d; }
   } leave{depth_};
+  // What the last start's answer was of is no part of this start, which may fail before one.
+  Answered = transfer::FileVersion::Judgement::Same;
 
   Proxy = proxyHost;
   ProxyPort = proxyPort;
