@@ -110,13 +110,13 @@ void DownloadSocket::RangeRefused() {
   const std::string own = transfer::FileVersion::Of(Head()).Text();
   const std::string now = !own.empty() ? own : x_.wholeValidator;
   const bool known = resumed && !x_.ifRange.empty() && !now.empty();
+  const bool same = known && transfer::FileVersion::SameText(now, x_.ifRange);
   // The partial is the whole file of the version it came from: done, without a byte more.
-  if (known && now == x_.ifRange && total == have) return CompleteWithPartial();
+  if (same && total == have) return CompleteWithPartial();
   // A part of another version, or one longer than the server's file, never ends; one the
   // refusal cannot be judged by (no length told, none known) may not either: the file is
   // fetched again from byte 0, once.
-  if (resumed &&
-      ((known && now != x_.ifRange) || (total >= 0 && total < have) || (total < 0 && x_.total < 0)))
+  if (resumed && ((known && !same) || (total >= 0 && total < have) || (total < 0 && x_.total < 0)))
     return AskWhole();
   // Only a part as long as the whole file is complete; a shorter one was cut short and stays
   // for a later resume.

@@ -77,6 +77,14 @@ std::string FileVersion::Text() const {
   return "";
 }
 
+bool FileVersion::SameText(std::string_view a, std::string_view b) {
+  const FileVersion x = FromText(a), y = FromText(b);
+  if (!x.etag_.empty() && !y.etag_.empty()) return SameTag(x.etag_, y.etag_);
+  if (!x.lastModified_.empty() && !y.lastModified_.empty())
+    return x.lastModified_ == y.lastModified_;
+  return a == b;
+}
+
 FileVersion::Judgement FileVersion::Judge(const ResponseHead& answer, bool ranged) const {
   const std::string tag = answer.Header("ETag").value_or("");
   const std::string modified = answer.Header("Last-Modified").value_or("");

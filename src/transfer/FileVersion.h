@@ -29,6 +29,9 @@ class FileVersion {
   // One line for a mark: the If-Range value, else the weak validator after "W/" (an ETag keeps
   // its own "W/"); "" when unknown.
   std::string Text() const;
+  // Whether two Text()s name the same version: how strong a Last-Modified was depends on the
+  // Date of the answer that named it, which is no part of the version.
+  static bool SameText(std::string_view a, std::string_view b);
 
   // How an answer to a request of this version stands.
   enum class Judgement {

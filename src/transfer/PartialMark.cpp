@@ -10,6 +10,7 @@
 #include "http/SafeName.h"
 #include "http/Url.h"
 #include "platform/io/FileCopy.h"
+#include "transfer/FileVersion.h"
 #include "transfer/SegmentFolder.h"
 
 namespace transfer::PartialMark {
@@ -190,7 +191,9 @@ bool ClaimFolder(const pf::FolderItem& folder, const std::string& url,
     if (!folder.Directory()) return false;
     const std::optional<State> mark = MarkedFor(folder, source);
     if (!mark) return false;
-    if (validator.empty() || mark->validator.empty() || mark->validator == validator) return true;
+    if (validator.empty() || mark->validator.empty() ||
+        FileVersion::SameText(mark->validator, validator))
+      return true;
     DropSegments(folder, {true, true, true, true, true});
     if (folder.Exists()) {
       (void)Mark(folder, source, state);

@@ -61,6 +61,8 @@ void SpeedDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fol
                                            const std::string& fileName) {
   x_.url = url;
   x_.fileName = fileName;
+  // What the last start's answer was of is no part of this start, which may fail before one.
+  Answered = transfer::FileVersion::Judgement::Same;
   if (const auto code = Begin(url, proxyHost, proxyPort, referer)) return FailLater(*code);
   if (http::SafePathComponent(fileName) != fileName || fileName.empty())
     return FailLater(Code::NoFile);

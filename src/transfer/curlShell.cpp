@@ -184,6 +184,8 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
     int& d;
     ~Leave() { --d; }
   } leave{depth_};
+  // What the last start's answer was of is no part of this start, which may fail before one.
+  Answered = transfer::FileVersion::Judgement::Same;
 
   Proxy = proxyHost;
   ProxyPort = proxyPort;
@@ -1044,9 +1046,10 @@ void curlShell::RangeRefused(const transfer::ResponseHead& head, const std::stri
   const std::string own = transfer::FileVersion::Of(head).Text();
   const std::string now = !own.empty() ? own : probeValidator_;
   const bool known = resumed && !ifRange_.empty() && !now.empty();
+  const bool same = known && transfer::FileVersion::SameText(now, ifRange_);
   const bool complete = resumed && head.RefusalMeansComplete(from_, total);
   if (!DropWrongBody()) return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
-  if (known && now == ifRange_ && length == from_) {
+  if (same && length == from_) {
     // The name must still hold the partial, as long as it was.
     if (!output_ || !output_->AtName() || OutputLength() != from_)
       return MP_Error(ToInt(DownloadErrorCode::NoFile), 0);
@@ -1055,8 +1058,7 @@ void curlShell::RangeRefused(const transfer::ResponseHead& head, const std::stri
   // A part of another version, or one longer than the server's file, never ends; one the
   // refusal cannot be judged by (no length told, none known) may not either: the file is
   // fetched again from byte 0, once.
-  if (resumed &&
-      ((known && now != ifRange_) || (length >= 0 && length < from_) || (length < 0 && total < 0)))
+  if (resumed && ((known && !same) || (length >= 0 && length < from_) || (length < 0 && total < 0)))
     return StartOver();
   MP_Error(ToInt(complete ? DownloadErrorCode::SameFile : DownloadErrorCode::BadAnswer), 416);
 }

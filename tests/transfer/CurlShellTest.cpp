@@ -561,6 +561,17 @@ TEST(CurlShellResume, ASegmentTakesOnlyItsOwnRange) {
     EXPECT_EQ(r.events.back(), c.event);
     const pf::FolderItem file = r.folder.Child("~f.bin").Child("segment" + std::to_string(c.id));
     EXPECT_EQ(ReadFile(file.NativePath()), c.file);
+    if (c.file.empty()) {
+      // Its next start turned away before any answer tells nothing of a version.
+      std::string refused;
+      {
+        test::ScriptedHttpServer gone;
+        refused = gone.Url("/f.bin");
+      }
+      r.ended = false;
+      ASSERT_TRUE(r.Go(refused));
+      EXPECT_EQ(r.s.Answered, transfer::FileVersion::Judgement::Same) << r.events.back();
+    }
   }
 }
 

@@ -159,6 +159,26 @@ TEST(DownloadSocket, ResumeAnsweredWith200RewritesAndReset416IsSameFile) {
       (Events{"Connected", "Connected", "DownloadError 6 f 416 Requested Range Not Satisfiable"}));
 }
 
+// A partial begun in the second its file was modified keeps a weak Last-Modified; a later
+// answer names the same date as strong. The same version all the same: the whole file is there.
+TEST(DownloadSocket, RefusalOfTheSameDateCompletesAPartialMarkedWeak) {
+  ScriptedHttpServer server;
+  const std::string dated =
+      "Last-Modified: Tue, 01 Dec 2026 10:00:00 GMT\r\nDate: Tue, 01 Dec 2026 10:05:00 GMT\r\n";
+  server.Add(Script::Answer("HTTP/1.1 200 OK\r\n" + dated + "Content-Length: 4\r\n\r\nnew!"));
+  server.Add(Script::Answer(
+      "HTTP/1.1 416 Range\r\nContent-Range: bytes */4\r\n"
+      "Last-Modified: Tue, 01 Dec 2026 10:00:00 GMT\r\nDate: Tue, 01 Dec 2026 10:05:00 GMT\r\n"
+      "Content-Length: 0\r\n\r\n"));
+  server.Add(Script::Answer("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnew!"));
+  Transfer t;
+  test::WriteFile(t.Folder() + "/f", "new!");
+  ASSERT_TRUE(transfer::PartialMark::Set(pf::FolderItem(t.Folder() + "/f"), server.Url("/f"),
+                                         {.validator = "W/Tue, 01 Dec 2026 10:00:00 GMT"}));
+  EXPECT_EQ(t.Run(server.Url("/f")), (Events{"Connected", "Connected", "Complete 4", "Error"}));
+  EXPECT_EQ(t.File("f"), "new!");
+}
+
 TEST(DownloadSocket, SameNamePolicies) {
   const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew";
   {

@@ -62,6 +62,17 @@ TEST(FileVersion, StrongValidatorsOnlyGoIntoIfRange) {
   }
 }
 
+// Marks of one version compare equal whatever strength each answer's Date gave it.
+TEST(FileVersion, SameTextIgnoresHowStrongTheAnswerWas) {
+  const std::string weak = std::string("W/") + kMonday;
+  EXPECT_TRUE(FileVersion::SameText(weak, kMonday));
+  EXPECT_TRUE(FileVersion::SameText("\"v1\"", "\"v1\""));
+  EXPECT_TRUE(FileVersion::SameText("", ""));
+  EXPECT_FALSE(FileVersion::SameText(weak, kTuesday));
+  EXPECT_FALSE(FileVersion::SameText("\"v1\"", "\"v2\""));
+  EXPECT_FALSE(FileVersion::SameText("\"v1\"", kMonday));
+}
+
 // An answer to a request of a known version: of it, of another one, or the range ignored.
 TEST(FileVersion, AnswersOfAnotherVersionAreChanged) {
   const FileVersion tagged = FileVersion::FromText("\"v1\"");

@@ -235,6 +235,18 @@ TEST_F(SegmentSocketTest, NamesTheProbesVersionAndWritesNoOther) {
       EXPECT_EQ(ev.errors, std::vector<int>{5});
       EXPECT_FALSE(SegmentFile(1).Exists());
     }
+    // Its next start turned away before any answer tells nothing of a version.
+    std::string refused;
+    {
+      test::ScriptedHttpServer gone;
+      refused = gone.Url("/f.bin");
+    }
+    Events again;
+    again.Bind(s);
+    Configure(s, 1);
+    Start(s, refused);
+    ASSERT_TRUE(test::RunUntil([&] { return again.Ended(); }));
+    EXPECT_EQ(s.Answered, J::Same);
   }
 }
 
