@@ -1,19 +1,5 @@
 #include "downloadwindow/ItemAttempt.h"
 
-#include <optional>
-
-#include "http/Url.h"
-
-void ItemAttempt::Begin(const std::string& itemURL) {
-  url_ = itemURL;
-  origin_.clear();
-  if (const std::optional<http::Url> u = http::ParseUrl(url_)) {
-    const bool bracket = u->ipv6;
-    origin_ = u->scheme + "://" + (bracket ? "[" : "") + u->host + (bracket ? "]" : "") + ":" +
-              std::to_string(u->EffectivePort());
-  }
-}
-
 bool ItemAttempt::TakeVersionRestart() {
   return versionRestarts_++ == 0;
 }

@@ -11,7 +11,7 @@
 #include "platform/io/FileIdentity.h"
 #include "transfer/FileVersion.h"
 
-// What the tries of one queue item know, from its start to its end: its URL and origin, the
+// What the tries of one queue item know, from its start to its end: its URL, the
 // version of the file the probe's answer named, its retries and how far they got, the partial
 // file a retry goes on with, whether it went over to one connection, and, for the run of
 // transfers now going, each segment's state. The window makes a new one when an item starts
@@ -36,11 +36,10 @@ class ItemAttempt {
     pf::FileIdentity file;  // the file it completed
   };
 
-  // The item's URL as handed over, as its first try starts (after any translation), and its
-  // origin (scheme, host and port; "" when it has none). What else it knows stays.
-  void Begin(const std::string& itemURL);
+  // The item's URL as handed over, as its first try starts (after any translation): a retry
+  // goes on with it, wherever a redirect led. What else it knows stays.
+  void Begin(const std::string& itemURL) { url_ = itemURL; }
   const std::string& URL() const { return url_; }
-  const std::string& Origin() const { return origin_; }
 
   // ---- The version -------------------------------------------------------------------------
 
@@ -92,7 +91,6 @@ class ItemAttempt {
 
  private:
   std::string url_;
-  std::string origin_;
   transfer::FileVersion version_;
   std::shared_ptr<const http::AttemptLogins> logins_;
   int32_t versionRestarts_ = 0;

@@ -28,7 +28,7 @@ TEST(ItemAttempt, RetriesAreSpentUnlessATryGetsFurther) {
 TEST(ItemAttempt, ARunEndsAndTheItemKeepsWhatItLearnt) {
   ItemAttempt a;
   a.Begin("http://u:p@Example.org/f.bin");
-  EXPECT_EQ(a.Origin(), "http://example.org:80");
+  EXPECT_EQ(a.URL(), "http://u:p@Example.org/f.bin");
   a.SawVersion(transfer::FileVersion::FromText("\"v1\""));
   a.KeepPartial("f.bin");
   a.CutShort("接続が切れました");
@@ -49,7 +49,7 @@ TEST(ItemAttempt, ARunEndsAndTheItemKeepsWhatItLearnt) {
   // A new item: nothing of the last one.
   a = ItemAttempt();
   a.Begin("https://[::1]:8443/x");
-  EXPECT_EQ(a.Origin(), "https://[::1]:8443");
+  EXPECT_EQ(a.URL(), "https://[::1]:8443/x");
   EXPECT_FALSE(a.Version().Known());
   EXPECT_TRUE(a.ResumePartialName().empty());
   EXPECT_FALSE(a.Fallback().Taken());
