@@ -6,7 +6,6 @@
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
 #include "http/Url.h"
-#include "platform/io/FileCopy.h"
 #include "platform/io/StandardFolder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
@@ -36,7 +35,7 @@ bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
     folder = pf::GetFolderItem(myglobal::Pref.DLFolder);
   }
   // Every missing level is made: the default folder lies inside Documents, which may be gone.
-  if (!folder.IsNil() && !folder.Exists()) (void)pf::io::MakeFolders(folder.NativePath());
+  if (!folder.IsNil() && !folder.Exists()) (void)folder.CreateAsFolderRecursive();
   if (folder.IsNil() || !folder.Directory()) {
     // A path that names no folder and cannot become one: the item cannot be saved anywhere.
     if (!giveUpOnCancel) return false;

@@ -187,36 +187,6 @@ int WriteAll(int fd, const char* data, size_t size) {
   return 0;
 }
 
-int MakeFolders(const std::string& path) {
-  if (path.empty()) return EINVAL;
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  // The deepest folder that is there, then each missing level below it.
-  std::vector<std::string> missing;
-  std::string above = path;
-  while (above.size() > 1 && above.back() == '/') above.pop_back();
-  for (;;) {
-    const size_t slash = above.rfind('/');
-    if (slash == std::string::npos) return EINVAL;
-    std::string name = above.substr(slash + 1);
-    above = slash == 0 ? "/" : above.substr(0, slash);
-    if (name == "..") return EINVAL;
-    if (!name.empty() && name != ".") missing.push_back(std::move(name));
-    if (stat(above.c_str(), &st) == 0) break;
-    if (errno != ENOENT || above == "/") return errno;
-  }
-  UniqueFd folder(open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() < 0) return errno;
-  for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-    if (mkdirat(folder.Get(), level->c_str(), 0777) != 0 && errno != EEXIST) return errno;
-    UniqueFd next(
-        openat(folder.Get(), level->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (next.Get() < 0) return errno;
-    folder.Reset(next.Release());
-  }
-  return 0;
-}
-
 int CreateMarked(int folder, const std::string& name, int flags, mode_t mode,
                  const std::string& attribute, std::string_view value, int& fd) {
   fd = -1;

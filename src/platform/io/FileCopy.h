@@ -37,10 +37,6 @@ int WriteAllAt(int fd, const char* data, size_t size, off_t offset);
 // Writes all of `size` bytes at the file position (write until done).
 int WriteAll(int fd, const char* data, size_t size);
 
-// Makes the folder `path` and every missing folder above it (mkdir -p). A folder made here is
-// entered by its descriptor, never by a link: one put at a made level meanwhile fails (ELOOP).
-int MakeFolders(const std::string& path);
-
 // A new regular file `name` in the open folder `folder` that has the extended attribute
 // `attribute` (= `value`) before it has its name, so that no moment shows the file without it:
 // made without a name (or under a hidden one) and linked in. Anything at `name` gives EEXIST
