@@ -26,7 +26,8 @@ std::string DownloadErrorText(int code, const std::string& reason) {
     case 13:
       return "リダイレクト制限で制限されました";
     case 14:
-      return "BASIC認証エラー";
+      // Where the item's login was held back from another origin, the host that refused.
+      return reason.empty() ? "BASIC認証エラー" : reason;
     case 15:
       return "CRC/MD5不一致";
     case 16:

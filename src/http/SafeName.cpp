@@ -58,4 +58,14 @@ std::string SafeServerName(std::string_view name) {
   return SafePathComponent(s);
 }
 
+std::string NumberedComponent(std::string_view name, int n) {
+  const size_t dot = name.rfind('.');
+  std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const std::string tail =
+      std::to_string(n) + std::string(dot == std::string_view::npos ? "" : name.substr(dot));
+  if (tail.size() < kMaxComponentBytes && stem.size() + tail.size() > kMaxComponentBytes)
+    stem = stem.substr(0, CharBoundary(stem, kMaxComponentBytes - tail.size()));
+  return SafePathComponent(std::string(stem) + tail);
+}
+
 }  // namespace http

@@ -17,4 +17,8 @@ std::string SafePathComponent(std::string_view name);
 // writes a dot file such as ".bashrc" ("." gives "_", ".." gives "__").
 std::string SafeServerName(std::string_view name);
 
+// `name` numbered `n` ("a.bin" -> "a2.bin") as one safe path component: where the number
+// would not fit in 255 bytes, the stem before it is cut (on a character boundary) instead.
+std::string NumberedComponent(std::string_view name, int n);
+
 }  // namespace http

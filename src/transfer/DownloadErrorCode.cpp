@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <iterator>
 
+#include "http/AttemptLogins.h"
 #include "http/StatusText.h"
+#include "http/Url.h"
 #include "platform/net/SocketError.h"
 
 namespace transfer {
@@ -39,8 +41,6 @@ DownloadErrorCode CodeForStatus(int status) {
       return DownloadErrorCode::Forbidden;
     case 404:
       return DownloadErrorCode::NotFound;
-    case 416:
-      return DownloadErrorCode::SameFile;
     default:
       return DownloadErrorCode::BadAnswer;
   }
@@ -98,10 +98,20 @@ std::string SocketFailureText(int socketError, int tlsCause) {
 std::string FileFailureText(DownloadErrorCode code, int fileError) {
   if (code != DownloadErrorCode::NoFolder && code != DownloadErrorCode::NoFile) return {};
   if (fileError == ENOSPC || fileError == EDQUOT) return "ディスク容量不足";
-  if (code == DownloadErrorCode::NoFolder &&
-      (fileError == EACCES || fileError == EPERM || fileError == EROFS))
-    return "ダウンロードフォルダ書込不可";
+  if (fileError == EACCES || fileError == EPERM || fileError == EROFS)
+    return code == DownloadErrorCode::NoFolder ? "ダウンロードフォルダ書込不可"
+                                               : "ダウンロードファイル書込不可";
   return {};
+}
+
+std::string LoginHeldBackText(const http::AttemptLogins* logins, std::string_view url,
+                              bool passwordSent) {
+  if (!logins || passwordSent || http::SameOrigin(url, logins->GivenUrl())) return {};
+  if (logins->For(logins->GivenUrl()).password.empty()) return {};
+  const auto parsed = http::ParseUrl(url);
+  if (!parsed) return {};
+  return "BASIC認証エラー (" + http::HostLineValue(*parsed) +
+         " には項目のログインを送っていません)";
 }
 
 std::string DecodedTooLargeText() {

@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+namespace http {
+class AttemptLogins;
+}
+
 namespace transfer {
 
 // The code every DownloadError carries. The numbers are fixed: the window, the error log and
@@ -14,7 +18,7 @@ enum class DownloadErrorCode : int {
   NoFolder = 3,           // download folder missing or not writable
   NoFile = 4,             // no file name; the file cannot be created, opened or written
   BadAnswer = 5,          // not HTTP, or a status nothing else handles
-  SameFile = 6,           // status 416, or an existing file the same-name policy refuses
+  SameFile = 6,           // a 416 to a resume of a complete file; a taken name refused
   BadRequest = 7,         // status 400
   Forbidden = 8,          // status 403
   NotFound = 9,           // status 404
@@ -37,7 +41,8 @@ constexpr int ToInt(DownloadErrorCode code) {
 std::string_view DownloadErrorText(int code);
 
 // The code of an answer status that no socket handles itself (anything but 1xx, 200, 206,
-// 300 to 309 and 401): 400, 403, 404 and 416 have their own, everything else is 5.
+// 300 to 309 and 401): 400, 403 and 404 have their own, everything else is 5 (a 416 too: only
+// the one to a resume of a complete file, which its socket judges, is 6).
 DownloadErrorCode CodeForStatus(int status);
 
 // The reason a DownloadError carries: the HTTP status with its phrase where it has one, else,
@@ -55,6 +60,12 @@ std::string SocketFailureText(int socketError, int tlsCause = 0);
 // that cannot be written "ダウンロードフォルダ書込不可", a full disk or quota "ディスク容量不足";
 // empty otherwise, where the code's own text stands.
 std::string FileFailureText(DownloadErrorCode code, int fileError);
+
+// The reason of a 401 from `url`, to which no password went (`passwordSent` false), where the
+// item's own login was held back because `url` is of another origin than the item's: the host
+// that refused, and that the item's login was not sent to it. "" otherwise.
+std::string LoginHeldBackText(const http::AttemptLogins* logins, std::string_view url,
+                              bool passwordSent);
 
 // The reason of an answer whose decoded body outgrew what its coded bytes can honestly hold.
 std::string DecodedTooLargeText();

@@ -290,8 +290,15 @@ void DownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
         }
         x_.truncatePending = true;
       }
-      // The old file stays until new data for it is ready.
-      if (target.step == transfer::SaveTarget::Step::Overwrite) x_.truncatePending = true;
+      // The old file stays until new data for it is ready, and as it is when the answer cannot
+      // fit even in its room.
+      if (target.step == transfer::SaveTarget::Step::Overwrite) {
+        if (!transfer::OverwriteFits(DownloadItem, x_.total)) {
+          x_.fileError = ENOSPC;
+          return MP_Error(Code::NoFile, 0);
+        }
+        x_.truncatePending = true;
+      }
       fresh = target.step == transfer::SaveTarget::Step::Create;
     }
     if (!x_.stream && !x_.truncatePending) {
@@ -371,6 +378,7 @@ bool DownloadSocket::OpenLazily() {
   int error = 0;
   x_.stream = pf::BinaryStream::Create(DownloadItem, false, &error);
   x_.truncatePending = false;
+  if (!x_.stream) x_.fileError = error;  // told: a file the user may not write, a full disk
   return x_.stream != nullptr;
 }
 
@@ -543,6 +551,7 @@ void DownloadSocket::DecodedTooLarge() {
 
 void DownloadSocket::MP_Error(Code code, int status) {
   std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
+  if (code == Code::BasicAuthFailed) reason = LoginRefusalText();
   // Where the file or the folder failed for a known cause, the cause is told.
   if (reason.empty())
     reason = transfer::FileFailureText(code, x_.fileError != 0 ? x_.fileError

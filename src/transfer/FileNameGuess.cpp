@@ -1,5 +1,7 @@
 #include "transfer/FileNameGuess.h"
 
+#include <algorithm>
+
 #include "http/GmtDate.h"
 #include "http/HeaderField.h"
 #include "http/SafeName.h"
@@ -87,10 +89,20 @@ std::string NameFromContentDisposition(std::string_view value) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
   const std::size_t at = low.find("filename=");
   if (at == std::string::npos) return "";
-  std::string name(value.substr(at + 9));
-  std::erase(name, '"');
-  name = Trim(std::string_view(name).substr(0, name.find(';')));
-  return http::SafeServerName(MP_FileNameGuess(name));
+  std::string_view rest = value.substr(at + 9);
+  rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+  std::string name;
+  if (rest.starts_with('"')) {
+    // A quoted string is read whole, a ";" in it included; a backslash keeps the byte after it.
+    for (std::size_t i = 1; i < rest.size() && rest[i] != '"'; ++i) {
+      if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
+      name += rest[i];
+    }
+  } else {
+    name = std::string(rest.substr(0, rest.find(';')));
+    std::erase(name, '"');
+  }
+  return http::SafeServerName(MP_FileNameGuess(Trim(name)));
 }
 
 std::optional<pf::Date> MP_GMT(std::string_view head) {

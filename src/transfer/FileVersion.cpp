@@ -1,5 +1,7 @@
 #include "transfer/FileVersion.h"
 
+#include <algorithm>
+
 #include "http/GmtDate.h"
 #include "transfer/ResponseHead.h"
 
@@ -18,6 +20,44 @@ int64_t FileLength(const ResponseHead& head) {
 
 bool Weak(std::string_view etag) {
   return etag.starts_with("W/");
+}
+
+// A mark's ETag that neither quotes nor a date tell apart: some servers send theirs bare.
+constexpr std::string_view kBareTag = "etag:";
+
+bool Quoted(std::string_view etag) {
+  return etag.starts_with("\"") || etag.starts_with("W/\"");
+}
+
+bool Digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Whether `text` reads as an HTTP date in any of its three forms: a month's name and a time
+// among its words. An older mark wrote a bare ETag as bare as a Last-Modified; such a tag names
+// neither.
+bool LooksLikeDate(std::string_view text) {
+  static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
+  bool month = false, time = false;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" -", at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.size() == 3) {
+      std::string low(word);
+      for (char& c : low) c = static_cast<char>(c | 0x20);
+      for (std::string_view m : kMonths) month = month || low == m;
+    }
+    const std::size_t c1 = word.find(':'), c2 = word.rfind(':');
+    time = time || (c1 != c2 && Digits(word.substr(0, c1)) &&
+                    Digits(word.substr(c1 + 1, c2 - c1 - 1)) && Digits(word.substr(c2 + 1)));
+  }
+  return month && time;
 }
 
 // Two ETags name the same version when they match but for weakness (RFC 9110's weak
@@ -52,14 +92,19 @@ FileVersion FileVersion::FromText(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return v;
   if (text.empty()) return v;
-  // An ETag is quoted, in either strength; anything else is a Last-Modified.
-  if (text.starts_with("\"") || text.starts_with("W/\"")) {
+  // An ETag is quoted (in either strength) or marked as one; a date is a Last-Modified. What
+  // is neither is the bare ETag of an older mark.
+  if (text.starts_with(kBareTag)) {
+    v.etag_ = std::string(text.substr(kBareTag.size()));
+  } else if (Quoted(text)) {
     v.etag_ = std::string(text);
-  } else if (text.starts_with("W/")) {
+  } else if (Weak(text) && LooksLikeDate(text.substr(2))) {
     v.lastModified_ = std::string(text.substr(2));
-  } else {
+  } else if (LooksLikeDate(text)) {
     v.lastModified_ = std::string(text);
     v.lastModifiedStrong_ = true;
+  } else {
+    v.etag_ = std::string(text);
   }
   return v;
 }
@@ -71,8 +116,10 @@ std::string FileVersion::IfRange() const {
 }
 
 std::string FileVersion::Text() const {
-  if (std::string strong = IfRange(); !strong.empty()) return strong;
-  if (!etag_.empty()) return etag_;
+  const std::string tag = etag_.empty() || Quoted(etag_) ? etag_ : std::string(kBareTag) + etag_;
+  if (!etag_.empty() && !Weak(etag_)) return tag;
+  if (!lastModified_.empty() && lastModifiedStrong_) return lastModified_;
+  if (!etag_.empty()) return tag;
   if (!lastModified_.empty()) return "W/" + lastModified_;
   return "";
 }

@@ -27,7 +27,8 @@ class FileVersion {
   // What a ranged request names it by in If-Range; "" when it has no strong validator.
   std::string IfRange() const;
   // One line for a mark: the If-Range value, else the weak validator after "W/" (an ETag keeps
-  // its own "W/"); "" when unknown.
+  // its own "W/"); an unquoted ETag after "etag:", so that it is never read as a date; ""
+  // when unknown. A mark of an older run, a bare value, is read as a date where it is one.
   std::string Text() const;
   // Whether two Text()s name the same version: how strong a Last-Modified was depends on the
   // Date of the answer that named it, which is no part of the version.

@@ -133,6 +133,11 @@ class HttpExchange : public pf::TCPSocket,
   void StopTimer() { timer_.Stop(); }
 
   const std::string& Url() const { return run_.url; }
+  // The reason of a Basic authentication failure here: who refused, where the item's login
+  // was held back from another origin; "" for the plain one.
+  std::string LoginRefusalText() const {
+    return LoginHeldBackText(Logins.get(), run_.url, !AuthorizationPass.empty());
+  }
   const std::string& Referer() const { return run_.referer; }
   const std::string& ProxyHost() const { return run_.proxyHost; }
   int ProxyPort() const { return run_.proxyPort; }
@@ -172,7 +177,7 @@ class HttpExchange : public pf::TCPSocket,
     return false;
   }
   // A 416: a resume already complete, or a range the server cannot give.
-  virtual void RangeRefused() { MP_Error(CodeForStatus(416), 416); }
+  virtual void RangeRefused() { MP_Error(DownloadErrorCode::BadAnswer, 416); }
   // Before a redirect or the retry starts again.
   virtual void BeforeRestart() {}
   virtual void Restart(const std::string& url, const std::string& referer) = 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "http/SafeName.h"
 #include "platform/core/CatchAtEnd.h"
 #include "platform/core/Thread.h"
 #include "platform/io/BinaryStream.h"
@@ -72,13 +73,9 @@ bool MG_Joint(pf::BinaryStream& in, pf::BinaryStream& out) {
 
 std::string MG_FreeFileName(std::string_view name, const pf::FolderItem& folder) {
   if (!folder.Child(name).Exists()) return std::string(name);
-  const size_t dot = name.rfind('.');
-  const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
   std::string candidate;
   for (int n = 1; n <= 10000; ++n) {
-    candidate = std::string(base) + std::to_string(n) + std::string(extension);
+    candidate = http::NumberedComponent(name, n);
     if (!folder.Child(candidate).Exists()) break;
   }
   return candidate;

@@ -212,11 +212,8 @@ bool ClaimFolder(const pf::FolderItem& folder, const std::string& url,
 Numbered NumberedName(const pf::FolderItem& folder, const std::string& name,
                       const std::string& url) {
   if (folder.IsNil()) return {};
-  const std::size_t dot = name.rfind('.');
-  const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
   for (int n = 1; n < 10000; ++n) {
-    const std::string candidate = http::SafePathComponent(base + std::to_string(n) + ext);
+    const std::string candidate = http::NumberedComponent(name, n);
     const pf::FolderItem item = candidate.empty() ? pf::FolderItem() : folder.Child(candidate);
     if (item.IsNil()) continue;
     if (!item.Exists()) return {candidate, false};

@@ -1,5 +1,9 @@
 #include "transfer/SaveTarget.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -69,6 +73,18 @@ SaveTarget DecideSaveTarget(const pf::FolderItem& folder, const std::string& nam
       if (!regular) return Refused(name, DownloadErrorCode::NoFile);
       return {SaveTarget::Step::Overwrite, name};
   }
+}
+
+bool OverwriteFits(const pf::FolderItem& old, double length) {
+  if (length <= 0 || old.IsNil()) return true;
+  struct stat st {};
+  struct statvfs fs {};
+  if (::lstat(old.NativePath().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::statvfs(old.NativePath().c_str(), &fs) != 0)
+    return true;  // nothing known against it: the write tells
+  const double room = static_cast<double>(::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) *
+                      static_cast<double>(fs.f_frsize);
+  return room + static_cast<double>(st.st_blocks) * 512.0 >= length;
 }
 
 }  // namespace transfer

@@ -42,4 +42,9 @@ SaveTarget DecideSaveTarget(const pf::FolderItem& folder, const std::string& nam
                             const std::string& url, bool ownPartial = false,
                             double serverLength = -1);
 
+// Whether `length` bytes (-1 unknown: yes) fit on the file system of `old` once `old`, a file
+// to be overwritten in place, is emptied: checked before it is touched, so that an answer that
+// cannot fit leaves the old file as it was.
+bool OverwriteFits(const pf::FolderItem& old, double length);
+
 }  // namespace transfer

@@ -267,10 +267,19 @@ void curlShell::FolderReady(uint64_t run, const pf::FolderItem& folder) {
 void curlShell::MP_Error(int code, int httpStatus, const std::string& why) {
   const std::string name = FileName;
   const std::string url = GetURL;
+  // A 401 from another origin than the item's, where its login was held back, names who refused.
+  const std::string refused =
+      code == ToInt(DownloadErrorCode::BasicAuthFailed) && why.empty()
+          ? transfer::LoginHeldBackText(Logins.get(),
+                                        !p_RedirectURL.empty() ? p_RedirectURL : GetURL,
+                                        !AuthorizationPass.empty())
+          : std::string();
   MP_Initialize();
   const std::string reason =
       !why.empty() ? why
-                   : transfer::FailureReason(static_cast<DownloadErrorCode>(code), httpStatus, 0);
+      : !refused.empty()
+          ? refused
+          : transfer::FailureReason(static_cast<DownloadErrorCode>(code), httpStatus, 0);
   if (depth_ > 0) {
     // Found while the owner's start runs: reported once that call has returned.
     pf::Post(
@@ -410,8 +419,10 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
       int64_t kept = transfer::PartialMark::ResumableLength(
           DownloadItem, mark.value_or(transfer::PartialMark::State{}), serverLength_);
       // An FTP file whose time or size is not the one the partial began with is another file.
+      // Without a time told (a server without MDTM), then or now, the size alone tells no
+      // version: a file rewritten at the same size would pass.
       if (mark && FtpDownload() &&
-          ((!mark->remoteTime.empty() && mark->remoteTime != ftpTime_) ||
+          (mark->remoteTime.empty() || mark->remoteTime != ftpTime_ ||
            (mark->remoteSize >= 0 && mark->remoteSize != ftpSize_)))
         kept = 0;
       if (kept < OutputLength() && !output_->Truncate(kept))
@@ -425,8 +436,12 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
                  .remoteTime = mark ? mark->remoteTime : "",
                  .remoteSize = mark ? mark->remoteSize : -1};
       if (!ClaimFile()) return;
-    } else if (!OpenOutput(Way::Replace)) {
-      return;
+    } else {
+      // An answer that cannot fit even in the old file's room leaves the old file untouched.
+      if (!transfer::OverwriteFits(DownloadItem, TotalFileSize))
+        return MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
+                        transfer::FileFailureText(DownloadErrorCode::NoFile, ENOSPC));
+      if (!OpenOutput(Way::Replace)) return;
     }
   }
   StartOK = true;

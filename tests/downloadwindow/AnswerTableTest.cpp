@@ -477,6 +477,77 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
     }
     EXPECT_TRUE(resumed);
   };
+  // A server that sends its ETag unquoted (`tag`, beside a Last-Modified where `modified` is
+  // set), comparing If-Range as sent unless `ignoresIfRange`. With `cut`, the first whole body
+  // (after the probe's, on a road that probes) ends after 100 000 bytes; from then on the
+  // file is `after` under `afterTag`. `refetched`: the whole file asked for after a resume
+  // from byte 100 000 was.
+  std::atomic<int> bareGets{0};
+  std::atomic<bool> bareCut{false};
+  std::atomic<bool> resumed{false};
+  std::atomic<bool> refetched{false};
+  const auto bareReset = [&] {
+    bareGets = 0;
+    bareCut = false;
+    resumed = false;
+    refetched = false;
+  };
+  const auto bareTagged = [&](const std::string& body, const std::string& tag,
+                              const std::string& modified, bool ignoresIfRange, bool cut,
+                              const std::string& after = "", const std::string& afterTag = "") {
+    return [&, body, tag, modified, ignoresIfRange, cut, after, afterTag](const std::string& head) {
+      const bool changed = bareCut && !after.empty();
+      const std::string& now = changed ? after : body;
+      const std::string nowTag = changed ? afterTag : tag;
+      const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(now.size()));
+      const std::size_t at = head.find("\r\nIf-Range: ");
+      const bool other = !ignoresIfRange && at != std::string::npos &&
+                         head.substr(at + 12, head.find("\r\n", at + 2) - at - 12) != nowTag;
+      bool cutNow = false;
+      if (!IsHead(head) && from < 0 && !bareCut) cutNow = cut && ++bareGets == (probed ? 2 : 1);
+      if (!IsHead(head) && resumed && from < 0) refetched = true;
+      if (from == 100000) resumed = true;
+      Script answer =
+          other
+              ? Script::Answer(
+                    Head("200 OK", "Content-Length: " + std::to_string(now.size()) + "\r\n") +
+                    (IsHead(head) ? "" : now))
+              : test::Ranged(head, now, [cutNow](int64_t) { return cutNow ? 100000 : INT64_MAX; });
+      if (cutNow) bareCut = true;
+      answer.replies.front().writes.front().insert(
+          answer.replies.front().writes.front().find("\r\n") + 2,
+          "ETag: " + nowTag + "\r\n" +
+              (modified.empty() ? "" : "Last-Modified: " + modified + "\r\n"));
+      return answer;
+    };
+  };
+  const auto resumedFrom100000 = [&] {
+    EXPECT_TRUE(resumed.load());
+    EXPECT_FALSE(refetched.load());
+  };
+  // An FTP server that refuses MDTM (vsftpd with cmds_denied=MDTM): it tells a size, no time.
+  test::FtpServer ftpNoTime("qtest", "pa ss:w0rd", "f.bin", file300k);
+  const std::string ftpNoTimeBase = "ftp://127.0.0.1:" + std::to_string(ftpNoTime.Port());
+  const std::string ftpNoTimeUrl =
+      "ftp://qtest:pa%20ss%3Aw0rd@127.0.0.1:" + std::to_string(ftpNoTime.Port());
+  const auto fromByteZero = [&] {
+    EXPECT_EQ(ftpNoTime.Requests().find("REST 100000"), std::string::npos) << ftpNoTime.Requests();
+  };
+  // A name of 5 000 bytes, as the folder can hold it (255 bytes), and numbered.
+  const std::string longStem(5000, 'n');
+  const std::string longCut = std::string(251, 'n') + ".bin";
+  const std::string longNumbered = std::string(250, 'n') + "1.bin";
+  // Another origin that asks every request for a login.
+  test::ScriptedHttpServer refuser;
+  refuser.SetResponder([](const std::string&) {
+    return Script::Answer(
+        Head("401 Unauthorized", "WWW-Authenticate: Basic realm=\"r\"\r\nContent-Length: 0\r\n"));
+  });
+  const auto refuserUnasked = [&] {
+    ASSERT_GT(refuser.Connections(), 0);
+    for (int k = 0; k < refuser.Connections(); ++k)
+      EXPECT_EQ(refuser.Request(k).find("Authorization:"), std::string::npos) << refuser.Request(k);
+  };
   const std::vector<Case> cases = {
       {"a complete partial of its own answered 416 (ETag)",
        "/f.bin",
@@ -1258,6 +1329,159 @@ TEST_F(AnswerTable, EveryRoadEndsAlike) {
        0,
        "OK",
        {{"f.bin", large}}},
+      {"an unquoted ETag beside a Last-Modified, cut and resumed",
+       "/f.bin",
+       "",
+       bareTagged(file300k, "abc123", lastModified, false, true),
+       bareReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFrom100000},
+      {"an unquoted ETag alone, cut and resumed",
+       "/f.bin",
+       "",
+       bareTagged(file300k, "abc123", "", false, true),
+       bareReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFrom100000},
+      {"an unquoted ETag alone, the file replaced after the cut, If-Range ignored",
+       "/f.bin",
+       "",
+       bareTagged(file300k, "abc123", "", true, true, changed, "def456"),
+       bareReset,
+       0,
+       1,
+       "OK",
+       {{"f.bin", changed}}},
+      {"an older mark's bare ETag, of the version the server has",
+       "/f.bin",
+       "",
+       bareTagged(file300k, "abc123", "", false, false),
+       [&] {
+         bareReset();
+         partial(file300k.substr(0, 100000), {.validator = "abc123"})();
+       },
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       resumedFrom100000},
+      {"an older mark's bare ETag, of another version, If-Range ignored",
+       "/f.bin",
+       "",
+       bareTagged(file300k, "def456", "", true, false),
+       partial(changed.substr(0, 100000), {.validator = "abc123"}),
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}}},
+      {"an FTP file without MDTM changed at the same size since the partial",
+       "/f.bin",
+       "",
+       {},
+       [&] {
+         ftpNoTime.SetFile(file300k, "");
+         partial(changed.substr(0, 100000), {.remoteSize = 300000}, ftpNoTimeBase)();
+       },
+       0,
+       0,
+       "OK",
+       {{"f.bin", file300k}},
+       false,
+       false,
+       "",
+       fromByteZero,
+       ftpNoTimeUrl},
+      {"an FTP body without MDTM cut short, the file changed at the same size before the retry",
+       "/f.bin",
+       "",
+       {},
+       [&] {
+         ftpNoTime.SetFile(file300k, "");
+         ftpNoTime.CutOnce(100000, changed, "");
+       },
+       0,
+       1,
+       "OK",
+       {{"f.bin", changed}},
+       false,
+       false,
+       "",
+       fromByteZero,
+       ftpNoTimeUrl},
+      {"a quoted name with a \";\"",
+       "/cd",
+       "",
+       named("attachment; filename=\"odd name;x.bin\""),
+       {},
+       0,
+       0,
+       "OK",
+       {{"odd name;x.bin", small}}},
+      {"a quoted name with escaped quotes and blanks, and a field after it",
+       "/cd",
+       "",
+       named("attachment; filename=\"say \\\"hi\\\" now.bin\"; size=3000"),
+       {},
+       0,
+       0,
+       "OK",
+       {{"say \"hi\" now.bin", small}}},
+      {"a 416 to a first request",
+       "/f.bin",
+       "",
+       [](const std::string&) {
+         return Script::Answer(
+             Head("416 Requested Range Not Satisfiable", "Content-Length: 0\r\n"));
+       },
+       {},
+       0,
+       0,
+       "Error 416 Requested Range Not Satisfiable",
+       {}},
+      {"a name of 5 000 bytes, taken, under numbered names",
+       "/cd",
+       "",
+       named("attachment; filename=\"" + longStem + ".bin\""),
+       [&] { ASSERT_TRUE(WriteAll(Folder() + "/" + longCut, other)); },
+       3,
+       0,
+       "OK",
+       {{longCut, other}, {longNumbered, small}}},
+      {"the item's login and a 307 to another origin that asks for a login",
+       "/r307",
+       "",
+       [&](const std::string& head) {
+         if (head.find(" /r307 HTTP/") != std::string::npos)
+           return Script::Answer(Head("307 Temporary Redirect",
+                                      "Location: " + refuser.Url("/f.bin") +
+                                          "\r\nContent-Length: 0\r\n"));
+         return whole(small)(head);
+       },
+       {},
+       0,
+       0,
+       "Error BASIC認証エラー (127.0.0.1:" + std::to_string(refuser.Port()) +
+           " には項目のログインを送っていません)",
+       {},
+       false,
+       false,
+       itemLogin,
+       refuserUnasked},
   };
 
   for (const Road& road : kRoads) {
@@ -1378,6 +1602,47 @@ TEST_F(AnswerTable, RangesWithoutTheirBytesGoOverOneConnection) {
                 c.logged.empty() ? 0 : 1)
           << myglobal::g_ErrorLog;
     }
+  }
+  if (window_) window_->Close();
+}
+
+// Another user's file, which the user may not write, under overwrite: refused, left as it
+// was, and told as a file that could not be written. Root writes any file: as root the file is
+// root's and the window runs as nobody meanwhile.
+TEST_F(AnswerTable, AFileTheUserMayNotWriteIsToldSo) {
+  const std::string body = Bytes(3000, 9);
+  const bool root = ::geteuid() == 0;
+  for (const Road& road : kRoads) {
+    SCOPED_TRACE(road.Name());
+    Begin(road);
+    myglobal::Pref.SameFileName = 2;
+    const std::string name = Folder() + "/f.bin";
+    ASSERT_TRUE(WriteAll(name, "theirs"));
+    ASSERT_EQ(::chmod(name.c_str(), root ? 0644 : 0444), 0);
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+    });
+    if (root) {
+      ASSERT_EQ(::chmod(Root().c_str(), 0755), 0);
+      ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
+      ASSERT_EQ(::setegid(65534), 0);
+      ASSERT_EQ(::seteuid(65534), 0);
+    }
+    myglobal::g_ErrorLog.clear();
+    window_->MP_ReadDownloadList(server.Url("/f.bin") + "\r", "", false);
+    window_->PushButton1->Push();
+    const bool idle = QueueIdle(*window_, 30000);
+    if (root) {
+      ASSERT_EQ(::seteuid(0), 0);
+      ASSERT_EQ(::setegid(0), 0);
+    }
+    ASSERT_TRUE(idle);
+    // The history folder may be root's: the error log tells the ending.
+    EXPECT_NE(myglobal::g_ErrorLog.find("    ダウンロードファイル書込不可"), std::string::npos)
+        << myglobal::g_ErrorLog;
+    EXPECT_TRUE(ReadAll(name) == "theirs");
+    EXPECT_EQ(Files().size(), 1u);
   }
   if (window_) window_->Close();
 }

@@ -154,8 +154,9 @@ TEST_P(OutputRoad, AnAnswerThatIsNotTheFileKeepsTheOldFileUnderOverwrite) {
   }
 }
 
-// Under overwrite a read-only file of the user's is left as it is, and the item fails, on
-// both back ends. Root writes any file: as root the window runs as nobody meanwhile.
+// Under overwrite a read-only file of the user's is left as it is, and the item fails as a
+// file that could not be written, on both back ends. Root writes any file: as root the window runs
+// as nobody meanwhile.
 TEST_P(OutputRoad, AReadOnlyFileOfTheUsersIsNotOverwritten) {
   const std::string old = "the user's read-only file";
   const std::string body = test::RandomBytes(0, 30000, 65);
@@ -185,7 +186,7 @@ TEST_P(OutputRoad, AReadOnlyFileOfTheUsersIsNotOverwritten) {
   }
   ASSERT_TRUE(idle);
   // The history folder is root's: the error log tells the ending.
-  EXPECT_NE(myglobal::g_ErrorLog.find("    ダウンロードファイル不明"), std::string::npos)
+  EXPECT_NE(myglobal::g_ErrorLog.find("    ダウンロードファイル書込不可"), std::string::npos)
       << myglobal::g_ErrorLog;
   EXPECT_EQ(File("f.bin"), old);
   EXPECT_EQ(Entries(), QStringList{"f.bin"});

@@ -67,8 +67,9 @@ TEST(DownloadErrorText, AFolderOrFileFailureNamesItsKnownCause) {
       {DownloadErrorCode::NoFile, EDQUOT, "ディスク容量不足"},
       {DownloadErrorCode::NoFolder, 0, "ダウンロードフォルダ不明"},
       {DownloadErrorCode::NoFolder, ENOENT, "ダウンロードフォルダ不明"},
-      // A file that cannot be opened is not the folder's fault; a size limit is no full disk.
-      {DownloadErrorCode::NoFile, EACCES, "ダウンロードファイル不明"},
+      // A file that may not be written is not the folder's fault; a size limit is no full disk.
+      {DownloadErrorCode::NoFile, EACCES, "ダウンロードファイル書込不可"},
+      {DownloadErrorCode::NoFile, EPERM, "ダウンロードファイル書込不可"},
       {DownloadErrorCode::NoFile, EFBIG, "ダウンロードファイル不明"},
       {DownloadErrorCode::TimeOut, ENOSPC, "タイムアウト"},
   };

@@ -113,9 +113,9 @@ TEST_P(SmallDiskRoad, AnOverwriteThatFitsOnceReplacesTheOldFile) {
   EXPECT_EQ(Entries(), QStringList{"o.bin"});
 }
 
-// A file larger than the room is told as a full disk on both back ends, new or overwriting,
-// and leaves the same: what came, at the name, marked as the item's partial file (an old file
-// emptied, and the same file still).
+// A file larger than the room is told as a full disk on both back ends. A new one leaves what
+// came, at the name, marked as the item's partial file; an old file to be overwritten whose room
+// would not make the answer fit is never touched.
 TEST_P(SmallDiskRoad, AFileThatDoesNotFitIsAFullDisk) {
   if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "2m");
   Start();
@@ -125,13 +125,10 @@ TEST_P(SmallDiskRoad, AFileThatDoesNotFitIsAFullDisk) {
   for (const bool overwrite : {false, true}) {
     SCOPED_TRACE(overwrite ? "overwrite" : "new");
     const std::string name = SmallDisk::Folder() + "/n.bin";
-    ino_t old = 0;
+    const std::string old = test::RandomBytes(0, 1000000, 74);
     if (overwrite) {
       myglobal::Pref.SameFileName = 2;
-      ASSERT_TRUE(test::WriteAll(name, test::RandomBytes(0, 1000000, 74)));
-      struct stat st {};
-      ASSERT_EQ(::stat(name.c_str(), &st), 0);
-      old = st.st_ino;
+      ASSERT_TRUE(test::WriteAll(name, old));
     }
     window_->MP_ReadDownloadList(server.Url("/n.bin"), "", false);
     window_->PushButton1->Push();
@@ -141,13 +138,13 @@ TEST_P(SmallDiskRoad, AFileThatDoesNotFitIsAFullDisk) {
     EXPECT_EQ(results.back(), "Error ディスク容量不足") << myglobal::g_ErrorLog;
     EXPECT_EQ(Entries(), QStringList{"n.bin"});
     const std::string part = File("n.bin");
-    EXPECT_GT(part.size(), 0u);
-    EXPECT_TRUE(part == body.substr(0, part.size()));
-    EXPECT_TRUE(transfer::PartialMark::Owns(pf::FolderItem(name), server.Url("/n.bin")));
-    struct stat st {};
-    ASSERT_EQ(::stat(name.c_str(), &st), 0);
     if (overwrite) {
-      EXPECT_EQ(st.st_ino, old);
+      EXPECT_TRUE(part == old);
+      EXPECT_FALSE(transfer::PartialMark::Owns(pf::FolderItem(name), server.Url("/n.bin")));
+    } else {
+      EXPECT_GT(part.size(), 0u);
+      EXPECT_TRUE(part == body.substr(0, part.size()));
+      EXPECT_TRUE(transfer::PartialMark::Owns(pf::FolderItem(name), server.Url("/n.bin")));
     }
     ASSERT_EQ(::unlink(name.c_str()), 0);
   }

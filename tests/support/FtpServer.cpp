@@ -133,7 +133,10 @@ void FtpServer::Session(int fd) {
       accepted = dataConnections_;
       reply = "229 passive (|||" + std::to_string(data_.Port()) + "|)";
     } else if (verb == "MDTM") {
-      reply = ours ? "213 " + modified_ : "550 no such file";
+      // A server that keeps no times (or refuses MDTM) answers so.
+      reply = !ours               ? "550 no such file"
+              : modified_.empty() ? "550 Permission denied."
+                                  : "213 " + modified_;
     } else if (verb == "SIZE") {
       reply = ours ? "213 " + std::to_string(body_.size()) : "550 no such file";
     } else if (verb == "REST") {

@@ -25,7 +25,8 @@ class FtpServer {
   std::string Request() const;
   // Every session's commands, one after the other.
   std::string Requests() const;
-  // The file from now on: its bytes and its modification time as MDTM tells it.
+  // The file from now on: its bytes and its modification time as MDTM tells it ("": MDTM is
+  // refused, as by vsftpd with cmds_denied=MDTM).
   void SetFile(std::string body, std::string modified);
   // The next download is cut after byte `at` of the file, which is then `next`, of the time
   // `modified`.

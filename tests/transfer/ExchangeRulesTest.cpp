@@ -178,13 +178,13 @@ std::vector<Row> Rows() {
   for (const auto& [status, code, reason] :
        {std::tuple{400, 7, "400 Bad Request"}, std::tuple{403, 8, "403 Forbidden"},
         std::tuple{404, 9, "404 Not Found"},
-        std::tuple{416, 6, "416 Requested Range Not Satisfiable"},
+        std::tuple{416, 5, "416 Requested Range Not Satisfiable"},
         std::tuple{500, 5, "500 Internal Server Error"}}) {
     rows.push_back({.name = "status " + std::to_string(status),
                     .a = {"HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: 0\r\n\r\n"},
+                    // A 416 here (to a request that asked for no part, or to a first one) tells
+                    // of no complete file on any socket.
                     .code = code,
-                    // A 416 to a request that asked for no part: no file is complete by it.
-                    .singleCode = status == 416 ? 5 : -2,
                     .reason = reason});
   }
   rows.push_back({.name = "an empty Location",

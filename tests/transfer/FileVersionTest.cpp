@@ -48,6 +48,11 @@ TEST(FileVersion, StrongValidatorsOnlyGoIntoIfRange) {
        "", "W/Tue, 01 Dec 2026 10:00:05 GMT"},
       {"a Last-Modified without a Date", "Last-Modified: " + std::string(kMonday) + "\r\n", kMonday,
        kMonday},
+      {"an unquoted ETag", "ETag: abc123\r\n", "abc123", "etag:abc123"},
+      {"an unquoted ETag beside a Last-Modified",
+       "ETag: abc123\r\nLast-Modified: " + std::string(kMonday) + "\r\n" + date, "abc123",
+       "etag:abc123"},
+      {"an unquoted weak ETag", "ETag: W/abc\r\n", "", "etag:W/abc"},
       {"nothing", date, "", ""},
   };
   for (const Row& r : rows) {
@@ -124,6 +129,45 @@ TEST(FileVersion, AnswersOfAnotherVersionAreChanged) {
     EXPECT_EQ(r.version.Judge(head, r.ranged), r.judged);
     EXPECT_EQ(r.version.Changed(head, r.ranged), r.judged != J::Same);
   }
+}
+
+// A mark of an older run held a bare value for an unquoted ETag and a Last-Modified alike: a
+// date is read as a Last-Modified, anything else as the ETag it was.
+TEST(FileVersion, AnOlderMarksBareValueIsReadAsItWasWritten) {
+  const std::string tag = "ETag: abc123\r\n";
+  const std::string monday = std::string("Last-Modified: ") + kMonday + "\r\n";
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string ifRange;
+    std::string fields;  // of a 206 that names the same version
+    std::string other;   // of a 206 that names another
+  } rows[] = {
+      {"a bare ETag", "abc123", "abc123", tag + monday, "ETag: def456\r\n"},
+      {"a bare ETag that has words", "v 1: x", "v 1: x", "ETag: v 1: x\r\n", tag},
+      {"a Last-Modified", kMonday, kMonday, monday,
+       std::string("Last-Modified: ") + kTuesday + "\r\n"},
+      {"a weak Last-Modified", std::string("W/") + kMonday, "", monday,
+       std::string("Last-Modified: ") + kTuesday + "\r\n"},
+      {"an RFC 850 date", "Monday, 30-Nov-26 10:00:00 GMT", "Monday, 30-Nov-26 10:00:00 GMT",
+       "Last-Modified: Monday, 30-Nov-26 10:00:00 GMT\r\n", monday},
+      {"an asctime date", "Mon Nov 30 10:00:00 2026", "Mon Nov 30 10:00:00 2026",
+       "Last-Modified: Mon Nov 30 10:00:00 2026\r\n", monday},
+      {"a bare weak ETag", "W/abc", "", "ETag: abc\r\n", tag},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const FileVersion v = FileVersion::FromText(r.text);
+    EXPECT_TRUE(v.Known());
+    EXPECT_EQ(v.IfRange(), r.ifRange);
+    EXPECT_EQ(v.Judge(HeadOf("206 Partial Content", r.fields), true), J::Same);
+    EXPECT_EQ(v.Judge(HeadOf("206 Partial Content", r.other), true), J::Other);
+    // Written again, it keeps its kind.
+    EXPECT_EQ(FileVersion::FromText(v.Text()), v);
+    EXPECT_TRUE(FileVersion::SameText(v.Text(), r.text));
+  }
+  EXPECT_FALSE(FileVersion::SameText("etag:abc123", kMonday));
+  EXPECT_FALSE(FileVersion::SameText("etag:abc123", "etag:def456"));
 }
 
 // A mark copied with a crafted attribute names no version: nothing of it reaches a request.

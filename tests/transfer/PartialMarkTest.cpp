@@ -28,6 +28,19 @@ TEST(PartialMark, NumberedNamesFindTheFirstFreeOrTheUrlsOwnFile) {
   EXPECT_EQ(NumberedName(folder, ".profile", url), (Numbered{"1.profile", false}));
   EXPECT_EQ(NumberedName(folder, "name.", url), (Numbered{"name1.", false}));
   EXPECT_EQ(NumberedName(pf::FolderItem(), "a.zip", url), Numbered{});
+  // A name as long as the folder can hold gives room to its number from its stem.
+  const std::string longest = std::string(251, 'n') + ".bin";
+  std::ofstream(folder.Child(longest).NativePath()) << "x";
+  EXPECT_EQ(NumberedName(folder, longest, url), (Numbered{std::string(250, 'n') + "1.bin", false}));
+  std::ofstream(folder.Child(std::string(250, 'n') + "1.bin").NativePath()) << "x";
+  EXPECT_EQ(NumberedName(folder, longest, url), (Numbered{std::string(250, 'n') + "2.bin", false}));
+  std::string wide = "xxx";
+  for (int i = 0; i < 84; ++i) wide += "\xE3\x81\x82";  // 255 bytes, no extension
+  const std::string cut = NumberedName(folder, wide, url).name;
+  EXPECT_LE(cut.size(), 255u);
+  EXPECT_TRUE(cut.ends_with("1")) << cut;
+  EXPECT_EQ(cut.substr(0, 3), "xxx");
+  EXPECT_EQ((cut.size() - 4) % 3, 0u);  // no character cut in two
 
   std::ofstream(folder.Child("a3.zip").NativePath()) << "part";
   ASSERT_TRUE(transfer::PartialMark::Set(folder.Child("a3.zip"), url));

@@ -237,6 +237,13 @@ TEST(FileNameGuess, SavedNamesAreOneSafeComponent) {
   EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=../../x11"), "__ .. x11");
   EXPECT_EQ(transfer::NameFromContentDisposition(std::string("filename=a\0b", 12)), "a b");
   EXPECT_EQ(transfer::NameFromContentDisposition("inline"), "");
+  // A quoted string is read whole (its escapes undone), then made safe like any server name.
+  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=\"odd name;x.bin\""),
+            "odd name;x.bin");
+  EXPECT_EQ(transfer::NameFromContentDisposition(
+                "attachment;filename= \"say \\\"hi\\\" \\\\ x.bin\" ; size=3"),
+            "say \"hi\" \\ x.bin");
+  EXPECT_EQ(transfer::NameFromContentDisposition("attachment; filename=\"../a;b/c\""), "__ a;b c");
 }
 
 TEST(FileNameGuess, LastModified) {
@@ -275,7 +282,7 @@ TEST(DownloadErrorCode, TextsAndTheStatusesThatHaveTheirOwnCode) {
   EXPECT_EQ(transfer::ToInt(DownloadErrorCode::TooManyRedirects), 16);
   const std::pair<int, DownloadErrorCode> statuses[] = {
       {400, DownloadErrorCode::BadRequest}, {403, DownloadErrorCode::Forbidden},
-      {404, DownloadErrorCode::NotFound},   {416, DownloadErrorCode::SameFile},
+      {404, DownloadErrorCode::NotFound},   {416, DownloadErrorCode::BadAnswer},
       {500, DownloadErrorCode::BadAnswer},  {204, DownloadErrorCode::BadAnswer},
       {0, DownloadErrorCode::BadAnswer}};
   for (const auto& [status, code] : statuses) EXPECT_EQ(transfer::CodeForStatus(status), code);
