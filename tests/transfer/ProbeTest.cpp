@@ -87,7 +87,8 @@ TEST(Probe, StatusesAndFailures) {
       {"HTTP/1.1 403 Forbidden\r\n\r\n", 8, "403 Forbidden"},
       {"HTTP/1.1 404 Not Found\r\n\r\n", 9, "404 Not Found"},
       {"HTTP/1.1 400 Bad\r\n\r\n", 7, "400 Bad Request"},
-      {"HTTP/1.1 416 Range\r\n\r\n", 6, "416 Requested Range Not Satisfiable"},
+      // Nothing was asked from a byte beyond 0: no file is complete by it.
+      {"HTTP/1.1 416 Range\r\n\r\n", 5, "416 Requested Range Not Satisfiable"},
       {"HTTP/1.1 503 Busy\r\n\r\n", 5, "503 Service Unavailable"},
       {"<html>not http</html>", 5, "不正な応答"},
       {"HTTP/1.1 304 Not Modified\r\nContent-Location: /x\r\n\r\n", 2, ""},
