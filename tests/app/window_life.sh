@@ -4,7 +4,8 @@
 #   about       the about window of a first start clicked, or closed by a window manager's
 #               request: the program runs on, asks the first-run question and fetches the
 #               command line's URL; at a later start the about window (from the menu) closed
-#               either way leaves the download window running, and its close ends the program;
+#               either way leaves the download window running, and the download window's close
+#               ends the program though the about window is open;
 #   own_close   with the window's close after its downloads ticked, the window that closes
 #               itself leaves the program running: the local API and a later start each get a
 #               window for their URL; the user's Ctrl+W on the last window then ends it;
@@ -52,7 +53,8 @@ windows() {
       fi
     done
 }
-window() { windows | awk -v k="$1" '$2 == k || $3 == k' | head -1; }
+# window KEY: the first of them whose name or size is KEY, or whose size starts with KEY ("448x").
+window() { windows | awk -v k="$1" '$2 == k || $3 == k || (k ~ /x$/ && index($3, k) == 1)' | head -1; }
 shown() { [ -n "$(window "$1")" ]; }
 hidden() { ! shown "$1"; }
 running() { kill -0 "$app" 2>/dev/null; }
@@ -157,8 +159,10 @@ about)
       running || fail "$how: a later start ended with the about window's close"
       shown Downloader || fail "$how: the download window went with the about window"
     done
-    key_on Downloader ctrl+w
-    ended_by "$how: Ctrl+W on the download window beside the about window"
+    # The close button's request (Ctrl+W would close the front window: the about window).
+    read -r id _ <<<"$(window Downloader)"
+    DISPLAY=$display "$here/x_close.py" "$id"
+    ended_by "$how: the download window's close beside the about window"
   done
   ;;
 own_close)
@@ -215,8 +219,8 @@ places)
   whole Downloader
   whole 40x40
   key_on Downloader ctrl+l
-  waitfor 300 shown 448x183 || fail "Ctrl+L showed no log window"
-  whole 448x183
+  waitfor 300 shown 448x || fail "Ctrl+L showed no log window"
+  whole 448x
   key_on Downloader ctrl+b
   waitfor 300 shown ScrapWindow || fail "Ctrl+B showed no scrap window"
   whole ScrapWindow
@@ -236,9 +240,9 @@ places)
     fi
   }
   key_on Downloader ctrl+l
-  waitfor 300 shown 448x183 || fail "Ctrl+L showed no log window"
-  clear_of_top 448x183
-  whole 448x183
+  waitfor 300 shown 448x || fail "Ctrl+L showed no log window"
+  clear_of_top 448x
+  whole 448x
   key_on Downloader ctrl+b
   waitfor 300 shown ScrapWindow || fail "Ctrl+B showed no scrap window"
   clear_of_top ScrapWindow
@@ -251,7 +255,16 @@ places)
   quit
   list=$(find "$home/.config/Quorvin" -name 'SDLlist_[0-9]*' ! -name '*.ended' | head -1)
   [ -n "$list" ] || fail "no saved list was written"
-  "$here/set_pref_lines.py" "$list" 1=1000 2=1150
+  # Its first lines are the window's top and left.
+  python3 - "$list" <<'PLACE'
+import sys
+path = sys.argv[1]
+with open(path, 'rb') as f:
+    lines = f.read().split(b'\n')
+lines[0:2] = [b'1000', b'1150']
+with open(path, 'wb') as f:
+    f.write(b'\n'.join(lines))
+PLACE
   start
   waitfor 300 shown Downloader || fail "the saved list's window did not open"
   sleep 1  # placed once the list's first slice is read
