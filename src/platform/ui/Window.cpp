@@ -538,6 +538,7 @@ void Window::Show() {
     PlaceBeside();
   KeepWholeOnScreen();
   impl_->top->show();
+  PlanWholeOnScreen();  // again once the frame the window got is known
   impl_->top->raise();
   impl_->top->activateWindow();
   // A notice waiting for its OK stays in sight over the window brought forward, now and once

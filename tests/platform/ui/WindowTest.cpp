@@ -779,8 +779,10 @@ TEST(WindowTest, WindowsOpenWholeOnTheirScreen) {
     w->SetTop(c.top);
     const QPoint stored = frame(w).topLeft();
     w->Show();
-    EXPECT_TRUE(area.contains(frame(w))) << frame(w).x() << "," << frame(w).y();
-    if (!c.moves) EXPECT_EQ(frame(w).topLeft(), stored);
+    EXPECT_TRUE(test::RunUntil([&] { return area.contains(frame(w)); }, 30000)) << frame(w).x() << "," << frame(w).y() << " " << frame(w).width() << "x" << frame(w).height() << " in " << area.width() << "x" << area.height();
+    if (!c.moves) {
+      EXPECT_EQ(frame(w).topLeft(), stored);
+    }
     w->Close();
   }
   pf::Ref<pf::Window> front = pf::NewWindow<Plain>();
