@@ -779,7 +779,8 @@ TEST(WindowTest, WindowsOpenWholeOnTheirScreen) {
     w->SetTop(c.top);
     const QPoint stored = frame(w).topLeft();
     w->Show();
-    EXPECT_TRUE(test::RunUntil([&] { return area.contains(frame(w)); }, 30000)) << frame(w).x() << "," << frame(w).y() << " " << frame(w).width() << "x" << frame(w).height() << " in " << area.width() << "x" << area.height();
+    EXPECT_TRUE(test::RunUntil([&] { return area.contains(frame(w)); }, 30000))
+        << frame(w).x() << "," << frame(w).y() << " in " << area.width() << "x" << area.height();
     if (!c.moves) {
       EXPECT_EQ(frame(w).topLeft(), stored);
     }
