@@ -115,7 +115,12 @@ void App::_ApplicationAddMenuHandlers() {
 
 // ---- start-up and shutdown
 
+bool App::WindowsComing() const {
+  return opening_ > 0 || FirstRunPending();
+}
+
 void App::Event_Open() {
+  const Opening opening(*this);
   myglobal::CL = "\r";
   MP_MenuText();
   int version = 0;
@@ -277,6 +282,7 @@ bool App::MP_OpenSaveDLWindowS(bool /*atStartup*/) {
   // yet read, so that no window made meanwhile (a read gives the loop its turns) takes one of
   // their numbers. Asked again at each number: a reopening may come in one of those turns.
   SavedListNumbers& numbers = SavedListNumbers::Shared();
+  const Opening opening(*this);
   bool opened = false;
   for (long long j : numbers.Unclaimed(folder)) {
     // Windows made once the quit has begun would outlive the toolkit.
@@ -340,6 +346,7 @@ void App::MP_FirstRunAnswered() {
   // An answer that opened no window still leaves one to reach the menus by; a quit that ended
   // the dialog wants none.
   if (!QuitRequested() && !Finished() && !AnyWindowShown()) MP_BringUpDownloadWindow();
+  WindowsCame();
 }
 
 bool App::AnyWindowShown() {

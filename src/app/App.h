@@ -52,7 +52,7 @@ class App : public pf::Application {
   // The start-up download window, else nil; not kept once it has closed, so that its queue
   // goes with it.
   pf::WeakRef<DownloadWindowBase> Downloader;
-  bool p_OpenCheck = false;                 // start-up got past the system check
+  bool p_OpenCheck = false;  // start-up got past the system check
   // The settings record was read from the file or given its first-run values in full. Until
   // then it holds creation values (zeros), and saving it would wipe the user's settings.
   bool SettingsComplete() const { return settingsComplete_; }
@@ -67,6 +67,10 @@ class App : public pf::Application {
   void SetCommandLineUrls(std::string lines) { commandLineUrls_ = std::move(lines); }
   // Files named on the command line: opened as documents once start-up has run.
   void SetStartupDocuments(std::vector<std::string> paths) { startupDocuments_ = std::move(paths); }
+
+  // A window is about to open (the first-run dialog is still to be answered, start-up or a
+  // reopening of saved lists runs): the last window's close does not end the program yet.
+  bool WindowsComing() const override;
 
   // Events.
   void Event_Open() override;
@@ -130,11 +134,26 @@ class App : public pf::Application {
 
   // True from the first-run timer's start until the dialog's answer.
   bool FirstRunPending() const;
+  // Counts a stretch in which windows are being opened; at its end a last window's close
+  // held meanwhile is judged.
+  class Opening {
+   public:
+    explicit Opening(App& app) : app_(app) { ++app_.opening_; }
+    ~Opening() {
+      if (--app_.opening_ == 0) app_.WindowsCame();
+    }
+    Opening(const Opening&) = delete;
+    Opening& operator=(const Opening&) = delete;
+
+   private:
+    App& app_;
+  };
   static bool AnyWindowShown();
 
   // What arrived before the first-run answer, to deliver once it is given.
   std::vector<std::function<void()>> waiting_;
   bool firstRunAnswered_ = false;
+  int opening_ = 0;
   bool settingsComplete_ = false;
   bool firstWindowsDue_ = false;
   bool saveFailureShown_ = false;

@@ -1,5 +1,6 @@
 #include "app/AppLauncher.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -92,12 +93,70 @@ struct HeldNote {
   QString text;
 };
 std::vector<HeldNote> g_heldNotes;
+
+// The display's own refusal (libxcb writes the server's reason to the standard error itself,
+// a line that names no program) is held as well while the toolkit starts: in a file without a
+// name, passed on once the toolkit is up, or read to name the cause when it is not.
+class HeldStandardError {
+ public:
+  HeldStandardError() {
+    file_ = memfd_create("quorvin-start", MFD_CLOEXEC);
+    if (file_ < 0) return;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    if (saved_ < 0 || dup2(file_, STDERR_FILENO) < 0) Drop();
+  }
+  ~HeldStandardError() { Release(true); }
+  HeldStandardError(const HeldStandardError&) = delete;
+  HeldStandardError& operator=(const HeldStandardError&) = delete;
+
+  // The standard error back in place; what was held goes to it when `pass`. Returns the text.
+  std::string Release(bool pass) {
+    if (saved_ < 0) return {};
+    std::fflush(stderr);
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(file_, buffer, sizeof buffer, at);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+      at += n;
+    }
+    dup2(saved_, STDERR_FILENO);
+    Drop();
+    for (size_t done = 0; pass && done < text.size();) {
+      const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return text;
+  }
+
+ private:
+  void Drop() {
+    if (saved_ >= 0) close(saved_);
+    if (file_ >= 0) close(file_);
+    saved_ = file_ = -1;
+  }
+  int file_ = -1;
+  int saved_ = -1;
+};
+HeldStandardError* g_heldError = nullptr;
+
 void StartHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) {
     g_heldNotes.push_back({type, context.category ? context.category : "", text});
     return;
   }
   std::vector<std::string> notes;
+  if (g_heldError) {
+    const std::string held = g_heldError->Release(false);
+    for (size_t at = 0; at < held.size();) {
+      const size_t end = std::min(held.find('\n', at), held.size());
+      notes.push_back(held.substr(at, end - at));
+      at = end + 1;
+    }
+  }
   for (const HeldNote& n : g_heldNotes) notes.push_back(n.text.toStdString());
   std::fputs(StartFailureText(notes, text.toStdString(), std::getenv("DISPLAY"),
                               std::getenv("WAYLAND_DISPLAY"))
@@ -182,11 +241,16 @@ std::string NoDisplayText(const char* display, const char* wayland) {
 std::string StartFailureText(const std::vector<std::string>& notes, const std::string& fatal,
                              const char* display, const char* wayland) {
   std::string missing, unloaded;
-  bool noConnection = false, noWayland = false;
+  bool noConnection = false, noWayland = false, refused = false;
   std::vector<std::string> others;
   for (const std::string& note : notes) {
-    if (std::string name = QuotedAfter(note, "Could not find the Qt platform plugin");
-        !name.empty()) {
+    // The X server's reasons for turning a client away for its authorization.
+    if (note.find("Authorization required") != std::string::npos ||
+        note.find("No protocol specified") != std::string::npos ||
+        note.find("Invalid MIT-MAGIC-COOKIE") != std::string::npos) {
+      refused = true;
+    } else if (std::string name = QuotedAfter(note, "Could not find the Qt platform plugin");
+               !name.empty()) {
       missing = name;
     } else if (name = QuotedAfter(note, "Could not load the Qt platform plugin"); !name.empty()) {
       unloaded = name;
@@ -209,6 +273,9 @@ std::string StartFailureText(const std::vector<std::string>& notes, const std::s
     }
     return text + "\n";
   }
+  if (refused)
+    return std::string("quorvin: the display ") + (display && *display ? display : "") +
+           " refused the program's authorization (XAUTHORITY holds no cookie it accepts)\n";
   if (noConnection) return NoDisplayText(display, nullptr);
   if (noWayland)  // the toolkit's own default when none is named
     return NoDisplayText(nullptr, wayland && *wayland ? wayland : "wayland-0");
@@ -328,7 +395,21 @@ int Main(int argc, char** argv) {
   }
 
   g_toolkitHandler = qInstallMessageHandler(&StartHandler);
+  auto heldError = std::make_unique<HeldStandardError>();
+  g_heldError = heldError.get();
   QApplication qt(argc, argv);
+  g_heldError = nullptr;
+  // A platform that loads and finds no screen (a framebuffer without its device) would abort
+  // at the first window.
+  if (QGuiApplication::screens().isEmpty()) {
+    heldError->Release(false);
+    g_heldNotes.clear();
+    qInstallMessageHandler(g_toolkitHandler);
+    std::fputs("quorvin: no screen to draw on\n", stderr);
+    std::fflush(stderr);
+    _exit(1);  // as the start's handler does: nothing was made that needs its end
+  }
+  heldError.reset();
   qInstallMessageHandler(g_toolkitHandler);
   PassHeldNotes();
   QApplication::setApplicationName("Quorvin");

@@ -34,8 +34,10 @@ std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& a
 std::string NoDisplayText(const char* display, const char* wayland);
 // What standard error says, in one line, when the toolkit cannot start: from the notes the
 // toolkit gave on its way (its warnings, which name the cause) and its fatal message. A missing
-// platform plugin, a display that could not be opened and a plugin that was found but could
-// not be loaded are told apart; anything else passes on the toolkit's own words.
+// platform plugin, a display that refused the program's authorization (the server's reason,
+// which libxcb writes to the standard error itself, comes among the notes), a display that
+// could not be opened and a plugin that was found but could not be loaded are told apart;
+// anything else passes on the toolkit's own words.
 std::string StartFailureText(const std::vector<std::string>& notes, const std::string& fatal,
                              const char* display, const char* wayland);
 // The line standard error gets for an ignored argument.

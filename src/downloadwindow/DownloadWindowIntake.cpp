@@ -218,7 +218,7 @@ void DownloadWindow::MP_AddDownloadItem(const std::string& url, const std::strin
       ListBox1->DeleteAllRows();
       BackgroundTimer->SetMode(pf::Timer::kOff);
       MP_Stop();
-      Close();
+      CloseOnItsOwn();
     }
   });
 }

@@ -314,9 +314,9 @@ void DownloadWindow::BackgroundTimer_Action(pf::Timer& timer) {
   EditField1->SetText("");
   ListBox1->DeleteAllRows();
   MP_Stop();  // nothing may report to a closed window
-  Close();
+  CloseOnItsOwn();
 }
 
 void DownloadWindow::WindowCloseTimer_Action(pf::Timer&) {
-  Close();
+  CloseOnItsOwn();
 }

@@ -393,6 +393,16 @@ TEST(AppLauncherTest, AFailedToolkitStartNamesItsCause) {
       {{"could not connect to display :0", unloaded},
        ":0",
        "quorvin: the display :0 could not be opened\n"},
+      // The server's reason for turning the connection away, which libxcb writes itself.
+      {{"Authorization required, but no authorization protocol specified",
+        "could not connect to display :0", unloaded},
+       ":0",
+       "quorvin: the display :0 refused the program's authorization (XAUTHORITY holds no "
+       "cookie it accepts)\n"},
+      {{"Invalid MIT-MAGIC-COOKIE-1 key", "could not connect to display :3", unloaded},
+       ":3",
+       "quorvin: the display :3 refused the program's authorization (XAUTHORITY holds no "
+       "cookie it accepts)\n"},
       {{"could not connect to display ", unloaded},
        nullptr,
        "quorvin: no display to show the windows on: DISPLAY is not set\n",

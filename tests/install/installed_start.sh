@@ -24,6 +24,30 @@ for f in bin/quorvin bin/quorvin-script share/quorvin/resources/QuorvinTitle.png
   [ -e "$inst/$f" ] || fail "not installed: $f"
 done
 desktop-file-validate "$inst/share/applications/quorvin.desktop" || fail "desktop entry"
+# What the entry makes Quorvin open, asked as a desktop asks (the MIME cache, xdg-mime) in a
+# home and data folders of the test's own: links and URL lists handed to a download manager,
+# never plain text.
+entry=$inst/share/applications/quorvin.desktop
+grep -q '^Comment=.*FTP' "$entry" || fail "the entry's comment does not say FTP"
+mime=$work/mime
+mkdir -p "$mime/share/applications" "$mime/home" "$mime/config"
+cp "$entry" "$mime/share/applications/"
+if command -v update-desktop-database >/dev/null && command -v xdg-mime >/dev/null; then
+  update-desktop-database "$mime/share/applications"
+  opener() {
+    env -i PATH="$PATH" HOME="$mime/home" XDG_CONFIG_HOME="$mime/config" \
+      XDG_CONFIG_DIRS="$mime/config" XDG_DATA_HOME="$mime/home" XDG_DATA_DIRS="$mime/share" \
+      xdg-mime query default "$1"
+  }
+  for type in x-scheme-handler/http x-scheme-handler/https x-scheme-handler/ftp text/uri-list; do
+    [ "$(opener "$type")" = quorvin.desktop ] || fail "the entry does not open $type"
+  done
+  for type in text/plain text/html application/octet-stream; do
+    [ -z "$(opener "$type")" ] || fail "the entry makes Quorvin open $type"
+  done
+else
+  echo "what the desktop entry opens not asked: update-desktop-database or xdg-mime missing"
+fi
 for program in quorvin quorvin-script; do
   # No grep -q at the end of the pipe (see resources_read below).
   if strings "$inst/bin/$program" | grep -F "$source_dir/resources" >/dev/null; then

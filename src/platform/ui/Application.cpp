@@ -213,9 +213,17 @@ void Application::NoteWindowClosed() {
         if (!idle()) return;
         for (Ref<Window>& w : Window::List())
           if (w->KeepsProgramRunning()) return;
+        if (WindowsComing()) {
+          lastCloseHeld_ = true;
+          return;
+        }
         Quit(0);
       },
       "LastWindowClosed");
+}
+
+void Application::WindowsCame() {
+  if (std::exchange(lastCloseHeld_, false)) NoteWindowClosed();
 }
 
 void Application::DeliverOpenDocument(const std::string& path) {

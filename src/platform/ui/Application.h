@@ -77,8 +77,15 @@ class Application : public CommandTarget {
   bool RunQuitSequence();
   // A window that kept the program running has closed. Once the loop comes round with none
   // left (a window made meanwhile counts), the program quits, as Linux programs do when
-  // their last window closes. Only while Run runs the loop, outside the quit sequence.
+  // their last window closes. Only while Run runs the loop, outside the quit sequence, and
+  // not while WindowsComing() says a window is about to open: the rule is then held until
+  // WindowsCame() is called.
   void NoteWindowClosed();
+  // A window is about to be opened (a dialog to answer first, start-up still running); the
+  // last window's close then ends nothing yet.
+  virtual bool WindowsComing() const { return false; }
+  // What WindowsComing() held is over: a close held meanwhile is judged now.
+  void WindowsCame();
 
  private:
   void Init();
@@ -94,8 +101,9 @@ class Application : public CommandTarget {
   bool quitPending_ = false;
   bool finished_ = false;
   bool running_ = false;
-  bool closingAll_ = false;  // the quit sequence closes the windows
-  QElapsedTimer quitWait_;   // since the quit began to wait for the nested loops
+  bool closingAll_ = false;     // the quit sequence closes the windows
+  bool lastCloseHeld_ = false;  // a last window's close came while windows were coming
+  QElapsedTimer quitWait_;      // since the quit began to wait for the nested loops
   Lifetime life_;
 };
 

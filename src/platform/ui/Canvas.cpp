@@ -16,15 +16,25 @@ class Surface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override { c_.PaintNow(*this); }
-  void enterEvent(QEnterEvent*) override { c_.Pointer(0, 0, 0); }
-  void leaveEvent(QEvent*) override { c_.Pointer(1, 0, 0); }
+  void enterEvent(QEnterEvent*) override { Cross(true); }
+  void leaveEvent(QEvent*) override { Cross(false); }
   void mouseMoveEvent(QMouseEvent* e) override {
     const QPoint p = e->position().toPoint();
+    // Under X the press grabs the pointer and the leave comes only at the release: while the
+    // button is held the pointer's own position tells when it leaves and comes back.
+    if (e->buttons()) Cross(rect().contains(p));
     c_.Pointer(e->buttons() ? 3 : 2, p.x(), p.y());
   }
 
  private:
+  void Cross(bool inside) {
+    if (inside == inside_) return;
+    inside_ = inside;
+    c_.Pointer(inside ? 0 : 1, 0, 0);
+  }
+
   Canvas& c_;
+  bool inside_ = false;
 };
 
 }  // namespace

@@ -373,17 +373,21 @@ int Window::Height() const {
 
 void Window::SetLeft(int v) {
   impl_->top->move(impl_->top->pos() + QPoint(v - Left(), 0));
+  PlanWholeOnScreen();
 }
 void Window::SetTop(int v) {
   impl_->top->move(impl_->top->pos() + QPoint(0, v - Top()));
+  PlanWholeOnScreen();
 }
 void Window::SetWidth(int v) {
   impl_->top->resize(v, impl_->top->height());
   Relayout();
+  PlanWholeOnScreen();
 }
 void Window::SetHeight(int v) {
   impl_->top->resize(impl_->top->width(), v + impl_->MenuHeight());
   Relayout();
+  PlanWholeOnScreen();
 }
 
 void Window::SetMinWidth(int v) {
@@ -530,7 +534,11 @@ void Window::Show() {
   if (!open_) return;
   const bool first = !impl_->shown;
   impl_->shown = true;
+  if (first && impl_->placement == Placement::Beside && !impl_->top->testAttribute(Qt::WA_Moved))
+    PlaceBeside();
+  KeepWholeOnScreen();
   impl_->top->show();
+  PlanWholeOnScreen();  // again once the frame the window got is known
   impl_->top->raise();
   impl_->top->activateWindow();
   // A notice waiting for its OK stays in sight over the window brought forward, now and once
@@ -539,6 +547,89 @@ void Window::Show() {
   impl_->broughtForward = true;
   BringToFront();
   if (first) ShowFirstFocus();
+}
+
+void Window::PlaceBeside() {
+  QWidget* top = impl_->top;
+  const Window* front = nullptr;
+  for (const Ref<Window>& w : List()) {
+    if (w.get() != this && w->impl_->top->isVisible() && !w->IsFloating() &&
+        w->KeepsProgramRunning()) {
+      front = w.get();
+      break;
+    }
+  }
+  QScreen* screen = front ? front->impl_->top->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QSize size = top->frameGeometry().size();
+  if (!front) {
+    top->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    return;
+  }
+  // Right of it, below it, left of it: its menu bar and entry field stay in sight.
+  constexpr int kGap = 8;
+  const QRect f = front->impl_->top->frameGeometry();
+  const QPoint tries[] = {{f.right() + 1 + kGap, f.top()},
+                          {f.left(), f.bottom() + 1 + kGap},
+                          {f.left() - kGap - size.width(), f.top()}};
+  for (const QPoint& p : tries) {
+    if (area.contains(QRect(p, size))) {
+      top->move(p);
+      return;
+    }
+  }
+  constexpr int kStepX = 32, kStepY = 64;  // past a menu bar and a row of controls
+  top->move(f.topLeft() + QPoint(kStepX, kStepY));
+}
+
+void Window::KeepWholeOnScreen() {
+  QWidget* top = impl_->top;
+  if (top->parentWidget()) return;  // a sheet goes with its owner
+  const QRect frame = top->frameGeometry();
+  QScreen* screen = nullptr;
+  long long most = 0;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect in = s->geometry().intersected(frame);
+    const long long area = in.isEmpty() ? 0 : 1LL * in.width() * in.height();
+    if (area > most) {
+      most = area;
+      screen = s;
+    }
+  }
+  if (!screen) {  // off every screen: the nearest one
+    long long nearest = -1;
+    const QPoint c = frame.center();
+    for (QScreen* s : QGuiApplication::screens()) {
+      const QRect g = s->geometry();
+      const long long dx = c.x() < g.left() ? g.left() - c.x() : std::max(0, c.x() - g.right());
+      const long long dy = c.y() < g.top() ? g.top() - c.y() : std::max(0, c.y() - g.bottom());
+      if (nearest < 0 || dx * dx + dy * dy < nearest) {
+        nearest = dx * dx + dy * dy;
+        screen = s;
+      }
+    }
+  }
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const int x =
+      std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+  const int y =
+      std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+  if (x != frame.left() || y != frame.top())
+    top->move(top->pos() + QPoint(x - frame.left(), y - frame.top()));
+}
+
+void Window::PlanWholeOnScreen() {
+  if (wholeCheckPlanned_ || !impl_->top->isVisible()) return;
+  wholeCheckPlanned_ = true;
+  Post(
+      life_,
+      [this] {
+        wholeCheckPlanned_ = false;
+        if (open_ && impl_->top->isVisible()) KeepWholeOnScreen();
+      },
+      "KeepWholeOnScreen");
 }
 
 void Window::ShowFirstFocus() {
@@ -566,9 +657,14 @@ bool Window::TryClose(bool quitting) {
   return true;
 }
 
+void Window::CloseOnItsOwn() {
+  closingOnItsOwn_ = true;
+  Close();
+}
+
 bool Window::KeepsProgramRunning() const {
-  if (!open_ || kind_ == FrameKind::MovableModal || kind_ == FrameKind::ModalDialog ||
-      kind_ == FrameKind::Sheet)
+  if (!open_ || !keepsProgram_ || kind_ == FrameKind::MovableModal ||
+      kind_ == FrameKind::ModalDialog || kind_ == FrameKind::Sheet)
     return false;
   const FrameWidget* top = impl_->top.data();
   return top && !top->parentWidget() && top->windowModality() == Qt::NonModal;
@@ -600,7 +696,8 @@ void Window::Close() {
     reg.erase(it);
     if (keep) Bury(std::move(keep));
   }
-  if (Application* app = Application::Instance(); app && kept) app->NoteWindowClosed();
+  if (Application* app = Application::Instance(); app && kept && !closingOnItsOwn_)
+    app->NoteWindowClosed();
 }
 
 void Window::DestroyControls() {

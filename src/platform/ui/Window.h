@@ -35,7 +35,10 @@ enum class FrameKind {
   Textured = 9,
 };
 
-enum class Placement { Default = 0, Parent = 1, MainScreen = 2, ParentScreen = 3 };
+// Beside: next to the front window of the program's own (right of it, below it, else a step
+// down and right of it), or centred on the main screen when there is none; a place set before
+// the first show holds instead.
+enum class Placement { Default = 0, Parent = 1, MainScreen = 2, ParentScreen = 3, Beside = 4 };
 
 // The frame applied by a window's Layout, before any control exists. Sizes are those of the
 // content area; 0 means "no limit" for the maxima.
@@ -108,10 +111,15 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   void Close();
   // Asks CancelClose(quitting) first; false when the window stays open.
   bool TryClose(bool quitting);
+  // A close the program makes by itself (a window done with its work): as Close, but the
+  // program runs on without the window even when it was the last one.
+  void CloseOnItsOwn();
   bool IsOpen() const { return open_; }
-  // An open window of its own, neither modal nor a sheet: what keeps the program running
-  // (hidden ones too: they are being made, or work and close themselves).
+  // An open window of its own, neither modal nor a sheet nor one that opted out: what keeps
+  // the program running (hidden ones too: they are being made, or work and close themselves).
   bool KeepsProgramRunning() const;
+  // A passing window (the about box) keeps nothing running and its close ends nothing.
+  void SetKeepsProgramRunning(bool keeps) { keepsProgram_ = keeps; }
   // Shows the window application-modal; returns once it has closed.
   void ShowModal();
   // Lets a running ShowModal return now, the window still open.
@@ -213,6 +221,14 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
              unsigned locks);
   void BringToFront();
   void ShowFirstFocus();
+  // Next to the front window, for Placement::Beside at the first show.
+  void PlaceBeside();
+  // Moves the window so that its frame lies whole in its screen's work area (the screen it
+  // mostly lies on, else the nearest); one larger than the area keeps its top left corner in.
+  void KeepWholeOnScreen();
+  // A visible window placed by the code is checked on the next turn, once the place and size
+  // set one after the other are all in.
+  void PlanWholeOnScreen();
   // Controls in tab order: by TabIndex within each container, a container before its own.
   std::vector<Control*> TabChain() const;
   void Relayout();
@@ -231,6 +247,9 @@ class Window : public CommandTarget, public std::enable_shared_from_this<Window>
   int laidW_ = 0, laidH_ = 0;  // the content size the controls were last placed for
   bool open_ = true;
   bool constructed_ = false;
+  bool keepsProgram_ = true;
+  bool wholeCheckPlanned_ = false;
+  bool closingOnItsOwn_ = false;
   bool acceptText_ = false;
   std::vector<std::string> fileTypes_;
   PushButton* defaultButton_ = nullptr;

@@ -48,6 +48,8 @@ void applemenu::Layout() {
   frame.resizable = false;
   frame.menuBar = false;
   ApplyFrame(frame);
+  // It only passes by: closing it (a click, the window manager) never ends the program.
+  SetKeepsProgramRunning(false);
   White(*Content());
 }
 

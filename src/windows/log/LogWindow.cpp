@@ -23,7 +23,7 @@ void LogWindow::Layout() {
   frame.title = "";
   frame.width = 448;
   frame.height = 183;
-  frame.placement = pf::Placement::Default;
+  frame.placement = pf::Placement::Beside;
   ApplyFrame(frame);
 }
 

@@ -29,7 +29,7 @@ void ScrapWindow::Layout() {
               .maxWidth = 32000,
               .maxHeight = 32000,
               .kind = pf::FrameKind::Textured,
-              .placement = pf::Placement::Default});
+              .placement = pf::Placement::Beside});
 }
 
 void ScrapWindow::CreateControls() {

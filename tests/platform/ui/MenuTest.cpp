@@ -504,6 +504,39 @@ TEST(ApplicationQuit, TheLastWindowsCloseQuits) {
   EXPECT_FALSE(modal->IsOpen());
 }
 
+// Only a close of the user's own ends the program: a window the program closes by itself
+// (done with its work) and a passing window (the about box) end nothing; while a window is
+// still to come the last close waits, and is judged once it came.
+TEST(ApplicationQuit, OnlyTheLastCloseOfTheUsersOwnQuits) {
+  struct Coming : pf::Application {
+    bool coming = true;
+    bool WindowsComing() const override { return coming; }
+  };
+  Coming app;
+  std::vector<std::string> order;
+  const auto state = [&] { return app.QuitRequested() || app.Finished() ? "quit" : "running"; };
+  pf::Ref<pf::Window> passing;
+  app.Opened = [&] {
+    passing = pf::NewWindow<pf::Window>();
+    passing->SetKeepsProgramRunning(false);
+    pf::NewWindow<pf::Window>()->CloseOnItsOwn();
+    QTimer::singleShot(200, [&] {
+      order.push_back(state());
+      pf::NewWindow<pf::Window>()->Close();  // the last, while a window is still to come
+      QTimer::singleShot(200, [&] {
+        order.push_back(state());
+        app.coming = false;
+        app.WindowsCame();
+      });
+    });
+  };
+  app.Closed = [&] { order.push_back("app Close"); };
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });  // should no quit come
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"running", "running", "app Close"}));
+  EXPECT_FALSE(passing->IsOpen());
+}
+
 namespace {
 struct Listed : pf::Window {
   PF_CONTROL(pf::TextField, EditField1);

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
@@ -737,6 +738,74 @@ TEST(WindowTest, TextFieldLimitsTypingOnlyAndDropsLineEnds) {
   QTest::keyClicks(edit, "no limit at all");
   EXPECT_EQ(f.Text(), "no limit at all");
   w->Close();
+}
+
+// A place off the screen (stored on a larger one) is moved in as far as the window needs to
+// be whole; a place that fits holds; a window the code moves after its show is checked on the
+// next turn; a window placed beside the front one keeps clear of it.
+TEST(WindowTest, WindowsOpenWholeOnTheirScreen) {
+  struct Plain : pf::Window {
+    void Layout() override {
+      ApplyFrame({.title = "plain", .width = 300, .height = 200, .visible = false});
+    }
+  };
+  struct Beside : pf::Window {
+    void Layout() override {
+      ApplyFrame({.title = "beside",
+                  .width = 200,
+                  .height = 120,
+                  .placement = pf::Placement::Beside,
+                  .visible = false});
+    }
+  };
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  const auto frame = [](const pf::Ref<pf::Window>& w) { return w->TopWidget()->frameGeometry(); };
+  struct Case {
+    const char* what;
+    int left, top;
+    bool moves;
+  } cases[] = {
+      {"past the right and the bottom", area.right() - 100, area.bottom() - 50, true},
+      {"off to the right altogether", area.right() + 900, area.top() + 30, true},
+      {"above and left of it", area.left() - 2000, area.top() - 700, true},
+      {"inside it", area.left() + 20, area.top() + 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pf::Ref<pf::Window> w = pf::NewWindow<Plain>();
+    w->SetLeft(c.left);
+    w->SetTop(c.top);
+    const QPoint stored = frame(w).topLeft();
+    w->Show();
+    EXPECT_TRUE(test::RunUntil([&] { return area.contains(frame(w)); }, 30000))
+        << frame(w).x() << "," << frame(w).y() << " in " << area.width() << "x" << area.height();
+    if (!c.moves) {
+      EXPECT_EQ(frame(w).topLeft(), stored);
+    }
+    w->Close();
+  }
+  pf::Ref<pf::Window> front = pf::NewWindow<Plain>();
+  front->SetLeft(area.left() + 10);
+  front->SetTop(area.top() + 10);
+  front->Show();
+  front->SetLeft(area.right() - 10);  // moved by the code while shown
+  ASSERT_TRUE(test::RunUntil([&] { return area.contains(frame(front)); }));
+  front->SetLeft(area.left() + 10);
+  test::RunFor(20);
+  pf::Ref<pf::Window> beside = pf::NewWindow<Beside>();
+  beside->Show();
+  EXPECT_FALSE(frame(beside).intersects(frame(front)));
+  EXPECT_TRUE(area.contains(frame(beside)));
+  // A place set before the show holds.
+  pf::Ref<pf::Window> placed = pf::NewWindow<Beside>();
+  placed->SetLeft(area.left() + 15);
+  placed->SetTop(area.top() + 25);
+  const QPoint set = frame(placed).topLeft();
+  placed->Show();
+  EXPECT_EQ(frame(placed).topLeft(), set);
+  for (auto& w : {front, beside, placed}) w->Close();
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// The drop zone's hold under a real pointer on an X server: the press grabs the pointer, so
+// the server tells the zone it was left only at the release; the hold must end as the pointer
+// leaves all the same.
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/ServicesProfile.h"
+#include "app/WindowOpeners.h"
+#include "app/myglobal.h"
+#include "downloadwindow/DownloadWindow.h"
+#include "intake/DropWindow.h"
+#include "platform/ui/DialogResponder.h"
+#include "support/RunUntil.h"
+#include "support/XTestPointer.h"
+
+namespace {
+
+class DropWindowXTest : public app_test::ServicesProfile {
+ protected:
+  void SetUp() override {
+    ServicesProfile::SetUp();
+    responder = std::make_unique<pf::DialogResponder>();
+    DownloadWindow::Install();
+    DropWindow::Install();
+    myglobal::Pref.DropWindowLeft = 200;
+    myglobal::Pref.DropWindowTop = 200;
+    myglobal::Pref.DropWindowWidth = DropWindow::kSide;
+    myglobal::MG_OpenDoropWindow();
+    drop = DropWindowBase::Open().As<DropWindow>();
+    ASSERT_TRUE(drop);
+  }
+  void TearDown() override {
+    drop = nullptr;
+    ServicesProfile::TearDown();
+    responder.reset();
+  }
+  // How many menus the zone has opened.
+  size_t Menus() const { return responder->Log().size(); }
+
+  std::unique_ptr<pf::DialogResponder> responder;
+  pf::Ref<DropWindow> drop;
+};
+
+TEST_F(DropWindowXTest, APressHeldOutsideTheZoneOpensNoMenu) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server could start";
+  test::XTestPointer mouse;
+  if (!mouse.Ok()) GTEST_SKIP() << "no XTEST (libXtst) for the pointer";
+  QWidget* zone = drop->Canvas1(0).Widget();
+  ASSERT_TRUE(test::RunUntil([&] { return drop->TopWidget()->windowHandle()->isExposed(); }));
+  const QPoint centre = zone->mapToGlobal(zone->rect().center());
+  const QPoint away = centre + QPoint(150, 90);
+  // Held in place, the press opens the menu: the pointer's events reach the zone.
+  mouse.Move(centre);
+  ASSERT_TRUE(test::RunUntil([&] { return drop->p_EnterCheck[0]; }, 30000));
+  responder->Push(pf::DialogAnswer::Cancel());
+  mouse.Press();
+  ASSERT_TRUE(test::RunUntil([&] { return Menus() == 1; }, 30000));
+  mouse.Release();
+  test::RunFor(200);
+  // Moved out with the button held, and held on past the hold time: no menu, before the
+  // release nor after it; the zone is left.
+  struct Case {
+    const char* what;
+    bool back;  // the pointer comes back over the zone, the button still held
+  } cases[] = {{"moved out", false}, {"moved out and back", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mouse.Move(centre);
+    ASSERT_TRUE(test::RunUntil([&] { return drop->p_EnterCheck[0]; }, 30000));
+    const size_t before = Menus();
+    mouse.Press();
+    mouse.Move(centre + QPoint(10, 0));
+    mouse.Move(away);
+    ASSERT_TRUE(test::RunUntil([&] { return !drop->p_EnterCheck[0]; }, 30000))
+        << "the zone was not left while the button was held";
+    if (c.back) mouse.Move(centre);
+    test::RunFor(DropWindow::kHoldMs + 700);
+    EXPECT_EQ(Menus(), before);
+    mouse.Release();
+    test::RunFor(300);
+    EXPECT_EQ(Menus(), before);
+    mouse.Move(away);
+    test::RunFor(100);
+  }
+}
+
+}  // namespace
