@@ -25,8 +25,9 @@ for f in bin/quorvin bin/quorvin-script share/quorvin/resources/QuorvinTitle.png
 done
 desktop-file-validate "$inst/share/applications/quorvin.desktop" || fail "desktop entry"
 # What the entry makes Quorvin open, asked as a desktop asks (the MIME cache, xdg-mime) in a
-# home and data folders of the test's own: links and URL lists handed to a download manager,
-# never plain text.
+# home and data folders of the test's own: FTP links and URL lists handed to a download manager,
+# never plain text, nor web links (that would make a download manager the browser where no
+# browser claims them).
 entry=$inst/share/applications/quorvin.desktop
 grep -q '^Comment=.*FTP' "$entry" || fail "the entry's comment does not say FTP"
 mime=$work/mime
@@ -39,10 +40,11 @@ if command -v update-desktop-database >/dev/null && command -v xdg-mime >/dev/nu
       XDG_CONFIG_DIRS="$mime/config" XDG_DATA_HOME="$mime/home" XDG_DATA_DIRS="$mime/share" \
       xdg-mime query default "$1"
   }
-  for type in x-scheme-handler/http x-scheme-handler/https x-scheme-handler/ftp text/uri-list; do
+  for type in x-scheme-handler/ftp text/uri-list; do
     [ "$(opener "$type")" = quorvin.desktop ] || fail "the entry does not open $type"
   done
-  for type in text/plain text/html application/octet-stream; do
+  for type in text/plain text/html application/octet-stream x-scheme-handler/http \
+    x-scheme-handler/https; do
     [ -z "$(opener "$type")" ] || fail "the entry makes Quorvin open $type"
   done
 else
