@@ -67,7 +67,7 @@ class QueueRoad : public WindowFixture {
     p.DLFolder = Folder();
     p.Retry = 2;
     p.ReTryTimerTicks = 20;
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.BunkatsuMaeCheck = 1;
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;

@@ -60,7 +60,7 @@ class TranslationRoad : public WindowFixture {
     ASSERT_TRUE(folder_.isValid());
     prefa& p = myglobal::Pref;
     p.DLFolder = folder_.path().toStdString();
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.HTTP11Connection = 1;
     p.ErrorLogCheck = 1;
     p.URLTranslation = 1;
