@@ -34,6 +34,17 @@ def off_the_path(tool):
     return None
 
 
+def sockets_folder_fit():
+    """The X servers' socket folder is one this user can make a socket in, or can be made."""
+    try:
+        mode = os.stat(X_SOCKETS).st_mode
+    except FileNotFoundError:
+        return os.access(os.path.dirname(X_SOCKETS), os.W_OK)
+    except OSError:
+        return False
+    return os.access(X_SOCKETS, os.W_OK | os.X_OK) and (os.geteuid() == 0 or mode & 0o1777 == 0o1777)
+
+
 def missing_tool(text):
     """The tool a skip says is missing, if it names one ("xprop (x11-utils) is not installed")."""
     m = re.search(r"([A-Za-z][\w.+-]*)(?: \([^)]*\))? is not installed", text)
@@ -44,9 +55,12 @@ def hint(text):
     """The step that mends the cause `text` (a skip's message or output) tells of."""
     low = text.lower()
     if "failed to find a socket to listen on" in low or X_SOCKETS in text:
-        return (f"the X server could not make its socket in {X_SOCKETS}: that folder must be "
-                f"one every user may write, as root makes it (sudo mkdir -p {X_SOCKETS} && "
-                f"sudo chown root:root {X_SOCKETS} && sudo chmod 1777 {X_SOCKETS})")
+        if not sockets_folder_fit():
+            return (f"the X server could not make its socket in {X_SOCKETS}: that folder must "
+                    f"be one every user may write, as root makes it (sudo mkdir -p {X_SOCKETS} "
+                    f"&& sudo chown root:root {X_SOCKETS} && sudo chmod 1777 {X_SOCKETS})")
+        return (f"{X_SOCKETS} is fit now; the X server's own words above say why it found no "
+                "display to listen on (every number taken?)")
     tool = missing_tool(text)
     if tool is None and "xvfb" in low and ("not installed" in low or "no x server" in low):
         tool = "Xvfb"

@@ -7,13 +7,14 @@
 #       runs CMD in the background in a session and process group of its own (setsid, which
 #       keeps the process number: the group's number is the program's) and notes it as the
 #       test's own; its process number in $own_pid. Use it where `CMD ARGS &` stood.
-#   own_alive PID      true while PID is still the process own_start started (not ended, its
-#                      number not reused): use it where `kill -0 PID` stood.
-#   own_kill SIG PID   signals that process alone, only while own_alive holds; false otherwise.
+#   own_alive PID      true while PID is still the process own_start started and runs (not
+#                      ended, its number not reused): use it where `kill -0 PID` stood.
+#   own_kill SIG PID   signals that process alone, only while it is still the test's own
+#                      (running, or ended and not yet reaped); false otherwise.
 #   own_kill_group SIG PID
 #                      signals its whole group (the program and what it started), only while
-#                      the program itself is own_alive: its live process holds the group's
-#                      number, so no other group can have it then.
+#                      the program itself is still the test's own: while its number is held,
+#                      no other group can have it.
 #   own_wait PID       waits for it and gives its status, as `wait PID` does; it is no longer
 #                      the test's own then.
 #   own_end_all        kills the group of every process still the test's own (continuing a
@@ -30,39 +31,46 @@ if ! declare -p own_pids >/dev/null 2>&1; then
   declare -gA own_started=()
 fi
 
-# own_start_time PID: the start time of process PID, in clock ticks since boot; fails when
-# there is no such process.
-own_start_time() {
-  local stat
+# own_stat PID: "STATE STARTTIME" of process PID (its state letter, and its start time in
+# clock ticks since boot); fails when there is no such process.
+own_stat() {
+  local stat fields
   { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
-  # The name in parentheses may hold spaces and parentheses: the fields after its last ")".
-  stat=${stat##*) }
-  local fields
-  read -r -a fields <<<"$stat"
-  # Field 22 of the line; the 20th after the name (state is field 3).
+  # The name in parentheses may hold spaces and parentheses: the fields after its last ")",
+  # the state (field 3) first, the start time (field 22) 20th.
+  read -r -a fields <<<"${stat##*) }"
   [ -n "${fields[19]:-}" ] || return 1
-  echo "${fields[19]}"
+  echo "${fields[0]} ${fields[19]}"
+}
+
+# own_is PID: PID is the process own_start started, ended or not (a zombie is not reaped yet,
+# so its number is still its own).
+own_is() {
+  local started=${own_started[$1]:-} now
+  [ -n "$started" ] && [ "$started" != gone ] && now=$(own_stat "$1") && [ "${now#* }" = "$started" ]
 }
 
 own_start() {
   case $- in *m*) echo "own_start: job control is on (set -m)" >&2; return 1 ;; esac
   setsid "$@" &
   own_pid=$!
-  own_started[$own_pid]=$(own_start_time "$own_pid" || echo gone)
+  local now
+  now=$(own_stat "$own_pid") || now="? gone"
+  own_started[$own_pid]=${now#* }
   own_pids+=("$own_pid")
 }
 
 own_alive() {
-  local started=${own_started[$1]:-}
-  [ -n "$started" ] && [ "$started" != gone ] && [ "$(own_start_time "$1")" = "$started" ]
+  local now
+  own_is "$1" && now=$(own_stat "$1") && [ "${now%% *}" != Z ]
 }
 
 own_kill() {
-  own_alive "$2" && kill -s "$1" "$2" 2>/dev/null
+  own_is "$2" && kill -s "$1" "$2" 2>/dev/null
 }
 
 own_kill_group() {
-  own_alive "$2" && kill -s "$1" -- "-$2" 2>/dev/null
+  own_is "$2" && kill -s "$1" -- "-$2" 2>/dev/null
 }
 
 own_wait() {
