@@ -90,18 +90,19 @@ wait_for() {
 }
 stopped() { [ "$(state)" = T ]; }
 
-# stop_at POINT WHEN [PAST]: runs on past each stop at POINT until the command WHEN holds at
-# one. With PAST, a command that tells the moment has gone by (the queue ended before such a
-# stop came), stop_at returns 1 once PAST holds with the program running; without, it waits.
-# The next stop may come before a look sees the program run: a stop looked at twice is only
-# let go on twice.
+# stop_at POINT WHEN...: runs on past each stop at POINT until the command WHEN holds at one.
+# With past=COMMAND before it, a command that tells the moment has gone by (the queue ended
+# before such a stop came), it returns 1 once COMMAND holds with the program running; without,
+# it waits. The next stop may come before a look sees the program run: a stop looked at twice
+# is only let go on twice.
 stop_at() {
-  local point=$1 when=$2 past=${3:-false}
-  stopped_or_past() { stopped || "$past"; }
+  local point=$1
+  shift
+  stopped_or_past() { stopped || "${past:-false}"; }
   while :; do
     wait_for 120 "$point" stopped_or_past
     stopped || return 1
-    "$when" && return 0
+    "$@" && return 0
     own_kill CONT "$app"
     sleep 0.05
   done
@@ -304,7 +305,7 @@ if [ "$mode" = ends ]; then
     for try in 1 2 3; do
       fresh
       start QUORVIN_PAUSE_AT=$point:SDLlist_1 -- "$urls"
-      stop_at $point x1_ended_list_kept queue_over && break
+      past=queue_over stop_at $point x1_ended_list_kept && break
       [ "$try" = 3 ] && fail "the queue ended before a stop at $point after x1's end, three times"
       crash "the queue ended before a stop at $point after x1's end: again"
     done
@@ -354,7 +355,8 @@ if [ "$mode" = coded ]; then
   # would make a file that is neither.
   mkdir -p "$work/www/coded"
   coded_port=$(free_port)
-  own_start python3 - "$work/www/coded" "$coded_port" >"$work/out.coded" 2>&1 <<'PY'
+  # A program started in the background reads no here-document: the server is a file first.
+  cat >"$work/coded.py" <<'PY'
 import http.server, os, re, sys, time
 root, port = sys.argv[1], int(sys.argv[2])
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -393,6 +395,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(False)
 http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
 PY
+  own_start python3 "$work/coded.py" "$work/www/coded" "$coded_port" >"$work/out.coded" 2>&1
   waitfor 600 curl -s -o /dev/null "http://127.0.0.1:$coded_port/" || fail "the coded server did not start"
   n=0
   for road in "1 0" "1 1" "0 0" "0 1"; do

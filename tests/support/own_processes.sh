@@ -6,7 +6,8 @@
 #   own_start CMD ARGS... [REDIRECTIONS]
 #       runs CMD in the background in a session and process group of its own (setsid, which
 #       keeps the process number: the group's number is the program's) and notes it as the
-#       test's own; its process number in $own_pid. Use it where `CMD ARGS &` stood.
+#       test's own; its process number in $own_pid. Use it where `CMD ARGS &` stood. Its
+#       standard input is /dev/null, as for any command run with `&`: no here-document.
 #   own_alive PID      true while PID is still the process own_start started and runs (not
 #                      ended, its number not reused): use it where `kill -0 PID` stood.
 #   own_kill SIG PID   signals that process alone, only while it is still the test's own
