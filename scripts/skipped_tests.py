@@ -105,8 +105,15 @@ def whole_skips(junit):
 def case_skips(reports, skipped_whole):
     """(binary, case, reason) of every case a passing binary's report shows as skipped."""
     found = []
-    for path in sorted(glob.glob(os.path.join(reports, "*.xml"))):
+    paths = sorted(glob.glob(os.path.join(reports, "*.xml")))
+    names = {os.path.splitext(os.path.basename(p))[0] for p in paths}
+    for path in paths:
         binary = os.path.splitext(os.path.basename(path))[0]
+        # A test that runs itself again in a child (a small disk of its own) leaves the child's
+        # report beside its binary's as BINARY_1.xml: the same binary.
+        base = re.sub(r"_\d+$", "", binary)
+        if base != binary and base in names:
+            binary = base
         if binary in skipped_whole:
             continue
         try:
@@ -119,13 +126,16 @@ def case_skips(reports, skipped_whole):
             if skip is None and case.get("result") != "skipped":
                 continue
             said = (skip.get("message") if skip is not None else "") or ""
+            said = said.split("Google Test trace:")[0]  # the scopes it ran in follow
             # The message is "file:line", then what the test said.
             lines = [l.strip() for l in said.splitlines() if l.strip()]
             if len(lines) > 1 and re.fullmatch(r"\S+:\d+", lines[0]):
                 lines = lines[1:]
             reason = " ".join(lines)
-            found.append((binary, f"{case.get('classname')}.{case.get('name')}",
-                          reason or "(no reason given)"))
+            entry = (binary, f"{case.get('classname')}.{case.get('name')}",
+                     reason or "(no reason given)")
+            if entry not in found:
+                found.append(entry)
     return found
 
 
