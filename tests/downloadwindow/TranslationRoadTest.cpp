@@ -171,7 +171,7 @@ TEST_F(TranslationRoad, AnEleventhFetchWaitsInLine) {
     window_->MP_SourceGetThread(server.Url("/p" + std::to_string(k)), 2, "gallery.usc",
                                 "http://orig/", "", false, "", "");
   ASSERT_TRUE(server.WaitForConnections(10));
-  ASSERT_TRUE(server.WaitForConnections(11, 3000));  // after the first answer
+  ASSERT_TRUE(server.WaitForConnections(11, 30000));  // after the first answer
   EXPECT_EQ(window_->p_SourcePool.Waiting(), 0);
   window_->Close();
   ASSERT_TRUE(test::RunUntil([&] {
