@@ -62,7 +62,7 @@ start() {
 }
 alive() { own_alive "$app"; }
 # The process state letter (T once it stopped itself at a named point).
-state() { sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$app/stat" 2>/dev/null; }
+state() { own_is "$app" && own_stat "$app" | cut -d" " -f1; }
 # The program alone, as a crash ends it: a curl it started may live on.
 crash() {
   own_kill KILL "$app" || fail "the program had ended before its kill ($*)"

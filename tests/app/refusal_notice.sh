@@ -29,7 +29,7 @@ boxes() {
 }
 # Counted at each try: the local API listens before the first windows and the command line.
 boxes_are() { [ "$(boxes)" -eq "$1" ]; }
-state() { sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$app/stat" 2>/dev/null; }
+state() { own_is "$app" && own_stat "$app" | cut -d" " -f1; }
 stopped() { [ "$(state)" = T ]; }
 send() { printf '%s' "$1" >"/dev/tcp/127.0.0.1/$api_port"; }
 # Keeps its end open until the program closes the connection: it answers only from a free loop.
