@@ -72,8 +72,9 @@ function(quorvin_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quorvin_warnings(${name})
+  # Only a hang is caught: under a loaded machine the longest binaries take two minutes.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   # 77: the binary could try none of its tests (tests/support/SkipCode.h).

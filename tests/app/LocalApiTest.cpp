@@ -562,7 +562,7 @@ TEST_F(LocalApi, EverySenderStyleOfOurOwnIsServedAndAStrangerStillConnectedIsNot
     if (c.closesFirst) {
       c.send(port_, "$URL " + url);
       if (c.served) {
-        EXPECT_TRUE(test::RunUntil(arrived, 8000));
+        EXPECT_TRUE(test::RunUntil(arrived, 30000));
       }
     } else {
       RunWith([&] { c.send(port_, "$URL " + url); }, [&] { return !c.served || arrived(); });

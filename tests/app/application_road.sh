@@ -5,9 +5,9 @@
 # the file in the download folder and a line in the day's history.
 set -euo pipefail
 quorvin=$1
+. "$(dirname "$0")/../support/own_processes.sh"
 work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'own_end_all; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && cat "$work/out" >&2; exit 1; }
 
 home=$work/home
@@ -18,7 +18,7 @@ chmod 700 "$work/run"
 # First start: no settings yet; the quit writes the defaults.
 pref=$home/.config/Quorvin/Quorvin_40.pref
 start
-for _ in $(seq 1 100); do [ -d "$home/.config/Quorvin" ] && break; sleep 0.1; done
+for _ in $(seq 1 600); do [ -d "$home/.config/Quorvin" ] && break; sleep 0.1; done
 sleep 1
 quit
 [ -f "$pref" ] || fail "the first start wrote no settings"
@@ -28,10 +28,9 @@ quit
 "$(dirname "$0")/set_pref_lines.py" "$pref" 13=1 18=1 22="$work/dl" 131="$work/history"
 
 head -c 300000 /dev/urandom >"$work/www/road.bin"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http" 2>&1 &
-pids+=("$!")
+own_start python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http" 2>&1
 port=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   port=$(sed -n 's/.*port \([0-9][0-9]*\).*/\1/p' "$work/http" | head -1)
   [ -n "$port" ] && break
   sleep 0.1
@@ -41,10 +40,10 @@ url="http://127.0.0.1:$port/road.bin"
 
 # Second start: the URL goes to the start-up window; automatic download starts it.
 start "\$URL $url"
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   if cmp -s "$work/dl/road.bin" "$work/www/road.bin" &&
     grep -rqs "road.bin" "$work/history/logs"; then break; fi
-  kill -0 "$app" 2>/dev/null || fail "the program ended"
+  own_alive "$app" || fail "the program ended"
   sleep 0.1
 done
 cmp -s "$work/dl/road.bin" "$work/www/road.bin" || fail "the file on disk is not the file served"

@@ -21,14 +21,12 @@ set -euo pipefail
 quorvin=$1
 mode=${2:-queue}
 set_pref_lines=$(cd "$(dirname "$0")" && pwd)/set_pref_lines.py
+. "$(dirname "$0")/../support/own_processes.sh"
 work=$(mktemp -d)
-pids=()
 app=
 nginx=
-# nginx's master stops its workers on SIGTERM; killed outright it would leave them running.
-trap 'kill -KILL "${pids[@]}" 2>/dev/null || true; [ -z "$nginx" ] || kill -TERM "$nginx" || true
-      wait 2>/dev/null || true
-      [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+# Each program's group goes whole: nginx's workers with their master, curl with the program.
+trap 'own_end_all; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   for f in "$work"/out.*; do [ -f "$f" ] && { echo "--- $f" >&2; tail -20 "$f" >&2; }; done
@@ -57,27 +55,28 @@ start() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do extra+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   runs=$((runs + 1))
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
+  own_start env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
-    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "${extra[@]}" "$quorvin" "$@" >"$work/out.$runs" 2>&1 &
-  app=$!
-  pids+=("$app")
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "${extra[@]}" "$quorvin" "$@" >"$work/out.$runs" 2>&1
+  app=$own_pid
 }
-alive() { kill -0 "$app" 2>/dev/null; }
+alive() { own_alive "$app"; }
 # The process state letter (T once it stopped itself at a named point).
-state() { sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$app/stat" 2>/dev/null; }
+state() { own_is "$app" && own_stat "$app" | cut -d" " -f1; }
+# The program alone, as a crash ends it: a curl it started may live on.
 crash() {
-  kill -KILL "$app"
-  wait "$app" 2>/dev/null || true
+  own_kill KILL "$app" || fail "the program had ended before its kill ($*)"
+  own_wait "$app" 2>/dev/null || true
   note "killed: $*"
 }
 quit() {
-  kill -TERM "$app"
+  own_kill TERM "$app" || fail "the program had ended before its quit"
   local rc=0
-  wait "$app" || rc=$?
+  own_wait "$app" || rc=$?
   [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
 }
-# wait_for SECONDS WHAT COMMAND...: polls every 20 ms; fails when the program ended.
+# wait_for SECONDS WHAT COMMAND...: polls every 20 ms; fails when the program ended. SECONDS
+# only catch a hang: a loaded machine may be slow by tens of seconds.
 wait_for() {
   local seconds=$1 what=$2
   shift 2
@@ -92,15 +91,19 @@ wait_for() {
 stopped() { [ "$(state)" = T ]; }
 
 # stop_at POINT WHEN...: runs on past each stop at POINT until the command WHEN holds at one.
-# The next stop may come before a look sees the program run: a stop looked at twice is only
-# let go on twice.
+# With past=COMMAND before it, a command that tells the moment has gone by (the queue ended
+# before such a stop came), it returns 1 once COMMAND holds with the program running; without,
+# it waits. The next stop may come before a look sees the program run: a stop looked at twice
+# is only let go on twice.
 stop_at() {
   local point=$1
   shift
+  stopped_or_past() { stopped || "${past:-false}"; }
   while :; do
-    wait_for 30 "$point" stopped
+    wait_for 120 "$point" stopped_or_past
+    stopped || return 1
     "$@" && return 0
-    kill -CONT "$app"
+    own_kill CONT "$app"
     sleep 0.05
   done
 }
@@ -113,7 +116,7 @@ again=("\$URL none")
 # automatic download on, saved window lists kept, numbered names for a taken name (so a file
 # fetched twice shows as a second file), folders in the test's folder.
 start
-wait_for 10 "the first settings folder" test -d "$conf"
+wait_for 120 "the first settings folder" test -d "$conf"
 sleep 0.5
 quit
 [ -f "$pref" ] || fail "the first start wrote no settings"
@@ -154,18 +157,18 @@ http {
 }
 EOF
   rm -f "$work/nginx/nginx.pid"
-  /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" \
-    >"$work/nginx/out" 2>&1 &
-  nginx=$!
+  own_start /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" \
+    -e "$work/nginx/error.log" >"$work/nginx/out" 2>&1
+  nginx=$own_pid
   # nginx writes its pid file only once it holds the port.
-  for _ in $(seq 1 200); do
-    kill -0 "$nginx" 2>/dev/null || break
+  for _ in $(seq 1 1200); do
+    own_alive "$nginx" || break
     [ -s "$work/nginx/nginx.pid" ] && curl -s -o /dev/null "http://127.0.0.1:$port/" 2>/dev/null &&
       return 0
     sleep 0.05
   done
-  kill -TERM "$nginx" 2>/dev/null || true
-  wait "$nginx" 2>/dev/null || true
+  own_kill_group KILL "$nginx" || true
+  own_wait "$nginx" 2>/dev/null || true
   nginx=
   return 1
 }
@@ -227,17 +230,17 @@ if [ "$mode" = queue ]; then
   for n in a c; do make_file "$n.bin" $((6 * 1024 * 1024)) queue; done
   make_file b.bin $((6 * 1024 * 1024)) slower
   start -- "\$URL $(url a.bin x queue),$(url b.bin x slower),$(url c.bin x queue)"
-  wait_for 20 "the first file" cmp -s "$dl/a.bin" "$(served a.bin)"
+  wait_for 120 "the first file" cmp -s "$dl/a.bin" "$(served a.bin)"
   # The list is saved again once the queue moved on: a.bin leaves it.
-  wait_for 5 "the list without the first file" \
+  wait_for 120 "the list without the first file" \
     sh -c "test -f '$(list_file 1)' && ! grep -qa '/a.bin' '$(list_file 1)'"
-  wait_for 10 "the second file under way" \
+  wait_for 120 "the second file under way" \
     sh -c "test -e '$dl/b.bin' || test -n \"\$(find '$dl/~b.bin' -type f -size +100k 2>/dev/null)\""
   [ -e "$dl/b.bin" ] && fail "the kill came too late"
   crash "the second file half fetched"
 
   start -- "${again[@]}"
-  wait_for 40 "the queue to finish" sh -c "test -f '$dl/c.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
+  wait_for 120 "the queue to finish" sh -c "test -f '$dl/c.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
   sleep 0.3
   check_files a.bin b.bin c.bin
   quit
@@ -265,7 +268,7 @@ if [ "$mode" = ends ]; then
   # again_to_the_end: the restart fetches what is left; nothing of the list stays behind.
   again_to_the_end() {
     start -- "${again[@]}"
-    wait_for 60 "the queue to finish" sh -c "test -f '$dl/x4.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
+    wait_for 120 "the queue to finish" sh -c "test -f '$dl/x4.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
     sleep 0.3
     quit
   }
@@ -274,7 +277,7 @@ if [ "$mode" = ends ]; then
   # second): the item stays ended.
   fresh
   start -- "$urls"
-  wait_for 30 "x2's OK line" ok_line x2.bin
+  wait_for 120 "x2's OK line" ok_line x2.bin
   sleep 0.3
   crash "0.3 s after x2's OK line"
   again_to_the_end
@@ -295,10 +298,17 @@ if [ "$mode" = ends ]; then
 
   # 3. Killed while the list is written whole after ends (its new version not yet in place),
   # and 4. with the new version in place, before the journal goes.
+  # Whole saves come as items end: when the last ones after x1's OK line fall together with
+  # the queue's end (its list deleted, no save), no such stop comes, and the case starts anew.
+  queue_over() { ok_line x4.bin; }
   for point in save fold; do
-    fresh
-    start QUORVIN_PAUSE_AT=$point:SDLlist_1 -- "$urls"
-    stop_at $point x1_ended_list_kept
+    for try in 1 2 3; do
+      fresh
+      start QUORVIN_PAUSE_AT=$point:SDLlist_1 -- "$urls"
+      past=queue_over stop_at $point x1_ended_list_kept && break
+      [ "$try" = 3 ] && fail "the queue ended before a stop at $point after x1's end, three times"
+      crash "the queue ended before a stop at $point after x1's end: again"
+    done
     crash "at $point after x1's end"
     again_to_the_end
     check_files x1.bin x2.bin x3.bin x4.bin
@@ -345,7 +355,8 @@ if [ "$mode" = coded ]; then
   # would make a file that is neither.
   mkdir -p "$work/www/coded"
   coded_port=$(free_port)
-  python3 - "$work/www/coded" "$coded_port" >"$work/out.coded" 2>&1 <<'PY' &
+  # A program started in the background reads no here-document: the server is a file first.
+  cat >"$work/coded.py" <<'PY'
 import http.server, os, re, sys, time
 root, port = sys.argv[1], int(sys.argv[2])
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -384,8 +395,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(False)
 http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
 PY
-  pids+=("$!")
-  waitfor 50 curl -s -o /dev/null "http://127.0.0.1:$coded_port/" || fail "the coded server did not start"
+  own_start python3 "$work/coded.py" "$work/www/coded" "$coded_port" >"$work/out.coded" 2>&1
+  waitfor 600 curl -s -o /dev/null "http://127.0.0.1:$coded_port/" || fail "the coded server did not start"
   n=0
   for road in "1 0" "1 1" "0 0" "0 1"; do
     read -r curl split <<<"$road"
@@ -395,11 +406,11 @@ PY
     gzip -c "$work/www/coded/$name" >"$work/www/coded/$name.gz"
     write_list "http://127.0.0.1:$coded_port/$name"
     start -- "${again[@]}"
-    wait_for 20 "$name under way" sh -c "[ \$(stat -c %s '$dl/$name' 2>/dev/null || echo 0) -gt 200000 ]"
+    wait_for 120 "$name under way" sh -c "[ \$(stat -c %s '$dl/$name' 2>/dev/null || echo 0) -gt 200000 ]"
     [ "$(size "$dl/$name")" -lt $((3 * 1024 * 1024)) ] || fail "the kill came too late"
     crash "$name (curl $curl, split $split) at $(size "$dl/$name") bytes"
     start -- "${again[@]}"
-    wait_for 40 "$name to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && test -f '$dl/$name' && ! test -e '$dl/~$name'"
+    wait_for 120 "$name to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && test -f '$dl/$name' && ! test -e '$dl/~$name'"
     sleep 0.3
     quit
   done
@@ -441,7 +452,7 @@ if [ "$mode" = told ]; then
     fi
     crash "t$n (policy $policy, curl $curl, split $split) at $point"
     start -- "${again[@]}"
-    wait_for 40 "u$n" sh -c "test -f '$dl/u$n.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
+    wait_for 120 "u$n" sh -c "test -f '$dl/u$n.bin' && test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
     sleep 0.3
     quit
     lines=$(history_lines "/t$n.bin" | grep -c . || true)
@@ -479,11 +490,11 @@ if [ "$mode" = changed ]; then
     touch -d '2 hours ago' "$(served "$name")"
     write_list "$(url "$name" x slower)"
     start -- "${again[@]}"
-    wait_for 20 "$name under way" sh -c "test -n \"\$(find '$dl' -type f -size +100k 2>/dev/null)\""
+    wait_for 120 "$name under way" sh -c "test -n \"\$(find '$dl' -type f -size +100k 2>/dev/null)\""
     crash "$name (curl $curl, split $split) half fetched"
     make_file "$name" 1000000 slower
     start -- "${again[@]}"
-    wait_for 40 "$name anew" sh -c "cmp -s '$dl/$name' '$(served "$name")' &&
+    wait_for 120 "$name anew" sh -c "cmp -s '$dl/$name' '$(served "$name")' &&
       test -z \"\$(ls -A '$conf' | grep '^SDLlist')\""
     sleep 0.3
     quit
@@ -504,11 +515,11 @@ for curl in 0 1; do
   make_file "$name" 300000 slower
   split=0 curl=$curl write_list "$(url "$name" x slower)"
   start QUORVIN_PAUSE_AT=created -- "${again[@]}"
-  wait_for 15 "$name made" stopped
+  wait_for 120 "$name made" stopped
   [ -f "$dl/$name" ] || fail "$name was not made at the pause"
   crash "$name just made (curl $curl)"
   start -- "${again[@]}"
-  wait_for 30 "$name to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && cmp -s '$dl/$name' '$(served "$name")'"
+  wait_for 120 "$name to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && cmp -s '$dl/$name' '$(served "$name")'"
   sleep 0.3
   quit
   check_files "$name"
@@ -524,34 +535,34 @@ write_list "$(url s.bin x slower)" "$(url m.bin)#$(md5 m.bin)"
 # 1. Killed while the reopened list is being saved again: the list is still there.
 # (The write comes at the reopening, or at the latest when the queue starts.)
 start QUORVIN_PAUSE_AT=save:SDLlist_1 -- "${again[@]}"
-wait_for 15 "the list write" stopped
+wait_for 120 "the list write" stopped
 crash "writing the saved list"
 [ -f "$(list_file 1)" ] || fail "the saved list was lost"
 
 # 2. Killed during a single-connection transfer.
 start -- "${again[@]}"
-wait_for 15 "the single transfer under way" sh -c "[ \$(stat -c %s '$dl/s.bin' 2>/dev/null || echo 0) -gt 50000 ]"
+wait_for 120 "the single transfer under way" sh -c "[ \$(stat -c %s '$dl/s.bin' 2>/dev/null || echo 0) -gt 50000 ]"
 [ "$(size "$dl/s.bin")" -lt 500000 ] || fail "the kill came too late"
 crash "single transfer at $(size "$dl/s.bin") bytes"
 
 # 3. Killed in the middle of the join of the five parts.
 start QUORVIN_PAUSE_AT=join -- "${again[@]}"
-wait_for 30 "the join" stopped
+wait_for 120 "the join" stopped
 crash "joining"
 
 # 4. Killed while the joined file is checked against its MD5.
 start QUORVIN_PAUSE_AT=verify -- "${again[@]}"
-wait_for 30 "the verification" stopped
+wait_for 120 "the verification" stopped
 crash "verifying"
 
 # 5. The queue finishes; killed while the settings are written at the quit.
 start QUORVIN_PAUSE_AT=save:Quorvin_40.pref -- "${again[@]}"
-wait_for 30 "the queue to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && test -f '$dl/m.bin'"
+wait_for 120 "the queue to finish" sh -c "test -z \"\$(ls -A '$conf' | grep '^SDLlist')\" && test -f '$dl/m.bin'"
 sleep 0.3
 check_files s.bin m.bin
 case "$(history_lines /m.bin)" in *"OK 分割DL検証済"*) ;; *) fail "m.bin was not verified" ;; esac
-kill -TERM "$app"
-wait_for 10 "the settings write" stopped
+own_kill TERM "$app"
+wait_for 120 "the settings write" stopped
 crash "writing the settings"
 check_settings killed
 

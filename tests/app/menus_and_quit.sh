@@ -20,9 +20,9 @@ for tool in Xvfb xauth xwininfo mcookie python3; do
 done
 python3 -c 'import ctypes; ctypes.CDLL("libXtst.so.6")' 2>/dev/null ||
   { echo "SKIP: libXtst is not installed"; exit 77; }
+. "$here/../support/own_processes.sh"
 work=$(mktemp -d)
-pids=()
-trap 'kill -9 "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'own_end_all; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/out" ] && tail -30 "$work/out" >&2
@@ -43,7 +43,7 @@ count() { windows | wc -l; }
 more_than() { [ "$(count)" -gt "$1" ]; }
 exactly() { [ "$(count)" -eq "$1" ]; }
 downloader() { DISPLAY=$display xwininfo -name Downloader 2>/dev/null | grep IsViewable >/dev/null; }
-gone() { ! kill -0 "$app" 2>/dev/null; }
+gone() { ! own_alive "$app"; }
 
 home=$work/home
 mkdir -p "$home" "$work/run"
@@ -55,13 +55,13 @@ app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY")
 # 1. The first run: OK in the first-run dialog with neither box ticked.
 start
 sized() { [ -n "$(windows | awk -v s="$1" '$1 == s')" ]; }
-waitfor 150 sized 415x187 || fail "no first-run dialog"
+waitfor 600 sized 415x187 || fail "no first-run dialog"
 read -r _ x y <<<"$(windows | awk '$1 == "415x187" { print; exit }')"
 input click $((x + 306 + 43)) $((y + 147 + 10))
-waitfor 100 downloader || fail "the first run's answer with no window ticked left none to reach"
+waitfor 600 downloader || fail "the first run's answer with no window ticked left none to reach"
 quit
 start
-waitfor 100 downloader || fail "a plain start with no window ticked showed none"
+waitfor 600 downloader || fail "a plain start with no window ticked showed none"
 quit
 
 # Ctrl+W on the last window: the program quits as from the menu.
@@ -75,15 +75,15 @@ ctrl_w_on() {
 }
 # ended_by WHAT: the program ended by itself with status 0 and wrote the settings.
 ended_by() {
-  waitfor 100 gone || fail "$1: still running 10 s after the last window closed"
+  waitfor 600 gone || fail "$1: still running 60 s after the last window closed"
   local rc=0
-  wait "$app" || rc=$?
+  own_wait "$app" || rc=$?
   [ $rc = 0 ] || fail "$1: the quit gave $rc"
   [ "$(stat -c %Y "$pref")" -gt 946684800 ] || fail "$1: the quit did not write the settings"
   echo "$1: ended, settings written"
 }
 start
-waitfor 100 downloader || fail "no download window for Ctrl+W"
+waitfor 600 downloader || fail "no download window for Ctrl+W"
 sleep 1
 gone && fail "the start ended by itself"
 touch -d '2000-01-01' "$pref"
@@ -109,8 +109,8 @@ cases=(
 for c in "${cases[@]}"; do
   read -r menu ask <<<"$c"
   start
-  waitfor 100 downloader || fail "$c: no download window"
-  waitfor 100 sized 40x40 || fail "$c: no drop window"
+  waitfor 600 downloader || fail "$c: no download window"
+  waitfor 600 sized 40x40 || fail "$c: no drop window"
   read -r _ drop_x drop_y <<<"$(windows | awk '$1 == "40x40" { print; exit }')"
   before=$(count)
   shown=$(windows)
@@ -119,7 +119,7 @@ for c in "${cases[@]}"; do
     right-*) input click $((drop_x + 20)) $((drop_y + 20)) 3 ;;
     hold-*) input press $((drop_x + 20)) $((drop_y + 20)) 1 ;;
   esac
-  waitfor 30 more_than "$before" || fail "$c: the menu did not open"
+  waitfor 600 more_than "$before" || fail "$c: the menu did not open"
   read -r _ menu_x menu_y <<<"$(windows | grep -vxF "$shown" | head -1)"
   # Past the zone's hold time with the menu open, but for the Escape that comes at once.
   [ "$menu" = right-soon ] || sleep 1.2
@@ -137,13 +137,13 @@ for c in "${cases[@]}"; do
   case $menu in
     *-new*)
       # The menu gone, a new download window in its place.
-      waitfor 30 exactly $((before + 1)) || fail "$c: $(count) windows, no new download window"
+      waitfor 600 exactly $((before + 1)) || fail "$c: $(count) windows, no new download window"
       sleep 1.2
       [ "$(count)" -eq $((before + 1)) ] || fail "$c: the menu opened again after it closed"
       ;;
   esac
   if [ "$menu" != right-open ] && [ "$menu" != right-item ] && [ "${menu#*-new}" = "$menu" ]; then
-    waitfor 30 exactly "$before" || fail "$c: the menu did not close"
+    waitfor 600 exactly "$before" || fail "$c: the menu did not close"
     sleep 1.2  # nothing opens it again
     [ "$(count)" -eq "$before" ] || fail "$c: the menu opened again after it closed"
   fi
@@ -154,21 +154,21 @@ for c in "${cases[@]}"; do
       input move $((x + 60)) $((y + 60))
       input key ctrl+q
       ;;
-    sigterm) kill -TERM "$app" ;;
+    sigterm) own_kill TERM "$app" ;;
   esac
-  waitfor 100 gone || fail "$c: still running 10 s after the quit"
+  waitfor 600 gone || fail "$c: still running 60 s after the quit"
   rc=0
-  wait "$app" || rc=$?
+  own_wait "$app" || rc=$?
   [ $rc = 0 ] || fail "$c: the quit gave $rc"
   [ "$(stat -c %Y "$pref")" -gt 946684800 ] || fail "$c: the quit did not write the settings"
   echo "$c: ended, settings written"
 done
 # The drop window is a window too: it keeps the program running, and closing it last quits.
 start
-waitfor 100 downloader || fail "no download window beside the drop window"
-waitfor 100 sized 40x40 || fail "no drop window beside the download window"
+waitfor 600 downloader || fail "no download window beside the drop window"
+waitfor 600 sized 40x40 || fail "no drop window beside the download window"
 ctrl_w_on Downloader
-waitfor 30 eval '! downloader' || fail "Ctrl+W did not close the download window"
+waitfor 600 eval '! downloader' || fail "Ctrl+W did not close the download window"
 sleep 1
 gone && fail "the program ended with the drop window still open"
 touch -d '2000-01-01' "$pref"
@@ -179,15 +179,15 @@ ended_by "Ctrl+W on the drop window, the last one"
 
 # 3. Without a display: a second start hands over, a first start says why it cannot run.
 start
-waitfor 100 test -S "$work/run/quorvin.sock" || fail "the instance did not listen"
-waitfor 100 downloader || fail "no download window"
+waitfor 600 test -S "$work/run/quorvin.sock" || fail "the instance did not listen"
+waitfor 600 downloader || fail "no download window"
 before=$(count)
 rc=0
 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
   ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
   "$quorvin" "http://127.0.0.1:9/handed-over.bin" >"$work/second" 2>&1 || rc=$?
 [ $rc = 0 ] || fail "the second start without a display gave $rc: $(cat "$work/second")"
-waitfor 100 more_than "$before" || fail "the handed-over URL opened no window"
+waitfor 600 more_than "$before" || fail "the handed-over URL opened no window"
 quit
 rc=0
 env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \

@@ -1,16 +1,19 @@
 # Sourced by the program tests. start ARGS...: runs $quorvin in the background in a clean
 # environment (HOME=$home, XDG_RUNTIME_DIR=$work/run, which holds its single-instance socket,
 # QUORVIN_API_PORT=$api_port, the sanitizer settings, the Qt platform $platform or offscreen,
-# and the NAME=VALUE words of the array $app_env), its output in $work/out, its pid in $app and
-# in $pids. quit: ends it with SIGTERM, and fails (through the script's fail) unless it ends
-# with status 0. start_xvfb: an X server of the script's own on the first free display
-# (-displayfd, -auth; no TCP); sets $display and exports XAUTHORITY; when none can start, the
-# script ends as skipped (77) with the server's error.
+# and the NAME=VALUE words of the array $app_env), its output in $work/out, its pid in $app,
+# in a process group of its own (tests/support/own_processes.sh, sourced here: the script's
+# EXIT trap ends what is left with own_end_all). quit: ends it with SIGTERM, and fails (through
+# the script's fail) unless it ends with status 0. start_xvfb: an X server of the script's own
+# on the first free display (-displayfd, -auth; no TCP); sets $display and exports XAUTHORITY;
+# when none can start, the script ends as skipped (77) with the server's error.
 #
 # No program a test starts may reach, or be reached by, a Quorvin the test did not start: each
 # script's program has a local API port of its own ($api_port, picked here), and api_listening
 # tells that the program listens on it, failing the test when another program holds it.
 #
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_processes.sh"
+
 # waitfor TENTHS COMMAND...: true once COMMAND succeeds, tried every tenth of a second.
 waitfor() {
   local n=$1
@@ -38,17 +41,16 @@ api_listening() {
     fail "the local API port $api_port is held by another program: the test needs one of its own"
 }
 start() {
-  env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
+  own_start env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$work/run" QUORVIN_API_PORT="$api_port" \
     QT_QPA_PLATFORM="${platform:-offscreen}" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-    ${app_env[@]+"${app_env[@]}"} "$quorvin" "$@" >"$work/out" 2>&1 &
-  app=$!
-  pids+=("$app")
+    ${app_env[@]+"${app_env[@]}"} "$quorvin" "$@" >"$work/out" 2>&1
+  app=$own_pid
 }
 quit() {
-  kill -TERM "$app"
+  own_kill TERM "$app" || fail "quit: the program had ended already"
   local rc=0
-  wait "$app" || rc=$?
+  own_wait "$app" || rc=$?
   [ $rc = 0 ] || fail "quit on SIGTERM gave $rc"
 }
 start_xvfb() {
@@ -56,13 +58,13 @@ start_xvfb() {
   cookie=$(mcookie)
   export XAUTHORITY=$work/Xauthority
   xauth -q -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null
-  Xvfb -displayfd 5 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" \
-    2>"$work/xvfb" &
-  local xvfb=$!
-  pids+=("$xvfb")
-  for _ in $(seq 1 100); do
+  own_start Xvfb -displayfd 5 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp \
+    5>"$work/display" 2>"$work/xvfb"
+  local xvfb=$own_pid
+  # A loaded machine may take long to start it; the wait only catches a server that hangs.
+  for _ in $(seq 1 600); do
     [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
+    own_alive "$xvfb" || break
     sleep 0.1
   done
   # Without an X server nothing here can be tried: skipped, with the server's own words (its

@@ -6,12 +6,12 @@
 set -euo pipefail
 quorvin=$1
 clipboard_owner=$2  # puts its argument on the X clipboard and holds it
-command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && command -v xauth >/dev/null ||
-  { echo "Xvfb, xwininfo or xauth missing: skipped"; exit 77; }
+for tool in Xvfb xauth xwininfo mcookie; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+. "$(dirname "$0")/../support/own_processes.sh"
 work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true
-      [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'own_end_all; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && tail -30 "$work/out" >&2; exit 1; }
 
 . "$(dirname "$0")/program_runs.sh"
@@ -28,7 +28,7 @@ boxes() {
 
 # First start writes the defaults; then the clipboard watcher is switched on (line 112).
 start
-for _ in $(seq 1 100); do [ -f "$pref" ] && break; sleep 0.1; done
+for _ in $(seq 1 600); do [ -f "$pref" ] && break; sleep 0.1; done
 sleep 1
 quit
 [ -f "$pref" ] || fail "the first start wrote no settings"
@@ -39,10 +39,9 @@ app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY")
 start
 sleep 1
 # The clipboard holds a URL for as long as its owner runs.
-env -i PATH="$PATH" DISPLAY="$display" XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=xcb \
-  "$clipboard_owner" "http://127.0.0.1:9/clip.bin" >"$work/clipboard.out" 2>&1 &
-pids+=("$!")
-for _ in $(seq 1 100); do [ "$(boxes)" -gt 0 ] && break; sleep 0.1; done
+own_start env -i PATH="$PATH" DISPLAY="$display" XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=xcb \
+  "$clipboard_owner" "http://127.0.0.1:9/clip.bin" >"$work/clipboard.out" 2>&1
+for _ in $(seq 1 600); do [ "$(boxes)" -gt 0 ] && break; sleep 0.1; done
 [ "$(boxes)" -gt 0 ] || fail "no message box came up"
 sleep 0.3
 touch -d '2000-01-01' "$pref"

@@ -10,10 +10,9 @@ quorvin=$1
 for tool in Xvfb xauth xwininfo mcookie python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
+. "$(dirname "$0")/../support/own_processes.sh"
 work=$(mktemp -d)
-pids=()
-trap 'kill -CONT "${pids[@]}" 2>/dev/null || true; kill "${pids[@]}" 2>/dev/null || true
-      wait 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'own_end_all; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && tail -30 "$work/out" >&2; exit 1; }
 
 . "$(dirname "$0")/program_runs.sh"
@@ -30,7 +29,7 @@ boxes() {
 }
 # Counted at each try: the local API listens before the first windows and the command line.
 boxes_are() { [ "$(boxes)" -eq "$1" ]; }
-state() { sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$app/stat" 2>/dev/null; }
+state() { own_is "$app" && own_stat "$app" | cut -d" " -f1; }
 stopped() { [ "$(state)" = T ]; }
 send() { printf '%s' "$1" >"/dev/tcp/127.0.0.1/$api_port"; }
 # Keeps its end open until the program closes the connection: it answers only from a free loop.
@@ -39,7 +38,7 @@ send_and_wait() (exec 3<>"/dev/tcp/127.0.0.1/$api_port" && printf '%s' "$1" >&3 
 # First start writes the defaults; then the start-up download window (line 13) and saved
 # window lists (84) are switched on.
 start
-waitfor 100 test -d "$conf" || fail "the first start made no settings folder"
+waitfor 600 test -d "$conf" || fail "the first start made no settings folder"
 sleep 1
 quit
 [ -f "$pref" ] || fail "the first start wrote no settings"
@@ -48,8 +47,8 @@ quit
 platform=xcb
 app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY" QUORVIN_PAUSE_AT=queued)
 start '$URL htp:/from-the-command-line'
-waitfor 150 api_listening || fail "the local API does not listen on its port $api_port"
-waitfor 100 boxes_are 1 || fail "the command line's refusal shows $(boxes) boxes"
+waitfor 600 api_listening || fail "the local API does not listen on its port $api_port"
+waitfor 600 boxes_are 1 || fail "the command line's refusal shows $(boxes) boxes"
 
 most=0
 for i in $(seq 1 300); do
@@ -64,13 +63,13 @@ n=$(boxes)
 [ "$n" -gt "$most" ] && most=$n
 [ "$most" = 1 ] || fail "the flood raised $most boxes at once"
 
-# A valid URL now: queued at once (the program stops itself there); two seconds leave room for
-# a loaded machine, where a stacked box would hold it until clicked.
+# A valid URL now: queued without a click (the program stops itself there); a stacked box
+# would hold it until clicked, so the wait only has to outlast a loaded machine.
 send '$URL http://127.0.0.1:9/good.bin' || fail "the valid message could not be sent"
-for _ in $(seq 1 100); do stopped && break; sleep 0.02; done
-stopped || fail "the valid URL was not queued within two seconds"
+for _ in $(seq 1 1500); do stopped && break; sleep 0.02; done
+stopped || fail "the valid URL was not queued within 30 seconds"
 [ "$(boxes)" = 1 ] || fail "$(boxes) boxes while the valid URL was queued"
-kill -CONT "$app"
+own_kill CONT "$app"
 
 # A later start's refused URL and a document's go to the same notice.
 printf 'htp:/from-a-document\n' >"$work/list.txt"

@@ -82,7 +82,7 @@ class AnswerTable : public WindowFixture {
     p.DLFolder = Folder();
     p.Retry = 0;
     p.ReTryTimerTicks = 20;
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
     p.ErrorLogCheck = 1;

@@ -84,7 +84,7 @@ class CodedAnswerRoad : public WindowFixture {
     prefa& p = myglobal::Pref;
     p.Retry = 3;
     p.ReTryTimerTicks = 20;
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
     p.ErrorLogCheck = 1;

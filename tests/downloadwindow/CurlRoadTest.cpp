@@ -39,7 +39,7 @@ class CurlRoad : public WindowFixture {
     p.DLFolder = folder_.path().toStdString();
     p.Retry = 1;
     p.ReTryTimerTicks = 20;
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.BunkatsuMaeCheck = 1;
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;

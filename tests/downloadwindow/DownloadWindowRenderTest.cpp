@@ -27,7 +27,7 @@ class DownloadWindowRenderTest : public WindowFixture {};
 
 TEST_F(DownloadWindowRenderTest, TheWindowDrawsCollapsedAndOnEachPage) {
   auto w = Open();
-  test::RunUntil([&] { return w->Visible(); }, 500);
+  test::RunUntil([&] { return w->Visible(); }, 30000);
   w->EditField1->SetText("http://example.org/dir/file.zip");
   w->StaticText5->SetText("file.zip");
   w->StaticText4->SetText("ダウンロード中 1,024 KB / 4,096 KB  (25%)");

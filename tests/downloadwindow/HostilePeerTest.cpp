@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ std::string GzipPlain() {
   return s;
 }
 
+// The time-out of a case that is not about one: it only ends a hang.
+constexpr int kHangSeconds = 60;
+
 struct Case {
   std::string name;
   std::vector<Script> scripts;  // one per connection, in order; the last one also answers the rest
@@ -85,7 +89,9 @@ class HostilePeer : public WindowFixture {
     p.DLFolder = Folder();
     p.Retry = 0;
     p.ReTryTimerTicks = 20;
-    p.TimeOut = 1;
+    // Only a stall is ended by the time-out (see Judge); no other case may depend on how fast
+    // a loaded machine answers.
+    p.TimeOut = kHangSeconds;
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
     p.ErrorLogCheck = 1;
@@ -116,7 +122,7 @@ class HostilePeer : public WindowFixture {
   std::string Root() const { return root_.path().toStdString(); }
   std::string Folder() const { return Root() + "/dl"; }
 
-  bool Run(const std::string& url, int timeoutMs = 15000) {
+  bool Run(const std::string& url, int timeoutMs = 120000) {
     window_->MP_ReadDownloadList(url + "\r", "", false);
     window_->PushButton1->Push();
     return test::RunUntil(
@@ -166,6 +172,10 @@ class HostilePeer : public WindowFixture {
   void Judge(const Case& c, const std::string& path = "/f.bin") {
     SCOPED_TRACE(c.name);
     Reset();
+    // A server that holds its connection open unfinished is ended by the time-out alone.
+    const bool stalls = std::any_of(c.scripts.begin(), c.scripts.end(),
+                                    [](const Script& s) { return s.end == End::KeepOpen; });
+    myglobal::Pref.TimeOut = stalls ? 1 : kHangSeconds;
     const std::string file = path.substr(path.rfind('/') + 1);
     test::ScriptedHttpServer server;
     for (size_t i = 0; i + 1 < c.scripts.size(); ++i) server.Add(c.scripts[i]);

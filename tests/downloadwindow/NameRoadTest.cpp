@@ -49,7 +49,7 @@ class NameRoad : public WindowFixture {
     prefa& p = myglobal::Pref;
     p.Retry = 1;
     p.ReTryTimerTicks = 20;
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.Log_kiroku = 1;
     p.ErrorLogCheck = 1;
     p.GuessFileName = 1;

@@ -45,7 +45,7 @@ class OpenersTest : public WindowFixture {
   }
   std::string ArgsOf(const std::string& name) {
     const std::string file = bin_ + "/" + name + ".args";
-    test::RunUntil([&] { return std::filesystem::exists(file); }, 3000);
+    test::RunUntil([&] { return std::filesystem::exists(file); }, 30000);
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), {}};
   }

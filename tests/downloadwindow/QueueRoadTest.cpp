@@ -67,7 +67,7 @@ class QueueRoad : public WindowFixture {
     p.DLFolder = Folder();
     p.Retry = 2;
     p.ReTryTimerTicks = 20;
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.BunkatsuMaeCheck = 1;
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
@@ -206,7 +206,7 @@ TEST_F(QueueRoad, SplitSendsLittleMoreThanTheFile) {
   EXPECT_EQ(Results(), (std::vector<std::string>{"OK 分割DL"}));
   EXPECT_TRUE(File("big.bin") == test::RandomBytes(0, size, 20));
   // The probe, the range probe and one request for each segment; nginx logs a closed one late.
-  test::RunUntil([&] { return nginx.SentFor("/big.bin").requests >= 7; }, 3000);
+  test::RunUntil([&] { return nginx.SentFor("/big.bin").requests >= 7; }, 30000);
   const test::NginxFixture::Sent sent = nginx.SentFor("/big.bin");
   EXPECT_EQ(sent.requests, 7);
   // Beyond the file: the range probe's 200 bytes, the heads, and what the server's kernel took

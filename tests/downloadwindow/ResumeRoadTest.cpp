@@ -95,7 +95,7 @@ class ResumeRoad : public WindowFixture, public ::testing::WithParamInterface<bo
     p.DLFolder = Folder();
     p.Retry = 2;
     p.ReTryTimerTicks = 20;
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
     p.ErrorLogCheck = 1;

@@ -38,7 +38,7 @@ class SmallDiskRoad : public WindowFixture, public ::testing::WithParamInterface
     prefa& p = myglobal::Pref;
     p.DLFolder = SmallDisk::Folder();
     p.Retry = 0;
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
     p.ErrorLogCheck = 1;

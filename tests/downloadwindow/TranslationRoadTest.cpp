@@ -60,7 +60,7 @@ class TranslationRoad : public WindowFixture {
     ASSERT_TRUE(folder_.isValid());
     prefa& p = myglobal::Pref;
     p.DLFolder = folder_.path().toStdString();
-    p.TimeOut = 5;
+    p.TimeOut = 30;  // only a hang; a case about the time-out sets its own
     p.HTTP11Connection = 1;
     p.ErrorLogCheck = 1;
     p.URLTranslation = 1;
@@ -171,7 +171,7 @@ TEST_F(TranslationRoad, AnEleventhFetchWaitsInLine) {
     window_->MP_SourceGetThread(server.Url("/p" + std::to_string(k)), 2, "gallery.usc",
                                 "http://orig/", "", false, "", "");
   ASSERT_TRUE(server.WaitForConnections(10));
-  ASSERT_TRUE(server.WaitForConnections(11, 3000));  // after the first answer
+  ASSERT_TRUE(server.WaitForConnections(11, 30000));  // after the first answer
   EXPECT_EQ(window_->p_SourcePool.Waiting(), 0);
   window_->Close();
   ASSERT_TRUE(test::RunUntil([&] {

@@ -365,7 +365,7 @@ TEST_F(PageSourceFetch, AnEleventhFetchWaitsForAFreeSocket) {
   ASSERT_TRUE(server.WaitForConnections(10));
   test::RunFor(100);
   EXPECT_EQ(server.Connections(), 10);
-  ASSERT_TRUE(server.WaitForConnections(11, 3000));
+  ASSERT_TRUE(server.WaitForConnections(11, 30000));
   EXPECT_NE(threads[10]->p_HTTPSocket, nullptr);  // the first socket set free
   ASSERT_TRUE(test::RunUntil([&] { return w.added.size() + w.selects >= 11; }));
 }

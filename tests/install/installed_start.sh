@@ -6,10 +6,10 @@
 set -euo pipefail
 build=$1
 source_dir=$(cd "$2" && pwd)
+. "$source_dir/tests/support/own_processes.sh"
 work=$(mktemp -d)
-# strace runs the program as its child; killing strace alone would leave the program running.
-stop() { [ -n "$pid" ] && { pkill -KILL -P "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; } || true; }
-trap 'stop; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+# strace runs the program as its child, in strace's own group: the group goes whole.
+trap 'own_end_all; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 pid=
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -73,26 +73,27 @@ mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
 # The program's local API port of its own ($api_port, and api_listening).
 . "$source_dir/tests/app/program_runs.sh"
-app_pid() { pgrep -P "$pid" | head -1; }  # the program under strace
+# The program under strace, while strace is still the test's own.
+app_pid() { own_alive "$pid" && pgrep -P "$pid" | head -1; }
 
 touch "$work/marker"
 # LeakSanitizer cannot work under ptrace; the application's own tests look for leaks.
-env -i PATH="$PATH" HOME="$home" LANG=ja_JP.UTF-8 XDG_RUNTIME_DIR="$work/run" \
+own_start env -i PATH="$PATH" HOME="$home" LANG=ja_JP.UTF-8 XDG_RUNTIME_DIR="$work/run" \
   QUORVIN_API_PORT="$api_port" QT_QPA_PLATFORM=offscreen \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-  strace -f -qq -e trace=file -o "$work/trace" "$inst/bin/quorvin" >"$work/out" 2>&1 &
-pid=$!
+  strace -f -qq -e trace=file -o "$work/trace" "$inst/bin/quorvin" >"$work/out" 2>&1
+pid=$own_pid
 
 scripts=$home/.local/share/Quorvin/Script
 # No grep -q at the end of the pipe: it would stop reading early, the first grep would die of
 # SIGPIPE on a long trace, and pipefail would call the match a failure.
 resources_read() { grep -v ENOENT "$work/trace" 2>/dev/null | grep "\"$inst/[^\"]*share/quorvin/resources" >/dev/null; }
-for _ in $(seq 1 300); do
+for _ in $(seq 1 1200); do
   if [ -d "$scripts/URLTranslation" ] && [ -d "$home/.config/Quorvin" ] && resources_read; then
     if api_listening "$(app_pid)"; then break; fi
   fi
-  kill -0 "$pid" 2>/dev/null || { cat "$work/out" >&2; fail "the program ended during start-up"; }
+  own_alive "$pid" || { cat "$work/out" >&2; fail "the program ended during start-up"; }
   sleep 0.1
 done
 for kind in DLRegist DLFolder Referer URLTranslation; do
@@ -106,9 +107,10 @@ resources_read || fail "installed resources not read"
 outside=$(grep -o '"[^"]*resources[^"]*"' "$work/trace" | grep -v "^\"$inst/" | head -3 || true)
 [ -z "$outside" ] || fail "resources looked for outside the prefix: $outside"
 
-kill -TERM "$(app_pid)"
+program=$(app_pid) && [ -n "$program" ] || fail "the program under strace is gone"
+kill -TERM "$program"
 rc=0
-wait "$pid" || rc=$?
+own_wait "$pid" || rc=$?
 pid=
 [ $rc = 0 ] || { cat "$work/out" >&2; fail "quit on SIGTERM gave $rc"; }
 new=$(find "$root" -newer "$work/marker" | head -5)

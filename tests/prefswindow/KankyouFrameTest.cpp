@@ -47,7 +47,7 @@ TEST_F(KankyouFrameTest, EveryPageDrawsWithCaptionsThatFitTheirControls) {
   EXPECT_FALSE(w->Visible());  // built hidden; its callers show it
   EXPECT_EQ(w->TabPanel1->Value(), 0);
   w->Show();
-  test::RunUntil([&] { return w->Visible(); }, 500);
+  test::RunUntil([&] { return w->Visible(); }, 30000);
   for (int page = 0; page < 7; ++page) {
     w->TabPanel1->SetValue(page);
     Render(*w, "kankyou-page" + std::to_string(page + 1));

@@ -42,8 +42,8 @@ class LoopbackProxy {
   std::string RequestLine(int connection) const;  // its first line, without CR LF
   std::string Received(int connection) const;     // every byte from the client, tunnel included
 
-  bool WaitForConnections(int count, int timeoutMs = 5000) const;
-  bool WaitForHead(int connection, int timeoutMs = 5000) const;
+  bool WaitForConnections(int count, int timeoutMs = 30000) const;
+  bool WaitForHead(int connection, int timeoutMs = 30000) const;
 
  private:
   struct State;

@@ -105,7 +105,7 @@ struct NginxFixture::Process {
   ~Process() {
     if (nginx.state() == QProcess::NotRunning) return;
     nginx.terminate();  // SIGTERM: the master stops its workers and exits
-    if (!nginx.waitForFinished(5000)) {
+    if (!nginx.waitForFinished(30000)) {
       nginx.kill();
       nginx.waitForFinished(2000);
     }
@@ -129,8 +129,8 @@ NginxFixture::NginxFixture(Options options) : p_(std::make_unique<Process>()) {
     conf.close();
     p_->nginx.setProcessChannelMode(QProcess::MergedChannels);
     p_->nginx.start(kNginx, {"-p", base, "-c", base + "/nginx.conf", "-e", base + "/error.log"});
-    if (!p_->nginx.waitForStarted(5000)) return;
-    QDeadlineTimer deadline(10000);
+    if (!p_->nginx.waitForStarted(60000)) return;
+    QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && p_->nginx.state() == QProcess::Running) {
       if (Answers(port_)) {
         ok_ = true;

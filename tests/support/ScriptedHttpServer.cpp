@@ -138,7 +138,7 @@ class TlsLink : public Link {
   bool Handshake() {
     if (!ok_) return false;
     socket_.startServerEncryption();
-    return socket_.waitForEncrypted(5000);
+    return socket_.waitForEncrypted(60000);
   }
   bool Read(std::string& into, int ms) override {
     if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(ms))

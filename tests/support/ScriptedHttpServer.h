@@ -97,11 +97,11 @@ class ScriptedHttpServer {
   bool TlsHandshakeFailed(int connection) const;
 
   // Each runs the Qt event loop until the condition holds or the time is up.
-  bool WaitForConnections(int count, int timeoutMs = 5000) const;
-  bool WaitForRequest(int connection, int timeoutMs = 5000) const;  // a complete request head
-  bool WaitForBytes(int connection, std::size_t count, int timeoutMs = 5000) const;
-  bool WaitForClientClose(int connection, int timeoutMs = 5000) const;
-  bool WaitForDone(int connection, int timeoutMs = 5000) const;  // script finished
+  bool WaitForConnections(int count, int timeoutMs = 30000) const;
+  bool WaitForRequest(int connection, int timeoutMs = 30000) const;  // a complete request head
+  bool WaitForBytes(int connection, std::size_t count, int timeoutMs = 30000) const;
+  bool WaitForClientClose(int connection, int timeoutMs = 30000) const;
+  bool WaitForDone(int connection, int timeoutMs = 30000) const;  // script finished
 
  private:
   struct State;

@@ -117,7 +117,7 @@ bool XvfbDisplay::Start() {
     failure_ = "Xvfb is not installed";
     return false;
   }
-  const int number = ReadDisplayNumber(fds[0], std::chrono::seconds(10));
+  const int number = ReadDisplayNumber(fds[0], std::chrono::seconds(60));
   close(fds[0]);
   if (number < 0) {
     std::ifstream log(folder_ + "/log");

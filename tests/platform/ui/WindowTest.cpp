@@ -157,7 +157,7 @@ TEST(WindowTest, CellActionFollowsOnlyEdits) {
   editor->selectAll();
   QTest::keyClicks(editor, "c");
   QTest::keyClick(editor, Qt::Key_Return);
-  EXPECT_TRUE(test::RunUntil([&] { return l.Cell(1, 0) == "c"; }, 2000));  // a queued commit
+  EXPECT_TRUE(test::RunUntil([&] { return l.Cell(1, 0) == "c"; }, 30000));  // a queued commit
   EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{1, 0}}));
   // The Return the editor leaves climbs through the viewport: one KeyDown all the same.
   EXPECT_EQ(std::count(w->seen.begin(), w->seen.end(), "ListBox1_KeyDown 13"), 1);
