@@ -23,15 +23,9 @@ for tool in Xvfb xauth xwininfo mcookie python3; do
 done
 python3 -c 'import ctypes; ctypes.CDLL("libXtst.so.6")' 2>/dev/null ||
   { echo "SKIP: libXtst is not installed"; exit 77; }
+. "$here/../support/own_processes.sh"
 work=$(mktemp -d)
-pids=()
-# Only the jobs of this shell that have not been waited for: a reaped pid may be another's.
-cleanup() {
-  local p
-  for p in $(jobs -p); do kill -9 "$p" 2>/dev/null || true; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'own_end_all; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/out" ] && tail -30 "$work/out" >&2
@@ -57,7 +51,7 @@ windows() {
 window() { windows | awk -v k="$1" '$2 == k || $3 == k || (k ~ /x$/ && index($3, k) == 1)' | head -1; }
 shown() { [ -n "$(window "$1")" ]; }
 hidden() { ! shown "$1"; }
-running() { kill -0 "$app" 2>/dev/null; }
+running() { own_alive "$app"; }
 gone() { ! running; }
 # over NAME: the pointer over the window's middle, which gives it the keys.
 over() {
@@ -75,7 +69,7 @@ press_download() { key_on Downloader Return; }
 ended_by() {
   waitfor 300 gone || fail "$1: still running 30 s after it"
   local rc=0
-  wait "$app" || rc=$?
+  own_wait "$app" || rc=$?
   [ $rc = 0 ] || fail "$1: the program gave $rc"
 }
 # later_start ARGS...: a second start, which hands its arguments to the running program.
@@ -96,8 +90,7 @@ platform=xcb
 app_env=(DISPLAY="$display" XAUTHORITY="$XAUTHORITY")
 downloads=$home/Documents/Quorvin/Quorvin\ Downloads
 for f in first api later; do head -c 100000 /dev/urandom >"$work/www/$f.bin"; done
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http" 2>&1 &
-pids+=("$!")
+own_start python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/www" >"$work/http" 2>&1
 waitfor 300 grep -q "port [0-9]" "$work/http" || fail "the loopback server did not start"
 port=$(sed -n 's/.*port \([0-9][0-9]*\).*/\1/p' "$work/http" | head -1)
 url() { echo "http://127.0.0.1:$port/$1.bin"; }
