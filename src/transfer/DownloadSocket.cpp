@@ -336,6 +336,7 @@ int64_t DownloadSocket::TakeBodyDirect(int64_t max) {
   if (!x_.stream) return 0;
   const Token t = Take();
   if (!FlushBuffer() || !Current(t)) return -1;
+  x_.stream->Reserve(max);
   const int64_t moved = ReceiveInto(*x_.stream, max);
   if (moved < 0) {
     MP_Error(Code::NoFile, 0);
