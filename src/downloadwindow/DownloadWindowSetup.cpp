@@ -100,11 +100,14 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   const std::string referer = MP_RefererSet(url);
   p_Comment = item.Text(TransferSetup::kComment);
   p_SingleTarget = pf::FolderItem();
+  // What the probe read of a small file is this start's answer; curl asks for its own.
+  transfer::CarriedAnswer carried = p_Attempt.TakeCarried();
   if (pf::StartsWithText(url, "ftp://") || useCurl)
     return CurlSingleStart(item, url, proxy.host, proxy.port, referer);
 
   DownloadSocket& d = *DownloadSocket1;
   d.MP_Initialize();
+  d.Carried = std::move(carried);
   const prefa& pref = myglobal::Pref;
   d.TimeOut = item.TimeOutMs();
   d.DirectorySave = item.Int(TransferSetup::kDirectoryDownload, pref.DirectoryDownload);

@@ -65,6 +65,10 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
     x_.fileError = EACCES;
     return FailLater(Code::NoFolder);
   }
+  // Once only: a restart of the run (a resume, a whole file asked again) asks the server.
+  transfer::CarriedAnswer carried = Carried.Take();
+  if (carried.For(url) && !ResumeCheck && FormSendText.empty())
+    return OpenCarried(std::move(carried.bytes));
   Open();
 }
 
