@@ -62,6 +62,7 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
   if (myglobal::Pref.KakuchoshiHogo == 1) probe.KakuchoshiHogo = true;
   probe.UserAgent = item.UserAgent();
   probe.ServerChosenURL = url != MP_GivenURL();
+  probe.CarrySmallFile = !CheckBox2->Value();
   SetLogins(probe, url);
   SetHeaderSlots(probe.CustomHeaderCheck, probe.CustomHeaderUse, probe.CustomHeader);
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);

@@ -88,7 +88,9 @@ void InfoDownloadSocket::Event_DataAvailable() {
     GotData(*this, std::string(Peek()));
     if (!Current(t)) return;
   }
+  const Token t = Take();
   HttpExchange::Event_DataAvailable();
+  if (Current(t) && carrying_) timer_.Arm(kCarryPatienceMs);
 }
 
 void InfoDownloadSocket::BeforeRestart() {
@@ -186,8 +188,8 @@ void InfoDownloadSocket::MP_Header200(int version, int status) {
 bool InfoDownloadSocket::CarriesWholeFile(int status) const {
   // Only the answer the transfer's own request would get: the whole file, as it is saved.
   const int64_t length = BodyLength();
-  return status == 200 && !p_ContentsCheck && !HeaderCheck && !ResumeCheck && !Chunked() &&
-         !Encoded() && length >= 0 && length <= kCarryLimit;
+  return CarrySmallFile && status == 200 && !p_ContentsCheck && !HeaderCheck && !ResumeCheck &&
+         !Chunked() && !Encoded() && length >= 0 && length <= kCarryLimit;
 }
 
 void InfoDownloadSocket::ReportCarried(bool whole) {

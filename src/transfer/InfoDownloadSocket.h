@@ -23,6 +23,9 @@ struct InfoDownloadSocketSettings {
   bool KakuchoshiHogo = false;
   bool DirectorySaveCheck = false;
   bool p_ContentsCheck = false;  // page capture
+  // A small file the answer carries whole is read and kept for the transfer (the sockets';
+  // curl asks for its own).
+  bool CarrySmallFile = false;
 };
 
 // What one run of the probe has found, as its owner reads it.
@@ -56,6 +59,9 @@ class InfoDownloadSocket : public transfer::HttpExchange,
   // A whole file of no more than this, plain and of told length, is read with the head and
   // kept for the transfer (TakeCarried), which then asks nothing again.
   static constexpr int64_t kCarryLimit = 64 * 1024;
+  // A body that pauses longer than this is not waited for: the head is reported as it is and
+  // the transfer asks for the file itself, as a probe that stops after its head leaves it.
+  static constexpr double kCarryPatienceMs = 250;
 
   InfoDownloadSocket();
 

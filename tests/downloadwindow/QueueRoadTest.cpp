@@ -357,7 +357,7 @@ TEST_F(QueueRoad, ASmallFileIsAskedForOnce) {
   EXPECT_EQ(nginx.SentFor("/e.bin").requests, 1);
   EXPECT_EQ(nginx.SentFor("/taken.bin").requests, 1);
   EXPECT_EQ(nginx.SentFor("/m.bin").requests, 2);
-  EXPECT_EQ(nginx.SentFor("/c.bin").requests, 2);  // the probe's, then curl's own
+  EXPECT_EQ(nginx.SentFor("/c.bin").requests, 3);  // the probe's, then curl's HEAD and GET
   // Nothing of the run is left marked as a partial download.
   for (const auto& [name, path] : std::vector<std::pair<std::string, std::string>>{
            {"s.bin", "/s.bin"}, {"e.bin", "/e.bin"}, {"taken1.bin", "/taken.bin"}})
@@ -643,8 +643,9 @@ TEST_F(QueueRoad, RedirectsLeadTheTransferToTheFinalUrl) {
   EXPECT_EQ(h[0].result, "OK");
   EXPECT_EQ(h[0].url, server.Url("/start"));  // the history keeps the URL the user gave
   EXPECT_EQ(File("final.txt"), "hello");
-  ASSERT_EQ(server.Connections(), 3);
-  EXPECT_EQ(server.Request(2).rfind("GET /final.txt ", 0), 0u);
+  // The probe's answer at the final URL carried the file: the download asked nothing more.
+  ASSERT_EQ(server.Connections(), 2);
+  EXPECT_EQ(server.Request(1).rfind("GET /final.txt ", 0), 0u);
 
   test::ScriptedHttpServer refused;
   refused.SetFallback(
@@ -1235,7 +1236,7 @@ TEST_P(RetryRoad, FailuresBeforeTheBodyLeaveTheirLinesAndNoFile) {
   toNotHttp.SetFallback(test::Script::Answer(
       "HTTP/1.1 302 Found\r\nLocation: " + notHttp.Url("/api") + "\r\nContent-Length: 0\r\n\r\n"));
   test::ScriptedHttpServer gone;  // the probe is answered, the download is not
-  gone.Add(test::Script::Answer(Ok("x")));
+  gone.Add(test::Script::Answer(Ok(std::string(70000, 'x'))));  // too long to keep
   gone.SetFallback(test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
   test::ScriptedHttpServer next;
   next.SetFallback(test::Script::Answer(Ok("next")));
