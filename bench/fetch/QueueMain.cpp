@@ -1,9 +1,10 @@
 // quorvin-queue paste N: the time one headless download window takes to list N URLs handed to
 // it in one batch ("paste_seconds=S").
-// quorvin-queue run BASE N FOLDER [lists]: a queue of the N URLs BASE + i + ".bin" (i from 0)
-// run to its end with the first-run settings, one connection each, no pause between items
+// quorvin-queue run BASE N FOLDER [lists|first]: a queue of the N URLs BASE + i + ".bin" (i from
+// 0) run to its end with the first-run settings, one connection each, no pause between items
 // ("items=N ok=K seconds=S items_per_second=R"); with "lists", saved window lists kept (in the
-// preference folder under $HOME), as a user who keeps them has it.
+// preference folder under $HOME), as a user who keeps them has it; with "first", a first
+// start's window as it is: split ticked, history kept (under $HOME) and lists on.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -42,19 +43,22 @@ double Seconds(Clock::time_point from) {
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string mode = argc >= 2 ? argv[1] : "";
-  const bool lists = mode == "run" && argc == 6 && std::string(argv[5]) == "lists";
+  const std::string option = mode == "run" && argc == 6 ? argv[5] : "";
+  const bool first = option == "first";
+  const bool lists = option == "lists" || first;
   if (!((mode == "paste" && argc == 3) || (mode == "run" && (argc == 5 || lists)))) {
     std::fprintf(stderr,
-                 "usage: quorvin-queue paste N | quorvin-queue run BASE N FOLDER [lists]\n");
+                 "usage: quorvin-queue paste N | quorvin-queue run BASE N FOLDER [lists|first]\n");
     return 2;
   }
   QApplication app(argc, argv);
   bench::UseFirstRunPrefs();
   myglobal::Pref.KakuchoshiSuisoku = 0;
   myglobal::Pref.SDLwindowListSave = lists ? 1 : 0;
+  if (first) myglobal::Pref.Log_kiroku = 1;
   auto window = pf::NewWindow<QueueWindow>();
-  window->CheckBox1->SetValue(false);
-  window->MP_BunkatuCheck(false);
+  window->CheckBox1->SetValue(first);
+  window->MP_BunkatuCheck(first);
 
   if (mode == "paste") {
     const int n = std::atoi(argv[2]);

@@ -1,5 +1,6 @@
 #include "app/LogModule.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/LogWindowBase.h"
@@ -30,19 +31,52 @@ std::string ClockText(const pf::Date& now) {
   return MP_zeroset(now.Hour()) + ":" + MP_zeroset(now.Minute()) + ":" + MP_zeroset(now.Second());
 }
 
+// The history folder as last found, for the setting and the home it was found by: a line
+// costs its own append, not a search of the folders and of the user's folder list.
+struct KnownHistoryFolder {
+  std::string by;
+  pf::FolderItem logs;
+};
+
+std::string FoundBy() {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  return myglobal::Pref.DownloadRirekiFolder + '\0' + (home ? home : "") + '\0' +
+         (config ? config : "");
+}
+
+KnownHistoryFolder& Known() {
+  static KnownHistoryFolder known;
+  return known;
+}
+
+pf::FolderItem HistoryFolderForLine(bool again) {
+  KnownHistoryFolder& known = Known();
+  std::string by = FoundBy();
+  if (again || known.logs.IsNil() || known.by != by) {
+    known.logs = MP_HistoryFolder(true);
+    known.by = std::move(by);
+  }
+  return known.logs;
+}
+
 // Appends one line to a file in the history folder; a folder or file that cannot be made
 // drops the line (the callers must go on with their download). The lines hold whole URLs
 // (signed links, tokens in the query): the files are the user's alone, as the settings are.
+// A folder that went since it was found is looked for again, once.
 void AppendToHistoryFile(const std::string& fileName, const std::string& line) {
-  pf::FolderItem logs = MP_HistoryFolder(true);
-  if (logs.IsNil()) return;
-  pf::FolderItem file = logs.Child(fileName);
-  if (file.IsNil()) return;
-  std::unique_ptr<pf::TextOutputStream> out =
-      pf::TextOutputStream::Append(file, /*ownerOnly=*/true);
-  if (!out) return;
-  out->WriteLine(line);
-  out->Close();
+  for (const bool again : {false, true}) {
+    pf::FolderItem logs = HistoryFolderForLine(again);
+    if (logs.IsNil()) continue;
+    pf::FolderItem file = logs.Child(fileName);
+    if (file.IsNil()) return;
+    std::unique_ptr<pf::TextOutputStream> out =
+        pf::TextOutputStream::Append(file, /*ownerOnly=*/true);
+    if (!out) continue;
+    out->WriteLine(line);
+    out->Close();
+    return;
+  }
 }
 
 void MP_LogSave(const std::string& line) {

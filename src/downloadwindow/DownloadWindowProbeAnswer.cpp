@@ -47,6 +47,7 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   if (date) p_ModifiedDate = date;
   // Every segment asks for this version and is judged by it.
   p_Attempt.SawVersion(InfoDownloadSocket1->Version);
+  p_Attempt.KeepCarried(InfoDownloadSocket1->TakeCarried());
   int v = version;
   if (myglobal::Pref.BunkatsuMaeCheck == 1 && v == 1) {
     if (p_BunkatsuMaeKakunin) {

@@ -62,6 +62,7 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
   if (myglobal::Pref.KakuchoshiHogo == 1) probe.KakuchoshiHogo = true;
   probe.UserAgent = item.UserAgent();
   probe.ServerChosenURL = url != MP_GivenURL();
+  probe.CarrySmallFile = !CheckBox2->Value();
   SetLogins(probe, url);
   SetHeaderSlots(probe.CustomHeaderCheck, probe.CustomHeaderUse, probe.CustomHeader);
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
@@ -100,11 +101,14 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   const std::string referer = MP_RefererSet(url);
   p_Comment = item.Text(TransferSetup::kComment);
   p_SingleTarget = pf::FolderItem();
+  // What the probe read of a small file is this start's answer; curl asks for its own.
+  transfer::CarriedAnswer carried = p_Attempt.TakeCarried();
   if (pf::StartsWithText(url, "ftp://") || useCurl)
     return CurlSingleStart(item, url, proxy.host, proxy.port, referer);
 
   DownloadSocket& d = *DownloadSocket1;
   d.MP_Initialize();
+  d.Carried = std::move(carried);
   const prefa& pref = myglobal::Pref;
   d.TimeOut = item.TimeOutMs();
   d.DirectorySave = item.Int(TransferSetup::kDirectoryDownload, pref.DirectoryDownload);

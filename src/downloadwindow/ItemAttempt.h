@@ -9,6 +9,7 @@
 #include "downloadwindow/SplitFallback.h"
 #include "http/AttemptLogins.h"
 #include "platform/io/FileIdentity.h"
+#include "transfer/CarriedAnswer.h"
 #include "transfer/FileVersion.h"
 
 // What the tries of one queue item know, from its start to its end: its URL, the
@@ -73,6 +74,10 @@ class ItemAttempt {
   const std::string& ShortCause() const { return shortCause_; }
   void CutShort(const std::string& why) { shortCause_ = why; }
 
+  // The probe's answer when it carried the whole file, for the transfer that follows it.
+  void KeepCarried(transfer::CarriedAnswer answer) { carried_ = std::move(answer); }
+  transfer::CarriedAnswer TakeCarried() { return carried_.Take(); }
+
   SplitFallback& Fallback() { return splitFallback_; }
   const SplitFallback& Fallback() const { return splitFallback_; }
 
@@ -99,5 +104,6 @@ class ItemAttempt {
   std::string shortCause_;
   std::string resumePartialName_;
   SplitFallback splitFallback_;
+  transfer::CarriedAnswer carried_;
   std::array<Segment, kSegments> segments_{};
 };

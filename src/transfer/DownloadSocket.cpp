@@ -65,6 +65,10 @@ void DownloadSocket::MP_DownloadStart(const std::string& url, const pf::FolderIt
     x_.fileError = EACCES;
     return FailLater(Code::NoFolder);
   }
+  // Once only: a restart of the run (a resume, a whole file asked again) asks the server.
+  transfer::CarriedAnswer carried = Carried.Take();
+  if (carried.For(url) && !ResumeCheck && FormSendText.empty())
+    return OpenCarried(std::move(carried.bytes));
   Open();
 }
 
@@ -343,6 +347,7 @@ int64_t DownloadSocket::TakeBodyDirect(int64_t max) {
   if (!x_.stream) return 0;
   const Token t = Take();
   if (!FlushBuffer() || !Current(t)) return -1;
+  x_.stream->Reserve(max);
   const int64_t moved = ReceiveInto(*x_.stream, max);
   if (moved < 0) {
     MP_Error(Code::NoFile, 0);

@@ -9,6 +9,7 @@
 #include "platform/core/Date.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/io/FolderItem.h"
+#include "transfer/CarriedAnswer.h"
 #include "transfer/FileCheck.h"
 #include "transfer/HttpExchange.h"
 #include "transfer/PartialMark.h"
@@ -34,6 +35,9 @@ struct DownloadSocketSettings {
   bool ModifiedDateCheck = false;
   double DownloadRestriction = 0;
   std::string CRCHash;
+  // The probe's answer for the start's URL, when it carried the whole file: the transfer
+  // takes it as its own answer, the same checks made, and asks nothing again.
+  transfer::CarriedAnswer Carried;
 };
 
 // What one run of the single transfer has reached, as its owner reads it.

@@ -26,6 +26,9 @@ constexpr int64_t kFirstStep = 64 * 1024;
 // Bytes a step copies into an overwritten file.
 constexpr int64_t kCopyStep = 4 * 1024 * 1024;
 constexpr std::size_t kBufferSize = 256 * 1024;
+// Coded bytes decoded between two frees of the coded file's front.
+constexpr std::size_t kFreeSlice = 64 * 1024;
+constexpr int64_t kBlock = 4096;
 
 // "." + name + ".decoding" + number, within kNameMax whatever the name's length: a long name
 // is cut at a character boundary.
@@ -54,7 +57,8 @@ void CopyAttributes(int from, int to) {
 
 }  // namespace
 
-FileDecoding::FileDecoding(const pf::FolderItem& file, BodyDecoder::Coding coding, bool inPlace)
+FileDecoding::FileDecoding(const pf::FolderItem& file, BodyDecoder::Coding coding, bool inPlace,
+                           int written)
     : file_(file), inPlace_(inPlace) {
   int fd = -1;
   if (file_.IsNil() || pf::io::OpenRegularFile(file_.NativePath(), O_RDONLY | O_CLOEXEC, fd) != 0 ||
@@ -65,6 +69,9 @@ FileDecoding::FileDecoding(const pf::FolderItem& file, BodyDecoder::Coding codin
   }
   in_.Reset(fd);
   coded_ = pf::FileIdentity::Of(in_.Get());
+  // Freed only through the very file that was written, never through one found at the name.
+  if (written >= 0 && coded_.Known() && pf::FileIdentity::Of(written).Same(coded_))
+    free_.Reset(fcntl(written, F_DUPFD_CLOEXEC, 0));
   folder_.Reset(::open(file_.Parent().NativePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!coded_.Known() || !folder_.Ok()) {
     state_ = State::Failed;
@@ -98,6 +105,7 @@ FileDecoding::State FileDecoding::End(State state) {
   out_.Reset();
   target_.Reset();
   in_.Reset();
+  free_.Reset();
   folder_.Reset();
   return state_ = state;
 }
@@ -114,6 +122,28 @@ bool FileDecoding::Flush() {
     return false;
   }
   buffer_.clear();
+  return true;
+}
+
+bool FileDecoding::Feed(std::string_view coded, int64_t at, bool& writeFailed) {
+  const auto sink = [&](std::string_view plain) {
+    if (Write(plain)) return true;
+    writeFailed = true;
+    return false;
+  };
+  for (std::size_t from = 0; from < coded.size(); from += kFreeSlice) {
+    if (!decoder_.Feed(coded.substr(from, kFreeSlice), sink)) return false;
+    // Whole blocks only: the next read finds the bytes after them as they were.
+    const int64_t done =
+        (at + static_cast<int64_t>(std::min(coded.size(), from + kFreeSlice))) / kBlock * kBlock;
+    if (free_.Ok() && done > freed_) {
+      if (pf::io::PunchHole(free_.Get(), static_cast<off_t>(freed_),
+                            static_cast<off_t>(done - freed_)) != 0)
+        free_.Reset();  // a file system that cannot: the room is taken twice, as before
+      else
+        freed_ = done;
+    }
+  }
   return true;
 }
 
@@ -142,14 +172,11 @@ FileDecoding::State FileDecoding::Step(int64_t codedBytes) {
     return End(State::Done);
   }
   if (n > 0) {
+    const int64_t at = read_;
     read_ += n;
     block.resize(static_cast<std::size_t>(n));
     bool writeFailed = false;
-    const bool go = decoder_.Feed(block, [&](std::string_view plain) {
-      if (Write(plain)) return true;
-      writeFailed = true;
-      return false;
-    });
+    const bool go = Feed(block, at, writeFailed);
     if (!go)
       return writeFailed           ? End(State::Failed)
              : decoder_.TooLarge() ? End(State::TooLarge)

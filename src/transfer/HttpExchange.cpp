@@ -1,5 +1,7 @@
 #include "transfer/HttpExchange.h"
 
+#include <algorithm>
+
 #include "http/URIed.h"
 #include "http/Url.h"
 #include "platform/core/CatchAtEnd.h"
@@ -28,6 +30,7 @@ void HttpExchange::ResetExchange(const RequestSettings& settings) {
   run_ = {};
   phase_ = Phase::Idle;
   answer_ = {};
+  carried_.reset();
 }
 
 std::optional<DownloadErrorCode> HttpExchange::Begin(const std::string& url,
@@ -36,6 +39,7 @@ std::optional<DownloadErrorCode> HttpExchange::Begin(const std::string& url,
   ++life_->request;
   pending_.Renew();
   Close();
+  carried_.reset();
   run_.url = url;
   run_.referer = referer;
   run_.proxyHost = proxyHost;
@@ -55,9 +59,25 @@ std::optional<DownloadErrorCode> HttpExchange::Begin(const std::string& url,
   return std::nullopt;
 }
 
+void HttpExchange::OpenCarried(std::string answer) {
+  answer_ = {};
+  phase_ = Phase::Connecting;
+  carried_ = std::move(answer);
+  carriedAt_ = 0;
+  ArmTimer();
+  const Token t = Take();
+  pf::Post(
+      pending_,
+      [this, t] {
+        if (Current(t)) Event_Connected();
+      },
+      className_);
+}
+
 void HttpExchange::Open() {
   answer_ = {};
   phase_ = Phase::Connecting;
+  carried_.reset();
   const TransferUrl& t = run_.target;
   Address = t.connectHost;
   Port = t.connectPort;
@@ -115,6 +135,16 @@ void HttpExchange::MP_GET() {
   Describe(r);
   phase_ = Phase::Head;
   ArmTimer();  // the whole head is due within the time-out of the request
+  if (carried_) {
+    // Its answer is here: it comes on the next turn, as an answer comes after its request.
+    const Token t = Take();
+    return pf::Post(
+        pending_,
+        [this, t] {
+          if (Current(t)) Event_DataAvailable();
+        },
+        className_);
+  }
   WriteRequest(r.Build());
 }
 
@@ -139,10 +169,11 @@ void HttpExchange::Event_DataAvailable() {
 
 bool HttpExchange::ReadHead(const Token& t) {
   for (;;) {
-    const std::string_view data = Peek();
+    const std::string_view data = In();
     switch (answer_.head.Feed(data)) {
       case ResponseHead::State::Incomplete:
-        Skip(data.size());
+        Drop(data.size());
+        if (carried_) MP_Error(DownloadErrorCode::SocketError, 0);
         return false;
       case ResponseHead::State::NotHttp:
       case ResponseHead::State::TooLarge:
@@ -151,7 +182,7 @@ bool HttpExchange::ReadHead(const Token& t) {
       case ResponseHead::State::Complete:
         break;
     }
-    Skip(answer_.head.Consumed());
+    Drop(answer_.head.Consumed());
     const int status = answer_.head.Status();
     // 100 Continue, 103 Early Hints and the like come before the answer; 101 would switch
     // the protocol, which nobody asked for.
@@ -247,7 +278,7 @@ bool HttpExchange::Decode(std::string_view bytes) {
 
 void HttpExchange::ReadBody() {
   const Token t = Take();
-  std::string_view data = Peek();
+  std::string_view data = In();
   if (data.empty()) return ReadDirect(t);
   const std::size_t n = data.size();
   bool done = false;
@@ -266,13 +297,28 @@ void HttpExchange::ReadBody() {
     if (answer_.bodyLeft >= 0) answer_.bodyLeft -= static_cast<int64_t>(data.size());
     done = answer_.bodyLeft == 0;
   }
-  Skip(n);
+  Drop(n);
   if (!done) return ReadDirect(t);
   if (!CodingEnded()) return MP_Error(DownloadErrorCode::BadAnswer, 0);
   BodyEnded();
 }
 
+std::string_view HttpExchange::In() const {
+  if (!carried_) return Peek();
+  return std::string_view(*carried_).substr(carriedAt_);
+}
+
+void HttpExchange::Drop(std::size_t n) {
+  if (!carried_) return Skip(n);
+  carriedAt_ = std::min(carried_->size(), carriedAt_ + n);
+}
+
 void HttpExchange::ReadDirect(const Token& t) {
+  // Nothing more comes after a carried answer: a body it did not end was cut short.
+  if (carried_) {
+    if (phase_ == Phase::Body) MP_Error(DownloadErrorCode::SocketError, 0);
+    return;
+  }
   if (answer_.chunked || Encoded() || answer_.bodyLeft <= 0 || phase_ != Phase::Body) return;
   const int64_t moved = TakeBodyDirect(answer_.bodyLeft);
   if (moved <= 0 || !Current(t)) return;

@@ -119,6 +119,10 @@ class HttpExchange : public pf::TCPSocket,
                                          int proxyPort, const std::string& referer);
   // Connects to the URL taken by Begin: through the proxy, with a tunnel for https.
   void Open();
+  // As Open, for a request whose whole answer is here already (`answer`, head and body as
+  // they came): it is read as if it came on a connection, from the next loop turn, and no
+  // connection is made. An answer that ends before its body does ends as a lost connection.
+  void OpenCarried(std::string answer);
   // Raises MP_Error(code, 0) on the next loop turn unless the socket moved on meanwhile.
   void FailLater(DownloadErrorCode code);
   // Builds the request (Describe adds the socket's part) and writes it.
@@ -216,6 +220,9 @@ class HttpExchange : public pf::TCPSocket,
   void MP_Header401();
   bool Decode(std::string_view bytes);
   void ReadDirect(const Token& t);
+  // The answer's bytes waiting: the carried answer's, else the socket's.
+  std::string_view In() const;
+  void Drop(std::size_t n);
 
   // The answer read on the current connection.
   struct Answer {
@@ -231,6 +238,8 @@ class HttpExchange : public pf::TCPSocket,
   Phase phase_ = Phase::Idle;
   Run run_;
   Answer answer_;
+  std::optional<std::string> carried_;  // the answer of OpenCarried, read from carriedAt_
+  std::size_t carriedAt_ = 0;
   std::chrono::steady_clock::time_point lastProgress_{};
   SocketTimeOutTimer& timer_;
   pf::Lifetime pending_;

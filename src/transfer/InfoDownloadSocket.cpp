@@ -22,6 +22,9 @@ void InfoDownloadSocket::MP_Initialize() {
     answered_ = false;
     sampling_ = false;
     sample_.clear();
+    carrying_ = false;
+    carriedBody_.clear();
+    carried_ = {};
   });
 }
 
@@ -39,6 +42,9 @@ void InfoDownloadSocket::MP_DownloadStart(const std::string& url, const pf::Fold
 
 void InfoDownloadSocket::MP_DownloadStart2() {
   answered_ = false;
+  carrying_ = false;
+  carriedBody_.clear();
+  carried_ = {};
   // Only a page is read past its head; any other answer is closed after its first bytes.
   NarrowWindow = !p_ContentsCheck;
   Open();
@@ -82,7 +88,9 @@ void InfoDownloadSocket::Event_DataAvailable() {
     GotData(*this, std::string(Peek()));
     if (!Current(t)) return;
   }
+  const Token t = Take();
   HttpExchange::Event_DataAvailable();
+  if (Current(t) && carrying_) timer_.Arm(kCarryPatienceMs);
 }
 
 void InfoDownloadSocket::BeforeRestart() {
@@ -114,6 +122,15 @@ void InfoDownloadSocket::OnAnswer(int status) {
   }
   if (!AcceptCoding(!ResumeCheck || ResumeFileSize <= 0, name)) return;
   const int64_t length = BodyLength();
+  if (CarriesWholeFile(status)) {
+    carrying_ = true;
+    carriedBody_.clear();
+    if (length == 0) return ReportCarried(true);
+    // Opened narrow for a head: the body comes in one window, not a few segments a trip.
+    WidenReceiveBuffer(static_cast<int>(2 * kCarryLimit));
+    SetPhase(Phase::Body);
+    return;
+  }
   if (!p_ContentsCheck && ResumeCheck && RangeLength > 0 && status == 206 && !Chunked() &&
       !Encoded() && length > 0 && length <= RangeLength &&
       static_cast<int64_t>(Peek().size()) < length) {
@@ -168,7 +185,28 @@ void InfoDownloadSocket::MP_Header200(int version, int status) {
   if (DownloadInfo) DownloadInfo(*this, TotalFileSize, name, version, url, text, date);
 }
 
+bool InfoDownloadSocket::CarriesWholeFile(int status) const {
+  // Only the answer the transfer's own request would get: the whole file, as it is saved.
+  const int64_t length = BodyLength();
+  return CarrySmallFile && status == 200 && !p_ContentsCheck && !HeaderCheck && !ResumeCheck &&
+         !Chunked() && !Encoded() && length >= 0 && length <= kCarryLimit;
+}
+
+void InfoDownloadSocket::ReportCarried(bool whole) {
+  carrying_ = false;
+  HeaderSoce = Head().Text() + carriedBody_;
+  if (whole) carried_ = {ORiginalURL, HeaderSoce};
+  carriedBody_.clear();
+  const Token t = Take();
+  MP_Header200(Head().Http11() ? 1 : 0, 200);
+  if (Current(t)) Disconnect();
+}
+
 bool InfoDownloadSocket::TakeBody(std::string_view bytes) {
+  if (carrying_) {
+    carriedBody_.append(bytes);
+    return true;
+  }
   if (sampling_) {
     sample_.append(bytes);
     return true;
@@ -194,6 +232,7 @@ bool InfoDownloadSocket::MP_SoceSave(std::string_view bytes) {
 }
 
 void InfoDownloadSocket::BodyEnded() {
+  if (carrying_) return ReportCarried(true);
   if (sampling_) return ReportSample();
   DeliverPage();
 }
@@ -214,7 +253,9 @@ void InfoDownloadSocket::Event_Error() {
   pf::TCPSocket::Event_Error();
   if (!Current(t)) return;
   if (code != pf::kSocketLostConnection) return MP_Error(Code::SocketError, 0);
-  // A range cut short is reported with the bytes it brought, which do not make the part.
+  // A range cut short is reported with the bytes it brought, which do not make the part; a
+  // small file cut short, by its head alone, as any other answer.
+  if (carrying_) return ReportCarried(false);
   if (sampling_) return ReportSample();
   if (p_ContentsCheck && answered_ && !p_SoceEventCheck && !p_Buffer.empty()) {
     if (Soce) Soce(*this, p_Buffer);
@@ -227,6 +268,9 @@ void InfoDownloadSocket::Event_Error() {
 }
 
 void InfoDownloadSocket::MP_Error(Code code, int status) {
+  // The head was the probe's answer: a body that fails on its way (a time-out, its framing)
+  // only keeps the transfer from taking it.
+  if (carrying_) return ReportCarried(false);
   const std::string name = FileName;
   const std::string url = ORiginalURL;
   const auto alive = Alive();

@@ -7,6 +7,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/io/FolderItem.h"
+#include "transfer/CarriedAnswer.h"
 #include "transfer/FileVersion.h"
 #include "transfer/HttpExchange.h"
 
@@ -22,6 +23,9 @@ struct InfoDownloadSocketSettings {
   bool KakuchoshiHogo = false;
   bool DirectorySaveCheck = false;
   bool p_ContentsCheck = false;  // page capture
+  // A small file the answer carries whole is read and kept for the transfer (the sockets';
+  // curl asks for its own).
+  bool CarrySmallFile = false;
 };
 
 // What one run of the probe has found, as its owner reads it.
@@ -52,6 +56,12 @@ class InfoDownloadSocket : public transfer::HttpExchange,
  public:
   // A captured page is delivered once it holds more than this, chunked or not.
   static constexpr std::size_t kPageLimit = 102400;
+  // A whole file of no more than this, plain and of told length, is read with the head and
+  // kept for the transfer (TakeCarried), which then asks nothing again.
+  static constexpr int64_t kCarryLimit = 64 * 1024;
+  // A body that pauses longer than this is not waited for: the head is reported as it is and
+  // the transfer asks for the file itself, as a probe that stops after its head leaves it.
+  static constexpr double kCarryPatienceMs = 250;
 
   InfoDownloadSocket();
 
@@ -71,6 +81,9 @@ class InfoDownloadSocket : public transfer::HttpExchange,
   void MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,
                         const std::string& proxyHost, int proxyPort, const std::string& referer);
   void MP_Error(transfer::DownloadErrorCode code, int status) override;
+  // The whole answer of the last DownloadInfo, when it carried the whole file; empty else.
+  // Taken once.
+  transfer::CarriedAnswer TakeCarried() { return carried_.Take(); }
 
  protected:
   void Event_Connected() override;
@@ -100,5 +113,12 @@ class InfoDownloadSocket : public transfer::HttpExchange,
   bool sampling_ = false;
   std::string sample_;
   void ReportSample();
+  // The whole file is being read with the head (kCarryLimit).
+  bool carrying_ = false;
+  std::string carriedBody_;
+  transfer::CarriedAnswer carried_;
+  bool CarriesWholeFile(int status) const;
+  // Reports the answer read so far; with the whole body kept when `whole`.
+  void ReportCarried(bool whole);
   transfer::SocketTimeOutTimer timer_;
 };

@@ -302,6 +302,7 @@ int64_t SpeedDownloadSocket::TakeBodyDirect(int64_t max) {
   // Never past the range, as above.
   const int64_t room = ExpectedLength() - x_.fileLength;
   if (room <= 0) return 0;
+  x_.stream->Reserve(std::min(max, room));
   const int64_t moved = ReceiveInto(*x_.stream, std::min(max, room));
   if (moved < 0) {
     MP_Error(Code::NoFile, 0);

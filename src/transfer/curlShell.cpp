@@ -1017,8 +1017,8 @@ void curlShell::DownloadEnd(const std::string& output) {
   if (coding != transfer::BodyDecoder::Coding::Identity) {
     LastData = output;
     // A file this run made takes the decoded file at once; an old file is copied into.
-    decoding_ =
-        std::make_unique<transfer::FileDecoding>(DownloadItem, coding, output_->Overwrites());
+    decoding_ = std::make_unique<transfer::FileDecoding>(
+        DownloadItem, coding, output_->Overwrites(), output_->Descriptor());
     return DecodeStep();
   }
   Complete(output, length);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -336,7 +337,11 @@ TEST_F(HostilePeer, ErrorPagesAndCodingLies) {
       "Content-Type: text/html\r\nContent-Disposition: attachment; "
       "filename=\"f.bin\"\r\nContent-Length: " +
       std::to_string(page.size()) + "\r\n";
-  const Script ok = Script::Answer(Sized(t));
+  // Chunked: a probe's answer it does not keep as the download, which then asks again.
+  std::ostringstream chunk;
+  chunk << std::hex << t.size();
+  const Script ok = Script::Answer(Head("200 OK", "Transfer-Encoding: chunked\r\n") + chunk.str() +
+                                   "\r\n" + t + "\r\n0\r\n\r\n");
   Probed();  // a good probe is no licence to the download
   const std::vector<Case> decoys = {
       {"a 404 page", {Script::Answer(Head("404 Not Found", decoy) + page)}, t, {}},
@@ -465,13 +470,14 @@ TEST_F(HostilePeer, EndingsBothBackEndsJudgeAlike) {
       gets += server.Request(k).rfind("GET ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(gets, 7);
   });
-  // The same answers behind a probe of their own. The probe takes the first answer, so the
-  // download's own first request, which asks for no range, is answered 416: nothing is
-  // complete by that.
+  // The same answers behind a probe of their own. The probe takes the first answer: curl's
+  // own first request, which asks for no range, is answered 416, and nothing is complete by
+  // that; the sockets take the probe's answer as their own and judge as without a probe.
   Probed();
   ForEachBackEnd([&] {
     for (Case c : cases) {
-      if (c.name == "a 416 on a complete file")
+      // The sockets keep the probe's answer of a small file as the download; curl asks again.
+      if (c.name == "a 416 on a complete file" && window_->CheckBox2->Value())
         c.result = "Error 416 Requested Range Not Satisfiable";
       Judge(c);
     }

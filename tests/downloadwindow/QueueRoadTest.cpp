@@ -41,6 +41,7 @@
 #include "support/RangedAnswer.h"
 #include "support/RunUntil.h"
 #include "support/ScriptedHttpServer.h"
+#include "transfer/PartialMark.h"
 
 namespace {
 
@@ -325,6 +326,57 @@ TEST_F(QueueRoad, RangeIgnoredAndHttp10GoOverOneConnection) {
   EXPECT_NE(ignores.Request(1).find("Range: bytes=10240-"), std::string::npos);
 }
 
+// A small file comes whole with the probe's answer: that answer is the download, and the
+// server is asked once, through the same checks (the name policy numbers a taken name, the
+// bytes are the length told). A file past the bound, an answer cut short before its length
+// and a transfer through curl are asked for again.
+TEST_F(QueueRoad, ASmallFileIsAskedForOnce) {
+  if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxFixture nginx;
+  ASSERT_TRUE(nginx.Ok()) << nginx.Log();
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/s.bin", 4096, 31));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/e.bin", 0, 32));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/taken.bin", 3000, 33));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/m.bin", 200000, 34));
+  ASSERT_TRUE(test::WriteRandomFile(nginx.DocRoot() + "/c.bin", 5000, 35));
+  ASSERT_TRUE(WriteAll(Folder() + "/taken.bin", "old"));
+  myglobal::Pref.SameFileName = 3;
+  ASSERT_TRUE(Run(
+      {nginx.Url("/s.bin"), nginx.Url("/e.bin"), nginx.Url("/taken.bin"), nginx.Url("/m.bin")}));
+  window_->CheckBox2->SetValue(true);  // "cURL"
+  ASSERT_TRUE(Run({nginx.Url("/c.bin")}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{"OK", "OK", "OK", "OK", "OK"}));
+  EXPECT_TRUE(File("s.bin") == test::RandomBytes(0, 4096, 31));
+  EXPECT_TRUE(Exists("e.bin"));
+  EXPECT_EQ(File("e.bin"), "");
+  EXPECT_EQ(File("taken.bin"), "old");
+  EXPECT_TRUE(File("taken1.bin") == test::RandomBytes(0, 3000, 33));
+  EXPECT_TRUE(File("m.bin") == test::RandomBytes(0, 200000, 34));
+  EXPECT_TRUE(File("c.bin") == test::RandomBytes(0, 5000, 35));
+  EXPECT_EQ(nginx.SentFor("/s.bin").requests, 1);
+  EXPECT_EQ(nginx.SentFor("/e.bin").requests, 1);
+  EXPECT_EQ(nginx.SentFor("/taken.bin").requests, 1);
+  EXPECT_EQ(nginx.SentFor("/m.bin").requests, 2);
+  EXPECT_EQ(nginx.SentFor("/c.bin").requests, 3);  // the probe's, then curl's HEAD and GET
+  // Nothing of the run is left marked as a partial download.
+  for (const auto& [name, path] : std::vector<std::pair<std::string, std::string>>{
+           {"s.bin", "/s.bin"}, {"e.bin", "/e.bin"}, {"taken1.bin", "/taken.bin"}})
+    EXPECT_FALSE(
+        transfer::PartialMark::Owns(pf::FolderItem(Folder() + "/" + name), nginx.Url(path)))
+        << name;
+
+  // The probe's answer ends before its length: the download asks again and gets it whole.
+  const std::string body = test::RandomBytes(0, 4000, 36);
+  test::ScriptedHttpServer server;
+  server.Add(test::Script::Answer(Ok(body).substr(0, Ok(body).size() - 3000)));
+  server.SetFallback(test::Script::Answer(Ok(body)));
+  window_->CheckBox2->SetValue(false);
+  ASSERT_TRUE(Run({server.Url("/cut.bin")}));
+  EXPECT_EQ(Results().back(), "OK");
+  EXPECT_TRUE(File("cut.bin") == body);
+  EXPECT_EQ(server.Connections(), 2);
+}
+
 // 404 with Retry 2 is probed three times; a 403 restarts once without the probe and is then
 // retried as a download; every failure ends in one history line.
 TEST_F(QueueRoad, RetriesOf404And403) {
@@ -591,8 +643,9 @@ TEST_F(QueueRoad, RedirectsLeadTheTransferToTheFinalUrl) {
   EXPECT_EQ(h[0].result, "OK");
   EXPECT_EQ(h[0].url, server.Url("/start"));  // the history keeps the URL the user gave
   EXPECT_EQ(File("final.txt"), "hello");
-  ASSERT_EQ(server.Connections(), 3);
-  EXPECT_EQ(server.Request(2).rfind("GET /final.txt ", 0), 0u);
+  // The probe's answer at the final URL carried the file: the download asked nothing more.
+  ASSERT_EQ(server.Connections(), 2);
+  EXPECT_EQ(server.Request(1).rfind("GET /final.txt ", 0), 0u);
 
   test::ScriptedHttpServer refused;
   refused.SetFallback(
@@ -1183,7 +1236,7 @@ TEST_P(RetryRoad, FailuresBeforeTheBodyLeaveTheirLinesAndNoFile) {
   toNotHttp.SetFallback(test::Script::Answer(
       "HTTP/1.1 302 Found\r\nLocation: " + notHttp.Url("/api") + "\r\nContent-Length: 0\r\n\r\n"));
   test::ScriptedHttpServer gone;  // the probe is answered, the download is not
-  gone.Add(test::Script::Answer(Ok("x")));
+  gone.Add(test::Script::Answer(Ok(std::string(70000, 'x'))));  // too long to keep
   gone.SetFallback(test::Script::Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
   test::ScriptedHttpServer next;
   next.SetFallback(test::Script::Answer(Ok("next")));

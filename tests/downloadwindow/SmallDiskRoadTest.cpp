@@ -92,6 +92,36 @@ TEST_P(SmallDiskRoad, ACodedTextThatFitsOnceIsSaved) {
   EXPECT_EQ(Entries(), QStringList{"t.txt"});
 }
 
+// A 4 MB text sent as about 2.2 MB of gzip, on a disk that holds the decoded text and a
+// little more: the coded bytes are freed as they are decoded, so both roads need the room the
+// decoded file needs.
+TEST_P(SmallDiskRoad, ACodedTextThatFitsDecodedIsSaved) {
+  if (SmallDisk::Folder().empty())
+    return SmallDisk::RunAgain(folder_.path().toStdString(), "4400k");
+  Start();
+  const std::string random = test::RandomBytes(0, 2000000, 73);
+  std::string text;
+  static const char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < random.size(); ++i) {
+    text += kHex[static_cast<unsigned char>(random[i]) >> 4];
+    text += kHex[static_cast<unsigned char>(random[i]) & 15];
+    if (i % 40 == 39) text.back() = '\n';
+  }
+  const std::string coded = test::Deflated(text);
+  ASSERT_GT(coded.size() + text.size(), 4400u * 1024u);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) {
+    const std::string answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+        "Content-Length: " +
+        std::to_string(coded.size()) + "\r\n\r\n";
+    return test::Script::Answer(head.rfind("HEAD ", 0) == 0 ? answer : answer + coded);
+  });
+  EXPECT_EQ(Run(server.Url("/h.txt")), "OK") << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("h.txt") == text);
+  EXPECT_EQ(Entries(), QStringList{"h.txt"});
+}
+
 // A 3 MB file of the user's replaced by a 3 MB answer on 5 MB: overwritten in place, the same
 // file, its room taken once.
 TEST_P(SmallDiskRoad, AnOverwriteThatFitsOnceReplacesTheOldFile) {

@@ -194,6 +194,12 @@ int64_t BinaryStream::ReceiveFrom(int source, int64_t count, bool* sourceEnded) 
   return r.moved;
 }
 
+void BinaryStream::Reserve(int64_t count) {
+  if (fd_ < 0 || !writable_ || count <= 0 || position_ + count <= reservedEnd_) return;
+  reservedEnd_ = position_ + count;
+  (void)fallocate(fd_, FALLOC_FL_KEEP_SIZE, position_, count);
+}
+
 bool BinaryStream::Flush() {
   if (writeBuffer_.empty()) return true;
   int error = io::WriteAllAt(fd_, writeBuffer_.data(), writeBuffer_.size(), writeStart_);
@@ -226,6 +232,11 @@ bool BinaryStream::Truncate(int64_t length) {
 bool BinaryStream::Close() {
   if (fd_ < 0) return true;
   bool ok = Flush();
+  // A body cut short leaves no reserved room behind its end.
+  struct stat st {};
+  if (reservedEnd_ > 0 && fstat(fd_, &st) == 0 && st.st_size < reservedEnd_)
+    (void)ftruncate(fd_, st.st_size);
+  reservedEnd_ = 0;
   if (close(fd_) != 0 && ok) {
     lastError_ = errno;
     ok = false;

@@ -60,6 +60,11 @@ class BinaryStream {
   // in the kernel (see SplicePipe); the position advances. Answers the bytes moved, -1 when
   // the file failed (LastErrorCode()). `sourceEnded` tells that the socket has closed or failed.
   int64_t ReceiveFrom(int source, int64_t count, bool* sourceEnded);
+  // Asks the file system for the room of `count` bytes from the position ahead of the writes
+  // (the length stays): a long body then costs no block allocation per write. Where the file
+  // system cannot, or lacks the room, nothing changes and the writes find out as ever. What
+  // the close finds unused past the end is given back.
+  void Reserve(int64_t count);
 
   bool Flush();
   // Writes what is buffered and closes; false when that failed. Later calls do nothing.
@@ -93,6 +98,7 @@ class BinaryStream {
   std::string writeBuffer_;
   int64_t writeStart_ = 0;
   std::unique_ptr<io::SplicePipe> pipe_;  // made by the first ReceiveFrom
+  int64_t reservedEnd_ = 0;               // Reserve asked up to here (tried once per end)
 };
 
 }  // namespace pf

@@ -2,6 +2,8 @@
 
 #include "platform/net/TCPSocketImpl.h"
 
+#include <sys/socket.h>
+
 namespace pf {
 
 using net_detail::ProcessCas;
@@ -117,6 +119,11 @@ std::size_t TCPSocket::BytesAvailable() const {
 void TCPSocket::SetReadLimit(std::size_t bytes) {
   d_->readLimit = std::clamp<std::size_t>(bytes, 1, kReadBlock);
   d_->ResumeReading();
+}
+void TCPSocket::WidenReceiveBuffer(int bytes) {
+  if (!d_->sock) return;
+  const int fd = static_cast<int>(d_->sock->socketDescriptor());
+  if (fd >= 0) (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 void TCPSocket::Purge() {
   d_->rx.Clear();

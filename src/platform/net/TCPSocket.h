@@ -86,6 +86,9 @@ class TCPSocket {
   // The most bytes buffered here (at most kReadBlock, the default) until the owner takes some:
   // a small limit while a head is awaited leaves the body in the kernel. Raising it reads on.
   void SetReadLimit(std::size_t bytes);
+  // A NarrowWindow connection whose answer is read on after all: its receive buffer grows to
+  // `bytes`, so that the peer sends more than a few segments a round trip.
+  void WidenReceiveBuffer(int bytes);
   void Purge();  // drops the buffered bytes
   // Plain connections, once nothing is buffered here: moves up to `max` received bytes from the
   // kernel straight into `file` at its position, without a copy through user space. From the

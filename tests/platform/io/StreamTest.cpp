@@ -280,6 +280,33 @@ TEST(BinaryStream, CopyFromAppendsAnotherFile) {
   EXPECT_EQ(ReadBytes(tmp / "whole"), "head" + part + "!");
 }
 
+// Room reserved ahead of a body never changes the length, and what a body cut short left
+// unused is given back at the close.
+TEST(BinaryStream, ReservedRoomKeepsTheLengthAndIsGivenBackAtTheClose) {
+  TempFolder tmp;
+  const auto blocks = [&](const std::string& name) {
+    struct stat st {};
+    stat((tmp / name).c_str(), &st);
+    return static_cast<int64_t>(st.st_blocks) * 512;
+  };
+  auto s = BinaryStream::Create(FolderItem(tmp / "cut"));
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->Write("head"));
+  s->Reserve(8 << 20);
+  EXPECT_EQ(s->Length(), 4);
+  ASSERT_TRUE(s->Write(std::string(100000, 'b')));
+  ASSERT_TRUE(s->Close());
+  EXPECT_EQ(ReadBytes(tmp / "cut"), "head" + std::string(100000, 'b'));
+  EXPECT_LT(blocks("cut"), 1 << 20);
+
+  auto whole = BinaryStream::Create(FolderItem(tmp / "whole"));
+  ASSERT_TRUE(whole);
+  whole->Reserve(300000);
+  ASSERT_TRUE(whole->Write(std::string(300000, 'w')));
+  ASSERT_TRUE(whole->Close());
+  EXPECT_EQ(ReadBytes(tmp / "whole"), std::string(300000, 'w'));
+}
+
 TEST(BinaryStream, CreateOwnerOnly) {
   TempFolder tmp;
   WriteBytes(tmp / "k", "old");
