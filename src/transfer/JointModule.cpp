@@ -1,5 +1,7 @@
 #include "transfer/JointModule.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "platform/core/CatchAtEnd.h"
@@ -13,6 +15,8 @@ namespace {
 // One kernel copy call per step, a few milliseconds at most on a busy machine; the time slice
 // bounds the pause the loop sees.
 constexpr int64_t kStep = 2 * 1024 * 1024;
+// Appending while freeing needs this much room beyond the file's at most.
+constexpr int64_t kFreeingStep = 512 * 1024;
 constexpr auto kSlice = std::chrono::milliseconds(4);
 
 }  // namespace
@@ -68,6 +72,33 @@ bool MG_Joint(pf::BinaryStream& in, pf::BinaryStream& out) {
     }
     return ok;
   });
+}
+
+int MG_AppendFreeing(pf::BinaryStream& in, int64_t from, pf::BinaryStream& out,
+                     const std::function<bool()>& stopped) {
+  const int64_t total = in.Length();
+  if (from < 0 || from > total) return EINVAL;
+  // A hole is what an earlier join freed: those bytes are elsewhere, or nowhere.
+  if (in.HoleFrom(from) < total) return EIO;
+  out.SetPosition(out.Length());
+  in.SetPosition(from);
+  const bool inThread = pf::Thread::Current() != nullptr;
+  auto sliceStart = std::chrono::steady_clock::now();
+  bool freeing = true;
+  int64_t at = from;
+  while (at < total) {
+    const int64_t n = out.CopyFrom(in, std::min(kFreeingStep, total - at));
+    if (n <= 0) return n < 0 && out.LastErrorCode() != 0 ? out.LastErrorCode() : EIO;
+    // Freed only once copied: a kill between the two leaves the bytes twice, never nowhere.
+    if (freeing && !in.FreeRange(at, n)) freeing = false;
+    at += n;
+    if (inThread && std::chrono::steady_clock::now() - sliceStart >= kSlice) {
+      pf::Thread::Yield();
+      if (stopped && stopped()) return ECANCELED;
+      sliceStart = std::chrono::steady_clock::now();
+    }
+  }
+  return out.Flush() ? 0 : (out.LastErrorCode() != 0 ? out.LastErrorCode() : EIO);
 }
 
 std::string MG_FreeFileName(std::string_view name, const pf::FolderItem& folder) {
