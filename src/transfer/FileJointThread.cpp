@@ -211,8 +211,9 @@ FileJointThread::Joined FileJointThread::JoinParts(OpenParts& open, HeldParts& p
   if (r != Joined::Done) return r;
   // A write error that shows only at the close (a network file system, a quota) fails the
   // join.
+  // The parts keep their names until the file is out: a join that cannot move it leaves
+  // every segment complete for the next try.
   if (!open[0]->Close() || !ReopenJoined(open[0])) return Joined::Failed;
-  for (int k = 1; k <= 4; ++k) parts.Delete(p_inF[k], std::move(open[k]));
   return Joined::Done;
 }
 

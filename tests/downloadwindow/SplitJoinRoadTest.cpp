@@ -33,7 +33,8 @@ using test::ReadAll;
 constexpr int64_t kSize = 1200000;
 const char* const kETag = "\"v1\"";
 
-// Serves one file with a strong ETag, whole or by range, and counts the body bytes it sends.
+// Serves one file with a strong ETag, whole or by range, and counts what is asked of it: the
+// bytes of the ranges, and the requests of the whole file (the probe's, which reads its head).
 class VersionedServer {
  public:
   explicit VersionedServer(std::string body) : body_(std::move(body)) {
@@ -42,10 +43,13 @@ class VersionedServer {
       const auto [from, to] = test::RangeOf(head, size);
       std::string answer;
       std::string part;
+      const bool headOnly = head.rfind("HEAD ", 0) == 0;
       if (from < 0) {
         answer = "HTTP/1.1 200 OK\r\n";
         part = body_;
+        if (!headOnly) ++whole_;
       } else {
+        if (!headOnly) asked_ += to - from + 1;
         part = body_.substr(static_cast<size_t>(from), static_cast<size_t>(to - from + 1));
         answer = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) +
                  "-" + std::to_string(to) + "/" + std::to_string(size) + "\r\n";
@@ -53,18 +57,19 @@ class VersionedServer {
       answer += std::string("ETag: ") + kETag +
                 "\r\nAccept-Ranges: bytes\r\nContent-Length: " + std::to_string(part.size()) +
                 "\r\n\r\n";
-      if (head.rfind("HEAD ", 0) == 0) return test::Script::Answer(answer);
-      sent_ += static_cast<int64_t>(part.size());
+      if (headOnly) return test::Script::Answer(answer);
       return test::Script::Answer(answer + part);
     });
   }
   std::string Url(const std::string& path) const { return server_.Url(path); }
-  int64_t Sent() const { return sent_; }
+  int64_t Asked() const { return asked_; }
+  int Whole() const { return whole_; }
 
  private:
   test::ScriptedHttpServer server_;
   std::string body_;
-  std::atomic<int64_t> sent_{0};
+  std::atomic<int64_t> asked_{0};
+  std::atomic<int> whole_{0};
 };
 
 class SplitJoinRoad : public WindowFixture, public ::testing::WithParamInterface<bool> {
@@ -154,7 +159,8 @@ TEST_P(SplitJoinRoad, AKillInTheJoinLeavesWhatTheNextStartJoins) {
     }
     EXPECT_EQ(Run(url).back(), "OK 分割DL") << myglobal::g_ErrorLog;
     EXPECT_TRUE(ReadAll(Folder() + "/j.bin") == body);
-    EXPECT_LT(server.Sent(), kSize / 10);
+    EXPECT_LT(server.Asked(), kSize / 10);
+    EXPECT_EQ(server.Whole(), 1);
     EXPECT_EQ(Entries(), QStringList{"j.bin"});
     EXPECT_FALSE(transfer::PartialMark::Owns(pf::FolderItem(Folder() + "/j.bin"), url));
     ASSERT_EQ(::unlink((Folder() + "/j.bin").c_str()), 0);
@@ -173,7 +179,8 @@ TEST_P(SplitJoinRoad, AKillAfterTheJoinsMoveEndsOkAsItIs) {
                                          {.plainBytes = kSize, .validator = kETag}));
   EXPECT_EQ(Run(url), std::vector<std::string>{"OK"}) << myglobal::g_ErrorLog;
   EXPECT_TRUE(ReadAll(file) == body);
-  EXPECT_LT(server.Sent(), kSize / 10);
+  EXPECT_LT(server.Asked(), kSize / 10);
+  EXPECT_EQ(server.Whole(), 1);
   EXPECT_EQ(Entries(), QStringList{"j.bin"});
   EXPECT_FALSE(transfer::PartialMark::Owns(pf::FolderItem(file), url));
 }

@@ -276,7 +276,9 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
     EXPECT_TRUE(ReadFile(outside) == outsideBytes);
     EXPECT_FALSE(root_.Child("data.bin").Exists());
     EXPECT_EQ(Segment(0).Length(), front);
-    if (c.spoilt > 0) EXPECT_TRUE(ReadFile(Segment(0)) == whole.substr(0, front));
+    if (c.spoilt > 0) {
+      EXPECT_TRUE(ReadFile(Segment(0)) == whole.substr(0, front));
+    }
     for (int i = c.spoilt + 1; i <= 4; ++i) EXPECT_TRUE(Segment(i).Exists()) << i;
     ASSERT_EQ(window_->history.size(), 1u);
     EXPECT_EQ(window_->history[0].result, "Error セグメント破損");
