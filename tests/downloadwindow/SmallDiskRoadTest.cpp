@@ -34,7 +34,7 @@ class SmallDiskRoad : public WindowFixture, public ::testing::WithParamInterface
   }
   bool Curl() const { return GetParam(); }
   // In the child: the window, on the small file system.
-  void Start() {
+  void Start(bool split = false) {
     prefa& p = myglobal::Pref;
     p.DLFolder = SmallDisk::Folder();
     p.Retry = 0;
@@ -42,7 +42,7 @@ class SmallDiskRoad : public WindowFixture, public ::testing::WithParamInterface
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
     p.ErrorLogCheck = 1;
-    p.bunkatuDL = 0;
+    p.bunkatuDL = split ? 1 : 0;
     window_ = Open();
     ASSERT_TRUE(window_);
     window_->CheckBox2->SetValue(Curl());  // "cURL"
@@ -157,8 +157,7 @@ TEST_P(SmallDiskRoad, AFileThatDoesNotFitIsAFullDisk) {
 // the room of its file once.
 TEST_P(SmallDiskRoad, ASplitThatFitsOnceIsJoined) {
   if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "3m");
-  Start();
-  myglobal::Pref.bunkatuDL = 1;
+  Start(true);
   const std::string body = test::RandomBytes(0, 2400000, 75);
   test::ScriptedHttpServer server;
   server.SetResponder([&](const std::string& head) { return Plain(head, body); });
@@ -171,8 +170,7 @@ TEST_P(SmallDiskRoad, ASplitThatFitsOnceIsJoined) {
 // over one connection from the front the segments held; what came stays as its partial file.
 TEST_P(SmallDiskRoad, ASplitThatDoesNotFitGoesOverOneConnection) {
   if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "2m");
-  Start();
-  myglobal::Pref.bunkatuDL = 1;
+  Start(true);
   const std::string body = test::RandomBytes(0, 3000000, 76);
   test::ScriptedHttpServer server;
   server.SetResponder([&](const std::string& head) { return Plain(head, body); });
