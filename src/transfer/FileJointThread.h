@@ -55,9 +55,9 @@ class SegmentJointWindow {
 // Joins the five segment files of a split download into the final file. It starts with the
 // split and takes each part in as soon as it and every part before it are complete, while
 // the later ones still come: segment1 to segment4 are appended onto segment0 in order, each
-// from where segment0 ends, and each part's blocks are freed as they are appended, so the
-// split takes the room of its file once and a kill in the middle leaves every byte once (a
-// part keeps its length, the parts already in read as holes). Then it verifies the hash,
+// from where segment0 ends, and each part's blocks are freed once it is in, so the split
+// takes the room of its file and of one part at most, and a kill in the middle leaves every
+// byte once (a part taken in keeps its length and reads as a hole). Then it verifies the hash,
 // marks the joined file with the item's URL and version, moves it out of the SegmentFolder
 // into the download folder under a free name (a file that fails its hash is deleted
 // instead), removes the SegmentFolder and writes the history. A segment of the wrong length,

@@ -15,8 +15,6 @@ namespace {
 // One kernel copy call per step, a few milliseconds at most on a busy machine; the time slice
 // bounds the pause the loop sees.
 constexpr int64_t kStep = 2 * 1024 * 1024;
-// Appending while freeing needs this much room beyond the file's at most.
-constexpr int64_t kFreeingStep = 512 * 1024;
 constexpr auto kSlice = std::chrono::milliseconds(4);
 
 }  // namespace
@@ -84,13 +82,10 @@ int MG_AppendFreeing(pf::BinaryStream& in, int64_t from, pf::BinaryStream& out,
   in.SetPosition(from);
   const bool inThread = pf::Thread::Current() != nullptr;
   auto sliceStart = std::chrono::steady_clock::now();
-  bool freeing = true;
   int64_t at = from;
   while (at < total) {
-    const int64_t n = out.CopyFrom(in, std::min(kFreeingStep, total - at));
+    const int64_t n = out.CopyFrom(in, std::min(kStep, total - at));
     if (n <= 0) return n < 0 && out.LastErrorCode() != 0 ? out.LastErrorCode() : EIO;
-    // Freed only once copied: a kill between the two leaves the bytes twice, never nowhere.
-    if (freeing && !in.FreeRange(at, n)) freeing = false;
     at += n;
     if (inThread && std::chrono::steady_clock::now() - sliceStart >= kSlice) {
       pf::Thread::Yield();
@@ -98,7 +93,12 @@ int MG_AppendFreeing(pf::BinaryStream& in, int64_t from, pf::BinaryStream& out,
       sliceStart = std::chrono::steady_clock::now();
     }
   }
-  return out.Flush() ? 0 : (out.LastErrorCode() != 0 ? out.LastErrorCode() : EIO);
+  if (!out.Flush()) return out.LastErrorCode() != 0 ? out.LastErrorCode() : EIO;
+  // Freed once all of it is in: cut to nothing and back to its length, a file of one hole.
+  // Unlike a hole punched in the middle, a cut drops the bytes not yet written back without
+  // writing them first. A kill between the two leaves it empty: that segment comes again.
+  if (in.Truncate(0)) (void)in.Truncate(total);
+  return 0;
 }
 
 std::string MG_FreeFileName(std::string_view name, const pf::FolderItem& folder) {

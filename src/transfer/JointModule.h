@@ -20,10 +20,10 @@ bool MG_Joint(const pf::FolderItem& source, const pf::FolderItem& destination);
 // `destination`, which is cut back to its earlier length on a failure.
 bool MG_Joint(pf::BinaryStream& source, pf::BinaryStream& destination);
 
-// Appends the bytes of `source` from `from` to the end of `destination`, freeing each block of
-// the source once it is in the destination, so that the two take the room of one. Nothing is
-// undone on a failure: what was appended stays, and the source still holds every byte from
-// where the destination ends. 0 when the whole rest was appended, else an errno value (EIO
+// Appends the bytes of `source` from `from` to the end of `destination`, then frees the
+// source's blocks (its length kept, it reads as zeros), so that the two take the room of one
+// and the source's part at most besides. Nothing is undone on a failure: what was appended
+// stays, and the source still holds every byte. 0 when the whole rest was appended, else an errno value (EIO
 // where the source has a hole in what is to be appended: its bytes are gone). Inside a
 // cooperative thread it yields every few milliseconds and ends with ECANCELED where `stopped`
 // then says so.

@@ -125,7 +125,7 @@ bool Free(const std::string& path, int64_t offset, int64_t length) {
 }
 
 // A kill at each moment of the join leaves every byte once: segment0 holds the front joined so
-// far, the parts taken in keep their length with their blocks freed. The next start joins the
+// far, the parts taken in whole keep their length with their blocks freed. The next start joins the
 // rest without asking the server for any of it again.
 TEST_P(SplitJoinRoad, AKillInTheJoinLeavesWhatTheNextStartJoins) {
   const std::string body = test::RandomBytes(0, kSize, 81);
@@ -154,8 +154,9 @@ TEST_P(SplitJoinRoad, AKillInTheJoinLeavesWhatTheNextStartJoins) {
     for (int k = 1; k < 5; ++k) {
       ASSERT_TRUE(test::WriteAll(
           Part(k), body.substr(static_cast<size_t>(start[k]), static_cast<size_t>(length[k]))));
-      const int64_t in = std::clamp<int64_t>(c.joined - start[k], 0, length[k]);
-      if (in > 0 && !Free(Part(k), 0, in)) GTEST_SKIP() << "no holes on this file system";
+      // A part is freed once all of it is in.
+      if (c.joined >= start[k] + length[k] && !Free(Part(k), 0, length[k]))
+        GTEST_SKIP() << "no holes on this file system";
     }
     EXPECT_EQ(Run(url).back(), "OK 分割DL") << myglobal::g_ErrorLog;
     EXPECT_TRUE(ReadAll(Folder() + "/j.bin") == body);

@@ -213,20 +213,6 @@ bool BinaryStream::IsAt(const FolderItem& file) const {
          open.st_dev == there.st_dev && open.st_ino == there.st_ino;
 }
 
-bool BinaryStream::FreeRange(int64_t offset, int64_t length) {
-  if (fd_ < 0 || !writable_) {
-    lastError_ = EBADF;
-    return false;
-  }
-  if (!Flush()) return false;
-  readBuffer_.clear();
-  if (int error = io::PunchHole(fd_, static_cast<off_t>(offset), static_cast<off_t>(length))) {
-    lastError_ = error;
-    return false;
-  }
-  return true;
-}
-
 int64_t BinaryStream::HoleFrom(int64_t offset) const {
   const int64_t length = Length();
   if (fd_ < 0 || offset >= length) return length;

@@ -71,9 +71,6 @@ class BinaryStream {
   FileIdentity Identity() const { return FileIdentity::Of(fd_); }
   // Cuts the file (what is buffered written first) to `length` bytes.
   bool Truncate(int64_t length);
-  // Frees the blocks of `length` bytes from `offset`, the length unchanged (they read as
-  // zeros). False where the file system cannot (LastErrorCode() EOPNOTSUPP).
-  bool FreeRange(int64_t offset, int64_t length);
   // Where the bytes from `offset` first meet a hole (freed or never written); the length when
   // none, or where the file system cannot tell.
   int64_t HoleFrom(int64_t offset) const;
