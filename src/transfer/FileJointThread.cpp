@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +47,10 @@ class HeldParts {
   HeldParts& operator=(const HeldParts&) = delete;
   ~HeldParts() { Release(); }
 
+  // Kept open until the release, its name left for the folder's removal.
+  void Hold(std::unique_ptr<pf::BinaryStream> open) {
+    if (open) held_->push_back(std::move(open));
+  }
   // The name goes only while it is still the part's: another file put there is left.
   void Delete(const pf::FolderItem& part, std::unique_ptr<pf::BinaryStream> open) {
     if (!open) return;
@@ -186,13 +191,25 @@ FileJointThread::Joined FileJointThread::JoinParts(OpenParts& open, HeldParts& p
     if (r != Joined::Done) break;
     const int64_t end = start + p_SegmentLength[k];
     const int64_t at = open[0]->Length();
+    bool free = false;
     if (at < start) {
       r = Joined::Broken;
     } else if (at < end) {
-      joinError_ = JointModule::MG_AppendFreeing(*open[k], at - start, *open[0], [this] {
-        auto window = p_DownloadWindow.lock();
-        return !window || !window->IsCurrentJoint(*this);
-      });
+      // Freeing a part costs the join time (the kernel drops its blocks in the call): where
+      // the disk has room for the rest of the join twice over, the parts go at the end, on a
+      // pool thread, with their folder.
+      std::error_code ec;
+      const auto space = std::filesystem::space(p_outF.Parent().NativePath(), ec);
+      int64_t rest = 0;
+      for (int i = k; i <= 4; ++i) rest += p_SegmentLength[i];
+      free = ec || space.available < static_cast<uintmax_t>(2 * rest);
+      joinError_ = JointModule::MG_AppendFreeing(
+          *open[k], at - start, *open[0],
+          [this] {
+            auto window = p_DownloadWindow.lock();
+            return !window || !window->IsCurrentJoint(*this);
+          },
+          free);
       if (joinError_ == ECANCELED)
         r = Joined::Stopped;
       else if (joinError_ == ENOSPC || joinError_ == EDQUOT)
@@ -203,17 +220,18 @@ FileJointThread::Joined FileJointThread::JoinParts(OpenParts& open, HeldParts& p
         r = Joined::Failed;
     }
     if (r == Joined::Done && k == 1) pf::PausePoint("join");
-    // A part whose blocks could not be freed goes now, for its room; one freed keeps its
-    // name (and length) until the end, so that a kill leaves it complete for the next try.
-    if (r == Joined::Done && open[k]->HoleFrom(0) > 0) parts.Delete(p_inF[k], std::move(open[k]));
+    // A part whose blocks could not be freed where room was short goes now; any other keeps
+    // its name (and length) until the end, so that a kill leaves it complete for the next try.
+    if (r == Joined::Done && free && open[k]->HoleFrom(0) > 0)
+      parts.Delete(p_inF[k], std::move(open[k]));
     start = end;
   }
   if (r != Joined::Done) return r;
   // A write error that shows only at the close (a network file system, a quota) fails the
-  // join.
-  // The parts keep their names until the file is out: a join that cannot move it leaves
-  // every segment complete for the next try.
+  // join. The parts keep their names until the file is out: a join that cannot move it
+  // leaves every segment complete for the next try.
   if (!open[0]->Close() || !ReopenJoined(open[0])) return Joined::Failed;
+  for (int k = 1; k <= 4; ++k) parts.Hold(std::move(open[k]));
   return Joined::Done;
 }
 

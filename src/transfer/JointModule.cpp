@@ -73,7 +73,7 @@ bool MG_Joint(pf::BinaryStream& in, pf::BinaryStream& out) {
 }
 
 int MG_AppendFreeing(pf::BinaryStream& in, int64_t from, pf::BinaryStream& out,
-                     const std::function<bool()>& stopped) {
+                     const std::function<bool()>& stopped, bool free) {
   const int64_t total = in.Length();
   if (from < 0 || from > total) return EINVAL;
   // A hole is what an earlier join freed: those bytes are elsewhere, or nowhere.
@@ -97,7 +97,7 @@ int MG_AppendFreeing(pf::BinaryStream& in, int64_t from, pf::BinaryStream& out,
   // Freed once all of it is in: cut to nothing and back to its length, a file of one hole.
   // Unlike a hole punched in the middle, a cut drops the bytes not yet written back without
   // writing them first. A kill between the two leaves it empty: that segment comes again.
-  if (in.Truncate(0)) (void)in.Truncate(total);
+  if (free && in.Truncate(0)) (void)in.Truncate(total);
   return 0;
 }
 
