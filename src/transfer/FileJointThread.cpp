@@ -230,7 +230,9 @@ FileJointThread::Joined FileJointThread::JoinParts(OpenParts& open, HeldParts& p
   // A write error that shows only at the close (a network file system, a quota) fails the
   // join. The parts keep their names until the file is out: a join that cannot move it
   // leaves every segment complete for the next try.
-  if (!open[0]->Close() || !ReopenJoined(open[0])) return Joined::Failed;
+  if (!open[0]->Close()) return Joined::Failed;
+  // Another file put at segment0's name since it was taken is not the joined file.
+  if (!ReopenJoined(open[0])) return Joined::Broken;
   for (int k = 1; k <= 4; ++k) parts.Hold(std::move(open[k]));
   return Joined::Done;
 }
