@@ -117,14 +117,18 @@ int main(int argc, char** argv) {
 
   // The phases of a split download, sampled from the window's state.
   Clock::time_point allDone, joinStart, joined, joinEnd, ended;
+  bool joinSeen = false;
   pf::Timer watch;
   watch.SetPeriod(5);
   watch.Action = [&] {
     const auto now = Clock::now();
+    // The join starts with the first complete segment; the download ends with the last.
+    if (allDone == Clock::time_point{} && window->p_FileJointThread &&
+        window->StaticText4->Text() == "セグメントファイル結合中")
+      allDone = now;
     if (const auto& joint = window->p_FileJointThread) {
-      if (allDone == Clock::time_point{}) allDone = now;
-      if (joinStart == Clock::time_point{} && joint->State() != pf::Thread::States::NotRunning)
-        joinStart = now;
+      joinSeen = true;
+      if (joinStart == Clock::time_point{} && allDone != Clock::time_point{}) joinStart = now;
       // The hash is taken before the file moves out of its SegmentFolder: the join's part ends
       // once segment0 holds every byte.
       if (joined == Clock::time_point{} && joinStart != Clock::time_point{}) {
@@ -135,6 +139,7 @@ int main(int argc, char** argv) {
       if (joinEnd == Clock::time_point{} && !joint->FinalFile().IsNil()) joinEnd = now;
     }
     if (window->Idle()) {
+      if (joinSeen && allDone == Clock::time_point{}) allDone = joinStart = now;
       ended = now;
       watch.SetMode(pf::Timer::kOff);
       QApplication::exit(0);

@@ -610,6 +610,8 @@ class DownloadWindow : public DownloadWindowBase,
   Item JointItem() const override;
   bool IsCurrentJoint(const transfer::FileJointThread& task) const override;
   void RecordEnd(const transfer::FileJointThread& task) override;
+  std::optional<pf::FileIdentity> CompletePart(int k) const override;
+  void JoinWantsRoom(const transfer::FileJointThread& task) override;
   void SetVerificationText(const std::string& text) override;
   // Every error-log and history line of the window's queue goes through these two.
   void ErrorLogPrint(const std::string& message) override;
@@ -692,8 +694,17 @@ class DownloadWindow : public DownloadWindowBase,
   // The item's SegmentFolder "~" + file name, when it is a folder (never a link).
   pf::FolderItem MP_SegmentFolder() const;
   void MP_SegmentFailed(int k, int code, const std::string& url, const std::string& reason);
-  // One look at the segment files' lengths: the join starts once they are right.
-  void MP_SegmentCheck();
+  // The planned length of segment `k`'s file.
+  int64_t MP_SegmentLength(int k) const;
+  // Segment `k`'s file in the item's own segment folder holds its whole range, whoever wrote
+  // it: the segment is complete without a transfer (its report comes on a later turn).
+  bool MP_SegmentFileWhole(int k);
+  // The disk has no room for the split: the item goes on over one connection from the front
+  // of the file it has.
+  void MP_SplitWantsRoom();
+  // `file` is the item's own, whole (as long as the probe's answer says, of its version): a
+  // run killed after its file took its name. The item ends OK without a transfer.
+  bool MP_OwnFileWhole(const pf::FolderItem& file);
   void MP_SegmentCheckFailed(const std::string& text, const std::string& result);
   // The speed clock: ticks of 1/60 s, never 0.
   static double MP_NowTicks();

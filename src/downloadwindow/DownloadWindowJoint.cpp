@@ -1,14 +1,17 @@
 // The end of a split download: segment progress, the size check and the hand-off to the join.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/LogModule.h"
+#include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ProgressText.h"
 #include "http/Url.h"
 #include "platform/core/Post.h"
 #include "platform/text/Numbers.h"
+#include "transfer/PartialMark.h"
 #include "transfer/SegmentFolder.h"
 
 void DownloadWindow::MP_JointFileSizePrint(int32_t index, double bytes) {
@@ -32,20 +35,60 @@ void DownloadWindow::MP_JointFileSizePrint(int32_t index, double bytes) {
   }
 }
 
+bool DownloadWindow::MP_OwnFileWhole(const pf::FolderItem& file) {
+  if (file.IsNil() || file.IsLink() || file.Directory() || p_FileSize <= 0) return false;
+  const std::string version = p_Attempt.Version().Text();
+  const auto mark = transfer::PartialMark::Read(file, MP_ItemURL());
+  // Only a mark that names the version and vouches for every byte: an older mark or a
+  // partial of another version is resumed or fetched again as before.
+  if (!mark || version.empty() || mark->validator.empty() ||
+      !transfer::FileVersion::SameText(mark->validator, version))
+    return false;
+  const int64_t length = file.Length();
+  if (static_cast<double>(length) != p_FileSize ||
+      (mark->plainBytes >= 0 && mark->plainBytes != length))
+    return false;
+  const std::string url = p_OriginalURL;
+  const std::string comment = p_Comment;
+  MP_RecordEnd();
+  transfer::PartialMark::Clear(file);
+  if (myglobal::Pref.FileComment == 1) file.SetComment(http::RemoveUserInfo(url));
+  Log("OK", url, file.Name(), ProgressText::KilobyteText(static_cast<double>(length)), comment);
+  InfoDownloadSocket1->MP_Initialize();
+  MP_SegmentJointAllComplete();
+  return true;
+}
+
+int64_t DownloadWindow::MP_SegmentLength(int k) const {
+  return static_cast<int64_t>(p_Segment[k]) + (k == 0 ? 1 : k == 4 ? 3 : 0);
+}
+
 void DownloadWindow::MP_SegmentAllDLcomplete() {
-  for (int i = 0; i < 5; ++i) {
-    if (!p_Attempt.SegmentAt(i).complete) return;
-  }
-  auto task = std::make_shared<transfer::FileJointThread>();
-  task->p_DownloadWindow = std::shared_ptr<transfer::SegmentJointWindow>(shared_from_this(), this);
-  task->p_CRC = p_CRC;
-  task->p_FileName = p_FileName;
-  task->p_OriginalURL = p_OriginalURL;
-  p_FileJointThread = task;
-  if (p_SegmentDownloadFolder.IsNil()) {
-    MP_Stop();
-    StaticText4->SetText("セグメント結合エラー");
-    return;
+  // The join begins with the first part complete and takes each part in as soon as it and
+  // every one before it are: at the last byte little is left to append.
+  if (!p_FileJointThread) {
+    if (p_SegmentDownloadFolder.IsNil()) {
+      MP_Stop();
+      StaticText4->SetText("セグメント結合エラー");
+      return;
+    }
+    auto task = std::make_shared<transfer::FileJointThread>();
+    task->p_DownloadWindow =
+        std::shared_ptr<transfer::SegmentJointWindow>(shared_from_this(), this);
+    task->p_CRC = p_CRC;
+    task->p_FileName = p_FileName;
+    task->p_OriginalURL = p_OriginalURL;
+    task->p_Version = p_Attempt.Version().Text();
+    const pf::FolderItem seg = transfer::SegmentFolder(
+        pf::GetFolderItem(p_SegmentDownloadFolder.NativePath()), p_FileName);
+    task->p_outF = seg.IsNil() ? pf::FolderItem() : seg.Child("segment0");
+    for (int i = 1; i <= 4; ++i) {
+      task->p_inF[i] = seg.IsNil() ? pf::FolderItem() : seg.Child("segment" + pf::Str(i));
+    }
+    // The join appends nothing unless every segment file has exactly its planned length.
+    for (int i = 0; i < 5; ++i) task->p_SegmentLength[i] = MP_SegmentLength(i);
+    p_FileJointThread = task;
+    task->Start();
   }
   // The join works on these copies: a stop clears the window's own while it runs.
   p_JointItem = {p_SegmentDownloadFolder,
@@ -54,54 +97,48 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
                  p_ModifiedDate,
                  http::RemoveUserInfo(EditField1->Text()),
                  MP_ItemURL()};
-  const pf::FolderItem seg =
-      transfer::SegmentFolder(pf::GetFolderItem(p_SegmentDownloadFolder.NativePath()), p_FileName);
-  task->p_outF = seg.IsNil() ? pf::FolderItem() : seg.Child("segment0");
-  for (int i = 1; i <= 4; ++i) {
-    task->p_inF[i] = seg.IsNil() ? pf::FolderItem() : seg.Child("segment" + pf::Str(i));
-  }
-  // The join appends nothing unless every segment file has exactly its planned length.
   for (int i = 0; i < 5; ++i) {
-    task->p_SegmentLength[i] = static_cast<int64_t>(p_Segment[i]) + (i == 0 ? 1 : i == 4 ? 3 : 0);
+    if (!p_Attempt.SegmentAt(i).complete) return;
   }
-  // Nor unless each is the very file its segment wrote.
-  task->p_SegmentFile = p_Attempt.SegmentFiles();
   StaticText4->SetText("セグメントファイル結合中");
-  SegmentCheckTimer->SetMode(pf::Timer::kMultiple);
-  // The segment files are usually complete on disk at once: a first look on the next turn
-  // saves the half second to the timer's first tick.
-  pf::Post(p_SegmentRestarts, [this, task] {
-    if (p_FileJointThread == task) MP_SegmentCheck();
-  });
+}
+
+std::optional<pf::FileIdentity> DownloadWindow::CompletePart(int k) const {
+  if (k < 0 || k > 4 || !p_Attempt.SegmentAt(k).complete) return std::nullopt;
+  return p_Attempt.SegmentAt(k).file;
+}
+
+void DownloadWindow::JoinWantsRoom(const transfer::FileJointThread& task) {
+  if (IsCurrentJoint(task)) MP_SplitWantsRoom();
+}
+
+void DownloadWindow::MP_SplitWantsRoom() {
+  if (p_FileName.empty()) return;
+  const std::string originalURL = p_OriginalURL;
+  const pf::FolderItem folder = p_DownloadFolder;
+  const pf::FolderItem destination = p_SegmentDownloadFolder;
+  const pf::FolderItem segments = MP_SegmentFolder();
+  const std::string name = p_FileName;
+  const std::string itemURL = MP_ItemURL();
+  const std::string version = p_Attempt.Version().Text();
+  ErrorLogPrint("Download Error - " + http::RemoveUserInfo(originalURL) +
+                "    ディスク容量不足: 1接続でダウンロードします");
+  (void)p_Attempt.Fallback().TakeUnsplittable();
+  // Every segment transfer and the join end, and their files are closed, before the front
+  // of the file leaves the folder as the item's partial file and the rest goes.
+  MP_Stop();
+  const pf::FolderItem front =
+      transfer::KeepSegmentFront(segments, destination, name, itemURL, version);
+  if (!front.IsNil()) p_Attempt.KeepPartial(front.Name());
+  transfer::DropSegments(segments, {true, true, true, true, true});
+  p_OriginalURL = originalURL;
+  p_DownloadFolder = folder;
+  MP_SigleDownloadStart(false, CheckBox2->Value());
 }
 
 void DownloadWindow::SegmentCheckTimer_Action(pf::Timer&) {
-  ++p_SegmentCheckTimerCount;
-  MP_SegmentCheck();
-}
-
-void DownloadWindow::MP_SegmentCheck() {
-  const std::shared_ptr<transfer::FileJointThread> task = p_FileJointThread;
-  if (!task) {
-    SegmentCheckTimer->SetMode(pf::Timer::kOff);
-    return;
-  }
-  if (p_SegmentCheckTimerCount > 30) {
-    MP_SegmentCheckFailed("セグメント破損エラー", "Error セグメント破損");
-    return;
-  }
-  if (task->p_outF.IsNil()) {
-    MP_SegmentCheckFailed("セグメント保存エラー", "Error セグメント保存エラー");
-    return;
-  }
-  if (static_cast<double>(task->p_outF.Length()) - 1 != p_Segment[0]) return;
-  for (int i = 1; i <= 4; ++i) {
-    if (task->p_inF[i].IsNil()) continue;
-    const double extra = i == 4 ? 3 : 0;
-    if (static_cast<double>(task->p_inF[i].Length()) - extra != p_Segment[i]) return;
-  }
+  // The join takes each part as its segment reports it complete: nothing to look at here.
   SegmentCheckTimer->SetMode(pf::Timer::kOff);
-  task->Start();
 }
 
 void DownloadWindow::MP_SegmentCheckFailed(const std::string& text, const std::string& result) {

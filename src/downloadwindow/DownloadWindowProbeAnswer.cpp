@@ -101,6 +101,7 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
                            (transfer::PartialMark::Owns(existing, itemURL) ||
                             ((policy == 0 || policy == 3) && numberedName().own)));
   if (ownPartial) single = true;
+  if (ownPartial && taken && MP_OwnFileWhole(existing)) return;
   switch (ownPartial ? -1 : policy) {
     case 1:
       if (taken) {

@@ -1,5 +1,6 @@
 // The events of the five segment transfers of a split download.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "platform/core/Post.h"
+#include "platform/io/BinaryStream.h"
 #include "platform/net/SocketError.h"
 #include "platform/text/Numbers.h"
 #include "transfer/DownloadErrorCode.h"
@@ -76,6 +78,13 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
   const transfer::FileVersion::Judgement judged =
       p_Attempt.SegmentAt(k).onCurl ? SpeedcurlShell(k).Answered : SpeedDownloadSocket1(k).Answered;
   if (!p_Attempt.SegmentAt(k).complete && MP_SegmentAnswerChanged(judged)) return;
+  // A full disk fails every segment alike: one connection takes the file's room once, from
+  // the front the segments hold.
+  if (code == transfer::ToInt(transfer::DownloadErrorCode::NoFile) &&
+      reason == transfer::FileFailureText(transfer::DownloadErrorCode::NoFile, ENOSPC)) {
+    MP_SplitWantsRoom();
+    return;
+  }
   // A failure after the segment was complete, or a URL, folder, file or proxy that cannot be
   // used (it fails the same way every time), gives the item up.
   if (p_Attempt.SegmentAt(k).complete || code == 2 || code == 3 || code == 4 || code == 10) {
@@ -83,6 +92,34 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
     return;
   }
   MP_SegmentRestart(k, code, text);
+}
+
+bool DownloadWindow::MP_SegmentFileWhole(int k) {
+  const pf::FolderItem folder = MP_SegmentFolder();
+  const pf::FolderItem part =
+      folder.IsNil() ? pf::FolderItem() : folder.Child("segment" + std::to_string(k));
+  if (part.IsNil() || part.IsLink() || !part.Exists() || part.Directory()) return false;
+  const auto open = pf::BinaryStream::Open(part);
+  if (!open) return false;
+  const pf::FileIdentity id = open->Identity();
+  const int64_t length = open->Length();
+  int64_t whole = 0;
+  for (int i = 0; i < 5; ++i) whole += MP_SegmentLength(i);
+  // segment0 may hold the parts a join took in before a kill.
+  if (id.links != 1 ||
+      (k == 0 ? length < MP_SegmentLength(0) || length > whole : length != MP_SegmentLength(k)))
+    return false;
+  p_Attempt.SegmentAt(k).file = id;
+  p_Attempt.SegmentAt(k).complete = true;
+  p_DownloadSize[k] = p_Segment[k];
+  // Told on a later turn, as a transfer would: the segments are still being started.
+  pf::Post(p_SegmentRestarts, [this, k] {
+    if (!p_Attempt.SegmentAt(k).complete) return;
+    MP_JointFileSizePrint(k, p_Segment[k]);
+    ProgressBar2(k).SetVisible(false);
+    MP_SegmentAllDLcomplete();
+  });
+  return true;
 }
 
 pf::FolderItem DownloadWindow::MP_SegmentFolder() const {
@@ -111,11 +148,14 @@ double DownloadWindow::MP_SplitReached() {
 }
 
 void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
-  // Segments of curl are fetched whole again by any later try: nothing of them is kept. The
-  // back end is the one each segment last ran on, whatever the box says now.
+  // Unfinished segments of curl are fetched whole again by any later try: nothing of them is
+  // kept; a complete one is complete for either back end. The back end is the one each
+  // segment last ran on, whatever the box says now.
   const pf::FolderItem folder = MP_SegmentFolder();
   std::array<bool, 5> onCurl{};
-  for (int k = 0; k < 5; ++k) onCurl[static_cast<size_t>(k)] = p_Attempt.SegmentAt(k).onCurl;
+  for (int k = 0; k < 5; ++k)
+    onCurl[static_cast<size_t>(k)] =
+        p_Attempt.SegmentAt(k).onCurl && !p_Attempt.SegmentAt(k).complete;
   MP_ItemError(text, p_FileName);
   // The folder goes only when nothing else is in it: also the one the claim made for segments
   // that never started.

@@ -157,6 +157,13 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   const std::string referer = MP_RefererSet(url);
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
   p_Attempt.SegmentAt(index).onCurl = CheckBox2->Value();
+  if (MP_SegmentFileWhole(index)) {
+    p_DownloadStartCheck = true;
+    p_ModeCheck = 2;
+    PushButton1->SetCaption(kStopCaption);
+    StaticText4->SetText(kDownloading);
+    return;
+  }
   if (CheckBox2->Value())
     return CurlSegmentStart(index, startOffset, item, url, proxy.host, proxy.port, referer);
 

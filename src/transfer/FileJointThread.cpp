@@ -1,8 +1,10 @@
 #include "transfer/FileJointThread.h"
 
 #include <QThreadPool>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +23,8 @@ namespace transfer {
 namespace {
 
 constexpr int kRetryPauseMs = 50;
+// How often a join that waits for a part looks again: the part's report comes on the loop.
+constexpr int kWaitPauseMs = 5;
 
 bool Blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -43,6 +47,10 @@ class HeldParts {
   HeldParts& operator=(const HeldParts&) = delete;
   ~HeldParts() { Release(); }
 
+  // Kept open until the release, its name left for the folder's removal.
+  void Hold(std::unique_ptr<pf::BinaryStream> open) {
+    if (open) held_->push_back(std::move(open));
+  }
   // The name goes only while it is still the part's: another file put there is left.
   void Delete(const pf::FolderItem& part, std::unique_ptr<pf::BinaryStream> open) {
     if (!open) return;
@@ -61,26 +69,37 @@ class HeldParts {
 };
 
 void FileJointThread::Run() {
-  SegmentJointWindow::Item item;
-  {
-    auto window = p_DownloadWindow.lock();
-    if (!window) return;
-    item = window->JointItem();
-  }
   auto withWindow = [this](auto&& fn) {
     if (auto window = p_DownloadWindow.lock()) fn(*window);
   };
+  HeldParts parts;
+  OpenParts open;
+  const Joined joined = JoinParts(open, parts);
+  SegmentJointWindow::Item item;
+  {
+    auto window = p_DownloadWindow.lock();
+    // A stop lets go of the join: what it joined so far stays for the next try.
+    if (joined == Joined::Stopped || !window || !window->IsCurrentJoint(*this)) return;
+    item = window->JointItem();
+  }
 
   const pf::FolderItem destination = pf::GetFolderItem(item.segmentDownloadFolder.NativePath());
   const pf::FolderItem segmentFolder = transfer::SegmentFolder(destination, p_FileName);
-  HeldParts parts;
-  OpenParts open;
   // Every outcome ends the item; a kill before it leaves the parts to go on with.
   const auto ending = [&] { withWindow([this](SegmentJointWindow& w) { w.RecordEnd(*this); }); };
-  if (!PartsAsPlanned(open)) {
+  if (joined == Joined::NoRoom) {
+    // The item goes on over one connection from the front joined so far: the window tells.
+    open = {};
+    withWindow([&](SegmentJointWindow& w) { w.JoinWantsRoom(*this); });
+    return;
+  }
+  if (joined == Joined::Broken) {
+    // A part with a hole lost bytes a join took in before (segment0 went since): nothing of
+    // the folder is of use.
+    if (joinError_ == EIO) transfer::DropSegments(segmentFolder, {true, true, true, true, true});
     ending();
     Fail(item, "セグメント破損エラー", "Error セグメント破損");
-  } else if (!JoinParts(open, parts)) {
+  } else if (joined == Joined::Failed) {
     ending();
     Fail(item, "セグメント結合エラー");
   } else {
@@ -90,10 +109,12 @@ void FileJointThread::Run() {
     std::optional<HashAnswer> answer;
     if (!Blank(p_CRC)) answer = Verify(p_outF);
     const std::string sizeText = SizeText(p_outF.Length());
-    // Until its end is recorded the joined file is the item's own under its name: a kill
-    // then leaves a file its next try finds complete, never one it saves a twin beside.
+    // Until its end is recorded the joined file is the item's own under its name, of the
+    // version and length its parts had: a kill then leaves a file its next try finds
+    // complete, never one it saves a twin beside.
     if (answer != HashAnswer::Mismatch && !item.markURL.empty())
-      (void)PartialMark::Set(p_outF, item.markURL);
+      (void)PartialMark::Set(p_outF, item.markURL,
+                             {.plainBytes = p_outF.Length(), .validator = p_Version});
     if (answer == HashAnswer::Mismatch) {
       if (open[0]->IsAt(p_outF)) p_outF.Delete();
       RemoveSegmentFolder(segmentFolder);
@@ -104,6 +125,7 @@ void FileJointThread::Run() {
       ending();
       Fail(item, "セグメント移動エラー");
     } else {
+      pf::PausePoint("joined");
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
       ending();
@@ -129,39 +151,90 @@ void FileJointThread::Run() {
   });
 }
 
-bool FileJointThread::PartsAsPlanned(OpenParts& open) const {
+FileJointThread::Joined FileJointThread::TakePart(int k, OpenParts& open) {
+  std::optional<pf::FileIdentity> written;
+  for (;;) {
+    {
+      auto window = p_DownloadWindow.lock();
+      if (!window || !window->IsCurrentJoint(*this)) return Joined::Stopped;
+      written = window->CompletePart(k);
+    }
+    if (written) break;
+    pf::Thread::Sleep(kWaitPauseMs);
+  }
   // A part that is short, overlong or missing would give a joined file that is not the
   // download; one reached through a link is not ours to append or delete. Nor is any file
-  // but the one its segment wrote, or one with a name elsewhere: the first part is written.
-  for (int i = 0; i < 5; ++i) {
-    const pf::FolderItem& part = i == 0 ? p_outF : p_inF[i];
-    if (part.IsNil() || part.IsLink() || part.Parent().IsLink() || part.Directory()) return false;
-    open[i] = pf::BinaryStream::Open(part, i == 0);
-    if (!open[i]) return false;
-    const pf::FileIdentity id = open[i]->Identity();
-    if (!id.Same(p_SegmentFile[i]) || id.links != 1 || open[i]->Length() != p_SegmentLength[i])
-      return false;
-  }
-  return true;
+  // but the one its segment wrote, or one with a name elsewhere. Each is written: segment0
+  // takes the others, and the others' blocks are freed as they go into it.
+  const pf::FolderItem& part = k == 0 ? p_outF : p_inF[k];
+  if (part.IsNil() || part.IsLink() || part.Parent().IsLink() || part.Directory())
+    return Joined::Broken;
+  open[k] = pf::BinaryStream::Open(part, true);
+  if (!open[k]) return Joined::Broken;
+  const pf::FileIdentity id = open[k]->Identity();
+  p_SegmentFile[k] = *written;
+  if (!id.Same(p_SegmentFile[k]) || id.links != 1) return Joined::Broken;
+  const int64_t length = open[k]->Length();
+  int64_t whole = 0;
+  for (const int64_t l : p_SegmentLength) whole += l;
+  // segment0 may hold parts a join before a kill took in already.
+  if (k == 0 ? length < p_SegmentLength[0] || length > whole : length != p_SegmentLength[k])
+    return Joined::Broken;
+  return Joined::Done;
 }
 
-bool FileJointThread::JoinParts(OpenParts& open, HeldParts& parts) {
-  bool joined = true;
-  for (int i = 1; i <= 4 && joined; ++i) {
-    joined = JointModule::MG_Joint(*open[i], *open[0]);
-    if (i == 1) pf::PausePoint("join");
-    pf::Thread::Yield();
+FileJointThread::Joined FileJointThread::JoinParts(OpenParts& open, HeldParts& parts) {
+  Joined r = TakePart(0, open);
+  int64_t start = p_SegmentLength[0];  // where part k begins in the file
+  for (int k = 1; k <= 4 && r == Joined::Done; ++k) {
+    r = TakePart(k, open);
+    if (r != Joined::Done) break;
+    const int64_t end = start + p_SegmentLength[k];
+    const int64_t at = open[0]->Length();
+    bool free = false;
+    if (at < start) {
+      r = Joined::Broken;
+    } else if (at < end) {
+      // Freeing a part costs the join time (the kernel drops its blocks in the call): where
+      // the disk has room for the rest of the join twice over, the parts go at the end, on a
+      // pool thread, with their folder.
+      std::error_code ec;
+      const auto space = std::filesystem::space(p_outF.Parent().NativePath(), ec);
+      int64_t rest = 0;
+      for (int i = k; i <= 4; ++i) rest += p_SegmentLength[i];
+      free = ec || space.available < static_cast<uintmax_t>(2 * rest);
+      joinError_ = JointModule::MG_AppendFreeing(
+          *open[k], at - start, *open[0],
+          [this] {
+            auto window = p_DownloadWindow.lock();
+            return !window || !window->IsCurrentJoint(*this);
+          },
+          free);
+      if (joinError_ == ECANCELED)
+        r = Joined::Stopped;
+      else if (joinError_ == ENOSPC || joinError_ == EDQUOT)
+        r = Joined::NoRoom;
+      else if (joinError_ == EIO)
+        r = Joined::Broken;
+      else if (joinError_ != 0)
+        r = Joined::Failed;
+    }
+    if (r == Joined::Done && k == 1) pf::PausePoint("join");
+    // A part whose blocks could not be freed where room was short goes now; any other keeps
+    // its name (and length) until the end, so that a kill leaves it complete for the next try.
+    if (r == Joined::Done && free && open[k]->HoleFrom(0) > 0)
+      parts.Delete(p_inF[k], std::move(open[k]));
+    start = end;
   }
+  if (r != Joined::Done) return r;
   // A write error that shows only at the close (a network file system, a quota) fails the
-  // join while every part is still there; the first part is then cut back to its own bytes.
-  if (joined) joined = open[0]->Close() && ReopenJoined(open[0]);
-  if (!joined) {
-    if (!open[0] || !open[0]->IsOpen()) (void)ReopenJoined(open[0]);
-    if (open[0]) (void)open[0]->Truncate(p_SegmentLength[0]);
-    return false;
-  }
-  for (int i = 1; i <= 4; ++i) parts.Delete(p_inF[i], std::move(open[i]));
-  return true;
+  // join. The parts keep their names until the file is out: a join that cannot move it
+  // leaves every segment complete for the next try.
+  if (!open[0]->Close()) return Joined::Failed;
+  // Another file put at segment0's name since it was taken is not the joined file.
+  if (!ReopenJoined(open[0])) return Joined::Broken;
+  for (int k = 1; k <= 4; ++k) parts.Hold(std::move(open[k]));
+  return Joined::Done;
 }
 
 bool FileJointThread::ReopenJoined(std::unique_ptr<pf::BinaryStream>& joined) const {

@@ -41,20 +41,30 @@ class SegmentJointWindow {
   virtual void Log(const std::string& result, const std::string& url, const std::string& fileName,
                    const std::string& size, const std::string& comment) = 0;  // LogModule.MG_Log
   virtual void MP_SegmentJointAllComplete() = 0;
+  // The file segment `k` wrote once it holds its whole range; nullopt while it runs. The join
+  // takes each part in as soon as it and every one before it are complete.
+  virtual std::optional<pf::FileIdentity> CompletePart(int k) const = 0;
+  // The parts cannot be joined for want of room; nothing is told yet, and segment0 holds the
+  // front of the file joined so far.
+  virtual void JoinWantsRoom(const FileJointThread& /*task*/) {}
   // The join of `task` has come to its outcome: the item's end is recorded before anything
   // tells it or the parts go.
   virtual void RecordEnd(const FileJointThread& /*task*/) {}
 };
 
-// Joins the five segment files of a split download into the final file: checks that every
-// segment file has its planned length, appends segment1 to segment4 onto segment0, names it,
-// verifies the hash, moves it out of the SegmentFolder into the download folder under a free
-// name (a file that fails its hash is deleted instead), removes the SegmentFolder and writes
-// the history. The first failure stops the join
-// and keeps the SegmentFolder with what it holds; a segment of the wrong length, one reached
-// through a symbolic link, or any file but the one its segment wrote (a hard link put at the
-// name) stops it before anything is appended. The parts are joined through the descriptors
-// so checked, never by their names again.
+// Joins the five segment files of a split download into the final file. It starts with the
+// split and takes each part in as soon as it and every part before it are complete, while
+// the later ones still come: segment1 to segment4 are appended onto segment0 in order, each
+// from where segment0 ends, and each part's blocks are freed once it is in, so the split
+// takes the room of its file and of one part at most, and a kill in the middle leaves every
+// byte once (a part taken in keeps its length and reads as a hole). Then it verifies the hash,
+// marks the joined file with the item's URL and version, moves it out of the SegmentFolder
+// into the download folder under a free name (a file that fails its hash is deleted
+// instead), removes the SegmentFolder and writes the history. A segment of the wrong length,
+// one reached through a symbolic link, or any file but the one its segment wrote (a hard
+// link put at the name) stops it before it is appended. The parts are joined through the
+// descriptors so checked, never by their names again. Where the disk has no room for the
+// join, the window is told and segment0 keeps the front joined so far.
 class FileJointThread : public pf::Thread {
  public:
   std::weak_ptr<SegmentJointWindow> p_DownloadWindow;
@@ -62,11 +72,13 @@ class FileJointThread : public pf::Thread {
   pf::FolderItem p_outF;                // "segment0", which becomes the final file
   // The planned length of each segment file (SegmentPlan::ExpectedLength), 0 to 4.
   std::array<int64_t, 5> p_SegmentLength{};
-  // The file each segment wrote, 0 to 4: a part that is another file is not joined.
+  // The file each segment wrote, 0 to 4 (as the window reports it complete): a part that is
+  // another file is not joined.
   std::array<pf::FileIdentity, 5> p_SegmentFile{};
   std::string p_FileName;
   std::string p_OriginalURL;  // for the file comment
   std::string p_CRC;          // expected hash; empty = none
+  std::string p_Version;      // FileVersion::Text of the parts, for the joined file's mark
   int p_CRCCheck = 0;         // 0 waiting, then a HashAnswer
 
   // How long the move and the folder removal are retried.
@@ -81,10 +93,11 @@ class FileJointThread : public pf::Thread {
 
  private:
   using OpenParts = std::array<std::unique_ptr<pf::BinaryStream>, 5>;
-  // Opens the five parts, each the file its segment wrote with its planned length; false
-  // when one is not.
-  bool PartsAsPlanned(OpenParts& open) const;
-  bool JoinParts(OpenParts& open, HeldParts& parts);
+  enum class Joined { Done, Stopped, Broken, Failed, NoRoom };
+  // Waits for part `k`, then opens it: the file its segment wrote, of its planned length
+  // (segment0 at least its own, and no more than the parts before the next one).
+  Joined TakePart(int k, OpenParts& open);
+  Joined JoinParts(OpenParts& open, HeldParts& parts);
   // The joined file open again after its checked close; false (and none open) when the name
   // holds another file.
   bool ReopenJoined(std::unique_ptr<pf::BinaryStream>& joined) const;
@@ -97,6 +110,7 @@ class FileJointThread : public pf::Thread {
             const std::string& result = "Error セグメント保存エラー");
 
   pf::FolderItem final_;
+  int joinError_ = 0;  // errno of a join that failed
 };
 
 }  // namespace transfer

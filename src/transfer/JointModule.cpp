@@ -1,5 +1,7 @@
 #include "transfer/JointModule.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "http/SafeName.h"
@@ -69,6 +71,35 @@ bool MG_Joint(pf::BinaryStream& in, pf::BinaryStream& out) {
     }
     return ok;
   });
+}
+
+int MG_AppendFreeing(pf::BinaryStream& in, int64_t from, pf::BinaryStream& out,
+                     const std::function<bool()>& stopped, bool free) {
+  const int64_t total = in.Length();
+  if (from < 0 || from > total) return EINVAL;
+  // A hole is what an earlier join freed: those bytes are elsewhere, or nowhere.
+  if (in.HoleFrom(from) < total) return EIO;
+  out.SetPosition(out.Length());
+  in.SetPosition(from);
+  const bool inThread = pf::Thread::Current() != nullptr;
+  auto sliceStart = std::chrono::steady_clock::now();
+  int64_t at = from;
+  while (at < total) {
+    const int64_t n = out.CopyFrom(in, std::min(kStep, total - at));
+    if (n <= 0) return n < 0 && out.LastErrorCode() != 0 ? out.LastErrorCode() : EIO;
+    at += n;
+    if (inThread && std::chrono::steady_clock::now() - sliceStart >= kSlice) {
+      pf::Thread::Yield();
+      if (stopped && stopped()) return ECANCELED;
+      sliceStart = std::chrono::steady_clock::now();
+    }
+  }
+  if (!out.Flush()) return out.LastErrorCode() != 0 ? out.LastErrorCode() : EIO;
+  // Freed once all of it is in: cut to nothing and back to its length, a file of one hole.
+  // Unlike a hole punched in the middle, a cut drops the bytes not yet written back without
+  // writing them first. A kill between the two leaves it empty: that segment comes again.
+  if (free && in.Truncate(0)) (void)in.Truncate(total);
+  return 0;
 }
 
 std::string MG_FreeFileName(std::string_view name, const pf::FolderItem& folder) {

@@ -1,6 +1,7 @@
 #include "transfer/SegmentFolder.h"
 
 #include "http/SafeName.h"
+#include "platform/io/BinaryStream.h"
 #include "transfer/PartialMark.h"
 
 namespace transfer {
@@ -19,6 +20,25 @@ void DropSegments(const pf::FolderItem& folder, const std::array<bool, 5>& which
       part.Delete();
   }
   if (folder.Delete()) PartialMark::Clear(folder);
+}
+
+pf::FolderItem KeepSegmentFront(const pf::FolderItem& folder, const pf::FolderItem& destination,
+                                const std::string& fileName, const std::string& url,
+                                const std::string& version) {
+  if (folder.IsNil() || folder.IsLink() || !folder.Directory() || destination.IsNil() ||
+      url.empty())
+    return {};
+  pf::FolderItem front = folder.Child("segment0");
+  const std::string name = http::SafePathComponent(fileName);
+  const pf::FolderItem target = name.empty() ? pf::FolderItem() : destination.Child(name);
+  if (front.IsNil() || front.IsLink() || front.Directory() || target.IsNil() || target.Exists())
+    return {};
+  const auto open = pf::BinaryStream::Open(front);
+  if (!open || open->Length() <= 0 || open->Identity().links != 1) return {};
+  if (!PartialMark::Set(front, url, {.validator = version})) return {};
+  if (!front.MoveFileTo(target)) return {};
+  // Another file put at either name meanwhile is not the front.
+  return open->IsAt(target) ? target : pf::FolderItem();
 }
 
 }  // namespace transfer

@@ -16,4 +16,12 @@ pf::FolderItem SegmentFolder(const pf::FolderItem& parent, const std::string& fi
 // folder itself when nothing else is in it, with its claim.
 void DropSegments(const pf::FolderItem& folder, const std::array<bool, 5>& which);
 
+// The front of the file the segments hold (segment0, with whatever a join appended to it)
+// moved out to `fileName` in `destination` as `url`'s partial file of `version`
+// (FileVersion::Text), marked before it has that name; never over anything there. Nil when
+// there is no such front, or it could not be kept so.
+pf::FolderItem KeepSegmentFront(const pf::FolderItem& folder, const pf::FolderItem& destination,
+                                const std::string& fileName, const std::string& url,
+                                const std::string& version);
+
 }  // namespace transfer

@@ -91,8 +91,13 @@ void SpeedDownloadSocket::MP_DownloadStart2(const pf::FolderItem& folder) {
   // Refuses a link too.
   if (segmentFolder.IsNil() || !segmentFolder.CreateAsFolder()) return MP_Error(Code::NoFile, 0);
   x_.item = segmentFolder.Child(x_.fileName);
-  // Never written, resumed or cut through a link.
-  if (x_.item.IsLink()) return MP_Error(Code::NoFile, 0);
+  // Never written, resumed or cut through a link: a name here that is not a file of this
+  // download's alone (a link, a file with a second name) is unlinked, and the segment starts
+  // again.
+  if (!x_.item.IsNil() && (x_.item.IsLink() || (x_.item.Exists() && !x_.item.Directory() &&
+                                                pf::FileIdentity::At(x_.item).links != 1))) {
+    if (!x_.item.Delete()) return MP_Error(Code::NoFile, 0);
+  }
   x_.ResumeCheck = MP_FileCheck();
   if (CurrentPhase() == Phase::Held && !x_.ResumeCheck) return WriteHeld();
   // Bytes already on disk: the rest of the range is asked for anew.
@@ -118,7 +123,8 @@ bool SpeedDownloadSocket::MP_FileCheck() {
   x_.resumeFileSize = 0;
   if (x_.item.IsNil() || !x_.item.Exists()) return false;
   int64_t length = x_.item.Length();
-  if (length > ExpectedLength()) {
+  // The first segment's file may hold parts a join took in already: it is complete.
+  if (length > ExpectedLength() && ID != 0) {
     // Bytes past the range would only make the join check fail.
     if (x_.item.Truncate(ExpectedLength())) length = ExpectedLength();
   }

@@ -34,7 +34,7 @@ class SmallDiskRoad : public WindowFixture, public ::testing::WithParamInterface
   }
   bool Curl() const { return GetParam(); }
   // In the child: the window, on the small file system.
-  void Start() {
+  void Start(bool split = false) {
     prefa& p = myglobal::Pref;
     p.DLFolder = SmallDisk::Folder();
     p.Retry = 0;
@@ -42,7 +42,7 @@ class SmallDiskRoad : public WindowFixture, public ::testing::WithParamInterface
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
     p.ErrorLogCheck = 1;
-    p.bunkatuDL = 0;
+    p.bunkatuDL = split ? 1 : 0;
     window_ = Open();
     ASSERT_TRUE(window_);
     window_->CheckBox2->SetValue(Curl());  // "cURL"
@@ -178,6 +178,39 @@ TEST_P(SmallDiskRoad, AFileThatDoesNotFitIsAFullDisk) {
     }
     ASSERT_EQ(::unlink(name.c_str()), 0);
   }
+}
+
+// A split of 2.4 MB on 3 MB: the join frees each part as it takes it in, so the split takes
+// the room of its file once.
+TEST_P(SmallDiskRoad, ASplitThatFitsOnceIsJoined) {
+  if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "3m");
+  Start(true);
+  const std::string body = test::RandomBytes(0, 2400000, 75);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) { return Plain(head, body); });
+  EXPECT_EQ(Run(server.Url("/s.bin")), "OK 分割DL") << myglobal::g_ErrorLog;
+  EXPECT_TRUE(File("s.bin") == body);
+  EXPECT_EQ(Entries(), QStringList{"s.bin"});
+}
+
+// A split of 3 MB on 2 MB: told as a full disk, as over one connection, after the item went on
+// over one connection from the front the segments held; what came stays as its partial file.
+TEST_P(SmallDiskRoad, ASplitThatDoesNotFitGoesOverOneConnection) {
+  if (SmallDisk::Folder().empty()) return SmallDisk::RunAgain(folder_.path().toStdString(), "2m");
+  Start(true);
+  const std::string body = test::RandomBytes(0, 3000000, 76);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) { return Plain(head, body); });
+  EXPECT_EQ(Run(server.Url("/s.bin")), "Error ディスク容量不足") << myglobal::g_ErrorLog;
+  EXPECT_NE(myglobal::g_ErrorLog.find("ディスク容量不足: 1接続でダウンロードします"),
+            std::string::npos)
+      << myglobal::g_ErrorLog;
+  EXPECT_EQ(Entries(), QStringList{"s.bin"});
+  const std::string part = File("s.bin");
+  EXPECT_GT(part.size(), 1000000u);
+  EXPECT_TRUE(part == body.substr(0, part.size()));
+  EXPECT_TRUE(transfer::PartialMark::Owns(pf::FolderItem(SmallDisk::Folder() + "/s.bin"),
+                                          server.Url("/s.bin")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, SmallDiskRoad, ::testing::Values(false, true),

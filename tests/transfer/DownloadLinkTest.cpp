@@ -173,7 +173,13 @@ TEST_F(DownloadLinkTest, SegmentNeverWritesThroughALink) {
     s.Error = [&](pf::TCPSocket&) { ended = true; };
     s.MP_DownloadStart(server.Url("/f.bin"), dl_, "", 0, "", "segment0");
     ASSERT_TRUE(test::RunUntil([&] { return ended; }, 8000));
-    EXPECT_EQ(error, 4);
+    // A linked folder is refused; a link at the segment file is unlinked, never followed, and
+    // the segment written anew.
+    const bool folderLinked = std::string(c.name) == "linked SegmentFolder";
+    EXPECT_EQ(error, folderLinked ? 4 : -1);
+    if (!folderLinked) {
+      EXPECT_FALSE(dl_.Child("~f.bin").Child("segment0").IsLink());
+    }
     EXPECT_EQ(Read(Victim()), before);
     EXPECT_FALSE(outside_.Child("segment0").Exists());
     EXPECT_FALSE(outside_.Child("new.txt").Exists());

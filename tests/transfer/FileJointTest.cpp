@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -34,8 +37,11 @@ struct FakeWindow : transfer::SegmentJointWindow {
   };
   std::vector<History> history;
   int completions = 0;
+  // The parts the window has seen complete.
+  std::array<std::optional<pf::FileIdentity>, 5> complete;
 
   Item JointItem() const override { return item; }
+  std::optional<pf::FileIdentity> CompletePart(int k) const override { return complete[k]; }
   bool IsCurrentJoint(const FileJointThread& task) const override { return current.get() == &task; }
   void SetVerificationText(const std::string& text) override { label = text; }
   void ErrorLogPrint(const std::string& message) override { errorLog.push_back(message); }
@@ -95,6 +101,7 @@ class FileJointTest : public testing::Test {
     task->p_CRC = crc;
     task->p_RetryMs = 200;
     window_->current = task;
+    for (int i = 0; i < 5; ++i) window_->complete[i] = written_[i];
     return task;
   }
 
@@ -206,23 +213,24 @@ TEST_F(FileJointTest, ExistingTargetIsKeptAndTheJoinTakesAFreeName) {
 }
 
 // A segment that is not as planned is never appended: the joined file would not be the
-// download. Nothing is appended, the SegmentFolder stays whole for a resume.
+// download. The parts before it are in segment0, the others untouched, for a resume.
 TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
   struct Case {
     const char* name;
+    int spoilt;  // the part
     std::function<void()> spoil;
   } cases[] = {
-      {"missing", [this] { ASSERT_TRUE(Segment(2).Delete()); }},
-      {"short", [this] { ASSERT_TRUE(Segment(4).Truncate(12)); }},
-      {"short first", [this] { ASSERT_TRUE(Segment(0).Truncate(10)); }},
-      {"overlong",
+      {"missing", 2, [this] { ASSERT_TRUE(Segment(2).Delete()); }},
+      {"short", 4, [this] { ASSERT_TRUE(Segment(4).Truncate(12)); }},
+      {"short first", 0, [this] { ASSERT_TRUE(Segment(0).Truncate(10)); }},
+      {"overlong", 1,
        [this] {
          auto s = pf::BinaryStream::Open(Segment(1), true);
          s->SetPosition(10);
          ASSERT_TRUE(s->Write("x") && s->Close());
        }},
-      {"planned otherwise", [this] { planned_[3] = 11; }},
-      {"link of the right length",
+      {"planned otherwise", 3, [this] { planned_[3] = 11; }},
+      {"link of the right length", 3,
        [this] {
          const std::string outside = root_.NativePath() + "/outside";
          auto s = pf::BinaryStream::Create(pf::FolderItem(outside));
@@ -232,7 +240,7 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
        }},
       // A hard link of the right length put at a part: the join would write into a file
       // outside the folder.
-      {"another file linked at the first part",
+      {"another file linked at the first part", 0,
        [this] {
          const std::string outside = root_.NativePath() + "/outside";
          auto s = pf::BinaryStream::Create(pf::FolderItem(outside));
@@ -240,7 +248,7 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
          ASSERT_TRUE(Segment(0).Delete());
          ASSERT_EQ(::link(outside.c_str(), Segment(0).NativePath().c_str()), 0);
        }},
-      {"another file linked at a later part",
+      {"another file linked at a later part", 2,
        [this] {
          const std::string outside = root_.NativePath() + "/outside";
          auto s = pf::BinaryStream::Create(pf::FolderItem(outside));
@@ -248,7 +256,7 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
          ASSERT_TRUE(Segment(2).Delete());
          ASSERT_EQ(::link(outside.c_str(), Segment(2).NativePath().c_str()), 0);
        }},
-      {"the first part given a second name outside",
+      {"the first part given a second name outside", 0,
        [this] {
          ASSERT_EQ(
              ::link(Segment(0).NativePath().c_str(), (root_.NativePath() + "/outside").c_str()), 0);
@@ -257,19 +265,21 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    MakeSegments({11, 10, 10, 10, 13});
+    const std::string whole = MakeSegments({11, 10, 10, 10, 13});
     c.spoil();
-    const int64_t firstLength = Segment(0).Length();
+    int64_t front = c.spoilt == 0 ? Segment(0).Length() : 0;
+    for (int i = 0; i < c.spoilt; ++i) front += planned_[i];
     const pf::FolderItem outside = root_.Child("outside");
     const std::string outsideBytes = outside.Exists() ? ReadFile(outside) : "";
     auto task = Task();
     RunToEnd(task);
     EXPECT_TRUE(ReadFile(outside) == outsideBytes);
     EXPECT_FALSE(root_.Child("data.bin").Exists());
-    EXPECT_EQ(Segment(0).Length(), firstLength);
-    for (int i = 1; i <= 4; ++i) {
-      EXPECT_EQ(Segment(i).Exists(), i != 2 || std::string(c.name) != "missing") << i;
+    EXPECT_EQ(Segment(0).Length(), front);
+    if (c.spoilt > 0) {
+      EXPECT_TRUE(ReadFile(Segment(0)) == whole.substr(0, front));
     }
+    for (int i = c.spoilt + 1; i <= 4; ++i) EXPECT_TRUE(Segment(i).Exists()) << i;
     ASSERT_EQ(window_->history.size(), 1u);
     EXPECT_EQ(window_->history[0].result, "Error セグメント破損");
     EXPECT_EQ(window_->history[0].size, "不明");
@@ -280,22 +290,51 @@ TEST_F(FileJointTest, SegmentsNotAsPlannedStopTheJoinBeforeAnyAppend) {
   }
 }
 
-// A join that cannot write its file fails with every part still there, the first one cut back
-// to its own bytes, so that another join can begin again.
-TEST_F(FileJointTest, FailedWriteOfTheJoinedFileKeepsEveryPart) {
-  const std::string whole = MakeSegments({20001, 20000, 20000, 20000, 20000});
+// A join that cannot write its file fails with every byte still there once: segment0 holds
+// the front it took in, each part its length, so that the next join goes on and ends whole.
+TEST_F(FileJointTest, FailedWriteOfTheJoinedFileKeepsEveryByteForTheNextJoin) {
+  const std::string whole = MakeSegments({200001, 200000, 200000, 200000, 200000});
   auto task = Task();
   {
-    test::FileSizeLimit limit(70000);  // the third part's bytes do not fit
+    test::FileSizeLimit limit(700000);  // the fourth part's bytes do not fit
     RunToEnd(task);
   }
   EXPECT_FALSE(root_.Child("data.bin").Exists());
-  for (int i = 0; i <= 4; ++i) EXPECT_EQ(Segment(i).Length(), planned_[i]) << i;
+  EXPECT_GE(Segment(0).Length(), 600001);
+  EXPECT_TRUE(ReadFile(Segment(0)) == whole.substr(0, Segment(0).Length()));
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(Segment(i).Length(), planned_[i]) << i;
   ASSERT_EQ(window_->history.size(), 1u);
   EXPECT_EQ(window_->history[0].result, "Error セグメント保存エラー");
   ASSERT_EQ(window_->errorLog.size(), 1u);
   EXPECT_EQ(window_->errorLog[0],
             "Download Error - http://mirror.example.org/data.bin    セグメント結合エラー");
+  written_[0] = pf::FileIdentity::At(Segment(0));
+  auto again = Task();
+  RunToEnd(again);
+  EXPECT_TRUE(ReadFile(root_.Child("data.bin")) == whole);
+  EXPECT_FALSE(segFolder_.Exists());
+}
+
+// The join waits for each part in turn and takes it in as soon as it and those before it are
+// complete.
+TEST_F(FileJointTest, TakesEachPartInAsItsSegmentCompletes) {
+  const std::string whole = MakeSegments({200001, 200000, 200000, 200000, 200003});
+  auto task = Task();
+  window_->complete = {written_[0], std::nullopt, written_[2], std::nullopt, std::nullopt};
+  task->Start();
+  // Part 2 waits for part 1.
+  (void)test::RunUntil([] { return false; }, 300);
+  EXPECT_EQ(Segment(0).Length(), 200001);
+  window_->complete[1] = written_[1];
+  ASSERT_TRUE(test::RunUntil([&] { return Segment(0).Length() == 600001; }, 20000));
+  EXPECT_EQ(window_->history.size(), 0u);
+  window_->complete[3] = written_[3];
+  window_->complete[4] = written_[4];
+  ASSERT_TRUE(
+      test::RunUntil([&] { return task->State() == pf::Thread::States::NotRunning; }, 20000));
+  EXPECT_TRUE(ReadFile(root_.Child("data.bin")) == whole);
+  ASSERT_EQ(window_->history.size(), 1u);
+  EXPECT_EQ(window_->history[0].result, "OK 分割DL");
 }
 
 // The same when the SegmentFolder itself is a link: its segments are someone else's files.
@@ -313,15 +352,17 @@ TEST_F(FileJointTest, LinkedSegmentFolderIsNotJoined) {
   EXPECT_EQ(window_->history[0].result, "Error セグメント破損");
 }
 
-TEST_F(FileJointTest, StoppedWindowDoesNotMoveItsQueueOn) {
+// A stop lets go of the join: it tells nothing, moves nothing out and leaves what it joined.
+TEST_F(FileJointTest, StoppedJoinTellsNothingAndKeepsItsParts) {
   const std::string whole = MakeSegments({11, 10, 10, 10, 13});
   auto task = Task();
   task->Start();
   window_->current.reset();  // the window's stop lets go of the task
   ASSERT_TRUE(
       test::RunUntil([&] { return task->State() == pf::Thread::States::NotRunning; }, 20000));
-  EXPECT_TRUE(ReadFile(root_.Child("data.bin")) == whole);
-  EXPECT_EQ(window_->history.size(), 1u);
+  EXPECT_FALSE(root_.Child("data.bin").Exists());
+  EXPECT_TRUE(ReadFile(Segment(0)) == whole.substr(0, Segment(0).Length()));
+  EXPECT_EQ(window_->history.size(), 0u);
   EXPECT_EQ(window_->completions, 0);
 }
 
@@ -341,6 +382,32 @@ TEST(JointModule, AppendsAndRefusesMissingFiles) {
   EXPECT_FALSE(JointModule::MG_Joint(root.Child("missing"), root.Child("a")));
   EXPECT_FALSE(JointModule::MG_Joint(pf::FolderItem(), root.Child("a")));
   EXPECT_EQ(ReadFile(root.Child("a")), "head-tail");
+}
+
+// Appended from an offset, the source's blocks freed as they go; a source with a hole where
+// bytes are to come is refused, nothing appended.
+TEST(JointModule, AppendsFreeingTheSource) {
+  QTemporaryDir dir;
+  pf::FolderItem root(dir.path().toStdString());
+  const std::string a = test::RandomBytes(0, 3000000, 5);
+  const std::string b = test::RandomBytes(3000000, 3000000, 5);
+  for (const auto& [name, bytes] : {std::pair{"a", a}, std::pair{"b", b}}) {
+    auto s = pf::BinaryStream::Create(root.Child(name));
+    ASSERT_TRUE(s && s->Write(bytes) && s->Close());
+  }
+  auto in = pf::BinaryStream::Open(root.Child("b"), true);
+  auto out = pf::BinaryStream::Open(root.Child("a"), true);
+  ASSERT_TRUE(in && out);
+  EXPECT_EQ(JointModule::MG_AppendFreeing(*in, 1000, *out), 0);
+  EXPECT_EQ(out->Length(), 3000000 + 2999000);
+  EXPECT_EQ(in->Length(), 3000000);
+  const bool freed = in->HoleFrom(0) < 3000000;
+  ASSERT_TRUE(out->Close());
+  EXPECT_TRUE(ReadFile(root.Child("a")) == a + b.substr(1000));
+  if (!freed) GTEST_SKIP() << "no holes on this file system";
+  auto again = pf::BinaryStream::Open(root.Child("a"), true);
+  EXPECT_EQ(JointModule::MG_AppendFreeing(*in, 0, *again), EIO);
+  EXPECT_EQ(again->Length(), 5999000);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,10 @@ struct JoinWindow : transfer::SegmentJointWindow {
   std::vector<std::string> errorLog;
   int completions = 0;
   Item JointItem() const override { return item; }
+  pf::FolderItem segments;  // every part in it is complete
+  std::optional<pf::FileIdentity> CompletePart(int k) const override {
+    return pf::FileIdentity::At(segments.Child("segment" + std::to_string(k)));
+  }
   bool IsCurrentJoint(const transfer::FileJointThread& t) const override {
     return current.get() == &t;
   }
@@ -370,6 +375,7 @@ class SegmentJoin : public testing::Test {
     }
     window_->item.segmentDownloadFolder = root_;
     window_->item.currentURL = "http://example.org/data.bin";
+    window_->segments = seg_;
   }
 
   void Join() {
@@ -396,7 +402,8 @@ class SegmentJoin : public testing::Test {
   std::shared_ptr<JoinWindow> window_ = std::make_shared<JoinWindow>();
 };
 
-// When the joined file cannot be moved out, it stays where it is, with its folder.
+// When the joined file cannot be moved out, it stays where it is, with its folder: segment0
+// holds the file, every other part its length.
 TEST_F(SegmentJoin, FailedMoveKeepsTheJoinedFileInTheSegmentFolder) {
   window_->item.segmentDownloadFolder = root_.Child("gone");  // the download folder went away
   Join();
@@ -404,10 +411,8 @@ TEST_F(SegmentJoin, FailedMoveKeepsTheJoinedFileInTheSegmentFolder) {
   const std::string& whole = whole_;
   const auto& window = window_;
   ASSERT_TRUE(seg.Exists());
-  std::string kept;
-  for (const auto& e : std::filesystem::directory_iterator(seg.NativePath()))
-    kept += ReadAll(pf::FolderItem(e.path().string()));
-  EXPECT_TRUE(kept == whole);
+  EXPECT_TRUE(ReadAll(seg.Child("segment0")) == whole);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(seg.Child("segment" + std::to_string(i)).Length(), 10 + i);
   EXPECT_EQ(window->history, std::vector<std::string>{"Error セグメント保存エラー"});
   EXPECT_EQ(window->errorLog.size(), 1u);
   EXPECT_EQ(window->completions, 1);

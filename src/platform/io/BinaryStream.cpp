@@ -219,6 +219,13 @@ bool BinaryStream::IsAt(const FolderItem& file) const {
          open.st_dev == there.st_dev && open.st_ino == there.st_ino;
 }
 
+int64_t BinaryStream::HoleFrom(int64_t offset) const {
+  const int64_t length = Length();
+  if (fd_ < 0 || offset >= length) return length;
+  const off_t hole = ::lseek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
+  return hole < 0 ? length : std::min<int64_t>(hole, length);
+}
+
 bool BinaryStream::Truncate(int64_t length) {
   if (fd_ < 0 || !writable_ || !Flush()) return false;
   readBuffer_.clear();

@@ -76,6 +76,9 @@ class BinaryStream {
   FileIdentity Identity() const { return FileIdentity::Of(fd_); }
   // Cuts the file (what is buffered written first) to `length` bytes.
   bool Truncate(int64_t length);
+  // Where the bytes from `offset` first meet a hole (freed or never written); the length when
+  // none, or where the file system cannot tell.
+  int64_t HoleFrom(int64_t offset) const;
 
   int LastErrorCode() const { return lastError_; }
 

@@ -239,25 +239,55 @@ int CreateMarked(int folder, const std::string& name, int flags, mode_t mode,
   return 0;
 }
 
+namespace {
+
+constexpr std::string_view kHiddenFolder = ".quorvin-";
+
+// What a kill leaves of a folder's making: its hidden folder, empty, with the mark (or, killed
+// before the mark, with mkdtemp's mode and none). Only an empty one goes.
+void RemoveLeftHiddenFolders(const std::string& parent, const std::string& attribute) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(parent, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != kHiddenFolder.size() + 6 || name.rfind(kHiddenFolder, 0) != 0) continue;
+    const std::string path = parent + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    const bool marked = lgetxattr(path.c_str(), attribute.c_str(), nullptr, 0) >= 0;
+    const bool bare = !marked && errno == ENODATA && (st.st_mode & 07777) == 0700;
+    if (marked || bare) rmdir(path.c_str());  // fails unless empty
+  }
+}
+
+}  // namespace
+
 int CreateMarkedFolder(const std::string& path, const std::string& attribute,
                        std::string_view value) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash + 1 >= path.size()) return EINVAL;
-  std::string hidden = path.substr(0, slash + 1) + ".quorvin-XXXXXX";
-  if (mkdtemp(hidden.data()) == nullptr) return errno;
+  RemoveLeftHiddenFolders(path.substr(0, slash + 1), attribute);
   int error = 0;
-  if (setxattr(hidden.c_str(), attribute.c_str(), value.data(), value.size(), 0) != 0) {
-    error = errno;
-    if (error == ENOTSUP) {
-      // No attributes kept here: the folder is made at its name, as any folder.
-      rmdir(hidden.c_str());
-      return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+  // Another run's sweep may take the hidden folder before its rename: made again then.
+  for (int tries = 0; tries < 3; ++tries) {
+    std::string hidden = path.substr(0, slash + 1) + std::string(kHiddenFolder) + "XXXXXX";
+    if (mkdtemp(hidden.data()) == nullptr) return errno;
+    error = 0;
+    if (setxattr(hidden.c_str(), attribute.c_str(), value.data(), value.size(), 0) != 0) {
+      error = errno;
+      if (error == ENOTSUP) {
+        // No attributes kept here: the folder is made at its name, as any folder.
+        rmdir(hidden.c_str());
+        return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+      }
     }
+    // mkdtemp made it 0700: the mode a folder gets from mkdir.
+    if (error == 0 && chmod(hidden.c_str(), 0777 & ~CurrentUmask()) != 0) error = errno;
+    if (error == 0) error = RenameNoReplace(hidden, path);
+    if (error == 0) return 0;
+    rmdir(hidden.c_str());
+    if (error != ENOENT) return error;
   }
-  // mkdtemp made it 0700: the mode a folder gets from mkdir.
-  if (error == 0 && chmod(hidden.c_str(), 0777 & ~CurrentUmask()) != 0) error = errno;
-  if (error == 0) error = RenameNoReplace(hidden, path);
-  if (error != 0) rmdir(hidden.c_str());
   return error;
 }
 
