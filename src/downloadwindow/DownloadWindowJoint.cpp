@@ -42,6 +42,7 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
   task->p_FileName = p_FileName;
   task->p_OriginalURL = p_OriginalURL;
   p_FileJointThread = task;
+  p_Run.Enter(ItemRun::Phase::Joining);
   if (p_SegmentDownloadFolder.IsNil()) {
     MP_Stop();
     StaticText4->SetText("セグメント結合エラー");
@@ -130,7 +131,9 @@ transfer::SegmentJointWindow::Item DownloadWindow::JointItem() const {
 }
 
 bool DownloadWindow::IsCurrentJoint(const transfer::FileJointThread& task) const {
-  return p_FileJointThread.get() == &task;
+  // A stop, the close or the quit has let go of it: the item comes back, and nothing of this
+  // join is told.
+  return p_FileJointThread.get() == &task && p_Run.Joins();
 }
 
 void DownloadWindow::RecordEnd(const transfer::FileJointThread& task) {

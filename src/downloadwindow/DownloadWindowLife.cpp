@@ -102,6 +102,7 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
   if (p_SavedList.Reading() && save) MP_ListFinishNow();
   if (p_ScriptWindow) p_ScriptWindow->TryClose(false);  // it keeps its place
   MP_Stop();
+  p_Run.Enter(ItemRun::Phase::Idle);  // nor does a retry wait go on
   // Page fetches waiting for a slot are dropped, running ones reset; no event reaches the
   // closed window.
   MP_AbortFetches();

@@ -82,6 +82,7 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;
+  p_Run.Enter(ItemRun::Phase::Probing);
   probe.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer);
   MarkRunning(generation);
 }
@@ -99,7 +100,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);
   p_Comment = item.Text(TransferSetup::kComment);
-  p_SingleTarget = pf::FolderItem();
+  p_Run.Single().target = pf::FolderItem();
   if (pf::StartsWithText(url, "ftp://") || useCurl)
     return CurlSingleStart(item, url, proxy.host, proxy.port, referer);
 
@@ -137,7 +138,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;
-  p_ModeCheck = 1;
+  p_Run.Enter(ItemRun::Phase::Single);
   d.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer);
   MarkRunning(generation);
 }
@@ -178,7 +179,7 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;
-  p_ModeCheck = 2;
+  p_Run.Enter(ItemRun::Phase::Split);
   s.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer,
                      "segment" + std::to_string(index));
   if (generation != setupGeneration_ || !p_DownloadStartCheck) return;

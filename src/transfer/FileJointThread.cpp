@@ -75,14 +75,18 @@ void FileJointThread::Run() {
   const pf::FolderItem segmentFolder = transfer::SegmentFolder(destination, p_FileName);
   HeldParts parts;
   OpenParts open;
-  // Every outcome ends the item; a kill before it leaves the parts to go on with.
-  const auto ending = [&] { withWindow([this](SegmentJointWindow& w) { w.RecordEnd(*this); }); };
+  // Every outcome ends the item; a kill before it leaves the parts to go on with. A window that
+  // let go of the join (a stop, its close, the quit) has the item come back: nothing is told.
+  const auto ending = [&] {
+    if (!Held()) return false;
+    withWindow([this](SegmentJointWindow& w) { w.RecordEnd(*this); });
+    return true;
+  };
+  if (!Held()) return;
   if (!PartsAsPlanned(open)) {
-    ending();
-    Fail(item, "セグメント破損エラー", "Error セグメント破損");
+    if (ending()) Fail(item, "セグメント破損エラー", "Error セグメント破損");
   } else if (!JoinParts(open, parts)) {
-    ending();
-    Fail(item, "セグメント結合エラー");
+    if (ending()) Fail(item, "セグメント結合エラー");
   } else {
     // Checked before it takes its place: a file killed in its check is fetched again into
     // its SegmentFolder, never a second time beside itself, and a wrong file never shows
@@ -98,15 +102,15 @@ void FileJointThread::Run() {
       if (open[0]->IsAt(p_outF)) p_outF.Delete();
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
-      ending();
-      Report(item, *answer, p_FileName, sizeText);
+      if (ending()) Report(item, *answer, p_FileName, sizeText);
     } else if (!MoveOut(destination, *open[0])) {
-      ending();
-      Fail(item, "セグメント移動エラー");
+      if (ending()) Fail(item, "セグメント移動エラー");
     } else {
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
-      ending();
+      // Let go of after its parts went: the file keeps its mark, and the item's next start
+      // finds it its own.
+      if (!ending()) return;
       PartialMark::Clear(final_);
       if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
       if (answer) {
@@ -127,6 +131,11 @@ void FileJointThread::Run() {
   withWindow([this](SegmentJointWindow& w) {
     if (w.IsCurrentJoint(*this)) w.MP_SegmentJointAllComplete();
   });
+}
+
+bool FileJointThread::Held() const {
+  const auto window = p_DownloadWindow.lock();
+  return window && window->IsCurrentJoint(*this);
 }
 
 bool FileJointThread::PartsAsPlanned(OpenParts& open) const {
@@ -151,6 +160,8 @@ bool FileJointThread::JoinParts(OpenParts& open, HeldParts& parts) {
     joined = JointModule::MG_Joint(*open[i], *open[0]);
     if (i == 1) pf::PausePoint("join");
     pf::Thread::Yield();
+    // Let go of: the parts stay as they were, for the item's next start.
+    if (!Held()) joined = false;
   }
   // A write error that shows only at the close (a network file system, a quota) fails the
   // join while every part is still there; the first part is then cut back to its own bytes.

@@ -83,6 +83,8 @@ class FileJointThread : public pf::Thread {
   using OpenParts = std::array<std::unique_ptr<pf::BinaryStream>, 5>;
   // Opens the five parts, each the file its segment wrote with its planned length; false
   // when one is not.
+  // The window still holds this join as its item's (not let go of by a stop, a close, a quit).
+  bool Held() const;
   bool PartsAsPlanned(OpenParts& open) const;
   bool JoinParts(OpenParts& open, HeldParts& parts);
   // The joined file open again after its checked close; false (and none open) when the name

@@ -313,16 +313,21 @@ TEST_F(FileJointTest, LinkedSegmentFolderIsNotJoined) {
   EXPECT_EQ(window_->history[0].result, "Error セグメント破損");
 }
 
-TEST_F(FileJointTest, StoppedWindowDoesNotMoveItsQueueOn) {
-  const std::string whole = MakeSegments({11, 10, 10, 10, 13});
+// A stop, the window's close or the quit lets go of the join: the item comes back, so nothing
+// is told, no file takes its name and the parts stay as the segments wrote them.
+TEST_F(FileJointTest, StoppedWindowTellsNothingAndKeepsTheParts) {
+  MakeSegments({11, 10, 10, 10, 13});
   auto task = Task();
   task->Start();
   window_->current.reset();  // the window's stop lets go of the task
   ASSERT_TRUE(
       test::RunUntil([&] { return task->State() == pf::Thread::States::NotRunning; }, 20000));
-  EXPECT_TRUE(ReadFile(root_.Child("data.bin")) == whole);
-  EXPECT_EQ(window_->history.size(), 1u);
+  EXPECT_FALSE(root_.Child("data.bin").Exists());
+  EXPECT_TRUE(window_->history.empty());
   EXPECT_EQ(window_->completions, 0);
+  const int64_t lengths[] = {11, 10, 10, 10, 13};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(segFolder_.Child("segment" + std::to_string(i)).Length(), lengths[i]) << i;
 }
 
 TEST(JointModule, AppendsAndRefusesMissingFiles) {
