@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,16 +30,20 @@ namespace {
 
 using test::ReadAll;
 
-constexpr int64_t kCut = 12000;
+constexpr int64_t kCut = 3;
 
 // Serves the files of `bodies` by path. The first whole request of `cutPath` gets its head and
-// kCut bytes, then the connection closes; every other request gets what it asks for. With a
-// login, a request without it is refused, and "/moved.bin" leads to "/f.bin" within the origin.
+// kCut bytes, then the connection ends as `cut` says (held open: a stall the client's time-out
+// ends); every other request gets what it asks for. With a login, a request without it is refused.
+// "/moved.bin" leads to "/f.bin" within the origin.
 class CutOnceServer {
  public:
   CutOnceServer(std::vector<std::pair<std::string, std::string>> bodies, std::string cutPath,
-                std::string login = "")
-      : bodies_(std::move(bodies)), cutPath_(std::move(cutPath)), login_(std::move(login)) {
+                std::string login = "", test::End cut = test::End::KeepOpen)
+      : bodies_(std::move(bodies)),
+        cutPath_(std::move(cutPath)),
+        login_(std::move(login)),
+        cut_(cut) {
     server_.SetResponder([this](const std::string& head) { return Answer(head); });
   }
   std::string Url(const std::string& path, const std::string& userInfo = "") const {
@@ -69,9 +74,9 @@ class CutOnceServer {
         return test::Script::Answer(
             "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
       const auto [from, to] = test::RangeOf(head, static_cast<int64_t>(body.size()));
-      if (p == cutPath_ && from < 0 && !cut_) {
-        cut_ = true;
-        return test::Ranged(head, body, [](int64_t) { return kCut; });
+      if (p == cutPath_ && from <= 0 && ++whole_ == 1) {
+        return test::Ranged(
+            head, body, [](int64_t) { return kCut; }, cut_);
       }
       return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
     }
@@ -83,7 +88,8 @@ class CutOnceServer {
   std::vector<std::pair<std::string, std::string>> bodies_;
   std::string cutPath_;
   std::string login_;
-  bool cut_ = false;
+  test::End cut_;
+  int whole_ = 0;
   std::vector<std::string> heads_;
 };
 
@@ -97,10 +103,12 @@ class RunPhaseRoad : public WindowFixture, public ::testing::WithParamInterface<
     prefa& p = myglobal::Pref;
     p.DLFolder = folder_.path().toStdString();
     p.Retry = 2;
-    p.TimeOut = 20;
+    p.TimeOut = 1;  // the stall after the cut is a time-out soon
     p.HTTP11Connection = 1;
     p.Log_kiroku = 1;
+    p.ErrorLogCheck = 1;
     p.bunkatuDL = 1;  // one connection: the retry goes on with the partial file
+    p.SameFileName = 0;
   }
   bool Curl() const { return GetParam(); }
   pf::Ref<DownloadWindow> Shown() {
@@ -111,6 +119,11 @@ class RunPhaseRoad : public WindowFixture, public ::testing::WithParamInterface<
   }
   std::string File(const std::string& name) const {
     return ReadAll(folder_.path().toStdString() + "/" + name);
+  }
+  // "分割DL" unticked by a click: the item goes over one connection without a probe.
+  static void NoSplit(DownloadWindow& w) {
+    if (w.CheckBox1->Value()) QTest::mouseClick(w.CheckBox1->Widget(), Qt::LeftButton);
+    ASSERT_FALSE(w.CheckBox1->Value());
   }
   static bool Waits(DownloadWindow& w) {
     return test::RunUntil([&] { return w.RetryTimer->Mode() != pf::Timer::kOff; }, 30000);
@@ -157,6 +170,7 @@ TEST_P(RunPhaseRoad, WhatComesInTheRetryWaitLeavesTheWaitingItemItself) {
     const std::string urlA = server.Url("/a.bin");
     const std::string urlB = server.Url("/b.bin");
     pf::Ref<DownloadWindow> w = Shown();
+    NoSplit(*w);  // no probe: the one request is cut
     w->MP_ReadDownloadList(urlA, "", false);
     w->PushButton1->Push();
     ASSERT_TRUE(Waits(*w));
@@ -199,6 +213,7 @@ TEST_P(RunPhaseRoad, WhatComesInTheRetryWaitLeavesTheWaitingItemItself) {
         EXPECT_NE(list.find(urlA), std::string::npos) << list;
         w = Shown();
         w->MP_ListRead(std::to_string(number));
+        NoSplit(*w);
         EXPECT_EQ(w->EditField1->Text(), urlA);
         w->PushButton1->Push();
         break;
@@ -207,7 +222,9 @@ TEST_P(RunPhaseRoad, WhatComesInTheRetryWaitLeavesTheWaitingItemItself) {
     ASSERT_TRUE(QueueIdle(*w, 60000));
     EXPECT_EQ(HistoryResults(), results);
     for (const auto& [name, body] : files) EXPECT_TRUE(File(name) == body) << name;
-    if (c.event != Event::Outside) EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/b.bin"));
+    if (c.event != Event::Outside) {
+      EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/b.bin"));
+    }
     // The retry went on from the cut, with the item's own URL.
     bool resumed = false;
     for (const std::string& head : server.Heads())
@@ -228,6 +245,7 @@ TEST_P(RunPhaseRoad, TheRetryAfterARedirectKeepsTheItemsURLThroughAQuitAndAStart
   p.URLTranslationTiming = 1;
   p.SDLwindowListSave = 1;
   p.ReTryTimerTicks = 600000;  // the quit comes in the wait
+  p.bunkatuDL = 0;             // the probe asks first, and the field shows where it led
   const std::string body = test::RandomBytes(0, 30000, 63);
   CutOnceServer server({{"/f.bin", body}}, "/f.bin", "u:p@ss");
   const std::string given = server.Url("/moved.bin", "u:p%40ss@");
@@ -256,6 +274,59 @@ TEST_P(RunPhaseRoad, TheRetryAfterARedirectKeepsTheItemsURLThroughAQuitAndAStart
   EXPECT_EQ(history.find(server.Url("/f.bin")), std::string::npos) << history;
   EXPECT_EQ(history.find("p@ss"), std::string::npos);
   w->Close();
+}
+
+// The Download button or the window's close while the five parts are joined: the join tells
+// nothing and puts no file at its name; the item comes back and ends once, whole.
+TEST_P(RunPhaseRoad, AStopOrACloseInTheJoinTellsNothingAndTheItemEndsOnceLater) {
+  prefa& p = myglobal::Pref;
+  p.bunkatuDL = 0;
+  const std::string body = test::RandomBytes(0, 700000, 64);
+  test::ScriptedHttpServer server;
+  server.SetResponder([&](const std::string& head) {
+    return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+  });
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "stopped");
+    QDir(folder_.path()).removeRecursively();
+    QDir().mkpath(folder_.path());
+    LogModule::MG_BackuplogDelete();
+    p.SDLwindowListSave = close ? 1 : 0;
+    pf::Ref<DownloadWindow> w = Shown();
+    w->MP_ReadDownloadList(server.Url("/j.bin"), "", false);
+    const int number = w->p_SDLwindowCount;
+    // Every turn of the loop looks: the first that finds the join under way ends it.
+    bool ended = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (ended || w->StaticText4->Text() != "セグメントファイル結合中") return;
+      ended = true;
+      if (close)
+        w->Close();
+      else
+        w->PushButton1->Push();
+    });
+    look.start(0);
+    w->PushButton1->Push();
+    ASSERT_TRUE(test::RunUntil([&] { return ended; }, 60000));
+    test::RunFor(500);  // a join that went on would have told by now
+    look.stop();
+    EXPECT_TRUE(HistoryResults().empty());
+    EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/j.bin"));
+    EXPECT_TRUE(QFileInfo::exists(folder_.path() + "/~j.bin"));
+    if (close) {
+      w = Shown();
+      w->MP_ListRead(std::to_string(number));
+    }
+    EXPECT_EQ(w->EditField1->Text(), server.Url("/j.bin"));
+    w->PushButton1->Push();
+    ASSERT_TRUE(QueueIdle(*w, 60000));
+    EXPECT_EQ(HistoryResults(), std::vector<std::string>{"OK 分割DL"});
+    EXPECT_TRUE(File("j.bin") == body);
+    EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/~j.bin"));
+    EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/j1.bin"));
+    w->Close();
+  }
 }
 
 // A failed item's line names its own file, never the one the item before it saved.
