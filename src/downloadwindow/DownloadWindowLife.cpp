@@ -125,8 +125,11 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
 }
 
 void DownloadWindow::Event_Close() {
-  // A window closed without the closing steps drops its fetches and its numbers too.
+  // A window closed without the closing steps drops its fetches and its numbers too, and lets go
+  // of its join, which then tells nothing.
   MP_AbortFetches();
+  p_FileJointThread.reset();
+  p_Run.Enter(ItemRun::Phase::Idle);
   p_SavedList.Close();
   // Nothing holds a closed window: its records go, and leave the queues' tally.
   myglobal::MG_DownloadWindowSakujo(this, p_WindowIndex);

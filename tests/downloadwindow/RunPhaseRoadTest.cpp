@@ -120,10 +120,11 @@ class RunPhaseRoad : public WindowFixture, public ::testing::WithParamInterface<
   std::string File(const std::string& name) const {
     return ReadAll(folder_.path().toStdString() + "/" + name);
   }
-  // "分割DL" unticked by a click: the item goes over one connection without a probe.
-  static void NoSplit(DownloadWindow& w) {
-    if (w.CheckBox1->Value()) QTest::mouseClick(w.CheckBox1->Widget(), Qt::LeftButton);
-    ASSERT_FALSE(w.CheckBox1->Value());
+  // "分割DL" ticked or not by a click: unticked, the item goes over one connection without a
+  // probe.
+  static void SetSplit(DownloadWindow& w, bool split) {
+    if (w.CheckBox1->Value() != split) QTest::mouseClick(w.CheckBox1->Widget(), Qt::LeftButton);
+    ASSERT_EQ(w.CheckBox1->Value(), split);
   }
   static bool Waits(DownloadWindow& w) {
     return test::RunUntil([&] { return w.RetryTimer->Mode() != pf::Timer::kOff; }, 30000);
@@ -170,7 +171,7 @@ TEST_P(RunPhaseRoad, WhatComesInTheRetryWaitLeavesTheWaitingItemItself) {
     const std::string urlA = server.Url("/a.bin");
     const std::string urlB = server.Url("/b.bin");
     pf::Ref<DownloadWindow> w = Shown();
-    NoSplit(*w);  // no probe: the one request is cut
+    SetSplit(*w, false);  // no probe: the one request is cut
     w->MP_ReadDownloadList(urlA, "", false);
     w->PushButton1->Push();
     ASSERT_TRUE(Waits(*w));
@@ -205,7 +206,7 @@ TEST_P(RunPhaseRoad, WhatComesInTheRetryWaitLeavesTheWaitingItemItself) {
         break;
       case Event::Close: {
         const int number = w->p_SDLwindowCount;
-        w->Close();
+        w->TryClose(false);
         EXPECT_TRUE(HistoryResults().empty());
         const std::string list = ReadAll(prefs::PreferenceFolder::Find()
                                              .Child("SDLlist_" + std::to_string(number))
@@ -213,7 +214,7 @@ TEST_P(RunPhaseRoad, WhatComesInTheRetryWaitLeavesTheWaitingItemItself) {
         EXPECT_NE(list.find(urlA), std::string::npos) << list;
         w = Shown();
         w->MP_ListRead(std::to_string(number));
-        NoSplit(*w);
+        SetSplit(*w, false);
         EXPECT_EQ(w->EditField1->Text(), urlA);
         w->PushButton1->Push();
         break;
@@ -256,7 +257,7 @@ TEST_P(RunPhaseRoad, TheRetryAfterARedirectKeepsTheItemsURLThroughAQuitAndAStart
   EXPECT_EQ(w->EditField1->Text(), given);
   EXPECT_EQ(w->p_ListInfo->Lookup(ItemStore::Key(w->p_StageIndex, 0), std::string()), given);
   const int number = w->p_SDLwindowCount;
-  w->Close();
+  w->TryClose(true);  // the quit
   const std::string list = ReadAll(
       prefs::PreferenceFolder::Find().Child("SDLlist_" + std::to_string(number)).NativePath());
   EXPECT_NE(list.find(given), std::string::npos) << list;
@@ -287,12 +288,13 @@ TEST_P(RunPhaseRoad, AStopOrACloseInTheJoinTellsNothingAndTheItemEndsOnceLater) 
     return test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
   });
   for (const bool close : {false, true}) {
-    SCOPED_TRACE(close ? "closed" : "stopped");
+    SCOPED_TRACE(close ? "quit" : "stopped");
     QDir(folder_.path()).removeRecursively();
     QDir().mkpath(folder_.path());
     LogModule::MG_BackuplogDelete();
     p.SDLwindowListSave = close ? 1 : 0;
     pf::Ref<DownloadWindow> w = Shown();
+    SetSplit(*w, true);
     w->MP_ReadDownloadList(server.Url("/j.bin"), "", false);
     const int number = w->p_SDLwindowCount;
     // Every turn of the loop looks: the first that finds the join under way ends it.
@@ -302,7 +304,7 @@ TEST_P(RunPhaseRoad, AStopOrACloseInTheJoinTellsNothingAndTheItemEndsOnceLater) 
       if (ended || w->StaticText4->Text() != "セグメントファイル結合中") return;
       ended = true;
       if (close)
-        w->Close();
+        w->TryClose(true);  // the quit
       else
         w->PushButton1->Push();
     });
@@ -317,6 +319,7 @@ TEST_P(RunPhaseRoad, AStopOrACloseInTheJoinTellsNothingAndTheItemEndsOnceLater) 
     if (close) {
       w = Shown();
       w->MP_ListRead(std::to_string(number));
+      SetSplit(*w, true);
     }
     EXPECT_EQ(w->EditField1->Text(), server.Url("/j.bin"));
     w->PushButton1->Push();
