@@ -529,6 +529,9 @@ class DownloadWindow : public DownloadWindowBase,
  public:
   // `pressed`: the Download button's press, the one start told that nothing is queued.
   void MP_StartPush(bool pressed = false);  // queue
+  // A start not asked for by the button (the start timer, a hand-over, a list read): the queue
+  // starts only when nothing runs or waits for its retry.
+  void MP_AutoStart();  // queue
 
  protected:
   void MP_SelDelete();                     // queue

@@ -34,10 +34,8 @@ void DownloadWindow::MP_StartPush(bool pressed) {
     p_SavedList.AskStart();
     return;
   }
-  // The phase answers: only the button stops what runs or waits; the start timer or a hand-over
-  // finds the item going on, and what came with them queued behind it.
-  const ItemRun::StartAnswer answer = p_Run.OnStart(pressed);
-  if (answer == ItemRun::StartAnswer::None) return;
+  // The button stops what runs or waits (MP_AutoStart starts only an idle queue).
+  const ItemRun::StartAnswer answer = p_Run.OnStart(true);
   p_itijiBunkatsuDLStop = false;
   RetryTimer->SetMode(pf::Timer::kOff);
   Timer_Interval->SetMode(pf::Timer::kOff);
@@ -335,8 +333,14 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
   MP_DownloadSelect(false);
 }
 
+void DownloadWindow::MP_AutoStart() {
+  // The start timer or a hand-over finds a running or waiting item going on, and what came
+  // with it queued behind it.
+  if (p_Run.OnStart(false) == ItemRun::StartAnswer::Start) MP_StartPush();
+}
+
 void DownloadWindow::AutoDownloadTimer_Action(pf::Timer&) {
-  if (!p_DownloadStartCheck) MP_StartPush();
+  if (!p_DownloadStartCheck) MP_AutoStart();
 }
 
 void DownloadWindow::RetryTimer_Action(pf::Timer&) {

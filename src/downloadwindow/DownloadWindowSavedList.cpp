@@ -312,7 +312,7 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
     MP_ListShow();
     MP_TotalCountInfo(true);
     MP_ListWrite(true);
-    if (IsOpen() && p_SavedList.TakeStart()) MP_StartPush();
+    if (IsOpen() && p_SavedList.TakeStart()) MP_AutoStart();
   }
 }
 

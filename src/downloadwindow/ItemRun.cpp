@@ -18,7 +18,7 @@ void ItemRun::Forget() {
   single_ = SingleEnd();
 }
 
-ItemRun::StartAnswer ItemRun::OnStart(bool pressed) const {
+ItemRun::StartAnswer ItemRun::OnStart(bool byButton) const {
   if (phase_ == Phase::Idle) return StartAnswer::Start;
-  return pressed ? StartAnswer::Stop : StartAnswer::None;
+  return byButton ? StartAnswer::Stop : StartAnswer::None;
 }

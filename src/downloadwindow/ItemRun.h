@@ -48,10 +48,10 @@ class ItemRun {
   // ---- How events are answered -------------------------------------------------------------
 
   enum class StartAnswer { Start, Stop, None };
-  // A start asked for: by the Download button (`pressed`), else by the start timer, a hand-over
-  // or a list's read. Only the button stops what runs or waits; anything else finds the waiting
-  // or running item going on (what came with it is queued behind it).
-  StartAnswer OnStart(bool pressed) const;
+  // A start asked for: by the Download button (`byButton`), else by the start timer, a
+  // hand-over or a list's read. Only the button stops what runs or waits; anything else finds
+  // the waiting or running item going on (what came with it is queued behind it).
+  StartAnswer OnStart(bool byButton) const;
   // The URL field takes typing only while no item runs or waits: during a run it shows the
   // item, and what is typed would change which item it is.
   bool FieldTakesTyping() const { return phase_ == Phase::Idle; }

@@ -781,8 +781,8 @@ TEST_F(QueueRoad, AFileReplacedBetweenTwoRunsComesWhole) {
   }
 }
 
-// A stop while the join runs: the join finishes on its own copies of the item, and its end
-// does not move the stopped queue on.
+// A stop while the join runs (its parts, or its hash check): the stopped item comes back, so the
+// join tells nothing, and the stopped queue does not move on.
 TEST_F(QueueRoad, StopDuringTheJoinKeepsTheQueueStopped) {
   if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
   test::NginxFixture nginx;
@@ -810,11 +810,7 @@ TEST_F(QueueRoad, StopDuringTheJoinKeepsTheQueueStopped) {
   EXPECT_EQ(window_->EditField1->Text(), nginx.Url("/j.bin"));
   EXPECT_EQ(window_->ListBox1->ListCount(), 1);
   EXPECT_FALSE(Exists("after.txt"));
-  const std::vector<HistoryLine> h = History();
-  ASSERT_EQ(h.size(), 1u);
-  EXPECT_EQ(h[0].result, "OK 分割DL検証済");
-  EXPECT_EQ(h[0].url, nginx.Url("/j.bin"));
-  EXPECT_TRUE(File("j.bin") == test::RandomBytes(0, size, 13));
+  EXPECT_TRUE(History().empty());
 }
 
 // Interim answers before the final one are passed over by the probe and the download.

@@ -536,7 +536,7 @@ TEST_F(ScrapHandOver, AnIdleStartupWindowTakesTheListAndStartsOnlyWhenAsked) {
   HandOver();
   EXPECT_TRUE(d->p_DownloadStartCheck);
   EXPECT_EQ(d->EditField1->Text(), "http://127.0.0.1:9/a");
-  d->MP_StartPush(true);  // the button: stop
+  d->MP_StartPush();  // stop
 }
 
 TEST_F(ScrapHandOver, ABusyStartupWindowQueuesWithoutAPressAndWaitingItemsMeanANewWindow) {
