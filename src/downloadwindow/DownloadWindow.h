@@ -16,6 +16,7 @@
 #include "app/allEditfield.h"
 #include "downloadwindow/ItemAttempt.h"
 #include "downloadwindow/ItemRecords.h"
+#include "downloadwindow/ItemRun.h"
 #include "downloadwindow/QueueBound.h"
 #include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/SavedListFile.h"
@@ -173,9 +174,6 @@ class DownloadWindow : public DownloadWindowBase,
   // ---- Properties, in declaration order ---------------------------------------------------
   // "per-download": MP_Stop returns it to its initial value.
 
- protected:
-  bool p_DownloadComplete = false;
-
  public:
   bool p_DownloadStartCheck = false;  // per-download; the window's queue runs
 
@@ -198,7 +196,6 @@ class DownloadWindow : public DownloadWindowBase,
   std::array<double, 5> p_SpeedResumeSize{};  // per-download
   double p_AllSpeedResumeSize = 0;            // per-download
   double p_AllSpeedSize = 0;                  // per-download; nothing else uses it
-  int32_t p_ModeCheck = 0;                    // per-download; 1 single, 2 segments
 
  public:
   double p_Label = 0;  // never used
@@ -532,6 +529,9 @@ class DownloadWindow : public DownloadWindowBase,
  public:
   // `pressed`: the Download button's press, the one start told that nothing is queued.
   void MP_StartPush(bool pressed = false);  // queue
+  // A start not asked for by the button (the start timer, a hand-over, a list read): the queue
+  // starts only when nothing runs or waits for its retry.
+  void MP_AutoStart();  // queue
 
  protected:
   void MP_SelDelete();                     // queue
@@ -709,22 +709,24 @@ class DownloadWindow : public DownloadWindowBase,
   // The speed clock: ticks of 1/60 s, never 0.
   static double MP_NowTicks();
 
-  bool p_SingleCompleteCheck = false;  // per-download; DownloadComplete came before Error
-  bool p_SingleVerified = false;       // that completion matched the expected hash
-  std::string p_SingleHistoryName;     // the file name and size text for its history line
-  std::string p_SingleHistorySize;
-  // per-download; the file the single transfer made or opened, as it reported it
-  pf::FolderItem p_SingleTarget;
   // The item just ended failed. Not the attempt's: it is read once the item has ended.
   bool p_LastItemFailed = false;
   bool p_LastItemSkipped = false;  // the item just ended was skipped: its file exists
   int32_t p_SkippedCount = 0;      // items of this run skipped for that
   int32_t p_BatchDepth = 0;        // URL batches being read
-  // The current item's tries: its URL, the file's version, the logins and own cookies of each
-  // origin it meets, retries, the partial a retry goes on with, the move to one connection and
-  // the segments of the run going (ItemAttempt.h). A new one for every item (MP_StartPush,
-  // MP_DownloadSelect moving on); MP_Stop ends a run.
-  ItemAttempt p_Attempt;
+  // The current item's run: which item it is (its key and URL as given), its phase, its tries
+  // and what its end tells (ItemRun.h). Every event asks it how it is answered in the phase it
+  // comes in; a new item or a new start forgets it; MP_Stop ends a run.
+  ItemRun p_Run;
+  // The run's tries: its URL, the file's version, the logins and own cookies of each origin it
+  // meets, retries, the partial a retry goes on with, the move to one connection and the
+  // segments of the run going (ItemAttempt.h).
+  ItemAttempt& p_Attempt = p_Run.Attempt();
+  // The item the run holds starts (a first try, a retry, a restart): the field shows it as
+  // given, and the history and the record keep that URL.
+  void MP_TakeRunItem();
+  // The URL field takes typing only in the phases that let it (and never while a list is read).
+  void MP_FieldFollowsRun();
   pf::Lifetime p_SegmentRestarts;   // planned restarts and checks; renewed by MP_Stop
   double p_ProgressShownTicks = 0;  // when the segment progress was last shown
   Item p_JointItem;                 // what the join works on, copied for it
@@ -784,7 +786,6 @@ class DownloadWindow : public DownloadWindowBase,
   double p_ListSavedAt = 0;          // microseconds at the last save
   double p_ListSaveMs = 0;           // what the last save took
   bool p_ListSaveAgain = false;      // items left unjournaled while a save was under way
-  std::string p_EndRecorded;         // the key of the last item whose end was recorded
   // The saved list: its number, its file, its read and what waits for it.
   SavedListFile p_SavedList;
   // What a URL batch passes first: the bound, and the wait for the list.

@@ -32,7 +32,7 @@ double ReceivedBytes(const std::string& text) {
 void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string& fileName,
                                               const pf::FolderItem&) {
   StaticText5->SetText(fileName);
-  p_SingleHistoryName = fileName;
+  p_Run.Single().historyName = fileName;
   EditField1->SetReadOnly(true);
   ProgressBar1->SetVisible(true);
   ProgressBar1->SetMaximum(100);
@@ -58,7 +58,7 @@ void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::s
   if (MP_SkippedTakenName(code, reason)) return;
   if (MP_SingleRetry(code, text, closedShort)) return;
   // The error text also shows on the status line, as after a socket's failure.
-  MP_ItemError(text, fileName.empty() ? p_SingleHistoryName : fileName);
+  MP_ItemError(text, fileName.empty() ? p_Run.Single().historyName : fileName);
 }
 
 void DownloadWindow::curlShell1_Completed(curlShell& shell, const std::string&, bool verified,

@@ -47,7 +47,7 @@ void DownloadWindow::CurlSingleStart(const TransferSetup& item, const std::strin
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;
-  p_ModeCheck = 1;
+  p_Run.Enter(ItemRun::Phase::Single);
   c.MP_DownloadStart(url, p_DownloadFolder, proxyHost, proxyPort, referer);
   MarkRunning(generation);
 }
@@ -70,7 +70,7 @@ void DownloadWindow::CurlSegmentStart(int32_t index, double startOffset, const T
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;
-  p_ModeCheck = 2;
+  p_Run.Enter(ItemRun::Phase::Split);
   s.MP_DownloadStart(url, p_DownloadFolder, proxyHost, proxyPort, referer);
   if (generation != setupGeneration_ || !p_DownloadStartCheck) return;
   PushButton1->SetCaption("中止");

@@ -100,6 +100,7 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
   for (int i = 0; i < 5; ++i) {
     if (!p_Attempt.SegmentAt(i).complete) return;
   }
+  p_Run.Enter(ItemRun::Phase::Joining);
   StaticText4->SetText("セグメントファイル結合中");
 }
 
@@ -167,7 +168,9 @@ transfer::SegmentJointWindow::Item DownloadWindow::JointItem() const {
 }
 
 bool DownloadWindow::IsCurrentJoint(const transfer::FileJointThread& task) const {
-  return p_FileJointThread.get() == &task;
+  // A stop, the close or the quit has let go of it: the item comes back, and nothing of this
+  // join is told.
+  return p_FileJointThread.get() == &task && p_Run.Joins();
 }
 
 void DownloadWindow::RecordEnd(const transfer::FileJointThread& task) {

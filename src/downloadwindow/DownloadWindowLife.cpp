@@ -102,6 +102,7 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
   if (p_SavedList.Reading() && save) MP_ListFinishNow();
   if (p_ScriptWindow) p_ScriptWindow->TryClose(false);  // it keeps its place
   MP_Stop();
+  p_Run.Enter(ItemRun::Phase::Idle);  // nor does a retry wait go on
   // Page fetches waiting for a slot are dropped, running ones reset; no event reaches the
   // closed window.
   MP_AbortFetches();
@@ -124,8 +125,11 @@ bool DownloadWindow::Event_CancelClose(bool quitting) {
 }
 
 void DownloadWindow::Event_Close() {
-  // A window closed without the closing steps drops its fetches and its numbers too.
+  // A window closed without the closing steps drops its fetches and its numbers too, and lets go
+  // of its join, which then tells nothing.
   MP_AbortFetches();
+  p_FileJointThread.reset();
+  p_Run.Enter(ItemRun::Phase::Idle);
   p_SavedList.Close();
   // Nothing holds a closed window: its records go, and leave the queues' tally.
   myglobal::MG_DownloadWindowSakujo(this, p_WindowIndex);

@@ -153,7 +153,6 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
     return;
   }
   StaticText5->SetText(p_FileName);
-  p_DownloadComplete = false;
   EditField1->SetReadOnly(true);
   const std::string hashKey = ItemStore::Key(p_StageIndex, 17);
   if (p_ListInfo->HasKey(hashKey)) p_CRC = p_ListInfo->Value(hashKey);

@@ -34,17 +34,26 @@ void DownloadWindow::MP_StartPush(bool pressed) {
     p_SavedList.AskStart();
     return;
   }
+  // The button stops what runs or waits (MP_AutoStart starts only an idle queue).
+  const ItemRun::StartAnswer answer = p_Run.OnStart(true);
   p_itijiBunkatsuDLStop = false;
   RetryTimer->SetMode(pf::Timer::kOff);
   Timer_Interval->SetMode(pf::Timer::kOff);
-  p_Attempt = ItemAttempt();
   MP_TotalCountInfo(false);
-  if (p_DownloadStartCheck || PushButton1->Caption() == "中止") {
+  if (answer == ItemRun::StartAnswer::Stop || p_DownloadStartCheck ||
+      PushButton1->Caption() == "中止") {
     StaticText4->SetText("中止");
     PushButton1->SetCaption("ダウンロード");
+    // The stopped item stays the field's as it was handed over, not where a redirect led.
+    const bool shown = p_Run.Holds(p_StageIndex) && !EditField1->Text().empty();
     MP_Stop();
+    p_Run.Enter(ItemRun::Phase::Idle);
+    if (shown) EditField1->SetText(p_Run.URL());
+    MP_FieldFollowsRun();
     return;
   }
+  // A start anew: the field's URL is the item's, whatever it was before.
+  p_Run.Forget();
   p_SkippedCount = 0;
   MP_ListSave();
   // A press with an empty URL field and an empty queue is told; an automatic start or an
@@ -65,13 +74,13 @@ void DownloadWindow::MP_Stop() {
   InfoDownloadSocket2->MP_Initialize();
   ProgressBar1->SetVisible(false);
   ProgressBar1->SetMaximum(0);
-  EditField1->SetReadOnly(false);
+  p_Run.EndRun();
+  MP_FieldFollowsRun();
   p_FileName.clear();
   p_FileSize = 0;
   p_SpeedTicks = 0;
   p_AllSpeedSize = 0;
   p_AllSpeedResumeSize = 0;
-  p_ModeCheck = 0;
   p_CRC.clear();
   p_BunkatsuMaeKakunin = false;
   p_BunkatsumaeHash.clear();
@@ -91,7 +100,7 @@ void DownloadWindow::MP_Stop() {
   p_Attempt.NewRun();
   // A restart planned for a segment of this item must not reach the next one.
   p_SegmentRestarts.Renew();
-  p_SingleCompleteCheck = false;
+  p_Run.Single().complete = false;
   // The join keeps its own copies and finds itself let go of.
   p_FileJointThread.reset();
   p_DownloadFolder = pf::FolderItem();
@@ -100,7 +109,7 @@ void DownloadWindow::MP_Stop() {
   SegmentCheckTimer->SetMode(pf::Timer::kOff);
   p_SegmentCheckTimerCount = 0;
   p_Comment.clear();
-  p_SingleTarget = pf::FolderItem();
+  p_Run.Single().target = pf::FolderItem();
 }
 
 void DownloadWindow::MP_DownloadSelect(bool immediate) {
@@ -109,8 +118,8 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   // tells an end has recorded it first, and any other is recorded here.
   if (!immediate && EditField1->Text().empty()) MP_RecordEnd();
   if (!immediate) {
-    // Another item: its tries and logins are its own.
-    p_Attempt = ItemAttempt();
+    // Another item: its tries, logins and end are its own.
+    p_Run.Forget();
     if (ListBox1->ListCount() == 0) {
       p_itijiBunkatsuDLStop = false;
       // A failed or skipped last item keeps its text in view.
@@ -134,6 +143,8 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   p_LastItemSkipped = false;
   StaticText1->SetText("");
   p_DownloadStartCheck = true;
+  p_Run.Enter(ItemRun::Phase::Starting);
+  MP_FieldFollowsRun();
   MP_TotalCountInfo(false);
   if (immediate) {
     MP_DownloadSelect2(true);
@@ -155,7 +166,12 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
     MP_DownloadSelect(false);
     return;
   }
-  if (!p_AddresshenkanStartCheck) p_OriginalURL = EditField1->Text();
+  // A page fetch of the translation comes back here with its URL in the field: the item is
+  // taken only on the way in.
+  if (!p_AddresshenkanStartCheck) {
+    MP_TakeRunItem();
+    p_OriginalURL = p_Run.URL();
+  }
   const prefa& pref = myglobal::Pref;
   if (pref.URLTranslation == 1 && pref.URLTranslationTiming == 1) {
     std::string fileNames = p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 20), std::string());
@@ -222,6 +238,10 @@ bool DownloadWindow::MP_RetryLater(const std::string& text, double reached) {
                          pf::Str(myglobal::Pref.Retry));
     RetryTimer->SetPeriod(myglobal::Pref.ReTryTimerTicks);
     RetryTimer->SetMode(pf::Timer::kSingle);
+    // The wait is the item's: the field shows it as given and takes no other URL.
+    p_Run.Enter(ItemRun::Phase::RetryWait);
+    if (p_Run.Holds(p_StageIndex)) EditField1->SetText(p_Run.URL());
+    MP_FieldFollowsRun();
     return true;
   }
   RetryTimer->SetMode(pf::Timer::kOff);
@@ -229,8 +249,30 @@ bool DownloadWindow::MP_RetryLater(const std::string& text, double reached) {
 }
 
 double DownloadWindow::MP_SingleReached() const {
-  if (p_SingleTarget.IsNil() || p_SingleTarget.IsLink() || !p_SingleTarget.Exists()) return 0;
-  return static_cast<double>(p_SingleTarget.Length());
+  const pf::FolderItem& target = p_Run.Single().target;
+  if (target.IsNil() || target.IsLink() || !target.Exists()) return 0;
+  return static_cast<double>(target.Length());
+}
+
+void DownloadWindow::MP_TakeRunItem() {
+  if (p_Run.Holds(p_StageIndex)) {
+    // A retry, or a start again from the probe: the item as it was handed over, not the field,
+    // which held where a redirect led.
+    if (!p_Run.URL().empty()) EditField1->SetText(p_Run.URL());
+  } else {
+    // What the field holds as the item starts anew is its URL: the record follows an edit.
+    const std::string url = EditField1->Text();
+    const std::string record = ItemStore::Key(p_StageIndex, 0);
+    if (p_ListInfo && !url.empty() && p_ListInfo->HasKey(record) &&
+        p_ListInfo->Value(record) != url)
+      p_ListInfo->Value(record, url);
+    p_Run.Take(p_StageIndex, url);
+  }
+}
+
+void DownloadWindow::MP_FieldFollowsRun() {
+  if (!EditField1.Exists()) return;
+  EditField1->SetReadOnly(!p_Run.FieldTakesTyping() || p_SavedList.Reading());
 }
 
 std::string DownloadWindow::MP_ItemURL() const {
@@ -247,7 +289,7 @@ std::string DownloadWindow::MP_GivenURL() const {
 }
 
 void DownloadWindow::MP_SingleFileOpened(const pf::FolderItem& file) {
-  p_SingleTarget = file;
+  p_Run.Single().target = file;
 }
 
 bool DownloadWindow::MP_SingleRetry(int code, const std::string& text, bool closedShort) {
@@ -259,7 +301,7 @@ bool DownloadWindow::MP_SingleRetry(int code, const std::string& text, bool clos
       closedShort || code == 8 || code == 9 || code == 11 || (code == 17 && reached > 0);
   if (!retried || !MP_RetryLater(text, reached)) return false;
   if (reached > 0) p_Attempt.CutShort(text);
-  if (!p_SingleTarget.IsNil()) p_Attempt.KeepPartial(p_SingleTarget.Name());
+  if (!p_Run.Single().target.IsNil()) p_Attempt.KeepPartial(p_Run.Single().target.Name());
   MP_Stop();
   return true;
 }
@@ -291,12 +333,21 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
   MP_DownloadSelect(false);
 }
 
+void DownloadWindow::MP_AutoStart() {
+  // The start timer or a hand-over finds a running or waiting item going on, and what came
+  // with it queued behind it.
+  if (p_Run.OnStart(false) == ItemRun::StartAnswer::Start) MP_StartPush();
+}
+
 void DownloadWindow::AutoDownloadTimer_Action(pf::Timer&) {
-  if (!p_DownloadStartCheck) MP_StartPush();
+  if (!p_DownloadStartCheck) MP_AutoStart();
 }
 
 void DownloadWindow::RetryTimer_Action(pf::Timer&) {
   RetryTimer->SetMode(pf::Timer::kOff);
+  // Only the waiting item's retry: a stop or the next item has ended the wait.
+  if (!p_Run.RetryDue()) return;
+  p_Run.Enter(ItemRun::Phase::Starting);
   MP_DownloadSelect(true);
 }
 

@@ -128,7 +128,7 @@ void DownloadWindow::MP_ListWrite(bool giveTurns) {
   list.splitBox = CheckBox1->Value() ? 1 : 0;
   list.curlBox = CheckBox2->Value() ? 1 : 0;
   // An item whose end is recorded is no current item, though it is still being told.
-  if (p_StageIndex.empty() || p_StageIndex != p_EndRecorded)
+  if (!p_Run.EndRecorded(p_StageIndex))
     list.current = SavedWindowList::ItemLine(*p_ListInfo, p_StageIndex);
   // It holds passwords and cookies: owner-only, and the old list stays whole until the new
   // one is complete on disk. The queue's lines go out one by one, never all held at once.
@@ -211,8 +211,8 @@ bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys) {
 }
 
 void DownloadWindow::MP_RecordEnd() {
-  if (p_StageIndex.empty() || p_StageIndex == p_EndRecorded) return;
-  p_EndRecorded = p_StageIndex;
+  if (p_StageIndex.empty() || p_Run.EndRecorded(p_StageIndex)) return;
+  p_Run.RecordEnd(p_StageIndex);
   MP_ListEndsRecorded({p_StageIndex});
 }
 
@@ -289,11 +289,13 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
     return;
   }
   // Until the list is in place, what reaches the window waits for it (MP_AfterListRead),
-  // and the URL field, which the list's current item takes, takes no typing.
+  // and the URL field, which the list's current item takes, takes no typing: it shows so, and
+  // keys go nowhere they would be lost.
   p_SDLwindowCount = p_SavedList.Number();
   if (const std::string failed = p_SavedList.TakeJournalError(); !failed.empty())
     ErrorLogPrint("SDLlist Error - " + failed);
   EditField1->SetReadOnly(true);
+  EditField1->SetEnabled(false);
   {
     SavedWindowList list;
     std::vector<std::string_view> queueLines;
@@ -310,7 +312,7 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
     MP_ListShow();
     MP_TotalCountInfo(true);
     MP_ListWrite(true);
-    if (IsOpen() && p_SavedList.TakeStart()) MP_StartPush();
+    if (IsOpen() && p_SavedList.TakeStart()) MP_AutoStart();
   }
 }
 
@@ -436,7 +438,8 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
 void DownloadWindow::MP_ListReadEnd() {
   pf::Ref<DownloadWindow> keep = Self();
   p_SavedList.EndRead();
-  EditField1->SetReadOnly(false);
+  EditField1->SetEnabled(true);
+  MP_FieldFollowsRun();
   // In the order they came, after the list's own items; one of them may close the window.
   for (const std::function<void()>& step : p_SavedList.TakeWaiting()) {
     if (!IsOpen() || !ListBox1.Exists()) return;

@@ -83,6 +83,7 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;
+  p_Run.Enter(ItemRun::Phase::Probing);
   probe.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer);
   MarkRunning(generation);
 }
@@ -100,7 +101,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   const TransferSetup::Proxy proxy = item.ChooseProxy(Hooks().randomProxy);
   const std::string referer = MP_RefererSet(url);
   p_Comment = item.Text(TransferSetup::kComment);
-  p_SingleTarget = pf::FolderItem();
+  p_Run.Single().target = pf::FolderItem();
   // What the probe read of a small file is this start's answer; curl asks for its own.
   transfer::CarriedAnswer carried = p_Attempt.TakeCarried();
   if (pf::StartsWithText(url, "ftp://") || useCurl)
@@ -141,7 +142,7 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;
-  p_ModeCheck = 1;
+  p_Run.Enter(ItemRun::Phase::Single);
   d.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer);
   MarkRunning(generation);
 }
@@ -159,7 +160,7 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   p_Attempt.SegmentAt(index).onCurl = CheckBox2->Value();
   if (MP_SegmentFileWhole(index)) {
     p_DownloadStartCheck = true;
-    p_ModeCheck = 2;
+    p_Run.Enter(ItemRun::Phase::Split);
     PushButton1->SetCaption(kStopCaption);
     StaticText4->SetText(kDownloading);
     return;
@@ -189,7 +190,7 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
 
   const uint64_t generation = ++setupGeneration_;
   p_DownloadStartCheck = true;
-  p_ModeCheck = 2;
+  p_Run.Enter(ItemRun::Phase::Split);
   s.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer,
                      "segment" + std::to_string(index));
   if (generation != setupGeneration_ || !p_DownloadStartCheck) return;

@@ -26,7 +26,7 @@ void DownloadWindow::DownloadSocket1_Connected(DownloadSocket&) {
 void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double total,
                                                      double resumeFrom, const std::string& name) {
   StaticText5->SetText(name);
-  p_SingleHistoryName = name;
+  p_Run.Single().historyName = name;
   if (total > -1) {
     ProgressBar1->SetMaximum(100);
     ProgressBar1->SetValue(0);
@@ -47,10 +47,10 @@ void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
                                                    const std::string& fileName, const std::string&,
                                                    const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
-  if (p_SingleCompleteCheck) {
+  if (p_Run.Single().complete) {
     // The body had no announced size and the connection broke: what was saved may be cut
     // short, so it is no success.
-    p_SingleCompleteCheck = false;
+    p_Run.Single().complete = false;
     MP_ItemError(text, fileName);
     return;
   }
@@ -64,20 +64,22 @@ void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, do
   // Whatever follows (the close, or a failure), the item ends: its end is recorded before
   // the file's mark goes and before any line tells it.
   MP_RecordEnd();
-  p_SingleCompleteCheck = true;
-  p_SingleVerified = verified;
-  p_SingleHistoryName = socket.FileName;
-  p_SingleHistorySize = ProgressText::KilobyteText(size);
+  ItemRun::SingleEnd& end = p_Run.Single();
+  end.complete = true;
+  end.verified = verified;
+  end.historyName = socket.FileName;
+  end.historySize = ProgressText::KilobyteText(size);
   EditField1->SetText("");
   if (verified) StaticText1->SetText("検証完了  CRC/MD5ハッシュ値が一致しました");
 }
 
 void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
-  if (p_SingleCompleteCheck) {
+  if (p_Run.Single().complete) {
     // Only a clean end after the whole body goes into the history as a success.
+    const ItemRun::SingleEnd& end = p_Run.Single();
     MP_RecordEnd();
-    Log(p_SingleVerified ? "OK 検証済" : "OK", p_OriginalURL, p_SingleHistoryName,
-        p_SingleHistorySize, p_Comment);
+    Log(end.verified ? "OK 検証済" : "OK", p_OriginalURL, end.historyName, end.historySize,
+        p_Comment);
     MP_Stop();
     EditField1->SetReadOnly(false);
     MP_DownloadSelect(false);
@@ -88,7 +90,7 @@ void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
   const std::string text =
       DownloadErrorText(17, transfer::SocketFailureText(pf::kSocketLostConnection));
   if (MP_SingleRetry(17, text, true)) return;
-  MP_ItemError(text, p_SingleHistoryName);
+  MP_ItemError(text, p_Run.Single().historyName);
 }
 
 void DownloadWindow::DownloadSocket1_FtpRedirect(const std::string& url) {

@@ -85,8 +85,15 @@ void FileJointThread::Run() {
 
   const pf::FolderItem destination = pf::GetFolderItem(item.segmentDownloadFolder.NativePath());
   const pf::FolderItem segmentFolder = transfer::SegmentFolder(destination, p_FileName);
-  // Every outcome ends the item; a kill before it leaves the parts to go on with.
-  const auto ending = [&] { withWindow([this](SegmentJointWindow& w) { w.RecordEnd(*this); }); };
+  // Every outcome ends the item; a kill before it leaves the parts to go on with. A window that
+  // let go of the join meanwhile (a stop, its close, the quit; the hash check yields) has the
+  // item come back: nothing is told.
+  const auto ending = [&] {
+    auto window = p_DownloadWindow.lock();
+    if (!window || !window->IsCurrentJoint(*this)) return false;
+    window->RecordEnd(*this);
+    return true;
+  };
   if (joined == Joined::NoRoom) {
     // The item goes on over one connection from the front joined so far: the window tells.
     open = {};
@@ -97,11 +104,9 @@ void FileJointThread::Run() {
     // A part with a hole lost bytes a join took in before (segment0 went since): nothing of
     // the folder is of use.
     if (joinError_ == EIO) transfer::DropSegments(segmentFolder, {true, true, true, true, true});
-    ending();
-    Fail(item, "セグメント破損エラー", "Error セグメント破損");
+    if (ending()) Fail(item, "セグメント破損エラー", "Error セグメント破損");
   } else if (joined == Joined::Failed) {
-    ending();
-    Fail(item, "セグメント結合エラー");
+    if (ending()) Fail(item, "セグメント結合エラー");
   } else {
     // Checked before it takes its place: a file killed in its check is fetched again into
     // its SegmentFolder, never a second time beside itself, and a wrong file never shows
@@ -119,16 +124,16 @@ void FileJointThread::Run() {
       if (open[0]->IsAt(p_outF)) p_outF.Delete();
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
-      ending();
-      Report(item, *answer, p_FileName, sizeText);
+      if (ending()) Report(item, *answer, p_FileName, sizeText);
     } else if (!MoveOut(destination, *open[0])) {
-      ending();
-      Fail(item, "セグメント移動エラー");
+      if (ending()) Fail(item, "セグメント移動エラー");
     } else {
       pf::PausePoint("joined");
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
-      ending();
+      // Let go of after its parts went: the file keeps its mark (version and length), and the
+      // item's next start finds it its own and whole.
+      if (!ending()) return;
       PartialMark::Clear(final_);
       if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
       if (answer) {

@@ -26,7 +26,7 @@ class SetupWindow : public DownloadWindow {
   using DownloadWindow::MP_SegmentDownloadStart;
   using DownloadWindow::MP_SigleDownloadStart;
   using DownloadWindow::p_FileName;
-  using DownloadWindow::p_ModeCheck;
+  using DownloadWindow::p_Run;
   using DownloadWindow::p_Segment;
   using DownloadWindow::p_SpeedTicks;
 };
@@ -159,7 +159,7 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverA
   EXPECT_EQ(w_->p_OriginalURL, "http://original/");  // kept across the stop
   EXPECT_EQ(w_->DownloadSocket1->FileBufferSize, 8192);
   EXPECT_EQ(w_->DownloadSocket1->TimeOut, 60000);
-  EXPECT_EQ(w_->p_ModeCheck, 1);
+  EXPECT_EQ(w_->p_Run.Current(), ItemRun::Phase::Single);
   EXPECT_TRUE(w_->p_DownloadStartCheck);
   EXPECT_EQ(w_->p_Comment, "");  // no #24
   ASSERT_TRUE(test::RunUntil([&] { return completed == 5; }));
@@ -198,7 +198,7 @@ TEST_F(DownloadWindowSetupTest, ASegmentSetupStartsOnlyItsOwnSocketAndOnlyTheLas
   EXPECT_EQ(w_->SpeedDownloadSocket1(4).SegmentSize, 103);
   EXPECT_EQ(w_->SpeedDownloadSocket1(4).TrueFileName, "big.bin");
   EXPECT_EQ(w_->SpeedDownloadSocket1(2).OriginalURL(), "");  // untouched
-  EXPECT_EQ(w_->p_ModeCheck, 2);
+  EXPECT_EQ(w_->p_Run.Current(), ItemRun::Phase::Split);
   EXPECT_EQ(w_->StaticText4->Text(), "ダウンロード中");
   EXPECT_GT(w_->p_SpeedTicks, 0);
   ASSERT_TRUE(server.WaitForRequest(0));

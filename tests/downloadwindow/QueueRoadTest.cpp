@@ -834,8 +834,8 @@ TEST_F(QueueRoad, AFileReplacedBetweenTwoRunsComesWhole) {
   }
 }
 
-// A stop while the join runs: the join ends without telling anything, and the stopped queue
-// does not move on.
+// A stop while the join runs (its parts, or its hash check): the stopped item comes back, so the
+// join tells nothing, and the stopped queue does not move on.
 TEST_F(QueueRoad, StopDuringTheJoinKeepsTheQueueStopped) {
   if (!test::NginxFixture::Available()) GTEST_SKIP() << "nginx is not installed";
   test::NginxFixture nginx;

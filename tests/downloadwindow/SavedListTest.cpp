@@ -306,6 +306,49 @@ TEST_F(SavedList, ALongListIsReadWithTurnsOfTheLoopAndAQuitMeanwhileKeepsIt) {
   if (late->IsOpen()) late->Close();
 }
 
+// Keys typed into the URL field while a list is read would be lost or glued to the item the
+// list puts there: the field shows that it takes none (disabled) until the list is in place,
+// then takes them again.
+TEST_F(SavedList, TheURLFieldTakesNoKeysWhileAListIsRead) {
+  constexpr int kItems = 40000;
+  std::string queue = Header(400);
+  for (int i = 1; i <= kItems; ++i) {
+    const std::string key = std::to_string(i);
+    queue += Line({{0, "http://h/" + key}, {3, key}, {4, "0"}}) + "\n";
+  }
+  const int next = myglobal::g_SDLwindowCount + 1;
+  Write(ListFile(next), queue);
+  auto w = NewWindow();
+  bool typed = false;
+  bool disabledWhileRead = true;
+  QTimer keys;
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    if (!w->Reading() || !w->Visible()) return;
+    disabledWhileRead =
+        disabledWhileRead && !w->EditField1->Enabled() && !w->EditField1->Widget()->isEnabled();
+    if (typed) return;
+    typed = true;
+    QWidget* field = w->EditField1->Widget();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "http://h/typed");
+  });
+  keys.start(0);
+  w->MP_ListRead(std::to_string(next));
+  keys.stop();
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(disabledWhileRead);
+  EXPECT_EQ(w->EditField1->Text(), "http://h/1");
+  ASSERT_EQ(w->ListBox1->ListCount(), kItems - 1);
+  // In place, the list's field takes keys again.
+  EXPECT_TRUE(w->EditField1->Enabled());
+  EXPECT_FALSE(w->EditField1->ReadOnly());
+  w->EditField1->SetFocus();
+  QTest::keyClick(w->EditField1->Widget(), Qt::Key_End);
+  QTest::keyClicks(w->EditField1->Widget(), "0");
+  EXPECT_EQ(w->EditField1->Text(), "http://h/10");
+  w->MP_SaveListDelete();
+}
+
 // A save written a slice at a time that a later change has made stale never puts the older
 // list back: the queue's end deleted the list, or Delete All left only the current item.
 TEST_F(SavedList, AStaleSlicedSaveNeverBringsBackWhatWasDeleted) {
