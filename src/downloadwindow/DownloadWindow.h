@@ -726,6 +726,12 @@ class DownloadWindow : public DownloadWindowBase,
   // The journal's part of it: true once they are journaled; else the list is written whole
   // (at once, or in slices when they are too many for a journal).
   bool MP_ListEndsRecorded(const std::vector<std::string>& keys);
+  // The items of the batch just read (the keys made after `from`) have come: they go to the
+  // list on disk at once, before the batch's sender is let go.
+  void MP_ListArrived(double from);
+  // The journal's part of it: on disk, synced, in the list's journal; else the list is written
+  // whole at once (not while it is read).
+  void MP_ListArrivalsRecorded(const std::vector<ListEndJournal::Arrival>& arrivals);
   // The current item has ended: recorded in the list on disk (once) before its end is told
   // (the history's line, the file's mark): no kill after that brings it back.
   void MP_RecordEnd();

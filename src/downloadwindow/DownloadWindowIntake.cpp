@@ -86,11 +86,24 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
                                          bool translateNow) {
   // Behind the items of a list being read, in the order they come; what it cannot queue is
   // told as it would have been told now, a sender's refusals never in a box.
-  if (!p_Intake.Pass(text, WindowIntake::Current(), kIntakeName,
-                     [this, text, referer, translateNow] {
-                       MP_ReadDownloadList(text, referer, translateNow);
-                     }))
+  bool held = false;
+  if (!p_Intake.Pass(
+          text, WindowIntake::Current(), kIntakeName,
+          [this, text, referer, translateNow] { MP_ReadDownloadList(text, referer, translateNow); },
+          &held)) {
+    // Taken all the same: a kill before the list is in loses none of it.
+    if (held) MP_ListArrivalsRecorded({{ListEndJournal::Arrival::Kind::Batch, text, referer,
+                                        translateNow}});
     return;
+  }
+  // What the batch queued is on disk, once for the whole batch, before its sender is let go.
+  struct Recorded {
+    DownloadWindow& window;
+    const double from;
+    ~Recorded() {
+      if (window.p_BatchDepth == 0) window.MP_ListArrived(from);
+    }
+  } recorded{*this, LabelCount};
   std::string batchReferer = referer;
   const prefa& pref = myglobal::Pref;
   // Without translation scripts the lines keep the scheme filter of the untranslated path.

@@ -2,6 +2,7 @@
 // read back (once) at the next start, deleted when the queue has finished.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -210,6 +211,41 @@ bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys) {
   return false;
 }
 
+void DownloadWindow::MP_ListArrived(double from) {
+  if (!ListsKept() || !IsOpen() || !p_ListInfo) return;
+  std::vector<ListEndJournal::Arrival> arrivals;
+  for (double n = std::floor(from) + 1; n <= LabelCount; ++n) {
+    const std::string key = pf::Str(static_cast<int64_t>(n));
+    if (p_ListInfo->HasKey(ItemStore::Key(key, 0)))
+      arrivals.push_back({ListEndJournal::Arrival::Kind::Item,
+                          SavedWindowList::ItemLine(*p_ListInfo, key), "", false});
+  }
+  MP_ListArrivalsRecorded(arrivals);
+}
+
+void DownloadWindow::MP_ListArrivalsRecorded(
+    const std::vector<ListEndJournal::Arrival>& arrivals) {
+  if (!ListsKept() || arrivals.empty()) return;
+  const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
+  std::string failed;
+  switch (folder ? p_SavedList.Arrived(folder, arrivals, &failed)
+                 : SavedListFile::EndRecord::NotJournaled) {
+    case SavedListFile::EndRecord::Journaled:
+      return;
+    case SavedListFile::EndRecord::Failed:
+      ErrorLogPrint("SDLlist Error - " + failed);
+      break;
+    case SavedListFile::EndRecord::TooLong:
+    case SavedListFile::EndRecord::NotJournaled:
+      break;
+  }
+  // No list yet, or none to journal for: the list goes out whole now, the batch in it.
+  if (p_SavedList.Reading())
+    ErrorLogPrint("SDLlist Error - what came while the list was read is not on disk yet");
+  else
+    MP_ListSave();
+}
+
 void DownloadWindow::MP_RecordEnd() {
   if (p_StageIndex.empty() || p_StageIndex == p_EndRecorded) return;
   p_EndRecorded = p_StageIndex;
@@ -294,6 +330,13 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   if (const std::string failed = p_SavedList.TakeJournalError(); !failed.empty())
     ErrorLogPrint("SDLlist Error - " + failed);
   EditField1->SetReadOnly(true);
+  // Batches held for this list in an earlier run come first of what waits for it.
+  for (const ListEndJournal::Arrival& arrival : p_SavedList.Arrivals()) {
+    if (arrival.kind != ListEndJournal::Arrival::Kind::Batch) continue;
+    p_Intake.Hold(WindowIntake::Source::Outside,
+                  [this, text = arrival.text, referer = arrival.referer,
+                   now = arrival.translateNow] { MP_ReadDownloadList(text, referer, now); });
+  }
   {
     SavedWindowList list;
     std::vector<std::string_view> queueLines;
@@ -359,6 +402,21 @@ bool DownloadWindow::MP_ListLoad(SavedWindowList& list, std::vector<std::string_
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (turns && !MP_ListTurn(read)) return false;
   list = SavedWindowList::Parse(text, queueLines);
+  // What came after the list was last written whole comes after its items, once.
+  if (const auto& arrived = p_SavedList.Arrivals(); !arrived.empty()) {
+    std::unordered_set<std::string> keys;
+    keys.reserve(queueLines.size() + 1);
+    keys.insert(LineKey(list.current));
+    for (std::string_view line : queueLines) keys.insert(LineKey(line));
+    for (const ListEndJournal::Arrival& arrival : arrived) {
+      if (arrival.kind != ListEndJournal::Arrival::Kind::Item) continue;
+      if (!keys.insert(LineKey(arrival.text)).second) continue;
+      if (list.current.empty() && queueLines.empty())
+        list.current = arrival.text;
+      else
+        queueLines.push_back(arrival.text);
+    }
+  }
   // What ended after the list was last written whole stays ended.
   if (const std::unordered_set<std::string>& ended = p_SavedList.EndedKeys(); !ended.empty()) {
     if (ended.contains(LineKey(list.current))) list.current.clear();

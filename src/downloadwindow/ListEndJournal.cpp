@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -18,9 +19,17 @@ namespace {
 
 constexpr std::string_view kSuffix = ".ended";
 constexpr std::string_view kHead = "ended keys 1";
-// Record bodies after the head: a version of the list the journal holds for, an ended key.
+// Record bodies after the head: a version of the list the journal holds for, an ended key,
+// an item that came, a batch held for a list being read, and where the arrivals a version
+// holds already end. A reader passes over any other record, so a journal of an earlier
+// program reads the same.
 constexpr std::string_view kListRecord = "l ";
 constexpr std::string_view kKeyRecord = "k ";
+constexpr std::string_view kItemRecord = "a ";
+constexpr std::string_view kBatchRecord = "b ";
+constexpr std::string_view kHeldRecord = "c ";
+
+using Arrival = ListEndJournal::Arrival;
 
 using Fd = pf::io::UniqueFd;
 
@@ -37,6 +46,64 @@ std::string Record(std::string_view body) {
   record += check;
   record += '\n';
   return record;
+}
+
+// A field of a record on its one line: no line end, and no tab between fields.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string Unescaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out.push_back(text[i]);
+      continue;
+    }
+    switch (text[++i]) {
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      default: out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string ArrivalBody(const Arrival& a) {
+  if (a.kind == Arrival::Kind::Item) return std::string(kItemRecord) + Escaped(a.text);
+  return std::string(kBatchRecord) + (a.translateNow ? "1\t" : "0\t") + Escaped(a.referer) +
+         "\t" + Escaped(a.text);
+}
+
+std::optional<Arrival> ParseArrival(std::string_view body) {
+  Arrival a;
+  if (body.starts_with(kItemRecord)) {
+    a.text = Unescaped(body.substr(kItemRecord.size()));
+    return a;
+  }
+  if (!body.starts_with(kBatchRecord)) return std::nullopt;
+  body.remove_prefix(kBatchRecord.size());
+  const size_t first = body.find('\t');
+  const size_t second = first == std::string_view::npos ? first : body.find('\t', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  a.kind = Arrival::Kind::Batch;
+  a.translateNow = body.substr(0, first) == "1";
+  a.referer = Unescaped(body.substr(first + 1, second - first - 1));
+  a.text = Unescaped(body.substr(second + 1));
+  return a;
 }
 
 // The body of a whole record whose check holds.
@@ -87,7 +154,7 @@ bool WriteAllAt(int fd, std::string_view bytes, int64_t at) {
 }
 
 // Reads the regular file `fd` (at most the bound) and the records of `identity`'s journal.
-bool ParseJournal(int fd, const std::string& identity, std::unordered_set<std::string>* keys,
+bool ParseJournal(int fd, const std::string& identity, ListEndJournal::Contents* contents,
                   bool* ours, int64_t* length, int* error) {
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -123,7 +190,12 @@ bool ParseJournal(int fd, const std::string& identity, std::unordered_set<std::s
   const std::string_view all = text;
   size_t from = 0;
   bool first = true;
+  // The arrivals with where their records begin; those before `held` are in the list.
+  std::vector<std::pair<size_t, Arrival>> arrived;
+  size_t held = 0;
+  const std::string heldPrefix = std::string(kHeldRecord) + identity + "\t";
   while (from < all.size()) {
+    const size_t at = from;
     const size_t end = all.find('\n', from);
     if (end == std::string_view::npos) break;  // torn: never synced whole
     const auto body = Body(all.substr(from, end - from));
@@ -135,10 +207,22 @@ bool ParseJournal(int fd, const std::string& identity, std::unordered_set<std::s
       continue;
     } else if (body->starts_with(kListRecord)) {
       if (body->substr(kListRecord.size()) == identity) *ours = true;
-    } else if (body->starts_with(kKeyRecord) && keys) {
-      keys->insert(std::string(body->substr(kKeyRecord.size())));
+    } else if (!contents) {
+    } else if (body->starts_with(kKeyRecord)) {
+      contents->ended.insert(std::string(body->substr(kKeyRecord.size())));
+    } else if (body->starts_with(heldPrefix)) {
+      const std::string_view number = body->substr(heldPrefix.size());
+      size_t value = 0;
+      if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc())
+        held = std::max(held, value);
+    } else if (auto arrival = ParseArrival(*body)) {
+      arrived.emplace_back(at, std::move(*arrival));
     }
     *length = static_cast<int64_t>(from);
+  }
+  if (contents) {
+    for (auto& [at, arrival] : arrived)
+      if (at >= held) contents->arrived.push_back(std::move(arrival));
   }
   return true;
 }
@@ -213,6 +297,29 @@ bool ListEndJournal::OpenForAppend(int folder, const std::string& identity) {
   return true;
 }
 
+bool ListEndJournal::Ready(bool* noList) {
+  *noList = false;
+  if (fd_) {
+    // An earlier append that never reached the disk is no end on disk.
+    if (const int error = fd_->error.load(); error != 0) {
+      Close();
+      return Fail(error);
+    }
+    // Nor is one written to a journal that has lost its name: it is opened again.
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) != 0 || st.st_ino != ino_ || st.st_dev != dev_) Close();
+  }
+  if (fd_) return true;
+  Fd folder(OpenFolder(list_));
+  const auto identity = folder.Get() < 0 ? std::nullopt : ListIdentity(folder.Get(), list_.Name());
+  if (!identity && errno != ENOENT) return Fail(errno);
+  if (!identity) {
+    *noList = true;
+    return Fail(ENOENT);
+  }
+  return OpenForAppend(folder.Get(), *identity);
+}
+
 bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   lastError_ = 0;
   pastBound_ = false;
@@ -225,33 +332,43 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   }
   if (bytes.empty()) return true;
   if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
-  if (fd_) {
-    // An earlier append that never reached the disk is no end on disk.
-    if (const int error = fd_->error.load(); error != 0) {
-      Close();
-      return Fail(error);
-    }
-    // Nor is one written to a journal that has lost its name: it is opened again.
-    struct stat st {};
-    if (lstat(path_.c_str(), &st) != 0 || st.st_ino != ino_ || st.st_dev != dev_) Close();
-  }
-  if (!fd_) {
-    Fd folder(OpenFolder(list_));
-    const auto identity =
-        folder.Get() < 0 ? std::nullopt : ListIdentity(folder.Get(), list_.Name());
-    if (!identity && errno != ENOENT) return Fail(errno);
-    if (!identity) {
-      // No list yet: only one being written now could hold them (see Expect).
-      pending_.insert(keys.begin(), keys.end());
-      ++appended_;
-      return true;
-    }
-    if (!OpenForAppend(folder.Get(), *identity)) return false;
+  bool noList = false;
+  if (!Ready(&noList)) {
+    if (!noList) return false;
+    // No list yet: only one being written now could hold them (see Expect).
+    lastError_ = 0;
+    pending_.insert(keys.begin(), keys.end());
+    ++appended_;
+    return true;
   }
   pf::PausePoint("journal:" + list_.Name());
   if (!Write(bytes)) return false;
   ++appended_;
   pf::PausePoint("journaled:" + list_.Name());
+  return true;
+}
+
+bool ListEndJournal::Arrive(const std::vector<Arrival>& arrivals) {
+  lastError_ = 0;
+  pastBound_ = false;
+  std::string bytes;
+  for (const Arrival& arrival : arrivals) {
+    bytes += Record(ArrivalBody(arrival));
+    if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
+  }
+  if (bytes.empty()) return true;
+  bool noList = false;
+  if (!Ready(&noList)) return false;
+  pf::PausePoint("arrive:" + list_.Name());
+  if (!Write(bytes)) return false;
+  // Its sender may be told it was taken: on the disk before that, in one sync for the batch.
+  if (fdatasync(fd_->fd.Get()) != 0) {
+    const int error = errno;
+    Close();
+    return Fail(error);
+  }
+  ++appended_;
+  pf::PausePoint("arrived:" + list_.Name());
   return true;
 }
 
@@ -268,7 +385,7 @@ bool ListEndJournal::Write(const std::string& bytes) {
   return true;
 }
 
-bool ListEndJournal::Expect(const struct stat& next) {
+bool ListEndJournal::Expect(const struct stat& next, Position held) {
   lastError_ = 0;
   std::string bytes;
   for (const std::string& key : pending_) bytes += Record(std::string(kKeyRecord) + key);
@@ -284,6 +401,9 @@ bool ListEndJournal::Expect(const struct stat& next) {
     if (!OpenForAppend(folder.Get(), identity ? *identity : IdentityOf(next))) return false;
   }
   bytes += Record(std::string(kListRecord) + IdentityOf(next));
+  if (held.file != 0 && held.file == opened_ && held.length > 0)
+    bytes += Record(std::string(kHeldRecord) + IdentityOf(next) + "\t" +
+                    std::to_string(held.length));
   if (!Write(bytes)) return false;
   pending_.clear();
   return true;
@@ -313,7 +433,8 @@ bool ListEndJournal::Fold(Position since) {
       const size_t end = tail.find('\n', at);
       if (end == std::string::npos) break;
       const std::string_view line = std::string_view(tail).substr(at, end - at);
-      if (const auto body = Body(line); body && body->starts_with(kKeyRecord)) {
+      if (const auto body = Body(line);
+          body && (body->starts_with(kKeyRecord) || ParseArrival(*body))) {
         text += line;
         text += '\n';
       }
@@ -356,24 +477,28 @@ bool ListEndJournal::Remove() {
 }
 
 std::unordered_set<std::string> ListEndJournal::Read() {
+  return ReadAll().ended;
+}
+
+ListEndJournal::Contents ListEndJournal::ReadAll() {
   lastError_ = 0;
-  std::unordered_set<std::string> keys;
+  Contents contents;
   Fd folder(OpenFolder(list_));
-  if (folder.Get() < 0) return keys;
+  if (folder.Get() < 0) return contents;
   const auto identity = ListIdentity(folder.Get(), list_.Name());
-  if (!identity) return keys;
+  if (!identity) return contents;
   Fd fd(openat(folder.Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.Get() < 0) {
     if (errno != ENOENT) lastError_ = errno;
-    return keys;
+    return contents;
   }
   bool ours = false;
   int64_t length = 0;
   int error = 0;
-  if (!ParseJournal(fd.Get(), *identity, &keys, &ours, &length, &error)) {
+  if (!ParseJournal(fd.Get(), *identity, &contents, &ours, &length, &error)) {
     lastError_ = error;
     return {};
   }
-  if (!ours) keys.clear();
-  return keys;
+  if (!ours) return {};
+  return contents;
 }
