@@ -725,7 +725,8 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_ListItemsLeft(const std::vector<std::string>& keys);
   // The journal's part of it: true once they are journaled; else the list is written whole
   // (at once, or in slices when they are too many for a journal).
-  bool MP_ListEndsRecorded(const std::vector<std::string>& keys);
+  bool MP_ListEndsRecorded(const std::vector<std::string>& keys,
+                           const ListEndJournal::EndLine* line = nullptr);
   // The items of the batch just read (the keys made after `from`) have come: they go to the
   // list on disk at once, before the batch's sender is let go.
   void MP_ListArrived(double from);
@@ -735,6 +736,18 @@ class DownloadWindow : public DownloadWindowBase,
   // The current item has ended: recorded in the list on disk (once) before its end is told
   // (the history's line, the file's mark): no kill after that brings it back.
   void MP_RecordEnd();
+  // The same with what its history line will say: a kill before the line is written has the
+  // next start write it, once.
+  void MP_RecordEnd(const std::string& result, const std::string& url,
+                    const std::string& fileName, const std::string& size,
+                    const std::string& comment);
+  // Writes a history line; the line of the recorded end is in the journal before it and
+  // marked told after it.
+  void MP_ListTell(const std::string& result, const std::string& url,
+                   const std::string& fileName, const std::string& size,
+                   const std::string& comment);
+  // The lines of the ends the list read held untold are written, once.
+  void MP_ListTellUntold();
   // A save with turns of the loop on a later turn; one under way is followed by another.
   void MP_ListSaveInSlices();
   // Saves the list again once the queue has moved on, at most once a second, or as long as a
@@ -780,6 +793,8 @@ class DownloadWindow : public DownloadWindowBase,
   double p_ListSaveMs = 0;           // what the last save took
   bool p_ListSaveAgain = false;      // items left unjournaled while a save was under way
   std::string p_EndRecorded;         // the key of the last item whose end was recorded
+  std::string p_EndLineKept;         // and whose history line is in the journal
+  std::string p_EndTold;             // and whose history line is written
   // The saved list: its number, its file, its read and what waits for it.
   SavedListFile p_SavedList;
   // What a URL batch passes first: the bound, and the wait for the list.

@@ -108,7 +108,7 @@ void DownloadWindow::MP_SegmentCheckFailed(const std::string& text, const std::s
   const std::string url = p_OriginalURL;
   const std::string name = p_FileName;
   const std::string comment = p_Comment;
-  MP_RecordEnd();
+  MP_RecordEnd(result, url, name, "不明", comment);
   MP_Stop();
   StaticText4->SetText(text);
   ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + text);
@@ -148,5 +148,5 @@ void DownloadWindow::ErrorLogPrint(const std::string& message) {
 void DownloadWindow::Log(const std::string& result, const std::string& url,
                          const std::string& fileName, const std::string& size,
                          const std::string& comment) {
-  LogModule::MG_Log(result, url, fileName, size, comment);
+  MP_ListTell(result, url, fileName, size, comment);
 }

@@ -1,7 +1,13 @@
 // The window's saved list: written when the queue starts, moves on and when the window closes,
 // read back (once) at the next start, deleted when the queue has finished.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -9,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
@@ -17,6 +24,7 @@
 #include "http/Url.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MemoryTrim.h"
+#include "platform/core/PausePoint.h"
 #include "platform/core/Thread.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/io/SaveFile.h"
@@ -77,6 +85,70 @@ std::string LineKey(std::string_view line) {
   }
   if (from == std::string_view::npos) return {};
   return SavedWindowList::Unescape(line.substr(from, line.find(kFieldEnd, from) - from));
+}
+
+// What an end's history line will say, and where the history file it goes to ends now;
+// nothing when no history is kept.
+std::optional<ListEndJournal::EndLine> EndLineOf(const std::string& key,
+                                                 std::vector<std::string> fields) {
+  const prefa& pref = myglobal::Pref;
+  ListEndJournal::EndLine line;
+  if (pref.Log_kiroku == 1)
+    line.history = std::string(LogModule::kBackupLogName);
+  else if (pref.Log_hozon == 1)
+    line.history = LogModule::MP_DayFileName();
+  else
+    return std::nullopt;
+  line.key = key;
+  line.fields = std::move(fields);
+  if (const pf::FolderItem logs = LogModule::MP_HistoryFolder(false)) {
+    struct stat st {};
+    if (lstat(logs.Child(line.history).NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      line.historyAt = st.st_size;
+  }
+  return line;
+}
+
+// A field as the history writes it.
+std::string HistoryField(std::string_view field) {
+  std::string out = http::RemoveUserInfoInText(field);
+  for (char& c : out)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+// The history file the line goes to holds it after where it ended at the record.
+bool HistoryHolds(const ListEndJournal::EndLine& line) {
+  constexpr int64_t kMostRead = int64_t{4} << 20;
+  const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
+  if (!logs || line.history.find('/') != std::string::npos) return false;
+  const int fd = open(logs.Child(line.history).NativePath().c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string text;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // A history emptied since is read whole.
+    const int64_t from = st.st_size >= line.historyAt ? line.historyAt : 0;
+    text.resize(static_cast<size_t>(std::min<int64_t>(st.st_size - from, kMostRead)));
+    size_t have = 0;
+    while (have < text.size()) {
+      const ssize_t n = pread(fd, text.data() + have, text.size() - have,
+                              static_cast<off_t>(from + static_cast<int64_t>(have)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      have += static_cast<size_t>(n);
+    }
+    text.resize(have);
+  }
+  close(fd);
+  std::string fields;
+  for (const std::string& field : line.fields) fields += "\t" + HistoryField(field);
+  for (size_t at = text.find(fields); at != std::string::npos; at = text.find(fields, at + 1)) {
+    const size_t end = at + fields.size();
+    if (end == text.size() || text[end] == '\n' || text[end] == '\r') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -188,13 +260,15 @@ void DownloadWindow::MP_ListItemsLeft(const std::vector<std::string>& keys) {
   if (MP_ListEndsRecorded(keys)) MP_ListResaveSoon();
 }
 
-bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys) {
+bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys,
+                                         const ListEndJournal::EndLine* line) {
   if (!ListsKept() || p_SavedList.Reading() || keys.empty()) return false;
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
   if (!folder || !folder.Exists()) return false;
   std::string failed;
-  switch (p_SavedList.Ended(folder, keys, &failed)) {
+  switch (p_SavedList.Ended(folder, keys, &failed, line)) {
     case SavedListFile::EndRecord::Journaled:
+      if (line) p_EndLineKept = line->key;
       return true;
     case SavedListFile::EndRecord::TooLong:
       // A whole save costs less than so long a journal, and the loop keeps its turns.
@@ -250,6 +324,49 @@ void DownloadWindow::MP_RecordEnd() {
   if (p_StageIndex.empty() || p_StageIndex == p_EndRecorded) return;
   p_EndRecorded = p_StageIndex;
   MP_ListEndsRecorded({p_StageIndex});
+}
+
+void DownloadWindow::MP_RecordEnd(const std::string& result, const std::string& url,
+                                  const std::string& fileName, const std::string& size,
+                                  const std::string& comment) {
+  if (p_StageIndex.empty() || p_StageIndex == p_EndRecorded) return;
+  p_EndRecorded = p_StageIndex;
+  const std::optional<ListEndJournal::EndLine> line =
+      EndLineOf(p_StageIndex, {result, url, fileName, size, comment});
+  MP_ListEndsRecorded({p_StageIndex}, line ? &*line : nullptr);
+}
+
+void DownloadWindow::MP_ListTell(const std::string& result, const std::string& url,
+                                 const std::string& fileName, const std::string& size,
+                                 const std::string& comment) {
+  // The line of the end just recorded: kept with it first where it was recorded without.
+  const std::string key = p_EndRecorded;
+  const bool ofEnd = !key.empty() && key == p_StageIndex && key != p_EndTold;
+  if (ofEnd && key != p_EndLineKept) {
+    if (const auto line = EndLineOf(key, {result, url, fileName, size, comment}))
+      MP_ListEndsRecorded({key}, &*line);
+  }
+  LogModule::MG_Log(result, url, fileName, size, comment);
+  if (!ofEnd) return;
+  p_EndTold = key;
+  if (key != p_EndLineKept) return;
+  pf::PausePoint("told");
+  if (const pf::FolderItem folder = prefs::PreferenceFolder::Find(); folder && ListsKept())
+    p_SavedList.Told(folder, key);
+}
+
+void DownloadWindow::MP_ListTellUntold() {
+  const std::vector<ListEndJournal::EndLine>& untold = p_SavedList.Untold();
+  if (untold.empty()) return;
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  for (const ListEndJournal::EndLine& line : untold) {
+    if (line.fields.size() != 5) continue;
+    // A kill after the line and before its mark: it is there already.
+    if (!HistoryHolds(line))
+      LogModule::MG_Log(line.fields[0], line.fields[1], line.fields[2], line.fields[3],
+                        line.fields[4]);
+    if (folder) p_SavedList.Told(folder, line.key);
+  }
 }
 
 void DownloadWindow::MP_ListSaveInSlices() {
@@ -329,6 +446,7 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   p_SDLwindowCount = p_SavedList.Number();
   if (const std::string failed = p_SavedList.TakeJournalError(); !failed.empty())
     ErrorLogPrint("SDLlist Error - " + failed);
+  MP_ListTellUntold();
   EditField1->SetReadOnly(true);
   // Batches held for this list in an earlier run come first of what waits for it.
   for (const ListEndJournal::Arrival& arrival : p_SavedList.Arrivals()) {

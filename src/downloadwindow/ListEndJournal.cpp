@@ -28,6 +28,8 @@ constexpr std::string_view kKeyRecord = "k ";
 constexpr std::string_view kItemRecord = "a ";
 constexpr std::string_view kBatchRecord = "b ";
 constexpr std::string_view kHeldRecord = "c ";
+constexpr std::string_view kEndRecord = "e ";
+constexpr std::string_view kToldRecord = "t ";
 
 using Arrival = ListEndJournal::Arrival;
 
@@ -104,6 +106,39 @@ std::optional<Arrival> ParseArrival(std::string_view body) {
   a.referer = Unescaped(body.substr(first + 1, second - first - 1));
   a.text = Unescaped(body.substr(second + 1));
   return a;
+}
+
+// The tab-separated fields of a record's body, escapes undone.
+std::vector<std::string> Split(std::string_view body) {
+  std::vector<std::string> fields;
+  while (true) {
+    const size_t tab = body.find('\t');
+    fields.push_back(Unescaped(body.substr(0, tab)));
+    if (tab == std::string_view::npos) return fields;
+    body.remove_prefix(tab + 1);
+  }
+}
+
+std::string EndBody(const ListEndJournal::EndLine& line) {
+  std::string body = std::string(kEndRecord) + Escaped(line.key) + "\t" + Escaped(line.history) +
+                     "\t" + std::to_string(line.historyAt);
+  for (const std::string& field : line.fields) body += "\t" + Escaped(field);
+  return body;
+}
+
+std::optional<ListEndJournal::EndLine> ParseEnd(std::string_view body) {
+  if (!body.starts_with(kEndRecord)) return std::nullopt;
+  std::vector<std::string> fields = Split(body.substr(kEndRecord.size()));
+  if (fields.size() < 3 || fields[0].empty()) return std::nullopt;
+  ListEndJournal::EndLine line;
+  line.key = std::move(fields[0]);
+  line.history = std::move(fields[1]);
+  const std::string& at = fields[2];
+  if (std::from_chars(at.data(), at.data() + at.size(), line.historyAt).ec != std::errc())
+    return std::nullopt;
+  line.fields.assign(std::make_move_iterator(fields.begin() + 3),
+                     std::make_move_iterator(fields.end()));
+  return line;
 }
 
 // The body of a whole record whose check holds.
@@ -193,6 +228,8 @@ bool ParseJournal(int fd, const std::string& identity, ListEndJournal::Contents*
   // The arrivals with where their records begin; those before `held` are in the list.
   std::vector<std::pair<size_t, Arrival>> arrived;
   size_t held = 0;
+  std::vector<ListEndJournal::EndLine> untold;
+  std::unordered_set<std::string> told;
   const std::string heldPrefix = std::string(kHeldRecord) + identity + "\t";
   while (from < all.size()) {
     const size_t at = from;
@@ -210,6 +247,11 @@ bool ParseJournal(int fd, const std::string& identity, ListEndJournal::Contents*
     } else if (!contents) {
     } else if (body->starts_with(kKeyRecord)) {
       contents->ended.insert(std::string(body->substr(kKeyRecord.size())));
+    } else if (auto end = ParseEnd(*body)) {
+      contents->ended.insert(end->key);
+      untold.push_back(std::move(*end));
+    } else if (body->starts_with(kToldRecord)) {
+      told.insert(std::string(body->substr(kToldRecord.size())));
     } else if (body->starts_with(heldPrefix)) {
       const std::string_view number = body->substr(heldPrefix.size());
       size_t value = 0;
@@ -223,6 +265,8 @@ bool ParseJournal(int fd, const std::string& identity, ListEndJournal::Contents*
   if (contents) {
     for (auto& [at, arrival] : arrived)
       if (at >= held) contents->arrived.push_back(std::move(arrival));
+    for (auto& end : untold)
+      if (told.insert(end.key).second) contents->untold.push_back(std::move(end));
   }
   return true;
 }
@@ -348,6 +392,36 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   return true;
 }
 
+bool ListEndJournal::AppendEnd(const EndLine& line) {
+  lastError_ = 0;
+  pastBound_ = false;
+  if (line.key.empty() || line.key.find('\n') != std::string::npos) return Fail(EINVAL);
+  const std::string bytes = Record(EndBody(line));
+  if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
+  bool noList = false;
+  if (!Ready(&noList)) {
+    if (!noList) return false;
+    lastError_ = 0;
+    pending_.insert(line.key);
+    ++appended_;
+    return true;
+  }
+  pf::PausePoint("journal:" + list_.Name());
+  if (!Write(bytes)) return false;
+  ++appended_;
+  pf::PausePoint("journaled:" + list_.Name());
+  return true;
+}
+
+bool ListEndJournal::Told(const std::string& key) {
+  lastError_ = 0;
+  pastBound_ = false;
+  if (key.empty() || key.find('\n') != std::string::npos) return Fail(EINVAL);
+  bool noList = false;
+  if (!Ready(&noList)) return false;
+  return Write(Record(std::string(kToldRecord) + key));
+}
+
 bool ListEndJournal::Arrive(const std::vector<Arrival>& arrivals) {
   lastError_ = 0;
   pastBound_ = false;
@@ -417,28 +491,44 @@ bool ListEndJournal::Fold(Position since) {
   if (!identity) return Fail(errno);
   std::string text = Record(kHead) + Record(std::string(kListRecord) + *identity);
   if (fd_) {
-    // The keys appended since the save began; from the file's start when another was open
-    // then (the head and list records are left out below).
+    // What came and ended since the save began (from the file's start when another was open
+    // then: the head and list records are left out below), and every end whose line is still
+    // to be told, whenever it came.
     const int64_t from = since.file == opened_ ? std::min(since.length, length_) : 0;
-    std::string tail(static_cast<size_t>(length_ - from), '\0');
+    std::string all(static_cast<size_t>(length_), '\0');
     size_t have = 0;
-    while (have < tail.size()) {
-      const ssize_t n = pread(fd_->fd.Get(), tail.data() + have, tail.size() - have,
-                              static_cast<off_t>(from) + static_cast<off_t>(have));
+    while (have < all.size()) {
+      const ssize_t n = pread(fd_->fd.Get(), all.data() + have, all.size() - have,
+                              static_cast<off_t>(have));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return Fail(n == 0 ? EIO : errno);
       have += static_cast<size_t>(n);
     }
-    for (size_t at = 0; at < tail.size();) {
-      const size_t end = tail.find('\n', at);
+    std::vector<std::pair<size_t, std::string_view>> records;
+    std::unordered_set<std::string> told;
+    for (size_t at = 0; at < all.size();) {
+      const size_t end = all.find('\n', at);
       if (end == std::string::npos) break;
-      const std::string_view line = std::string_view(tail).substr(at, end - at);
-      if (const auto body = Body(line);
-          body && (body->starts_with(kKeyRecord) || ParseArrival(*body))) {
+      const std::string_view line = std::string_view(all).substr(at, end - at);
+      if (const auto body = Body(line); body && body->starts_with(kToldRecord))
+        told.insert(std::string(body->substr(kToldRecord.size())));
+      records.emplace_back(at, line);
+      at = end + 1;
+    }
+    for (const auto& [at, line] : records) {
+      const auto body = Body(line);
+      if (!body) continue;
+      const auto end = ParseEnd(*body);
+      const bool since = at >= static_cast<size_t>(from);
+      if (end && !told.contains(end->key)) {
+        text += line;
+        text += '\n';
+      } else if (end && since) {
+        text += Record(std::string(kKeyRecord) + end->key);
+      } else if (since && (body->starts_with(kKeyRecord) || ParseArrival(*body))) {
         text += line;
         text += '\n';
       }
-      at = end + 1;
     }
   }
   for (const std::string& key : pending_) text += Record(std::string(kKeyRecord) + key);

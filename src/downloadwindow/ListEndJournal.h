@@ -53,10 +53,21 @@ class ListEndJournal {
     bool operator==(const Arrival&) const = default;
   };
 
+  // An end with what its history line says, and where the history file it goes to ended
+  // when the end was recorded: the line is in that file if it was written at all.
+  struct EndLine {
+    std::string key;
+    std::vector<std::string> fields;  // result, URL, file name, size, comment
+    std::string history;              // the history file's name
+    int64_t historyAt = 0;
+    bool operator==(const EndLine&) const = default;
+  };
+
   // All the journal holds for the list now at the name.
   struct Contents {
     std::unordered_set<std::string> ended;
     std::vector<Arrival> arrived;  // in the order they came
+    std::vector<EndLine> untold;   // ends recorded with their line and never marked told
   };
 
   explicit ListEndJournal(pf::FolderItem listFile);
@@ -75,6 +86,10 @@ class ListEndJournal {
   // (EFBIG), or when a key holds a line end: then what was written of them is cut off again
   // and the journal is as it was.
   bool Append(const std::vector<std::string>& keys);
+  // Appends the end of `line.key` with its line, as Append does a key.
+  bool AppendEnd(const EndLine& line);
+  // The line of `key`'s end has been written: it is not written again.
+  bool Told(const std::string& key);
   // Appends `arrivals` and syncs them: true once they are on disk. False with ENOENT when no
   // list lies at the name (a journal there would be void: the list is to be written whole),
   // and as Append says otherwise.

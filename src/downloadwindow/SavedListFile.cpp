@@ -60,6 +60,7 @@ bool SavedListFile::BeginRead(const pf::FolderItem& folder, const std::string& n
   ListEndJournal::Contents contents = journal.ReadAll();
   ended_ = std::move(contents.ended);
   arrived_ = std::move(contents.arrived);
+  untold_ = std::move(contents.untold);
   if (journal.LastErrorCode() != 0) journalError_ = Failure(journal);
   if (n == number_) {
     own_ = opened;
@@ -107,6 +108,7 @@ void SavedListFile::EndRead() {
   std::string().swap(text_);
   std::unordered_set<std::string>().swap(ended_);
   std::vector<ListEndJournal::Arrival>().swap(arrived_);
+  untold_.clear();
   phase_ = Phase::Idle;
 }
 
@@ -165,14 +167,21 @@ bool SavedListFile::Written(const pf::FolderItem& file, std::string* failed) {
 
 SavedListFile::EndRecord SavedListFile::Ended(const pf::FolderItem& folder,
                                               const std::vector<std::string>& keys,
-                                              std::string* failed) {
+                                              std::string* failed,
+                                              const ListEndJournal::EndLine* line) {
   // Another's list at the own name: its journal is not this one's.
   if (HoldsAnother(OwnFile(folder))) return EndRecord::NotJournaled;
   ListEndJournal& ends = Ends(folder);
-  if (ends.Append(keys)) return EndRecord::Journaled;
+  if (line ? ends.AppendEnd(*line) : ends.Append(keys)) return EndRecord::Journaled;
   if (ends.PastBoundRefused()) return EndRecord::TooLong;
   if (failed) *failed = Failure(ends);
   return EndRecord::Failed;
+}
+
+bool SavedListFile::Told(const pf::FolderItem& folder, const std::string& key) {
+  if (Reading() && readNumber_ >= 0) return ListEndJournal(readFile_).Told(key);
+  if (HoldsAnother(OwnFile(folder))) return false;
+  return Ends(folder).Told(key);
 }
 
 SavedListFile::EndRecord SavedListFile::Arrived(
