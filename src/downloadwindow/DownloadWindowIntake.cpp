@@ -92,8 +92,9 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
           [this, text, referer, translateNow] { MP_ReadDownloadList(text, referer, translateNow); },
           &held)) {
     // Taken all the same: a kill before the list is in loses none of it.
-    if (held) MP_ListArrivalsRecorded({{ListEndJournal::Arrival::Kind::Batch, text, referer,
-                                        translateNow}});
+    if (held)
+      MP_ListArrivalsRecorded(
+          {{ListEndJournal::Arrival::Kind::Batch, text, referer, translateNow}});
     return;
   }
   // What the batch queued is on disk, once for the whole batch, before its sender is let go.

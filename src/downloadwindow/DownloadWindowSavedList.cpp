@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -120,6 +120,7 @@ std::string HistoryField(std::string_view field) {
 // The history file the line goes to holds it after where it ended at the record.
 bool HistoryHolds(const ListEndJournal::EndLine& line) {
   constexpr int64_t kMostRead = int64_t{4} << 20;
+  if (line.fields.size() != 5) return false;
   const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
   if (!logs || line.history.find('/') != std::string::npos) return false;
   const int fd = open(logs.Child(line.history).NativePath().c_str(),
@@ -142,8 +143,9 @@ bool HistoryHolds(const ListEndJournal::EndLine& line) {
     text.resize(have);
   }
   close(fd);
+  // In the order the history writes them: result, file name, URL, size, comment.
   std::string fields;
-  for (const std::string& field : line.fields) fields += "\t" + HistoryField(field);
+  for (const size_t n : {0, 2, 1, 3, 4}) fields += "\t" + HistoryField(line.fields[n]);
   for (size_t at = text.find(fields); at != std::string::npos; at = text.find(fields, at + 1)) {
     const size_t end = at + fields.size();
     if (end == text.size() || text[end] == '\n' || text[end] == '\r') return true;
@@ -297,8 +299,7 @@ void DownloadWindow::MP_ListArrived(double from) {
   MP_ListArrivalsRecorded(arrivals);
 }
 
-void DownloadWindow::MP_ListArrivalsRecorded(
-    const std::vector<ListEndJournal::Arrival>& arrivals) {
+void DownloadWindow::MP_ListArrivalsRecorded(const std::vector<ListEndJournal::Arrival>& arrivals) {
   if (!ListsKept() || arrivals.empty()) return;
   const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
   std::string failed;

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -56,11 +56,20 @@ std::string Escaped(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out.push_back(c);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -75,10 +84,17 @@ std::string Unescaped(std::string_view text) {
       continue;
     }
     switch (text[++i]) {
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      default: out.push_back(text[i]);
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      default:
+        out.push_back(text[i]);
     }
   }
   return out;
@@ -86,8 +102,8 @@ std::string Unescaped(std::string_view text) {
 
 std::string ArrivalBody(const Arrival& a) {
   if (a.kind == Arrival::Kind::Item) return std::string(kItemRecord) + Escaped(a.text);
-  return std::string(kBatchRecord) + (a.translateNow ? "1\t" : "0\t") + Escaped(a.referer) +
-         "\t" + Escaped(a.text);
+  return std::string(kBatchRecord) + (a.translateNow ? "1\t" : "0\t") + Escaped(a.referer) + "\t" +
+         Escaped(a.text);
 }
 
 std::optional<Arrival> ParseArrival(std::string_view body) {
@@ -476,8 +492,8 @@ bool ListEndJournal::Expect(const struct stat& next, Position held) {
   }
   bytes += Record(std::string(kListRecord) + IdentityOf(next));
   if (held.file != 0 && held.file == opened_ && held.length > 0)
-    bytes += Record(std::string(kHeldRecord) + IdentityOf(next) + "\t" +
-                    std::to_string(held.length));
+    bytes +=
+        Record(std::string(kHeldRecord) + IdentityOf(next) + "\t" + std::to_string(held.length));
   if (!Write(bytes)) return false;
   pending_.clear();
   return true;
@@ -498,8 +514,8 @@ bool ListEndJournal::Fold(Position since) {
     std::string all(static_cast<size_t>(length_), '\0');
     size_t have = 0;
     while (have < all.size()) {
-      const ssize_t n = pread(fd_->fd.Get(), all.data() + have, all.size() - have,
-                              static_cast<off_t>(have));
+      const ssize_t n =
+          pread(fd_->fd.Get(), all.data() + have, all.size() - have, static_cast<off_t>(have));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return Fail(n == 0 ? EIO : errno);
       have += static_cast<size_t>(n);

@@ -365,9 +365,10 @@ TEST_F(ListEndJournalTest, ArrivalsComeBackInOrderOnceAndAnOlderJournalStillRead
     ListEndJournal old(List());
     ASSERT_TRUE(old.Append({"1", "2"}));
   }
-  const Arrival batch{Arrival::Kind::Batch, "http://h/a\r\nhttp://h/b\\n\tx", "http://r/\t1",
-                      true};
-  const Arrival item = Item("http://h/1\0\1\0\1\0\1" "7\0\1"s);
+  const Arrival batch{Arrival::Kind::Batch, "http://h/a\r\nhttp://h/b\\n\tx", "http://r/\t1", true};
+  const Arrival item = Item(
+      "http://h/1\0\1\0\1\0\1"
+      "7\0\1"s);
   ListEndJournal ends(List());
   ASSERT_TRUE(ends.Arrive({item, batch}));
   ASSERT_TRUE(ends.Append({"3"}));
