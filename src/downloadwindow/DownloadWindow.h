@@ -610,6 +610,9 @@ class DownloadWindow : public DownloadWindowBase,
   Item JointItem() const override;
   bool IsCurrentJoint(const transfer::FileJointThread& task) const override;
   void RecordEnd(const transfer::FileJointThread& task) override;
+  void RecordEndWithLine(const transfer::FileJointThread& task, const std::string& result,
+                         const std::string& url, const std::string& fileName,
+                         const std::string& size, const std::string& comment) override;
   void SetVerificationText(const std::string& text) override;
   // Every error-log and history line of the window's queue goes through these two.
   void ErrorLogPrint(const std::string& message) override;

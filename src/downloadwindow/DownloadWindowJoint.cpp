@@ -137,6 +137,13 @@ void DownloadWindow::RecordEnd(const transfer::FileJointThread& task) {
   if (IsCurrentJoint(task)) MP_RecordEnd();
 }
 
+void DownloadWindow::RecordEndWithLine(const transfer::FileJointThread& task,
+                                       const std::string& result, const std::string& url,
+                                       const std::string& fileName, const std::string& size,
+                                       const std::string& comment) {
+  if (IsCurrentJoint(task)) MP_RecordEnd(result, url, fileName, size, comment);
+}
+
 void DownloadWindow::SetVerificationText(const std::string& text) {
   if (StaticText1.Exists()) StaticText1->SetText(text);
 }

@@ -106,7 +106,11 @@ void FileJointThread::Run() {
     } else {
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
-      ending();
+      // The line is kept with the record: a kill from here on has the next start tell it.
+      withWindow([&](SegmentJointWindow& w) {
+        w.RecordEndWithLine(*this, answer == HashAnswer::Match ? "OK 分割DL検証済" : "OK 分割DL",
+                            item.originalURL, final_.Name(), sizeText, item.comment);
+      });
       PartialMark::Clear(final_);
       if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
       if (answer) {
