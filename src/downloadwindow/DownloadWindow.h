@@ -741,14 +741,12 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_RecordEnd();
   // The same with what its history line will say: a kill before the line is written has the
   // next start write it, once.
-  void MP_RecordEnd(const std::string& result, const std::string& url,
-                    const std::string& fileName, const std::string& size,
-                    const std::string& comment);
+  void MP_RecordEnd(const std::string& result, const std::string& url, const std::string& fileName,
+                    const std::string& size, const std::string& comment);
   // Writes a history line; the line of the recorded end is in the journal before it and
   // marked told after it.
-  void MP_ListTell(const std::string& result, const std::string& url,
-                   const std::string& fileName, const std::string& size,
-                   const std::string& comment);
+  void MP_ListTell(const std::string& result, const std::string& url, const std::string& fileName,
+                   const std::string& size, const std::string& comment);
   // The lines of the ends the list read held untold are written, once.
   void MP_ListTellUntold();
   // A save with turns of the loop on a later turn; one under way is followed by another.
