@@ -732,7 +732,8 @@ class DownloadWindow : public DownloadWindowBase,
                            const ListEndJournal::EndLine* line = nullptr);
   // The items of the batch just read (the keys made after `from`) have come: they go to the
   // list on disk at once, before the batch's sender is let go.
-  void MP_ListArrived(double from);
+  // `held` names the held batch they were, if they were one: it waits no more.
+  void MP_ListArrived(double from, const std::string& held = {});
   // The journal's part of it: on disk, synced, in the list's journal; else the list is written
   // whole at once (not while it is read).
   void MP_ListArrivalsRecorded(const std::vector<ListEndJournal::Arrival>& arrivals);
@@ -796,6 +797,7 @@ class DownloadWindow : public DownloadWindowBase,
   std::string p_EndRecorded;         // the key of the last item whose end was recorded
   std::string p_EndLineKept;         // and whose history line is in the journal
   std::string p_EndTold;             // and whose history line is written
+  std::string p_BatchRead;           // the held batch about to be read
   // The saved list: its number, its file, its read and what waits for it.
   SavedListFile p_SavedList;
   // What a URL batch passes first: the bound, and the wait for the list.

@@ -287,15 +287,17 @@ bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys,
   return false;
 }
 
-void DownloadWindow::MP_ListArrived(double from) {
+void DownloadWindow::MP_ListArrived(double from, const std::string& held) {
   if (!ListsKept() || !IsOpen() || !p_ListInfo) return;
   std::vector<ListEndJournal::Arrival> arrivals;
   for (double n = std::floor(from) + 1; n <= LabelCount; ++n) {
     const std::string key = pf::Str(static_cast<int64_t>(n));
     if (p_ListInfo->HasKey(ItemStore::Key(key, 0)))
       arrivals.push_back({ListEndJournal::Arrival::Kind::Item,
-                          SavedWindowList::ItemLine(*p_ListInfo, key), "", false});
+                          SavedWindowList::ItemLine(*p_ListInfo, key), "", false, ""});
   }
+  // In the same append: a kill leaves the batch either waiting or read, never both.
+  if (!held.empty()) arrivals.push_back({ListEndJournal::Arrival::Kind::Done, "", "", false, held});
   MP_ListArrivalsRecorded(arrivals);
 }
 
@@ -453,8 +455,11 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   for (const ListEndJournal::Arrival& arrival : p_SavedList.Arrivals()) {
     if (arrival.kind != ListEndJournal::Arrival::Kind::Batch) continue;
     p_Intake.Hold(WindowIntake::Source::Outside,
-                  [this, text = arrival.text, referer = arrival.referer,
-                   now = arrival.translateNow] { MP_ReadDownloadList(text, referer, now); });
+                  [this, text = arrival.text, referer = arrival.referer, now = arrival.translateNow,
+                   id = arrival.id] {
+                    p_BatchRead = id;
+                    MP_ReadDownloadList(text, referer, now);
+                  });
   }
   {
     SavedWindowList list;

@@ -27,6 +27,7 @@ constexpr std::string_view kListRecord = "l ";
 constexpr std::string_view kKeyRecord = "k ";
 constexpr std::string_view kItemRecord = "a ";
 constexpr std::string_view kBatchRecord = "b ";
+constexpr std::string_view kDoneRecord = "d ";
 constexpr std::string_view kHeldRecord = "c ";
 constexpr std::string_view kEndRecord = "e ";
 constexpr std::string_view kToldRecord = "t ";
@@ -100,30 +101,6 @@ std::string Unescaped(std::string_view text) {
   return out;
 }
 
-std::string ArrivalBody(const Arrival& a) {
-  if (a.kind == Arrival::Kind::Item) return std::string(kItemRecord) + Escaped(a.text);
-  return std::string(kBatchRecord) + (a.translateNow ? "1\t" : "0\t") + Escaped(a.referer) + "\t" +
-         Escaped(a.text);
-}
-
-std::optional<Arrival> ParseArrival(std::string_view body) {
-  Arrival a;
-  if (body.starts_with(kItemRecord)) {
-    a.text = Unescaped(body.substr(kItemRecord.size()));
-    return a;
-  }
-  if (!body.starts_with(kBatchRecord)) return std::nullopt;
-  body.remove_prefix(kBatchRecord.size());
-  const size_t first = body.find('\t');
-  const size_t second = first == std::string_view::npos ? first : body.find('\t', first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  a.kind = Arrival::Kind::Batch;
-  a.translateNow = body.substr(0, first) == "1";
-  a.referer = Unescaped(body.substr(first + 1, second - first - 1));
-  a.text = Unescaped(body.substr(second + 1));
-  return a;
-}
-
 // The tab-separated fields of a record's body, escapes undone.
 std::vector<std::string> Split(std::string_view body) {
   std::vector<std::string> fields;
@@ -133,6 +110,35 @@ std::vector<std::string> Split(std::string_view body) {
     if (tab == std::string_view::npos) return fields;
     body.remove_prefix(tab + 1);
   }
+}
+
+std::string ArrivalBody(const Arrival& a) {
+  if (a.kind == Arrival::Kind::Item) return std::string(kItemRecord) + Escaped(a.text);
+  if (a.kind == Arrival::Kind::Done) return std::string(kDoneRecord) + Escaped(a.id);
+  return std::string(kBatchRecord) + (a.translateNow ? "1\t" : "0\t") + Escaped(a.referer) + "\t" +
+         Escaped(a.text) + "\t" + Escaped(a.id);
+}
+
+std::optional<Arrival> ParseArrival(std::string_view body) {
+  Arrival a;
+  if (body.starts_with(kItemRecord)) {
+    a.text = Unescaped(body.substr(kItemRecord.size()));
+    return a;
+  }
+  if (body.starts_with(kDoneRecord)) {
+    a.kind = Arrival::Kind::Done;
+    a.id = Unescaped(body.substr(kDoneRecord.size()));
+    return a;
+  }
+  if (!body.starts_with(kBatchRecord)) return std::nullopt;
+  const std::vector<std::string> fields = Split(body.substr(kBatchRecord.size()));
+  if (fields.size() < 3) return std::nullopt;
+  a.kind = Arrival::Kind::Batch;
+  a.translateNow = fields[0] == "1";
+  a.referer = fields[1];
+  a.text = fields[2];
+  if (fields.size() > 3) a.id = fields[3];
+  return a;
 }
 
 std::string EndBody(const ListEndJournal::EndLine& line) {
@@ -279,8 +285,15 @@ bool ParseJournal(int fd, const std::string& identity, ListEndJournal::Contents*
     *length = static_cast<int64_t>(from);
   }
   if (contents) {
-    for (auto& [at, arrival] : arrived)
-      if (at >= held) contents->arrived.push_back(std::move(arrival));
+    // A batch read is in the items beside its mark.
+    std::unordered_set<std::string> done;
+    for (const auto& [at, arrival] : arrived)
+      if (arrival.kind == Arrival::Kind::Done) done.insert(arrival.id);
+    for (auto& [at, arrival] : arrived) {
+      if (at < held || arrival.kind == Arrival::Kind::Done) continue;
+      if (arrival.kind == Arrival::Kind::Batch && done.contains(arrival.id)) continue;
+      contents->arrived.push_back(std::move(arrival));
+    }
     for (auto& end : untold)
       if (told.insert(end.key).second) contents->untold.push_back(std::move(end));
   }

@@ -43,13 +43,15 @@ class ListEndJournal {
   };
 
   // What came into the list: one item, as its line in the list holds it, or a batch of URLs
-  // held for a list being read, as it was handed over (read again once the list is in).
+  // held for a list being read, as it was handed over (read again once the list is in), or
+  // the mark that batch `id` has been read (its items are the records beside it).
   struct Arrival {
-    enum class Kind { Item, Batch };
+    enum class Kind { Item, Batch, Done };
     Kind kind = Kind::Item;
     std::string text;
     std::string referer;  // a batch's
     bool translateNow = false;
+    std::string id;  // a batch's, or the one read
     bool operator==(const Arrival&) const = default;
   };
 

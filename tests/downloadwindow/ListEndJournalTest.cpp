@@ -351,7 +351,7 @@ using Arrival = ListEndJournal::Arrival;
 using EndLine = ListEndJournal::EndLine;
 
 Arrival Item(const std::string& line) {
-  return {Arrival::Kind::Item, line, "", false};
+  return {Arrival::Kind::Item, line, "", false, ""};
 }
 
 }  // namespace
@@ -365,7 +365,8 @@ TEST_F(ListEndJournalTest, ArrivalsComeBackInOrderOnceAndAnOlderJournalStillRead
     ListEndJournal old(List());
     ASSERT_TRUE(old.Append({"1", "2"}));
   }
-  const Arrival batch{Arrival::Kind::Batch, "http://h/a\r\nhttp://h/b\\n\tx", "http://r/\t1", true};
+  const Arrival batch{Arrival::Kind::Batch, "http://h/a\r\nhttp://h/b\\n\tx", "http://r/\t1", true,
+                      "7.1"};
   const Arrival item = Item(
       "http://h/1\0\1\0\1\0\1"
       "7\0\1"s);
@@ -377,6 +378,10 @@ TEST_F(ListEndJournalTest, ArrivalsComeBackInOrderOnceAndAnOlderJournalStillRead
   EXPECT_EQ(got.ended, (Keys{"1", "2", "3"}));
   EXPECT_EQ(got.arrived, (std::vector<Arrival>{item, batch, Item("second")}));
 
+  // The batch read: its items in the same append, it waits no more.
+  ASSERT_TRUE(ends.Arrive({Item("from the batch"), {Arrival::Kind::Done, "", "", false, "7.1"}}));
+  EXPECT_EQ(ListEndJournal(List()).ReadAll().arrived,
+            (std::vector<Arrival>{item, Item("second"), Item("from the batch")}));
   // A save that began after the first two: it holds them, and whichever version a crash
   // leaves, they come once.
   const ListEndJournal::Position since = ends.Now();
