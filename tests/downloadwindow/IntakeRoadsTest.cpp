@@ -37,6 +37,7 @@
 #include "app/QuorviServerSocket.h"
 #include "app/S_Menu.h"
 #include "app/myglobal.h"
+#include "downloadwindow/QueueBound.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogResponder.h"
@@ -428,6 +429,7 @@ std::vector<std::string> QueueAfterAKill(const pf::Ref<DownloadWindow>& w, int c
 // yet and into one with its list on disk, automatic download off and on.
 TEST_F(IntakeRoads, WhatIsPastedOrDroppedOutlivesAKill) {
   myglobal::Pref.SDLwindowListSave = 1;
+  const int64_t held = QueueBound::Held().items;
   const std::vector<Road> roads = {
       {"Ctrl+V on the list", [](const pf::Ref<DownloadWindow>& w,
                                 const std::string& text) { Paste(*w->ListBox1, text, false); }},
@@ -459,4 +461,6 @@ TEST_F(IntakeRoads, WhatIsPastedOrDroppedOutlivesAKill) {
                         .c_str());
     }
   }
+  // The closed windows' queues are gone before the next test counts them.
+  EXPECT_TRUE(test::RunUntil([&] { return QueueBound::Held().items == held; }));
 }
