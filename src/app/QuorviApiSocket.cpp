@@ -104,9 +104,13 @@ void QuorviApiSocket::Finish(bool deliver) {
   deadline_.SetMode(pf::Timer::kOff);
   const std::string message = std::move(message_);
   message_.clear();
-  // The connection is closed before the hand-over, so a failure in the download window's
-  // intake (dropped silently) can never leave it open.
-  Close();
+  // The sender is let go only once what it sent is queued and on disk (a sender that waits
+  // for the close may take it as taken); closed whatever the intake does, a failure in it
+  // (dropped silently) included.
+  struct Closing {
+    QuorviApiSocket& socket;
+    ~Closing() { socket.Close(); }
+  } closing{*this};
   if (!deliver) return;
   try {
     MP_API(message);

@@ -612,6 +612,9 @@ class DownloadWindow : public DownloadWindowBase,
   void RecordEnd(const transfer::FileJointThread& task) override;
   std::optional<pf::FileIdentity> CompletePart(int k) const override;
   void JoinWantsRoom(const transfer::FileJointThread& task) override;
+  void RecordEndWithLine(const transfer::FileJointThread& task, const std::string& result,
+                         const std::string& url, const std::string& fileName,
+                         const std::string& size, const std::string& comment) override;
   void SetVerificationText(const std::string& text) override;
   // Every error-log and history line of the window's queue goes through these two.
   void ErrorLogPrint(const std::string& message) override;
@@ -738,10 +741,28 @@ class DownloadWindow : public DownloadWindowBase,
   void MP_ListItemsLeft(const std::vector<std::string>& keys);
   // The journal's part of it: true once they are journaled; else the list is written whole
   // (at once, or in slices when they are too many for a journal).
-  bool MP_ListEndsRecorded(const std::vector<std::string>& keys);
+  bool MP_ListEndsRecorded(const std::vector<std::string>& keys,
+                           const ListEndJournal::EndLine* line = nullptr);
+  // The items of the batch just read (the keys made after `from`) have come: they go to the
+  // list on disk at once, before the batch's sender is let go.
+  // `held` names the held batch they were, if they were one: it waits no more.
+  void MP_ListArrived(double from, const std::string& held = {});
+  // The journal's part of it: on disk, synced, in the list's journal; else the list is written
+  // whole at once (not while it is read).
+  void MP_ListArrivalsRecorded(const std::vector<ListEndJournal::Arrival>& arrivals);
   // The current item has ended: recorded in the list on disk (once) before its end is told
   // (the history's line, the file's mark): no kill after that brings it back.
   void MP_RecordEnd();
+  // The same with what its history line will say: a kill before the line is written has the
+  // next start write it, once.
+  void MP_RecordEnd(const std::string& result, const std::string& url, const std::string& fileName,
+                    const std::string& size, const std::string& comment);
+  // Writes a history line; the line of the recorded end is in the journal before it and
+  // marked told after it.
+  void MP_ListTell(const std::string& result, const std::string& url, const std::string& fileName,
+                   const std::string& size, const std::string& comment);
+  // The lines of the ends the list read held untold are written, once.
+  void MP_ListTellUntold();
   // A save with turns of the loop on a later turn; one under way is followed by another.
   void MP_ListSaveInSlices();
   // Saves the list again once the queue has moved on, at most once a second, or as long as a
@@ -786,6 +807,9 @@ class DownloadWindow : public DownloadWindowBase,
   double p_ListSavedAt = 0;          // microseconds at the last save
   double p_ListSaveMs = 0;           // what the last save took
   bool p_ListSaveAgain = false;      // items left unjournaled while a save was under way
+  std::string p_EndLineKept;         // the key of the last item whose history line is in the journal
+  std::string p_EndTold;             // and whose history line is written
+  std::string p_BatchRead;           // the held batch about to be read
   // The saved list: its number, its file, its read and what waits for it.
   SavedListFile p_SavedList;
   // What a URL batch passes first: the bound, and the wait for the list.

@@ -64,7 +64,8 @@ void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::s
 void DownloadWindow::curlShell1_Completed(curlShell& shell, const std::string&, bool verified,
                                           double size, const pf::FolderItem& folder) {
   // Before the line that tells it, and before the shell takes the file's mark away.
-  MP_RecordEnd();
+  MP_RecordEnd(verified ? "OK 検証済" : "OK", p_OriginalURL, shell.FileName,
+               ProgressText::KilobyteText(size), p_Comment);
   const std::string name = shell.FileName;
   if (myglobal::Pref.FileComment == 1 && !folder.IsNil())
     myglobal::MG_Comment(folder.Child(name), EditField1->Text());

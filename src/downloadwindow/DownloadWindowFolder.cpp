@@ -21,7 +21,7 @@ bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
       // Asked from the information button, a cancel ends that press only.
       if (!giveUpOnCancel) return false;
       const std::string url = p_OriginalURL;
-      MP_RecordEnd();
+      MP_RecordEnd("Error 保存キャンセル", url, "", "", p_Comment);
       ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + "保存キャンセル");
       Log("Error 保存キャンセル", url, "", "", p_Comment);
       MP_Stop();

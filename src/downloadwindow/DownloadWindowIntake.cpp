@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/BrowserURL.h"
@@ -16,6 +17,7 @@
 #include "downloadwindow/QueueHooks.h"
 #include "http/Url.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/core/Clock.h"
 #include "platform/core/PausePoint.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Numbers.h"
@@ -86,11 +88,32 @@ void DownloadWindow::MP_ReadDownloadList(const std::string& text, const std::str
                                          bool translateNow) {
   // Behind the items of a list being read, in the order they come; what it cannot queue is
   // told as it would have been told now, a sender's refusals never in a box.
-  if (!p_Intake.Pass(text, WindowIntake::Current(), kIntakeName,
-                     [this, text, referer, translateNow] {
-                       MP_ReadDownloadList(text, referer, translateNow);
-                     }))
+  bool held = false;
+  static uint64_t batches = 0;
+  const std::string id =
+      std::to_string(static_cast<int64_t>(pf::Microseconds())) + "." + std::to_string(++batches);
+  if (!p_Intake.Pass(
+          text, WindowIntake::Current(), kIntakeName,
+          [this, text, referer, translateNow, id] {
+            p_BatchRead = id;
+            MP_ReadDownloadList(text, referer, translateNow);
+          },
+          &held)) {
+    // Taken all the same: a kill before the list is in loses none of it.
+    if (held)
+      MP_ListArrivalsRecorded(
+          {{ListEndJournal::Arrival::Kind::Batch, text, referer, translateNow, id}});
     return;
+  }
+  // What the batch queued is on disk, once for the whole batch, before its sender is let go.
+  struct Recorded {
+    DownloadWindow& window;
+    const double from;
+    const std::string held;  // the held batch this is: its items end its wait
+    ~Recorded() {
+      if (window.p_BatchDepth == 0) window.MP_ListArrived(from, held);
+    }
+  } recorded{*this, LabelCount, std::exchange(p_BatchRead, {})};
   std::string batchReferer = referer;
   const prefa& pref = myglobal::Pref;
   // Without translation scripts the lines keep the scheme filter of the untranslated path.

@@ -50,10 +50,11 @@ bool DownloadWindow::MP_OwnFileWhole(const pf::FolderItem& file) {
     return false;
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
-  MP_RecordEnd();
+  const std::string size = ProgressText::KilobyteText(static_cast<double>(length));
+  MP_RecordEnd("OK", url, file.Name(), size, comment);
   transfer::PartialMark::Clear(file);
   if (myglobal::Pref.FileComment == 1) file.SetComment(http::RemoveUserInfo(url));
-  Log("OK", url, file.Name(), ProgressText::KilobyteText(static_cast<double>(length)), comment);
+  Log("OK", url, file.Name(), size, comment);
   InfoDownloadSocket1->MP_Initialize();
   MP_SegmentJointAllComplete();
   return true;
@@ -146,7 +147,7 @@ void DownloadWindow::MP_SegmentCheckFailed(const std::string& text, const std::s
   const std::string url = p_OriginalURL;
   const std::string name = p_FileName;
   const std::string comment = p_Comment;
-  MP_RecordEnd();
+  MP_RecordEnd(result, url, name, "不明", comment);
   MP_Stop();
   StaticText4->SetText(text);
   ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + text);
@@ -177,6 +178,13 @@ void DownloadWindow::RecordEnd(const transfer::FileJointThread& task) {
   if (IsCurrentJoint(task)) MP_RecordEnd();
 }
 
+void DownloadWindow::RecordEndWithLine(const transfer::FileJointThread& task,
+                                       const std::string& result, const std::string& url,
+                                       const std::string& fileName, const std::string& size,
+                                       const std::string& comment) {
+  if (IsCurrentJoint(task)) MP_RecordEnd(result, url, fileName, size, comment);
+}
+
 void DownloadWindow::SetVerificationText(const std::string& text) {
   if (StaticText1.Exists()) StaticText1->SetText(text);
 }
@@ -188,5 +196,5 @@ void DownloadWindow::ErrorLogPrint(const std::string& message) {
 void DownloadWindow::Log(const std::string& result, const std::string& url,
                          const std::string& fileName, const std::string& size,
                          const std::string& comment) {
-  LogModule::MG_Log(result, url, fileName, size, comment);
+  MP_ListTell(result, url, fileName, size, comment);
 }

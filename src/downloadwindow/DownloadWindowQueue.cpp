@@ -322,7 +322,7 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
           : given;
   const std::string url = p_OriginalURL;
   const std::string comment = p_Comment;
-  MP_RecordEnd();
+  MP_RecordEnd("Error " + text, url, fileName, "", comment);
   StaticText4->SetText(text);
   // Every reader of the line (the log window, a tool echoing it) gets it without a password.
   ErrorLogPrint(logPrefix + http::RemoveUserInfo(url) + "    " + text);

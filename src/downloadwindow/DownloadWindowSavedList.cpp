@@ -1,13 +1,21 @@
 // The window's saved list: written when the queue starts, moves on and when the window closes,
 // read back (once) at the next start, deleted when the queue has finished.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "app/LogModule.h"
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
@@ -16,6 +24,7 @@
 #include "http/Url.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MemoryTrim.h"
+#include "platform/core/PausePoint.h"
 #include "platform/core/Thread.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/io/SaveFile.h"
@@ -76,6 +85,72 @@ std::string LineKey(std::string_view line) {
   }
   if (from == std::string_view::npos) return {};
   return SavedWindowList::Unescape(line.substr(from, line.find(kFieldEnd, from) - from));
+}
+
+// What an end's history line will say, and where the history file it goes to ends now;
+// nothing when no history is kept.
+std::optional<ListEndJournal::EndLine> EndLineOf(const std::string& key,
+                                                 std::vector<std::string> fields) {
+  const prefa& pref = myglobal::Pref;
+  ListEndJournal::EndLine line;
+  if (pref.Log_kiroku == 1)
+    line.history = std::string(LogModule::kBackupLogName);
+  else if (pref.Log_hozon == 1)
+    line.history = LogModule::MP_DayFileName();
+  else
+    return std::nullopt;
+  line.key = key;
+  line.fields = std::move(fields);
+  if (const pf::FolderItem logs = LogModule::MP_HistoryFolder(false)) {
+    struct stat st {};
+    if (lstat(logs.Child(line.history).NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      line.historyAt = st.st_size;
+  }
+  return line;
+}
+
+// A field as the history writes it.
+std::string HistoryField(std::string_view field) {
+  std::string out = http::RemoveUserInfoInText(field);
+  for (char& c : out)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+// The history file the line goes to holds it after where it ended at the record.
+bool HistoryHolds(const ListEndJournal::EndLine& line) {
+  constexpr int64_t kMostRead = int64_t{4} << 20;
+  if (line.fields.size() != 5) return false;
+  const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
+  if (!logs || line.history.find('/') != std::string::npos) return false;
+  const int fd = open(logs.Child(line.history).NativePath().c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string text;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // A history emptied since is read whole.
+    const int64_t from = st.st_size >= line.historyAt ? line.historyAt : 0;
+    text.resize(static_cast<size_t>(std::min<int64_t>(st.st_size - from, kMostRead)));
+    size_t have = 0;
+    while (have < text.size()) {
+      const ssize_t n = pread(fd, text.data() + have, text.size() - have,
+                              static_cast<off_t>(from + static_cast<int64_t>(have)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      have += static_cast<size_t>(n);
+    }
+    text.resize(have);
+  }
+  close(fd);
+  // In the order the history writes them: result, file name, URL, size, comment.
+  std::string fields;
+  for (const size_t n : {0, 2, 1, 3, 4}) fields += "\t" + HistoryField(line.fields[n]);
+  for (size_t at = text.find(fields); at != std::string::npos; at = text.find(fields, at + 1)) {
+    const size_t end = at + fields.size();
+    if (end == text.size() || text[end] == '\n' || text[end] == '\r') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -187,13 +262,15 @@ void DownloadWindow::MP_ListItemsLeft(const std::vector<std::string>& keys) {
   if (MP_ListEndsRecorded(keys)) MP_ListResaveSoon();
 }
 
-bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys) {
+bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys,
+                                         const ListEndJournal::EndLine* line) {
   if (!ListsKept() || p_SavedList.Reading() || keys.empty()) return false;
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
   if (!folder || !folder.Exists()) return false;
   std::string failed;
-  switch (p_SavedList.Ended(folder, keys, &failed)) {
+  switch (p_SavedList.Ended(folder, keys, &failed, line)) {
     case SavedListFile::EndRecord::Journaled:
+      if (line) p_EndLineKept = line->key;
       return true;
     case SavedListFile::EndRecord::TooLong:
       // A whole save costs less than so long a journal, and the loop keeps its turns.
@@ -210,10 +287,89 @@ bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys) {
   return false;
 }
 
+void DownloadWindow::MP_ListArrived(double from, const std::string& held) {
+  if (!ListsKept() || !IsOpen() || !p_ListInfo) return;
+  std::vector<ListEndJournal::Arrival> arrivals;
+  for (double n = std::floor(from) + 1; n <= LabelCount; ++n) {
+    const std::string key = pf::Str(static_cast<int64_t>(n));
+    if (p_ListInfo->HasKey(ItemStore::Key(key, 0)))
+      arrivals.push_back({ListEndJournal::Arrival::Kind::Item,
+                          SavedWindowList::ItemLine(*p_ListInfo, key), "", false, ""});
+  }
+  // In the same append: a kill leaves the batch either waiting or read, never both.
+  if (!held.empty()) arrivals.push_back({ListEndJournal::Arrival::Kind::Done, "", "", false, held});
+  MP_ListArrivalsRecorded(arrivals);
+}
+
+void DownloadWindow::MP_ListArrivalsRecorded(const std::vector<ListEndJournal::Arrival>& arrivals) {
+  if (!ListsKept() || arrivals.empty()) return;
+  const pf::FolderItem folder = prefs::PreferenceFolder::Ensure();
+  std::string failed;
+  switch (folder ? p_SavedList.Arrived(folder, arrivals, &failed)
+                 : SavedListFile::EndRecord::NotJournaled) {
+    case SavedListFile::EndRecord::Journaled:
+      return;
+    case SavedListFile::EndRecord::Failed:
+      ErrorLogPrint("SDLlist Error - " + failed);
+      break;
+    case SavedListFile::EndRecord::TooLong:
+    case SavedListFile::EndRecord::NotJournaled:
+      break;
+  }
+  // No list yet, or none to journal for: the list goes out whole now, the batch in it.
+  if (p_SavedList.Reading())
+    ErrorLogPrint("SDLlist Error - what came while the list was read is not on disk yet");
+  else
+    MP_ListSave();
+}
+
 void DownloadWindow::MP_RecordEnd() {
   if (p_StageIndex.empty() || p_Run.EndRecorded(p_StageIndex)) return;
   p_Run.RecordEnd(p_StageIndex);
   MP_ListEndsRecorded({p_StageIndex});
+}
+
+void DownloadWindow::MP_RecordEnd(const std::string& result, const std::string& url,
+                                  const std::string& fileName, const std::string& size,
+                                  const std::string& comment) {
+  if (p_StageIndex.empty() || p_Run.EndRecorded(p_StageIndex)) return;
+  p_Run.RecordEnd(p_StageIndex);
+  const std::optional<ListEndJournal::EndLine> line =
+      EndLineOf(p_StageIndex, {result, url, fileName, size, comment});
+  MP_ListEndsRecorded({p_StageIndex}, line ? &*line : nullptr);
+}
+
+void DownloadWindow::MP_ListTell(const std::string& result, const std::string& url,
+                                 const std::string& fileName, const std::string& size,
+                                 const std::string& comment) {
+  // The line of the end just recorded: kept with it first where it was recorded without.
+  const std::string key = p_Run.RecordedEnd();
+  const bool ofEnd = !key.empty() && key == p_StageIndex && key != p_EndTold;
+  if (ofEnd && key != p_EndLineKept) {
+    if (const auto line = EndLineOf(key, {result, url, fileName, size, comment}))
+      MP_ListEndsRecorded({key}, &*line);
+  }
+  LogModule::MG_Log(result, url, fileName, size, comment);
+  if (!ofEnd) return;
+  p_EndTold = key;
+  if (key != p_EndLineKept) return;
+  pf::PausePoint("told");
+  if (const pf::FolderItem folder = prefs::PreferenceFolder::Find(); folder && ListsKept())
+    p_SavedList.Told(folder, key);
+}
+
+void DownloadWindow::MP_ListTellUntold() {
+  const std::vector<ListEndJournal::EndLine>& untold = p_SavedList.Untold();
+  if (untold.empty()) return;
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  for (const ListEndJournal::EndLine& line : untold) {
+    if (line.fields.size() != 5) continue;
+    // A kill after the line and before its mark: it is there already.
+    if (!HistoryHolds(line))
+      LogModule::MG_Log(line.fields[0], line.fields[1], line.fields[2], line.fields[3],
+                        line.fields[4]);
+    if (folder) p_SavedList.Told(folder, line.key);
+  }
 }
 
 void DownloadWindow::MP_ListSaveInSlices() {
@@ -294,8 +450,19 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   p_SDLwindowCount = p_SavedList.Number();
   if (const std::string failed = p_SavedList.TakeJournalError(); !failed.empty())
     ErrorLogPrint("SDLlist Error - " + failed);
+  MP_ListTellUntold();
   EditField1->SetReadOnly(true);
   EditField1->SetEnabled(false);
+  // Batches held for this list in an earlier run come first of what waits for it.
+  for (const ListEndJournal::Arrival& arrival : p_SavedList.Arrivals()) {
+    if (arrival.kind != ListEndJournal::Arrival::Kind::Batch) continue;
+    p_Intake.Hold(WindowIntake::Source::Outside,
+                  [this, text = arrival.text, referer = arrival.referer, now = arrival.translateNow,
+                   id = arrival.id] {
+                    p_BatchRead = id;
+                    MP_ReadDownloadList(text, referer, now);
+                  });
+  }
   {
     SavedWindowList list;
     std::vector<std::string_view> queueLines;
@@ -361,6 +528,21 @@ bool DownloadWindow::MP_ListLoad(SavedWindowList& list, std::vector<std::string_
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (turns && !MP_ListTurn(read)) return false;
   list = SavedWindowList::Parse(text, queueLines);
+  // What came after the list was last written whole comes after its items, once.
+  if (const auto& arrived = p_SavedList.Arrivals(); !arrived.empty()) {
+    std::unordered_set<std::string> keys;
+    keys.reserve(queueLines.size() + 1);
+    keys.insert(LineKey(list.current));
+    for (std::string_view line : queueLines) keys.insert(LineKey(line));
+    for (const ListEndJournal::Arrival& arrival : arrived) {
+      if (arrival.kind != ListEndJournal::Arrival::Kind::Item) continue;
+      if (!keys.insert(LineKey(arrival.text)).second) continue;
+      if (list.current.empty() && queueLines.empty())
+        list.current = arrival.text;
+      else
+        queueLines.push_back(arrival.text);
+    }
+  }
   // What ended after the list was last written whole stays ended.
   if (const std::unordered_set<std::string>& ended = p_SavedList.EndedKeys(); !ended.empty()) {
     if (ended.contains(LineKey(list.current))) list.current.clear();

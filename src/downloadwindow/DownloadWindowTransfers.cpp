@@ -63,7 +63,8 @@ void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, do
                                                       bool verified) {
   // Whatever follows (the close, or a failure), the item ends: its end is recorded before
   // the file's mark goes and before any line tells it.
-  MP_RecordEnd();
+  MP_RecordEnd(verified ? "OK 検証済" : "OK", p_OriginalURL, socket.FileName,
+               ProgressText::KilobyteText(size), p_Comment);
   ItemRun::SingleEnd& end = p_Run.Single();
   end.complete = true;
   end.verified = verified;

@@ -78,6 +78,7 @@ class ItemRun {
   // The item of `key` has its end recorded (once).
   bool EndRecorded(const std::string& key) const { return !key.empty() && key == endRecorded_; }
   void RecordEnd(const std::string& key) { endRecorded_ = key; }
+  const std::string& RecordedEnd() const { return endRecorded_; }
 
  private:
   Phase phase_ = Phase::Idle;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -18,9 +19,20 @@ namespace {
 
 constexpr std::string_view kSuffix = ".ended";
 constexpr std::string_view kHead = "ended keys 1";
-// Record bodies after the head: a version of the list the journal holds for, an ended key.
+// Record bodies after the head: a version of the list the journal holds for, an ended key,
+// an item that came, a batch held for a list being read, and where the arrivals a version
+// holds already end. A reader passes over any other record, so a journal of an earlier
+// program reads the same.
 constexpr std::string_view kListRecord = "l ";
 constexpr std::string_view kKeyRecord = "k ";
+constexpr std::string_view kItemRecord = "a ";
+constexpr std::string_view kBatchRecord = "b ";
+constexpr std::string_view kDoneRecord = "d ";
+constexpr std::string_view kHeldRecord = "c ";
+constexpr std::string_view kEndRecord = "e ";
+constexpr std::string_view kToldRecord = "t ";
+
+using Arrival = ListEndJournal::Arrival;
 
 using Fd = pf::io::UniqueFd;
 
@@ -37,6 +49,118 @@ std::string Record(std::string_view body) {
   record += check;
   record += '\n';
   return record;
+}
+
+// A field of a record on its one line: no line end, and no tab between fields.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string Unescaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out.push_back(text[i]);
+      continue;
+    }
+    switch (text[++i]) {
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      default:
+        out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The tab-separated fields of a record's body, escapes undone.
+std::vector<std::string> Split(std::string_view body) {
+  std::vector<std::string> fields;
+  while (true) {
+    const size_t tab = body.find('\t');
+    fields.push_back(Unescaped(body.substr(0, tab)));
+    if (tab == std::string_view::npos) return fields;
+    body.remove_prefix(tab + 1);
+  }
+}
+
+std::string ArrivalBody(const Arrival& a) {
+  if (a.kind == Arrival::Kind::Item) return std::string(kItemRecord) + Escaped(a.text);
+  if (a.kind == Arrival::Kind::Done) return std::string(kDoneRecord) + Escaped(a.id);
+  return std::string(kBatchRecord) + (a.translateNow ? "1\t" : "0\t") + Escaped(a.referer) + "\t" +
+         Escaped(a.text) + "\t" + Escaped(a.id);
+}
+
+std::optional<Arrival> ParseArrival(std::string_view body) {
+  Arrival a;
+  if (body.starts_with(kItemRecord)) {
+    a.text = Unescaped(body.substr(kItemRecord.size()));
+    return a;
+  }
+  if (body.starts_with(kDoneRecord)) {
+    a.kind = Arrival::Kind::Done;
+    a.id = Unescaped(body.substr(kDoneRecord.size()));
+    return a;
+  }
+  if (!body.starts_with(kBatchRecord)) return std::nullopt;
+  const std::vector<std::string> fields = Split(body.substr(kBatchRecord.size()));
+  if (fields.size() < 3) return std::nullopt;
+  a.kind = Arrival::Kind::Batch;
+  a.translateNow = fields[0] == "1";
+  a.referer = fields[1];
+  a.text = fields[2];
+  if (fields.size() > 3) a.id = fields[3];
+  return a;
+}
+
+std::string EndBody(const ListEndJournal::EndLine& line) {
+  std::string body = std::string(kEndRecord) + Escaped(line.key) + "\t" + Escaped(line.history) +
+                     "\t" + std::to_string(line.historyAt);
+  for (const std::string& field : line.fields) body += "\t" + Escaped(field);
+  return body;
+}
+
+std::optional<ListEndJournal::EndLine> ParseEnd(std::string_view body) {
+  if (!body.starts_with(kEndRecord)) return std::nullopt;
+  std::vector<std::string> fields = Split(body.substr(kEndRecord.size()));
+  if (fields.size() < 3 || fields[0].empty()) return std::nullopt;
+  ListEndJournal::EndLine line;
+  line.key = std::move(fields[0]);
+  line.history = std::move(fields[1]);
+  const std::string& at = fields[2];
+  if (std::from_chars(at.data(), at.data() + at.size(), line.historyAt).ec != std::errc())
+    return std::nullopt;
+  line.fields.assign(std::make_move_iterator(fields.begin() + 3),
+                     std::make_move_iterator(fields.end()));
+  return line;
 }
 
 // The body of a whole record whose check holds.
@@ -87,7 +211,7 @@ bool WriteAllAt(int fd, std::string_view bytes, int64_t at) {
 }
 
 // Reads the regular file `fd` (at most the bound) and the records of `identity`'s journal.
-bool ParseJournal(int fd, const std::string& identity, std::unordered_set<std::string>* keys,
+bool ParseJournal(int fd, const std::string& identity, ListEndJournal::Contents* contents,
                   bool* ours, int64_t* length, int* error) {
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -123,7 +247,14 @@ bool ParseJournal(int fd, const std::string& identity, std::unordered_set<std::s
   const std::string_view all = text;
   size_t from = 0;
   bool first = true;
+  // The arrivals with where their records begin; those before `held` are in the list.
+  std::vector<std::pair<size_t, Arrival>> arrived;
+  size_t held = 0;
+  std::vector<ListEndJournal::EndLine> untold;
+  std::unordered_set<std::string> told;
+  const std::string heldPrefix = std::string(kHeldRecord) + identity + "\t";
   while (from < all.size()) {
+    const size_t at = from;
     const size_t end = all.find('\n', from);
     if (end == std::string_view::npos) break;  // torn: never synced whole
     const auto body = Body(all.substr(from, end - from));
@@ -135,10 +266,36 @@ bool ParseJournal(int fd, const std::string& identity, std::unordered_set<std::s
       continue;
     } else if (body->starts_with(kListRecord)) {
       if (body->substr(kListRecord.size()) == identity) *ours = true;
-    } else if (body->starts_with(kKeyRecord) && keys) {
-      keys->insert(std::string(body->substr(kKeyRecord.size())));
+    } else if (!contents) {
+    } else if (body->starts_with(kKeyRecord)) {
+      contents->ended.insert(std::string(body->substr(kKeyRecord.size())));
+    } else if (auto end = ParseEnd(*body)) {
+      contents->ended.insert(end->key);
+      untold.push_back(std::move(*end));
+    } else if (body->starts_with(kToldRecord)) {
+      told.insert(std::string(body->substr(kToldRecord.size())));
+    } else if (body->starts_with(heldPrefix)) {
+      const std::string_view number = body->substr(heldPrefix.size());
+      size_t value = 0;
+      if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc())
+        held = std::max(held, value);
+    } else if (auto arrival = ParseArrival(*body)) {
+      arrived.emplace_back(at, std::move(*arrival));
     }
     *length = static_cast<int64_t>(from);
+  }
+  if (contents) {
+    // A batch read is in the items beside its mark.
+    std::unordered_set<std::string> done;
+    for (const auto& [at, arrival] : arrived)
+      if (arrival.kind == Arrival::Kind::Done) done.insert(arrival.id);
+    for (auto& [at, arrival] : arrived) {
+      if (at < held || arrival.kind == Arrival::Kind::Done) continue;
+      if (arrival.kind == Arrival::Kind::Batch && done.contains(arrival.id)) continue;
+      contents->arrived.push_back(std::move(arrival));
+    }
+    for (auto& end : untold)
+      if (told.insert(end.key).second) contents->untold.push_back(std::move(end));
   }
   return true;
 }
@@ -213,6 +370,29 @@ bool ListEndJournal::OpenForAppend(int folder, const std::string& identity) {
   return true;
 }
 
+bool ListEndJournal::Ready(bool* noList) {
+  *noList = false;
+  if (fd_) {
+    // An earlier append that never reached the disk is no end on disk.
+    if (const int error = fd_->error.load(); error != 0) {
+      Close();
+      return Fail(error);
+    }
+    // Nor is one written to a journal that has lost its name: it is opened again.
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) != 0 || st.st_ino != ino_ || st.st_dev != dev_) Close();
+  }
+  if (fd_) return true;
+  Fd folder(OpenFolder(list_));
+  const auto identity = folder.Get() < 0 ? std::nullopt : ListIdentity(folder.Get(), list_.Name());
+  if (!identity && errno != ENOENT) return Fail(errno);
+  if (!identity) {
+    *noList = true;
+    return Fail(ENOENT);
+  }
+  return OpenForAppend(folder.Get(), *identity);
+}
+
 bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   lastError_ = 0;
   pastBound_ = false;
@@ -225,33 +405,73 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
   }
   if (bytes.empty()) return true;
   if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
-  if (fd_) {
-    // An earlier append that never reached the disk is no end on disk.
-    if (const int error = fd_->error.load(); error != 0) {
-      Close();
-      return Fail(error);
-    }
-    // Nor is one written to a journal that has lost its name: it is opened again.
-    struct stat st {};
-    if (lstat(path_.c_str(), &st) != 0 || st.st_ino != ino_ || st.st_dev != dev_) Close();
-  }
-  if (!fd_) {
-    Fd folder(OpenFolder(list_));
-    const auto identity =
-        folder.Get() < 0 ? std::nullopt : ListIdentity(folder.Get(), list_.Name());
-    if (!identity && errno != ENOENT) return Fail(errno);
-    if (!identity) {
-      // No list yet: only one being written now could hold them (see Expect).
-      pending_.insert(keys.begin(), keys.end());
-      ++appended_;
-      return true;
-    }
-    if (!OpenForAppend(folder.Get(), *identity)) return false;
+  bool noList = false;
+  if (!Ready(&noList)) {
+    if (!noList) return false;
+    // No list yet: only one being written now could hold them (see Expect).
+    lastError_ = 0;
+    pending_.insert(keys.begin(), keys.end());
+    ++appended_;
+    return true;
   }
   pf::PausePoint("journal:" + list_.Name());
   if (!Write(bytes)) return false;
   ++appended_;
   pf::PausePoint("journaled:" + list_.Name());
+  return true;
+}
+
+bool ListEndJournal::AppendEnd(const EndLine& line) {
+  lastError_ = 0;
+  pastBound_ = false;
+  if (line.key.empty() || line.key.find('\n') != std::string::npos) return Fail(EINVAL);
+  const std::string bytes = Record(EndBody(line));
+  if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
+  bool noList = false;
+  if (!Ready(&noList)) {
+    if (!noList) return false;
+    lastError_ = 0;
+    pending_.insert(line.key);
+    ++appended_;
+    return true;
+  }
+  pf::PausePoint("journal:" + list_.Name());
+  if (!Write(bytes)) return false;
+  ++appended_;
+  pf::PausePoint("journaled:" + list_.Name());
+  return true;
+}
+
+bool ListEndJournal::Told(const std::string& key) {
+  lastError_ = 0;
+  pastBound_ = false;
+  if (key.empty() || key.find('\n') != std::string::npos) return Fail(EINVAL);
+  bool noList = false;
+  if (!Ready(&noList)) return false;
+  return Write(Record(std::string(kToldRecord) + key));
+}
+
+bool ListEndJournal::Arrive(const std::vector<Arrival>& arrivals) {
+  lastError_ = 0;
+  pastBound_ = false;
+  std::string bytes;
+  for (const Arrival& arrival : arrivals) {
+    bytes += Record(ArrivalBody(arrival));
+    if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
+  }
+  if (bytes.empty()) return true;
+  bool noList = false;
+  if (!Ready(&noList)) return false;
+  pf::PausePoint("arrive:" + list_.Name());
+  if (!Write(bytes)) return false;
+  // Its sender may be told it was taken: on the disk before that, in one sync for the batch.
+  if (fdatasync(fd_->fd.Get()) != 0) {
+    const int error = errno;
+    Close();
+    return Fail(error);
+  }
+  ++appended_;
+  pf::PausePoint("arrived:" + list_.Name());
   return true;
 }
 
@@ -268,7 +488,7 @@ bool ListEndJournal::Write(const std::string& bytes) {
   return true;
 }
 
-bool ListEndJournal::Expect(const struct stat& next) {
+bool ListEndJournal::Expect(const struct stat& next, Position held) {
   lastError_ = 0;
   std::string bytes;
   for (const std::string& key : pending_) bytes += Record(std::string(kKeyRecord) + key);
@@ -284,6 +504,9 @@ bool ListEndJournal::Expect(const struct stat& next) {
     if (!OpenForAppend(folder.Get(), identity ? *identity : IdentityOf(next))) return false;
   }
   bytes += Record(std::string(kListRecord) + IdentityOf(next));
+  if (held.file != 0 && held.file == opened_ && held.length > 0)
+    bytes +=
+        Record(std::string(kHeldRecord) + IdentityOf(next) + "\t" + std::to_string(held.length));
   if (!Write(bytes)) return false;
   pending_.clear();
   return true;
@@ -297,27 +520,44 @@ bool ListEndJournal::Fold(Position since) {
   if (!identity) return Fail(errno);
   std::string text = Record(kHead) + Record(std::string(kListRecord) + *identity);
   if (fd_) {
-    // The keys appended since the save began; from the file's start when another was open
-    // then (the head and list records are left out below).
+    // What came and ended since the save began (from the file's start when another was open
+    // then: the head and list records are left out below), and every end whose line is still
+    // to be told, whenever it came.
     const int64_t from = since.file == opened_ ? std::min(since.length, length_) : 0;
-    std::string tail(static_cast<size_t>(length_ - from), '\0');
+    std::string all(static_cast<size_t>(length_), '\0');
     size_t have = 0;
-    while (have < tail.size()) {
-      const ssize_t n = pread(fd_->fd.Get(), tail.data() + have, tail.size() - have,
-                              static_cast<off_t>(from) + static_cast<off_t>(have));
+    while (have < all.size()) {
+      const ssize_t n =
+          pread(fd_->fd.Get(), all.data() + have, all.size() - have, static_cast<off_t>(have));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return Fail(n == 0 ? EIO : errno);
       have += static_cast<size_t>(n);
     }
-    for (size_t at = 0; at < tail.size();) {
-      const size_t end = tail.find('\n', at);
+    std::vector<std::pair<size_t, std::string_view>> records;
+    std::unordered_set<std::string> told;
+    for (size_t at = 0; at < all.size();) {
+      const size_t end = all.find('\n', at);
       if (end == std::string::npos) break;
-      const std::string_view line = std::string_view(tail).substr(at, end - at);
-      if (const auto body = Body(line); body && body->starts_with(kKeyRecord)) {
+      const std::string_view line = std::string_view(all).substr(at, end - at);
+      if (const auto body = Body(line); body && body->starts_with(kToldRecord))
+        told.insert(std::string(body->substr(kToldRecord.size())));
+      records.emplace_back(at, line);
+      at = end + 1;
+    }
+    for (const auto& [at, line] : records) {
+      const auto body = Body(line);
+      if (!body) continue;
+      const auto end = ParseEnd(*body);
+      const bool since = at >= static_cast<size_t>(from);
+      if (end && !told.contains(end->key)) {
+        text += line;
+        text += '\n';
+      } else if (end && since) {
+        text += Record(std::string(kKeyRecord) + end->key);
+      } else if (since && (body->starts_with(kKeyRecord) || ParseArrival(*body))) {
         text += line;
         text += '\n';
       }
-      at = end + 1;
     }
   }
   for (const std::string& key : pending_) text += Record(std::string(kKeyRecord) + key);
@@ -356,24 +596,28 @@ bool ListEndJournal::Remove() {
 }
 
 std::unordered_set<std::string> ListEndJournal::Read() {
+  return ReadAll().ended;
+}
+
+ListEndJournal::Contents ListEndJournal::ReadAll() {
   lastError_ = 0;
-  std::unordered_set<std::string> keys;
+  Contents contents;
   Fd folder(OpenFolder(list_));
-  if (folder.Get() < 0) return keys;
+  if (folder.Get() < 0) return contents;
   const auto identity = ListIdentity(folder.Get(), list_.Name());
-  if (!identity) return keys;
+  if (!identity) return contents;
   Fd fd(openat(folder.Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.Get() < 0) {
     if (errno != ENOENT) lastError_ = errno;
-    return keys;
+    return contents;
   }
   bool ours = false;
   int64_t length = 0;
   int error = 0;
-  if (!ParseJournal(fd.Get(), *identity, &keys, &ours, &length, &error)) {
+  if (!ParseJournal(fd.Get(), *identity, &contents, &ours, &length, &error)) {
     lastError_ = error;
     return {};
   }
-  if (!ours) keys.clear();
-  return keys;
+  if (!ours) return {};
+  return contents;
 }

@@ -13,12 +13,15 @@ struct stat;
 #include "downloadwindow/BackgroundSync.h"
 #include "platform/io/FolderItem.h"
 
-// The keys of the items that left a saved list since the list was last written whole, kept
-// beside it ("<list name>.ended"), so that an item's end is on disk at once and costs an
-// append, however long the list. An append is a write: in the page cache at once, so a killed
-// process loses none, and synced in the background (BackgroundSync), so a power cut may lose
-// the last moment's ends, never a list. A read of the list drops these keys; each whole write
-// of the list folds the journal to what ended after that write began.
+// What happened to a saved list since it was last written whole, kept beside it ("<list
+// name>.ended"), so that an item's end or arrival is on disk at once and costs an append,
+// however long the list: the keys of the items that left it, and the items (or batches held
+// for a list being read) that came into it, in the order they came. An end's append is a
+// write: in the page cache at once, so a killed process loses none, and synced in the
+// background (BackgroundSync), so a power cut may lose the last moment's ends, never a list.
+// An arrival's append is synced before it returns: its sender may be told it was taken. A read
+// of the list adds the arrivals and drops the ended keys; each whole write of the list folds
+// the journal to what came and ended after that write began.
 //
 // The journal names the versions of the list file it belongs to (device, inode, size and
 // modification time). A journal beside another list (a crash after the list was put in
@@ -39,6 +42,36 @@ class ListEndJournal {
     int64_t length = 0;
   };
 
+  // What came into the list: one item, as its line in the list holds it, or a batch of URLs
+  // held for a list being read, as it was handed over (read again once the list is in), or
+  // the mark that batch `id` has been read (its items are the records beside it).
+  struct Arrival {
+    enum class Kind { Item, Batch, Done };
+    Kind kind = Kind::Item;
+    std::string text;
+    std::string referer;  // a batch's
+    bool translateNow = false;
+    std::string id;  // a batch's, or the one read
+    bool operator==(const Arrival&) const = default;
+  };
+
+  // An end with what its history line says, and where the history file it goes to ended
+  // when the end was recorded: the line is in that file if it was written at all.
+  struct EndLine {
+    std::string key;
+    std::vector<std::string> fields;  // result, URL, file name, size, comment
+    std::string history;              // the history file's name
+    int64_t historyAt = 0;
+    bool operator==(const EndLine&) const = default;
+  };
+
+  // All the journal holds for the list now at the name.
+  struct Contents {
+    std::unordered_set<std::string> ended;
+    std::vector<Arrival> arrived;  // in the order they came
+    std::vector<EndLine> untold;   // ends recorded with their line and never marked told
+  };
+
   explicit ListEndJournal(pf::FolderItem listFile);
   ~ListEndJournal();
   ListEndJournal(const ListEndJournal&) = delete;
@@ -55,13 +88,23 @@ class ListEndJournal {
   // (EFBIG), or when a key holds a line end: then what was written of them is cut off again
   // and the journal is as it was.
   bool Append(const std::vector<std::string>& keys);
+  // Appends the end of `line.key` with its line, as Append does a key.
+  bool AppendEnd(const EndLine& line);
+  // The line of `key`'s end has been written: it is not written again.
+  bool Told(const std::string& key);
+  // Appends `arrivals` and syncs them: true once they are on disk. False with ENOENT when no
+  // list lies at the name (a journal there would be void: the list is to be written whole),
+  // and as Append says otherwise.
+  bool Arrive(const std::vector<Arrival>& arrivals);
   // How many appends wrote: a save that began before the last one may not hold its keys.
   uint64_t Appended() const { return appended_; }
   Position Now() const { return {fd_ ? opened_ : 0, length_}; }
   // The list is about to be replaced by the file of status `next`, written whole and not yet
   // in place, which may not hold every key here: the journal holds for it too, whichever
-  // version a crash leaves. True also when there is no journal.
-  bool Expect(const struct stat& next);
+  // version a crash leaves. The arrivals before `held` (a position of the open journal)
+  // are in it and do not count for it. True also when there is no journal.
+  bool Expect(const struct stat& next, Position held);
+  bool Expect(const struct stat& next) { return Expect(next, Position()); }
   // The list at the name has just been written whole in place, by a save that began at
   // `since`: the journal becomes one for that version alone, holding the keys appended after
   // `since` (a superset when another journal file was open then). Made in a file of its own
@@ -75,6 +118,8 @@ class ListEndJournal {
   // it is void, and none with LastErrorCode() set when something other than a journal lies at
   // the name or it is too long.
   std::unordered_set<std::string> Read();
+  // The same with the arrivals.
+  Contents ReadAll();
 
   int LastErrorCode() const { return lastError_; }
   // The last failure was a refusal past BatchBytes or kMaxBytes, not a failed step.
@@ -82,6 +127,8 @@ class ListEndJournal {
 
  private:
   bool OpenForAppend(int folder, const std::string& identity);
+  // The journal open for an append, opened when it is not; `noList` when there is no list.
+  bool Ready(bool* noList);
   // Appends whole records.
   bool Write(const std::string& bytes);
   bool Fail(int error);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "app/SavedListNumbers.h"
 #include "platform/io/SaveFile.h"
@@ -56,7 +57,10 @@ bool SavedListFile::BeginRead(const pf::FolderItem& folder, const std::string& n
   phase_ = Phase::Reading;
   // What ended after the list was last written whole stays ended.
   ListEndJournal journal(file);
-  ended_ = journal.Read();
+  ListEndJournal::Contents contents = journal.ReadAll();
+  ended_ = std::move(contents.ended);
+  arrived_ = std::move(contents.arrived);
+  untold_ = std::move(contents.untold);
   if (journal.LastErrorCode() != 0) journalError_ = Failure(journal);
   if (n == number_) {
     own_ = opened;
@@ -103,6 +107,8 @@ void SavedListFile::EndRead() {
   stream_.reset();
   std::string().swap(text_);
   std::unordered_set<std::string>().swap(ended_);
+  std::vector<ListEndJournal::Arrival>().swap(arrived_);
+  untold_.clear();
   phase_ = Phase::Idle;
 }
 
@@ -138,7 +144,8 @@ bool SavedListFile::ExpectEnds(pf::SaveFile& out, std::string* failed) {
   ListEndJournal& ends = *ends_;
   if (ends.Appended() == endsBefore_) return true;
   struct stat next {};
-  if (out.Status(next) && ends.Expect(next)) return true;
+  // What came before the save began is in it.
+  if (out.Status(next) && ends.Expect(next, endsSince_)) return true;
   if (failed) *failed = Failure(ends);
   return false;
 }
@@ -160,12 +167,34 @@ bool SavedListFile::Written(const pf::FolderItem& file, std::string* failed) {
 
 SavedListFile::EndRecord SavedListFile::Ended(const pf::FolderItem& folder,
                                               const std::vector<std::string>& keys,
-                                              std::string* failed) {
+                                              std::string* failed,
+                                              const ListEndJournal::EndLine* line) {
   // Another's list at the own name: its journal is not this one's.
   if (HoldsAnother(OwnFile(folder))) return EndRecord::NotJournaled;
   ListEndJournal& ends = Ends(folder);
-  if (ends.Append(keys)) return EndRecord::Journaled;
+  if (line ? ends.AppendEnd(*line) : ends.Append(keys)) return EndRecord::Journaled;
   if (ends.PastBoundRefused()) return EndRecord::TooLong;
+  if (failed) *failed = Failure(ends);
+  return EndRecord::Failed;
+}
+
+bool SavedListFile::Told(const pf::FolderItem& folder, const std::string& key) {
+  if (Reading() && readNumber_ >= 0) return ListEndJournal(readFile_).Told(key);
+  if (HoldsAnother(OwnFile(folder))) return false;
+  return Ends(folder).Told(key);
+}
+
+SavedListFile::EndRecord SavedListFile::Arrived(
+    const pf::FolderItem& folder, const std::vector<ListEndJournal::Arrival>& arrivals,
+    std::string* failed) {
+  // A list read that stayed under its number is the one a kill leaves to read again.
+  std::optional<ListEndJournal> readEnds;
+  if (Reading() && readNumber_ >= 0) readEnds.emplace(readFile_);
+  if (!readEnds && HoldsAnother(OwnFile(folder))) return EndRecord::NotJournaled;
+  ListEndJournal& ends = readEnds ? *readEnds : Ends(folder);
+  if (ends.Arrive(arrivals)) return EndRecord::Journaled;
+  if (ends.PastBoundRefused()) return EndRecord::TooLong;
+  if (ends.LastErrorCode() == ENOENT) return EndRecord::NotJournaled;
   if (failed) *failed = Failure(ends);
   return EndRecord::Failed;
 }

@@ -72,6 +72,11 @@ class SavedListFile {
   void TakeOver();
   // The keys the list's journal held when the read began: they have ended.
   const std::unordered_set<std::string>& EndedKeys() const { return ended_; }
+  // What came into the list after it was last written whole, as the journal held it when the
+  // read began, in the order it came.
+  const std::vector<ListEndJournal::Arrival>& Arrivals() const { return arrived_; }
+  // The ends the journal held with a line not yet marked told, as the read began.
+  const std::vector<ListEndJournal::EndLine>& Untold() const { return untold_; }
   // Why the journal could not be read or moved with the list; empty when it could.
   std::string TakeJournalError() { return std::exchange(journalError_, {}); }
   // Appends the next slice of at most `bytes` to Text(); false at the end of the file.
@@ -115,8 +120,17 @@ class SavedListFile {
   // the journal).
   enum class EndRecord { Journaled, NotJournaled, TooLong, Failed };
   // The items of `keys` ended (or were removed): their keys go to the own list's journal.
+  // With `line`, the one key's end is journaled with what its history line says.
   EndRecord Ended(const pf::FolderItem& folder, const std::vector<std::string>& keys,
-                  std::string* failed);
+                  std::string* failed, const ListEndJournal::EndLine* line = nullptr);
+  // The line of `key`'s end is written: marked so in the journal it is in (the one of the
+  // list being read while it is read).
+  bool Told(const pf::FolderItem& folder, const std::string& key);
+  // `arrivals` came into the window's queue (or wait for the list being read): they go to the
+  // journal of the list on disk, synced, the one being read while it is read. NotJournaled
+  // when there is no list of this window's to journal for (the list is to be written whole).
+  EndRecord Arrived(const pf::FolderItem& folder,
+                    const std::vector<ListEndJournal::Arrival>& arrivals, std::string* failed);
   // Deletes the own file, and a list read that still waits to go, when they are still this
   // list's. False, with `failed` naming the file, when a deletion failed.
   bool DeleteOwn(const pf::FolderItem& folder, std::string* failed);
@@ -153,5 +167,7 @@ class SavedListFile {
   uint64_t endsBefore_ = 0;             // the journal's appends when the full save under way began
   ListEndJournal::Position endsSince_;  // and where the journal stood then
   std::unordered_set<std::string> ended_;
+  std::vector<ListEndJournal::Arrival> arrived_;
+  std::vector<ListEndJournal::EndLine> untold_;
   std::string journalError_;
 };

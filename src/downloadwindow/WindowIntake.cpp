@@ -24,7 +24,8 @@ WindowIntake::Source WindowIntake::Current() {
 }
 
 bool WindowIntake::Pass(std::string_view text, Source source, std::string_view where,
-                        std::function<void()> read) {
+                        std::function<void()> read, bool* held) {
+  if (held) *held = false;
   if (!list_.Reading()) return true;
   {
     // What waits for the list counts against the bound as if queued, so that no sender can
@@ -41,9 +42,14 @@ bool WindowIntake::Pass(std::string_view text, Source source, std::string_view w
     held.items += size.items;
     held.bytes += size.bytes;
   }
+  Hold(source, std::move(read));
+  if (held) *held = true;
+  return false;
+}
+
+void WindowIntake::Hold(Source source, std::function<void()> read) {
   list_.Hold([source, read = std::move(read)] {
     Refusals refusals(Told(source));
     read();
   });
-  return false;
 }

@@ -22,9 +22,13 @@ class WindowIntake {
   static Source Current();
 
   // True when the batch is to be read now. False when it was refused by the bound, or held:
-  // `read` then runs once the list is in, with refusals told as `source` says.
+  // `read` then runs once the list is in, with refusals told as `source` says, and `held`
+  // (when given) says it waits.
   bool Pass(std::string_view text, Source source, std::string_view where,
-            std::function<void()> read);
+            std::function<void()> read, bool* held = nullptr);
+  // `read` runs once the list is in, as a batch held by Pass from `source` does: a batch held
+  // in an earlier run, which the list's journal kept.
+  void Hold(Source source, std::function<void()> read);
 
  private:
   SavedListFile& list_;

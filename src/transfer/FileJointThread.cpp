@@ -132,8 +132,14 @@ void FileJointThread::Run() {
       RemoveSegmentFolder(segmentFolder);
       parts.Release();
       // Let go of after its parts went: the file keeps its mark (version and length), and the
-      // item's next start finds it its own and whole.
-      if (!ending()) return;
+      // item's next start finds it its own and whole. The line is kept with the record: a kill
+      // from here on has the next start tell it.
+      {
+        auto window = p_DownloadWindow.lock();
+        if (!window || !window->IsCurrentJoint(*this)) return;
+        window->RecordEndWithLine(*this, answer == HashAnswer::Match ? "OK 分割DL検証済" : "OK 分割DL",
+                                  item.originalURL, final_.Name(), sizeText, item.comment);
+      }
       PartialMark::Clear(final_);
       if (myglobal::Pref.FileComment == 1) final_.SetComment(http::RemoveUserInfo(p_OriginalURL));
       if (answer) {

@@ -50,6 +50,12 @@ class SegmentJointWindow {
   // The join of `task` has come to its outcome: the item's end is recorded before anything
   // tells it or the parts go.
   virtual void RecordEnd(const FileJointThread& /*task*/) {}
+  // The same with what the history line that tells it will say.
+  virtual void RecordEndWithLine(const FileJointThread& task, const std::string& /*result*/,
+                                 const std::string& /*url*/, const std::string& /*fileName*/,
+                                 const std::string& /*size*/, const std::string& /*comment*/) {
+    RecordEnd(task);
+  }
 };
 
 // Joins the five segment files of a split download into the final file. It starts with the

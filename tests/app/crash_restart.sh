@@ -11,6 +11,10 @@
 #                                     single and split, numbered names and overwrite
 #   crash_restart.sh QUORVIN coded    killed in the middle of a gzip-coded answer, both back
 #                                     ends, splitting on and off
+#   crash_restart.sh QUORVIN arrivals URLs handed over by the local API (into a window with
+#                                     and without a list, and while a long list is read) and
+#                                     on the command line, killed once taken, automatic
+#                                     download off and on: none is lost
 #   crash_restart.sh QUORVIN changed  killed mid-transfer, the file replaced on the server,
 #                                     started again: the new file whole, both back ends,
 #                                     single and split
@@ -284,17 +288,15 @@ if [ "$mode" = ends ]; then
   check_files x1.bin x2.bin x3.bin x4.bin
 
   # 2. Killed with x2's end journaled, before it is told and before the next item starts: x2
-  # stays ended, its file whole, without a line (x1's OK line tells the stop is x2's).
+  # stays ended, its file whole, and the next start writes its line (x1's OK line tells the
+  # stop is x2's).
   fresh
   start QUORVIN_PAUSE_AT=journaled:SDLlist_1 -- "$urls"
   stop_at journaled ok_line x1.bin
   crash "x2's end journaled"
   { [ -e "$dl/x3.bin" ] || [ -e "$dl/~x3.bin" ]; } && fail "x3 began before x2's end was on disk"
   again_to_the_end
-  [ -z "$(history_lines /x2.bin)" ] || fail "x2 told after its kill: $(history_lines /x2.bin)"
-  cmp -s "$dl/x2.bin" "$(served x2.bin)" || fail "x2.bin is not the file served"
-  rm "$dl/x2.bin"
-  check_files x1.bin x3.bin x4.bin
+  check_files x1.bin x2.bin x3.bin x4.bin
 
   # 3. Killed while the list is written whole after ends (its new version not yet in place),
   # and 4. with the new version in place, before the journal goes.
@@ -323,6 +325,71 @@ if [ "$mode" = ends ]; then
   check_files x1.bin x2.bin x3.bin x4.bin
   check_settings killed
   echo "crash restart (ends) OK"
+  exit 0
+fi
+
+# ---- URLs handed over, killed once the program took them: every one comes back
+if [ "$mode" = arrivals ]; then
+  # urls PREFIX N: N URLs of the local API's form, comma-separated.
+  urls() { local i out=; for i in $(seq 1 "$2"); do out+="${out:+,}http://127.0.0.1:9/$1/$i.bin"; done; echo "$out"; }
+  # The sender waits for the program to close the connection: from then on its URLs are taken.
+  send_and_wait() (exec 3<>"/dev/tcp/127.0.0.1/$api_port" && printf '%s' "$1" >&3 && timeout 60 cat <&3 >/dev/null)
+  # listed PREFIX N: the saved lists hold every one of the N URLs, once.
+  listed() {
+    local got
+    got=$(find "$conf" -maxdepth 1 -regex '.*/SDLlist_[0-9]*' -exec cat {} + 2>/dev/null | tr '\000\001' '\n\n' | grep -a -c "^http://127.0.0.1:9/$1/[0-9]*.bin$" || true)
+    [ "$got" = "$2" ]
+  }
+  fresh() {
+    rm -f "$conf"/SDLlist_*
+    cp "$work/pref.edited" "$pref"
+    "$set_pref_lines" "$pref" 18="$1"
+  }
+  for auto in 0 1; do
+    # 1. Into a window without a list, and into one with a list: each message's URLs are on
+    # disk once its sender is let go.
+    fresh $auto
+    start
+    wait_for 20 "the local API" api_listening
+    send_and_wait "\$URL $(urls a$auto 250)" || fail "the first message could not be sent"
+    send_and_wait "\$URL $(urls b$auto 250)" || fail "the second message could not be sent"
+    crash "250 + 250 URLs handed over (automatic download $auto)"
+    start
+    wait_for 60 "the URLs back" listed b$auto 250
+    listed a$auto 250 || fail "the first message's URLs did not come back"
+    quit
+    listed b$auto 250 || fail "the quit lost URLs"
+
+    # 2. While a long list is read: held for it, and on disk all the same.
+    fresh $auto
+    python3 - "$(list_file 1)" <<'PY'
+import sys
+fields = lambda key: [b'http://127.0.0.1:9/long/%d.bin' % key, b'', b'', str(key).encode(), b'0'] + [b''] * 20
+lines = [b'100', b'100', b'600', b'400', b'1', b'0'] + [b''] * 20
+lines += [b''.join(f + b'\x00\x01' for f in fields(k)) for k in range(1, 200001)]
+open(sys.argv[1], 'wb').write(b''.join(l + b'\n' for l in lines))
+PY
+    start
+    wait_for 20 "the local API" api_listening
+    send_and_wait "\$URL $(urls c$auto 250)" || fail "the message could not be sent"
+    crash "250 URLs handed over while a long list was read (automatic download $auto)"
+    start
+    wait_for 120 "the URLs back" listed c$auto 250
+    listed long 200000 || fail "the long list did not come back whole"
+    quit
+
+    # 3. On the command line, killed as soon as it is on disk.
+    fresh $auto
+    start -- "\$URL http://127.0.0.1:9/d$auto/1.bin"
+    wait_for 20 "the command line's URL on disk" listed d$auto 1
+    crash "the command line's URL taken (automatic download $auto)"
+    start
+    wait_for 20 "the local API" api_listening
+    quit
+    listed d$auto 1 || fail "the command line's URL did not come back"
+  done
+  check_settings killed
+  echo "crash restart (arrivals) OK"
   exit 0
 fi
 
@@ -423,9 +490,10 @@ fi
 # ---- killed at each step of an item's end, on each road, under numbered names and overwrite
 if [ "$mode" = told ]; then
   # journal: the end not yet recorded; journaled: recorded, not yet told; logged: the OK line
-  # written. Before the record the item comes back, and its next try finds the file complete
-  # (its mark still names the item) or, overwriting, fetches it once more: one line. From the
-  # record on it stays ended. Never a twin, never a second line.
+  # written, not yet marked told. Before the record the item comes back, and its next try
+  # finds the file complete (its mark still names the item) or, overwriting, fetches it once
+  # more: one line. From the record on it stays ended, and the next start writes the line
+  # that was not written. Never a twin, never a second line.
   n=0
   t_ok() { case "$(history_lines "/t$n.bin")" in *"	OK"*) return 0 ;; esac; return 1; }
   # policy curl split point
@@ -456,10 +524,7 @@ if [ "$mode" = told ]; then
     sleep 0.3
     quit
     lines=$(history_lines "/t$n.bin" | grep -c . || true)
-    case $point in
-      journaled) [ "$lines" = 0 ] || fail "t$n recorded, yet told: $(history_lines "/t$n.bin")" ;;
-      *) [ "$lines" = 1 ] || fail "t$n: $(history_lines "/t$n.bin")" ;;
-    esac
+    [ "$lines" = 1 ] || fail "t$n: $(history_lines "/t$n.bin")"
     if [ "$point" = logged ]; then
       check_files "t$n.bin" "u$n.bin"
     else

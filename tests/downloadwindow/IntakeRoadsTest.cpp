@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -35,11 +37,13 @@
 #include "app/QuorviServerSocket.h"
 #include "app/S_Menu.h"
 #include "app/myglobal.h"
+#include "downloadwindow/QueueBound.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogResponder.h"
 #include "platform/ui/EventWindow.h"
 #include "platform/ui/MenuCommands.h"
+#include "prefs/PreferenceFolder.h"
 #include "support/RunUntil.h"
 
 namespace {
@@ -395,3 +399,68 @@ TEST_F(IntakeRoads, OutsideRoadsTellTheNoticeEvenInsideAWindowsEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's list and its journal as a kill now leaves them, read into a new window: its
+// queue. The list file itself under another name (its journal holds for that file alone).
+std::vector<std::string> QueueAfterAKill(const pf::Ref<DownloadWindow>& w, int copy) {
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  const auto path = [&](int n, const std::string& suffix) {
+    return folder.Child("SDLlist_" + std::to_string(n) + suffix).NativePath();
+  };
+  std::vector<std::string> urls;
+  if (link(path(w->p_SDLwindowCount, "").c_str(), path(copy, "").c_str()) != 0) return urls;
+  if (std::ifstream in(path(w->p_SDLwindowCount, ".ended"), std::ios::binary); in)
+    std::ofstream(path(copy, ".ended"), std::ios::binary) << in.rdbuf();
+  pf::Ref<DownloadWindow> next = pf::NewWindow<DownloadWindow>();
+  next->MP_ListRead(std::to_string(copy));
+  if (!next->EditField1->Text().empty()) urls.push_back(next->EditField1->Text());
+  for (int r = 0; r < next->ListBox1->ListCount(); ++r) urls.push_back(next->ListBox1->Cell(r, 0));
+  const int own = next->p_SDLwindowCount;
+  next->Close();
+  for (const char* suffix : {"", ".ended"}) std::remove(path(own, suffix).c_str());
+  return urls;
+}
+
+}  // namespace
+
+// A paste or a drop is on disk once the window has taken it, into a window without a list
+// yet and into one with its list on disk, automatic download off and on.
+TEST_F(IntakeRoads, WhatIsPastedOrDroppedOutlivesAKill) {
+  myglobal::Pref.SDLwindowListSave = 1;
+  const int64_t held = QueueBound::Held().items;
+  const std::vector<Road> roads = {
+      {"Ctrl+V on the list", [](const pf::Ref<DownloadWindow>& w,
+                                const std::string& text) { Paste(*w->ListBox1, text, false); }},
+      {"a drop on the list", [](const pf::Ref<DownloadWindow>& w,
+                                const std::string& text) { DragAndDrop(ListViewport(w), text); }},
+  };
+  int copy = 5000;
+  for (const int autoDL : {0, 1}) {
+    myglobal::Pref.AutoDL = autoDL;
+    for (const Road& road : roads) {
+      SCOPED_TRACE(std::string(road.name) + (autoDL ? ", automatic download" : ""));
+      pf::Ref<DownloadWindow> w = Shown();
+      w->TopWidget()->activateWindow();
+      road.deliver(w, "http://h/a.bin\nhttp://h/b.bin");
+      EXPECT_EQ(QueueAfterAKill(w, ++copy),
+                (std::vector<std::string>{"http://h/a.bin", "http://h/b.bin"}));
+      // The copy's window took the focus: this one is the user's again.
+      w->TopWidget()->activateWindow();
+      road.deliver(w, "http://h/c.bin");
+      EXPECT_EQ(QueueAfterAKill(w, ++copy),
+                (std::vector<std::string>{"http://h/a.bin", "http://h/b.bin", "http://h/c.bin"}));
+      w->AutoDownloadTimer->SetMode(pf::Timer::kOff);
+      const int own = w->p_SDLwindowCount;
+      w->Close();
+      for (const char* suffix : {"", ".ended"})
+        std::remove(prefs::PreferenceFolder::Find()
+                        .Child("SDLlist_" + std::to_string(own) + suffix)
+                        .NativePath()
+                        .c_str());
+    }
+  }
+  // The closed windows' queues are gone before the next test counts them.
+  EXPECT_TRUE(test::RunUntil([&] { return QueueBound::Held().items == held; }));
+}

@@ -344,3 +344,103 @@ TEST_F(ListEndJournalTest, AFullDiskIsNeverTakenForAnEndOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+using Arrival = ListEndJournal::Arrival;
+using EndLine = ListEndJournal::EndLine;
+
+Arrival Item(const std::string& line) {
+  return {Arrival::Kind::Item, line, "", false, ""};
+}
+
+}  // namespace
+
+// What came into the list: in order, escapes and all, after an older journal's records; kept
+// by a fold only when it came after the save began, and not counted for a version that holds
+// it already; refused without a list to journal for.
+TEST_F(ListEndJournalTest, ArrivalsComeBackInOrderOnceAndAnOlderJournalStillReads) {
+  // A journal as an earlier program wrote it: head, list, keys.
+  {
+    ListEndJournal old(List());
+    ASSERT_TRUE(old.Append({"1", "2"}));
+  }
+  const Arrival batch{Arrival::Kind::Batch, "http://h/a\r\nhttp://h/b\\n\tx", "http://r/\t1", true,
+                      "7.1"};
+  const Arrival item = Item(
+      "http://h/1\0\1\0\1\0\1"
+      "7\0\1"s);
+  ListEndJournal ends(List());
+  ASSERT_TRUE(ends.Arrive({item, batch}));
+  ASSERT_TRUE(ends.Append({"3"}));
+  ASSERT_TRUE(ends.Arrive({Item("second")}));
+  ListEndJournal::Contents got = ListEndJournal(List()).ReadAll();
+  EXPECT_EQ(got.ended, (Keys{"1", "2", "3"}));
+  EXPECT_EQ(got.arrived, (std::vector<Arrival>{item, batch, Item("second")}));
+
+  // The batch read: its items in the same append, it waits no more.
+  ASSERT_TRUE(ends.Arrive({Item("from the batch"), {Arrival::Kind::Done, "", "", false, "7.1"}}));
+  EXPECT_EQ(ListEndJournal(List()).ReadAll().arrived,
+            (std::vector<Arrival>{item, Item("second"), Item("from the batch")}));
+  // A save that began after the first two: it holds them, and whichever version a crash
+  // leaves, they come once.
+  const ListEndJournal::Position since = ends.Now();
+  ASSERT_TRUE(ends.Arrive({Item("during the save")}));
+  const fs::path temp = dir_ / ".SDLlist_1.next";
+  std::ofstream(temp, std::ios::binary) << "the version with the first arrivals\n";
+  struct stat next {};
+  ASSERT_EQ(stat(temp.c_str(), &next), 0);
+  ASSERT_TRUE(ends.Expect(next, since));
+  EXPECT_EQ(ListEndJournal(List()).ReadAll().arrived.size(), 4u);  // the old version
+  fs::rename(temp, list_);
+  EXPECT_EQ(ListEndJournal(List()).ReadAll().arrived,
+            std::vector<Arrival>{Item("during the save")});
+  ASSERT_TRUE(ends.Fold(since));
+  got = ListEndJournal(List()).ReadAll();
+  EXPECT_EQ(got.arrived, std::vector<Arrival>{Item("during the save")});
+  EXPECT_TRUE(got.ended.empty());
+
+  // No list at the name: no journal would hold for it.
+  fs::remove(list_);
+  ListEndJournal none(List());
+  EXPECT_FALSE(none.Arrive({Item("x")}));
+  EXPECT_EQ(none.LastErrorCode(), ENOENT);
+  // Too long a batch is refused whole.
+  WriteList("again\n");
+  const int64_t bound = ListEndJournal::BatchBytes;
+  ListEndJournal::BatchBytes = 64;
+  EXPECT_FALSE(none.Arrive({Item(std::string(80, 'u'))}));
+  EXPECT_TRUE(none.PastBoundRefused());
+  ListEndJournal::BatchBytes = bound;
+}
+
+// An end with its line stays untold until its told mark, through folds, once however often it
+// was journaled; a told end is an ended key all the same.
+TEST_F(ListEndJournalTest, AnEndsLineIsKeptUntilItIsMarkedTold) {
+  const EndLine a{"4", {"OK", "http://u:p@h/a", "a.bin", "1 KB", "note\tx"}, "backuplog.txt", 120};
+  const EndLine b{"5", {"Error 404", "http://h/b", "", "", ""}, "20261228_log.txt", 0};
+  ListEndJournal ends(List());
+  ASSERT_TRUE(ends.AppendEnd(a));
+  ASSERT_TRUE(ends.AppendEnd(b));
+  ASSERT_TRUE(ends.AppendEnd(a));  // the same end again
+  ListEndJournal::Contents got = ListEndJournal(List()).ReadAll();
+  EXPECT_EQ(got.ended, (Keys{"4", "5"}));
+  EXPECT_EQ(got.untold, (std::vector<EndLine>{a, b}));
+
+  ASSERT_TRUE(ends.Told("5"));
+  EXPECT_EQ(ListEndJournal(List()).ReadAll().untold, std::vector<EndLine>{a});
+  // A fold after both keeps the untold line (and so its end), not the told one.
+  const ListEndJournal::Position since = ends.Now();
+  WriteList("second version\n");
+  ASSERT_TRUE(ends.Fold(since));
+  got = ListEndJournal(List()).ReadAll();
+  EXPECT_EQ(got.untold, std::vector<EndLine>{a});
+  EXPECT_EQ(got.ended, Keys{"4"});
+  ASSERT_TRUE(ends.Told("4"));
+  const ListEndJournal::Position later = ends.Now();
+  WriteList("third version\n");
+  ASSERT_TRUE(ends.Fold(later));
+  got = ListEndJournal(List()).ReadAll();
+  EXPECT_TRUE(got.untold.empty());
+  EXPECT_TRUE(got.ended.empty());
+}

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -16,6 +18,7 @@
 #include <unordered_set>
 
 #include "WindowFixture.h"
+#include "app/LogModule.h"
 #include "app/SavedListNumbers.h"
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
@@ -37,6 +40,7 @@ class ListWindow : public DownloadWindow {
   using DownloadWindow::ListBox1_KeyDown;
   using DownloadWindow::MP_ItemError;
   using DownloadWindow::MP_ListWrite;
+  using DownloadWindow::MP_RecordEnd;
   using DownloadWindow::MP_SaveListDelete;
   using DownloadWindow::MP_SelDelete;
   bool Reading() const { return MP_ListBeingRead(); }
@@ -729,3 +733,118 @@ TEST_F(SavedList, ClosingSavesAndABackgroundWindowClosesWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// List `number` and its journal as a kill at this moment leaves them, under a number nobody
+// holds: the very list file (a second name of it) and a copy of its journal.
+int KillCopy(int number) {
+  static int copies = 0;
+  const int to = number + 2000 + ++copies;
+  const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  const auto path = [&](int n, const char* suffix) {
+    return folder.Child("SDLlist_" + std::to_string(n) + suffix).NativePath();
+  };
+  EXPECT_EQ(link(path(number, "").c_str(), path(to, "").c_str()), 0);
+  if (std::ifstream in(path(number, ".ended"), std::ios::binary); in)
+    std::ofstream(path(to, ".ended"), std::ios::binary) << in.rdbuf();
+  return to;
+}
+
+}  // namespace
+
+// Every batch the window took is on disk once it is read, whatever a kill then leaves: into a
+// window without a list yet (the list is written whole), into one with a list (journaled,
+// referer and all), and while a long list is read (the batch held, journaled as it came, read
+// after the list's items at the next start).
+TEST_F(SavedList, ABatchTakenIsOnDiskBeforeItIsTold) {
+  auto w = NewWindow();
+  const int own = w->p_SDLwindowCount;
+  w->MP_ReadDownloadList("http://h/1\nhttp://h/2", "http://from/", false);
+  ASSERT_TRUE(ListFile(own).Exists());
+  const std::string whole = Read(ListFile(own));
+  w->MP_ReadDownloadList("http://h/3\r\nhttp://h/4", "http://other/", false);
+  EXPECT_EQ(Read(ListFile(own)), whole);  // journaled, not written whole
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(KillCopy(own)));
+  EXPECT_EQ(b->EditField1->Text(), "http://h/1");
+  ASSERT_EQ(b->ListBox1->ListCount(), 3);
+  EXPECT_EQ(b->ListBox1->Cell(1, 0), "http://h/3");
+  EXPECT_EQ(b->ListBox1->Cell(2, 0), "http://h/4");
+  EXPECT_EQ(Field(*b, b->ListBox1->Cell(2, 1), 7), "http://other/");
+  // An item that ended after it came stays ended.
+  w->MP_SegmentJointAllComplete();
+  auto c = NewWindow();
+  c->MP_ListRead(std::to_string(KillCopy(own)));
+  EXPECT_EQ(c->EditField1->Text(), "");
+  ASSERT_EQ(c->ListBox1->ListCount(), 3);
+  EXPECT_EQ(c->ListBox1->Cell(0, 0), "http://h/2");
+  for (auto* x : {&w, &b, &c}) (*x)->MP_SaveListDelete(), (*x)->Close();
+
+  // While a long list is read.
+  constexpr int kItems = 70000;
+  std::string queue = Header(400);
+  for (int i = 1; i <= kItems; ++i) {
+    const std::string key = std::to_string(i);
+    queue += Line({{0, "http://h/" + key}, {3, key}, {4, "0"}}) + "\n";
+  }
+  auto r = NewWindow();
+  const int reading = r->p_SDLwindowCount;
+  Write(ListFile(reading), queue);
+  int killed = 0;
+  QTimer during;
+  QObject::connect(&during, &QTimer::timeout, [&] {
+    if (killed != 0 || !r->Reading()) return;
+    r->MP_ReadDownloadList("http://h/late1\nhttp://h/late2", "", false);
+    killed = KillCopy(reading);
+  });
+  during.start(0);
+  r->MP_ListRead(std::to_string(reading));
+  during.stop();
+  ASSERT_NE(killed, 0);
+  ASSERT_EQ(r->ListBox1->ListCount(), kItems + 1);
+  auto next = NewWindow();
+  next->MP_ListRead(std::to_string(killed));
+  ASSERT_EQ(next->ListBox1->ListCount(), kItems + 1);
+  EXPECT_EQ(next->ListBox1->Cell(kItems - 1, 0), "http://h/late1");
+  EXPECT_EQ(next->ListBox1->Cell(kItems, 0), "http://h/late2");
+  for (auto* x : {&r, &next}) (*x)->MP_SaveListDelete(), (*x)->Close();
+}
+
+// An end recorded with its line and killed before the line, or after the line and before its
+// told mark: the next start's read writes it once.
+TEST_F(SavedList, AnEndRecordedAndNotToldIsToldOnceAtTheNextStart) {
+  char tmpl[] = "/tmp/quorvin-history-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  myglobal::Pref.DownloadRirekiFolder = tmpl;
+  myglobal::Pref.Log_kiroku = 1;
+  myglobal::Pref.Log_hozon = 0;
+  const std::string backup = std::string(tmpl) + "/logs/backuplog.txt";
+  const auto lines = [&](const std::string& what) {
+    const std::string text = Read(pf::FolderItem(backup));
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const bool logged : {false, true}) {
+    SCOPED_TRACE(logged ? "killed after the line" : "killed before the line");
+    auto w = NewWindow();
+    const int own = w->p_SDLwindowCount;
+    const std::string url = logged ? "http://h/after" : "http://h/before";
+    w->MP_ReadDownloadList(url + "\nhttp://h/next", "", false);
+    w->MP_RecordEnd("OK", url, "f.bin", "1 KB", "");
+    if (logged) LogModule::MG_Log("OK", url, "f.bin", "1 KB", "");
+    auto b = NewWindow();
+    b->MP_ListRead(std::to_string(KillCopy(own)));
+    EXPECT_EQ(lines("OK\tf.bin\t" + url + "\t1 KB\t"), 1);
+    ASSERT_EQ(b->ListBox1->ListCount(), 1);
+    EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/next");
+    // Told and marked: a later start tells it no more.
+    EXPECT_TRUE(ListEndJournal(ListFile(b->p_SDLwindowCount)).ReadAll().untold.empty());
+    b->MP_SaveListDelete();
+    b->Close();
+    w->MP_SaveListDelete();
+    w->Close();
+  }
+  std::filesystem::remove_all(tmpl);
+}
