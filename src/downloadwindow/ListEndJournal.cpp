@@ -404,6 +404,10 @@ bool ListEndJournal::Append(const std::vector<std::string>& keys) {
     bytes += Record(std::string(kKeyRecord) + key);
   }
   if (bytes.empty()) return true;
+  return AppendEnds(bytes, keys);
+}
+
+bool ListEndJournal::AppendEnds(const std::string& bytes, const std::vector<std::string>& keys) {
   if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
   bool noList = false;
   if (!Ready(&noList)) {
@@ -425,21 +429,7 @@ bool ListEndJournal::AppendEnd(const EndLine& line) {
   lastError_ = 0;
   pastBound_ = false;
   if (line.key.empty() || line.key.find('\n') != std::string::npos) return Fail(EINVAL);
-  const std::string bytes = Record(EndBody(line));
-  if (static_cast<int64_t>(bytes.size()) > BatchBytes) return PastBound();
-  bool noList = false;
-  if (!Ready(&noList)) {
-    if (!noList) return false;
-    lastError_ = 0;
-    pending_.insert(line.key);
-    ++appended_;
-    return true;
-  }
-  pf::PausePoint("journal:" + list_.Name());
-  if (!Write(bytes)) return false;
-  ++appended_;
-  pf::PausePoint("journaled:" + list_.Name());
-  return true;
+  return AppendEnds(Record(EndBody(line)), {line.key});
 }
 
 bool ListEndJournal::Told(const std::string& key) {

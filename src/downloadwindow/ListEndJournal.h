@@ -129,6 +129,8 @@ class ListEndJournal {
   bool OpenForAppend(int folder, const std::string& identity);
   // The journal open for an append, opened when it is not; `noList` when there is no list.
   bool Ready(bool* noList);
+  // Appends the records `bytes` of the ends of `keys` (kept for a list not yet written).
+  bool AppendEnds(const std::string& bytes, const std::vector<std::string>& keys);
   // Appends whole records.
   bool Write(const std::string& bytes);
   bool Fail(int error);
