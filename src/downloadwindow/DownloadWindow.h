@@ -807,9 +807,9 @@ class DownloadWindow : public DownloadWindowBase,
   double p_ListSavedAt = 0;          // microseconds at the last save
   double p_ListSaveMs = 0;           // what the last save took
   bool p_ListSaveAgain = false;      // items left unjournaled while a save was under way
-  std::string p_EndLineKept;         // the key of the last item whose history line is in the journal
-  std::string p_EndTold;             // and whose history line is written
-  std::string p_BatchRead;           // the held batch about to be read
+  std::string p_EndLineKept;  // the key of the last item whose history line is in the journal
+  std::string p_EndTold;      // and whose history line is written
+  std::string p_BatchRead;    // the held batch about to be read
   // The saved list: its number, its file, its read and what waits for it.
   SavedListFile p_SavedList;
   // What a URL batch passes first: the bound, and the wait for the list.

@@ -137,7 +137,8 @@ void FileJointThread::Run() {
       {
         auto window = p_DownloadWindow.lock();
         if (!window || !window->IsCurrentJoint(*this)) return;
-        window->RecordEndWithLine(*this, answer == HashAnswer::Match ? "OK 分割DL検証済" : "OK 分割DL",
+        window->RecordEndWithLine(*this,
+                                  answer == HashAnswer::Match ? "OK 分割DL検証済" : "OK 分割DL",
                                   item.originalURL, final_.Name(), sizeText, item.comment);
       }
       PartialMark::Clear(final_);
