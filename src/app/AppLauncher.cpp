@@ -18,6 +18,7 @@
 #include "app/IntakeRefusals.h"
 #include "app/TermSignal.h"
 #include "app/myglobal.h"
+#include "platform/io/FileCopy.h"
 #include "platform/io/FolderItem.h"
 #include "platform/text/Bytes.h"
 #include "platform/text/Fields.h"
@@ -124,11 +125,7 @@ class HeldStandardError {
     }
     dup2(saved_, STDERR_FILENO);
     Drop();
-    for (size_t done = 0; pass && done < text.size();) {
-      const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
+    if (pass) (void)pf::io::WriteAll(STDERR_FILENO, text.data(), text.size());
     return text;
   }
 

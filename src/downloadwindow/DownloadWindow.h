@@ -708,7 +708,6 @@ class DownloadWindow : public DownloadWindowBase,
   // `file` is the item's own, whole (as long as the probe's answer says, of its version): a
   // run killed after its file took its name. The item ends OK without a transfer.
   bool MP_OwnFileWhole(const pf::FolderItem& file);
-  void MP_SegmentCheckFailed(const std::string& text, const std::string& result);
   // The speed clock: ticks of 1/60 s, never 0.
   static double MP_NowTicks();
 

@@ -143,20 +143,6 @@ void DownloadWindow::SegmentCheckTimer_Action(pf::Timer&) {
   SegmentCheckTimer->SetMode(pf::Timer::kOff);
 }
 
-void DownloadWindow::MP_SegmentCheckFailed(const std::string& text, const std::string& result) {
-  const std::string url = p_OriginalURL;
-  const std::string name = p_FileName;
-  const std::string comment = p_Comment;
-  MP_RecordEnd(result, url, name, "不明", comment);
-  MP_Stop();
-  StaticText4->SetText(text);
-  ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + text);
-  Log(result, url, name, "不明", comment);
-  EditField1->SetText("");
-  p_LastItemFailed = true;
-  MP_DownloadSelect(false);
-}
-
 void DownloadWindow::MP_SegmentJointAllComplete() {
   MP_Stop();
   EditField1->SetReadOnly(false);

@@ -30,9 +30,3 @@ bool ItemAttempt::SegmentRetry(int k, double reached, int32_t retries) {
   s.retries = moved ? 0 : s.retries + 1;
   return s.retries <= retries;
 }
-
-std::array<pf::FileIdentity, ItemAttempt::kSegments> ItemAttempt::SegmentFiles() const {
-  std::array<pf::FileIdentity, kSegments> files{};
-  for (int k = 0; k < kSegments; ++k) files[static_cast<size_t>(k)] = SegmentAt(k).file;
-  return files;
-}

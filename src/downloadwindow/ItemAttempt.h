@@ -91,8 +91,6 @@ class ItemAttempt {
   // Segment `k` failed while the split held `reached` bytes: true when it is started again.
   // A restart is spent unless the split moved on since the segment last failed.
   bool SegmentRetry(int k, double reached, int32_t retries);
-  // The files the segments completed, in order (for the join).
-  std::array<pf::FileIdentity, kSegments> SegmentFiles() const;
 
  private:
   std::string url_;

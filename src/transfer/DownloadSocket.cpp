@@ -555,8 +555,7 @@ void DownloadSocket::DecodedTooLarge() {
 }
 
 void DownloadSocket::MP_Error(Code code, int status) {
-  std::string reason = transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
-  if (code == Code::BasicAuthFailed) reason = LoginRefusalText();
+  std::string reason = ErrorReason(code, status);
   // Where the file or the folder failed for a known cause, the cause is told.
   if (reason.empty())
     reason = transfer::FileFailureText(code, x_.fileError != 0 ? x_.fileError

@@ -23,8 +23,10 @@ namespace transfer {
 namespace {
 
 constexpr int kRetryPauseMs = 50;
-// How often a join that waits for a part looks again: the part's report comes on the loop.
-constexpr int kWaitPauseMs = 5;
+// How often a join that waits for a part looks again: the part's report comes on the loop. It
+// waits the whole split long, so it wakes the loop seldom; at the last part it costs at most
+// this much.
+constexpr int kWaitPauseMs = 40;
 
 bool Blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;

@@ -142,6 +142,12 @@ class HttpExchange : public pf::TCPSocket,
   std::string LoginRefusalText() const {
     return LoginHeldBackText(Logins.get(), run_.url, !AuthorizationPass.empty());
   }
+  // The reason an error of this exchange is told with: the refusal's for a login refused.
+  std::string ErrorReason(DownloadErrorCode code, int status) const {
+    return code == DownloadErrorCode::BasicAuthFailed
+               ? LoginRefusalText()
+               : FailureReason(code, status, LastErrorCode(), LastTlsCause());
+  }
   const std::string& Referer() const { return run_.referer; }
   const std::string& ProxyHost() const { return run_.proxyHost; }
   int ProxyPort() const { return run_.proxyPort; }

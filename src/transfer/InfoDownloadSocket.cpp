@@ -279,10 +279,7 @@ void InfoDownloadSocket::MP_Error(Code code, int status) {
     if (Soce) Soce(*this, p_Buffer);
     if (!*alive) return;
   }
-  const std::string reason =
-      code == Code::BasicAuthFailed
-          ? LoginRefusalText()
-          : transfer::FailureReason(code, status, LastErrorCode(), LastTlsCause());
+  const std::string reason = ErrorReason(code, status);
   MP_Initialize();
   if (DownloadError)
     DownloadError(*this, transfer::ToInt(code), name, http::RemoveUserInfo(url), "", reason);

@@ -551,12 +551,14 @@ void Window::Show() {
 
 void Window::PlaceBeside() {
   QWidget* top = impl_->top;
+  // The program's other windows in sight, the front one first.
+  std::vector<QRect> others;
   const Window* front = nullptr;
   for (const Ref<Window>& w : List()) {
     if (w.get() != this && w->impl_->top->isVisible() && !w->IsFloating() &&
         w->KeepsProgramRunning()) {
-      front = w.get();
-      break;
+      if (!front) front = w.get();
+      others.push_back(w->impl_->top->frameGeometry());
     }
   }
   QScreen* screen = front ? front->impl_->top->screen() : QGuiApplication::primaryScreen();
@@ -567,20 +569,25 @@ void Window::PlaceBeside() {
     top->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
     return;
   }
-  // Right of it, below it, left of it: its menu bar and entry field stay in sight.
+  // Right of, below or left of one of them, over none: their menu bars and entry fields stay
+  // in sight.
   constexpr int kGap = 8;
-  const QRect f = front->impl_->top->frameGeometry();
-  const QPoint tries[] = {{f.right() + 1 + kGap, f.top()},
-                          {f.left(), f.bottom() + 1 + kGap},
-                          {f.left() - kGap - size.width(), f.top()}};
-  for (const QPoint& p : tries) {
-    if (area.contains(QRect(p, size))) {
-      top->move(p);
-      return;
+  for (const QRect& f : others) {
+    const QPoint tries[] = {{f.right() + 1 + kGap, f.top()},
+                            {f.left(), f.bottom() + 1 + kGap},
+                            {f.left() - kGap - size.width(), f.top()}};
+    for (const QPoint& p : tries) {
+      const QRect placed(p, size);
+      if (!area.contains(placed)) continue;
+      if (std::none_of(others.begin(), others.end(),
+                       [&](const QRect& o) { return o.intersects(placed); })) {
+        top->move(p);
+        return;
+      }
     }
   }
   constexpr int kStepX = 32, kStepY = 64;  // past a menu bar and a row of controls
-  top->move(f.topLeft() + QPoint(kStepX, kStepY));
+  top->move(others.front().topLeft() + QPoint(kStepX, kStepY));
 }
 
 void Window::KeepWholeOnScreen() {
