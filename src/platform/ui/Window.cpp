@@ -569,25 +569,37 @@ void Window::PlaceBeside() {
     top->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
     return;
   }
-  // Right of, below or left of one of them, over none: their menu bars and entry fields stay
-  // in sight.
+  // Right of, below or left of one of them, kept on the screen: the place over the least of
+  // them, so that their menu bars and entry fields stay in sight where anything can.
   constexpr int kGap = 8;
+  constexpr int kStepX = 32, kStepY = 64;  // past a menu bar and a row of controls
+  const auto onScreen = [&](QPoint p) {
+    p.setX(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    p.setY(std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    return p;
+  };
+  const auto covered = [&](const QPoint& p) {
+    long long sum = 0;
+    for (const QRect& o : others) {
+      const QRect in = o.intersected(QRect(p, size));
+      if (!in.isEmpty()) sum += 1LL * in.width() * in.height();
+    }
+    return sum;
+  };
+  QPoint best = onScreen(others.front().topLeft() + QPoint(kStepX, kStepY));
+  long long least = covered(best);
   for (const QRect& f : others) {
-    const QPoint tries[] = {{f.right() + 1 + kGap, f.top()},
-                            {f.left(), f.bottom() + 1 + kGap},
-                            {f.left() - kGap - size.width(), f.top()}};
-    for (const QPoint& p : tries) {
-      const QRect placed(p, size);
-      if (!area.contains(placed)) continue;
-      if (std::none_of(others.begin(), others.end(),
-                       [&](const QRect& o) { return o.intersects(placed); })) {
-        top->move(p);
-        return;
+    for (const QPoint& p :
+         {QPoint(f.right() + 1 + kGap, f.top()), QPoint(f.left(), f.bottom() + 1 + kGap),
+          QPoint(f.left() - kGap - size.width(), f.top())}) {
+      const QPoint placed = onScreen(p);
+      if (const long long c = covered(placed); c < least) {
+        least = c;
+        best = placed;
       }
     }
   }
-  constexpr int kStepX = 32, kStepY = 64;  // past a menu bar and a row of controls
-  top->move(others.front().topLeft() + QPoint(kStepX, kStepY));
+  top->move(best);
 }
 
 void Window::KeepWholeOnScreen() {
