@@ -33,7 +33,6 @@ void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string& fil
                                               const pf::FolderItem&) {
   StaticText5->SetText(fileName);
   p_Run.Single().historyName = fileName;
-  EditField1->SetReadOnly(true);
   ProgressBar1->SetVisible(true);
   ProgressBar1->SetMaximum(100);
   ProgressBar1->SetValue(0);
@@ -74,7 +73,6 @@ void DownloadWindow::curlShell1_Completed(curlShell& shell, const std::string&, 
   Log(verified ? "OK 検証済" : "OK", p_OriginalURL, name, ProgressText::KilobyteText(size),
       p_Comment);
   MP_Stop();
-  EditField1->SetReadOnly(false);
   MP_DownloadSelect(false);
 }
 

@@ -145,7 +145,6 @@ void DownloadWindow::SegmentCheckTimer_Action(pf::Timer&) {
 
 void DownloadWindow::MP_SegmentJointAllComplete() {
   MP_Stop();
-  EditField1->SetReadOnly(false);
   EditField1->SetText("");
   MP_DownloadSelect(false);
 }

@@ -40,8 +40,7 @@ void DownloadWindow::MP_StartPush(bool pressed) {
   RetryTimer->SetMode(pf::Timer::kOff);
   Timer_Interval->SetMode(pf::Timer::kOff);
   MP_TotalCountInfo(false);
-  if (answer == ItemRun::StartAnswer::Stop || p_DownloadStartCheck ||
-      PushButton1->Caption() == "中止") {
+  if (answer == ItemRun::StartAnswer::Stop || PushButton1->Caption() == "中止") {
     StaticText4->SetText("中止");
     PushButton1->SetCaption("ダウンロード");
     // The stopped item stays the field's as it was handed over, not where a redirect led.
@@ -49,7 +48,6 @@ void DownloadWindow::MP_StartPush(bool pressed) {
     MP_Stop();
     p_Run.Enter(ItemRun::Phase::Idle);
     if (shown) EditField1->SetText(p_Run.URL());
-    MP_FieldFollowsRun();
     return;
   }
   // A start anew: the field's URL is the item's, whatever it was before.
@@ -75,7 +73,6 @@ void DownloadWindow::MP_Stop() {
   ProgressBar1->SetVisible(false);
   ProgressBar1->SetMaximum(0);
   p_Run.EndRun();
-  MP_FieldFollowsRun();
   p_FileName.clear();
   p_FileSize = 0;
   p_SpeedTicks = 0;
@@ -105,7 +102,6 @@ void DownloadWindow::MP_Stop() {
   p_FileJointThread.reset();
   p_DownloadFolder = pf::FolderItem();
   p_SegmentDownloadFolder = pf::FolderItem();
-  p_DownloadStartCheck = false;
   SegmentCheckTimer->SetMode(pf::Timer::kOff);
   p_SegmentCheckTimerCount = 0;
   p_Comment.clear();
@@ -142,9 +138,7 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   p_LastItemFailed = false;
   p_LastItemSkipped = false;
   StaticText1->SetText("");
-  p_DownloadStartCheck = true;
   p_Run.Enter(ItemRun::Phase::Starting);
-  MP_FieldFollowsRun();
   MP_TotalCountInfo(false);
   if (immediate) {
     MP_DownloadSelect2(true);
@@ -241,7 +235,6 @@ bool DownloadWindow::MP_RetryLater(const std::string& text, double reached) {
     // The wait is the item's: the field shows it as given and takes no other URL.
     p_Run.Enter(ItemRun::Phase::RetryWait);
     if (p_Run.Holds(p_StageIndex)) EditField1->SetText(p_Run.URL());
-    MP_FieldFollowsRun();
     return true;
   }
   RetryTimer->SetMode(pf::Timer::kOff);
@@ -272,7 +265,10 @@ void DownloadWindow::MP_TakeRunItem() {
 
 void DownloadWindow::MP_FieldFollowsRun() {
   if (!EditField1.Exists()) return;
-  EditField1->SetReadOnly(!p_Run.FieldTakesTyping() || p_SavedList.Reading());
+  // While a list is read the field shows it takes nothing: keys would go nowhere.
+  const bool reading = p_SavedList.Reading();
+  EditField1->SetEnabled(!reading);
+  EditField1->SetReadOnly(reading || !p_Run.FieldTakesTyping());
 }
 
 std::string DownloadWindow::MP_ItemURL() const {
@@ -340,7 +336,7 @@ void DownloadWindow::MP_AutoStart() {
 }
 
 void DownloadWindow::AutoDownloadTimer_Action(pf::Timer&) {
-  if (!p_DownloadStartCheck) MP_AutoStart();
+  if (!p_Run.Runs()) MP_AutoStart();
 }
 
 void DownloadWindow::RetryTimer_Action(pf::Timer&) {

@@ -182,7 +182,7 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   if (!p_Attempt.SegmentRetry(k, reached, myglobal::Pref.Retry)) {
     // The line tells what ended the split.
     if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
-        !p_Attempt.Fallback().Taken() && p_DownloadStartCheck)
+        !p_Attempt.Fallback().Taken() && p_Run.Runs())
       ErrorLogPrint(logHead + "    " + text + ": 1接続でダウンロードします");
     if (!MP_SplitFallBack(code)) MP_SplitGiveUp(text);
     return;
@@ -198,8 +198,7 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   pf::PostDelayed(
       p_SegmentRestarts, static_cast<int>(std::min<int64_t>(ticks + k * ticks / 5, INT32_MAX)),
       [this, k, start] {
-        if (p_DownloadStartCheck && !p_Attempt.SegmentAt(k).complete)
-          MP_SegmentDownloadStart(k, start);
+        if (p_Run.Runs() && !p_Attempt.SegmentAt(k).complete) MP_SegmentDownloadStart(k, start);
       },
       "MP_SegmentDownloadStart");
 }

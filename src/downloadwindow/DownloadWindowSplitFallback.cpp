@@ -6,7 +6,7 @@
 #include "transfer/SegmentFolder.h"
 
 bool DownloadWindow::MP_SplitFallBack(int code) {
-  if (!p_DownloadStartCheck || !p_Attempt.Fallback().Take(code)) return false;
+  if (!p_Run.Runs() || !p_Attempt.Fallback().Take(code)) return false;
   const pf::FolderItem segments = MP_SegmentFolder();
   MP_SplitToSingle(segments);
   return true;
@@ -25,7 +25,7 @@ void DownloadWindow::MP_SplitToSingle(const pf::FolderItem& segments) {
 
 bool DownloadWindow::MP_SegmentAnswerChanged(transfer::FileVersion::Judgement judged) {
   using J = transfer::FileVersion::Judgement;
-  if (judged == J::Same || !p_DownloadStartCheck) return false;
+  if (judged == J::Same || !p_Run.Runs()) return false;
   const std::string logHead = "Download Error - " + http::RemoveUserInfo(p_OriginalURL) + "    ";
   const pf::FolderItem segments = MP_SegmentFolder();
   if (judged == J::Other && p_Attempt.TakeVersionRestart()) {

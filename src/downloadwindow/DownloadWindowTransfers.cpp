@@ -31,7 +31,6 @@ void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double tot
     ProgressBar1->SetMaximum(100);
     ProgressBar1->SetValue(0);
   }
-  EditField1->SetReadOnly(true);
   p_SpeedTicks = MP_NowTicks();
   p_AllSpeedResumeSize = resumeFrom;
 }
@@ -82,7 +81,6 @@ void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
     Log(end.verified ? "OK 検証済" : "OK", p_OriginalURL, end.historyName, end.historySize,
         p_Comment);
     MP_Stop();
-    EditField1->SetReadOnly(false);
     MP_DownloadSelect(false);
     return;
   }
