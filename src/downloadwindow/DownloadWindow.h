@@ -254,7 +254,6 @@ class DownloadWindow : public DownloadWindowBase,
 
  public:
   // p_WindowIndex comes from DownloadWindowBase.
-  std::string p_OriginalURL;  // per-download; the URL before translation
 
  protected:
   bool p_AddresshenkanStartCheck = false;  // per-download

@@ -82,7 +82,6 @@ void DownloadWindow::MP_Stop() {
   p_BunkatsuMaeKakunin = false;
   p_BunkatsumaeHash.clear();
   p_ModifiedDate.reset();
-  p_OriginalURL.clear();
   p_AddresshenkanStartCheck = false;
   if (myglobal::Pref.WindowCookieClear == 1) MP_WindowCookieClear();
   for (int i = 0; i < 5; ++i) {
@@ -162,10 +161,7 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
   }
   // A page fetch of the translation comes back here with its URL in the field: the item is
   // taken only on the way in.
-  if (!p_AddresshenkanStartCheck) {
-    MP_TakeRunItem();
-    p_OriginalURL = p_Run.URL();
-  }
+  if (!p_AddresshenkanStartCheck) MP_TakeRunItem();
   const prefa& pref = myglobal::Pref;
   if (pref.URLTranslation == 1 && pref.URLTranslationTiming == 1) {
     std::string fileNames = p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 20), std::string());
@@ -199,7 +195,7 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
     }
   }
   MP_TotalCountInfo(false);
-  MP_MemURL(p_OriginalURL);
+  MP_MemURL(p_Run.URL());
   if (!MP_DownloadFolder()) return;  // cancelled: the item has ended already
   // The try's URL and logins, from the item's URL as it now stands (after any translation).
   p_Attempt.Begin(MP_ItemURL());
@@ -277,7 +273,7 @@ std::string DownloadWindow::MP_ItemURL() const {
   if (!p_Attempt.URL().empty()) return p_Attempt.URL();
   const std::string stored =
       p_ListInfo ? p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 0), std::string()) : "";
-  return !stored.empty() ? stored : p_OriginalURL;
+  return !stored.empty() ? stored : p_Run.URL();
 }
 
 std::string DownloadWindow::MP_GivenURL() const {
@@ -316,7 +312,7 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
       (given == refused || given == complete) && !p_Attempt.ShortCause().empty()
           ? p_Attempt.ShortCause()
           : given;
-  const std::string url = p_OriginalURL;
+  const std::string url = p_Run.URL();
   const std::string comment = p_Comment;
   MP_RecordEnd("Error " + text, url, fileName, "", comment);
   StaticText4->SetText(text);

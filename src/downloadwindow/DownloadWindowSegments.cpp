@@ -168,7 +168,7 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   // and a segment fetched again as far as before gets nothing back. A split that moved on
   // spends nothing, whatever the count (also none).
   const double reached = MP_SplitReached();
-  const std::string logHead = "Download Error - Segment(" + pf::Str(k) + ")    " + p_OriginalURL;
+  const std::string logHead = "Download Error - Segment(" + pf::Str(k) + ")    " + p_Run.URL();
   // A part whose 206 head came and whose body ended before its first byte: the server cuts
   // its ranges, and retries would only meet the same end. A connection turned away before
   // any head (reset, refused) says nothing of ranges: that segment is retried.

@@ -88,10 +88,8 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
 }
 
 void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
-  const std::string originalURL = p_OriginalURL;
   const pf::FolderItem folder = p_DownloadFolder;
   MP_Stop();
-  p_OriginalURL = originalURL;
   p_DownloadFolder = folder;
   if (p_DownloadFolder.IsNil()) return;
   const std::string url = EditField1->Text();

@@ -13,12 +13,10 @@ bool DownloadWindow::MP_SplitFallBack(int code) {
 }
 
 void DownloadWindow::MP_SplitToSingle(const pf::FolderItem& segments) {
-  const std::string originalURL = p_OriginalURL;
   const pf::FolderItem folder = p_DownloadFolder;
   // Every segment transfer ends, and its file is closed, before the folder goes.
   MP_Stop();
   transfer::DropSegments(segments, {true, true, true, true, true});
-  p_OriginalURL = originalURL;
   p_DownloadFolder = folder;
   MP_SigleDownloadStart(false, CheckBox2->Value());
 }
@@ -26,7 +24,7 @@ void DownloadWindow::MP_SplitToSingle(const pf::FolderItem& segments) {
 bool DownloadWindow::MP_SegmentAnswerChanged(transfer::FileVersion::Judgement judged) {
   using J = transfer::FileVersion::Judgement;
   if (judged == J::Same || !p_Run.Runs()) return false;
-  const std::string logHead = "Download Error - " + http::RemoveUserInfo(p_OriginalURL) + "    ";
+  const std::string logHead = "Download Error - " + http::RemoveUserInfo(p_Run.URL()) + "    ";
   const pf::FolderItem segments = MP_SegmentFolder();
   if (judged == J::Other && p_Attempt.TakeVersionRestart()) {
     // The segments hold bytes of the old version: they go, and the probe learns the new one.

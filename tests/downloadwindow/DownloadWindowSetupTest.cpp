@@ -147,7 +147,7 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverA
   Field(20, "saved.txt");
   Field(21, "8");
   Field(13, "60");
-  w_->p_OriginalURL = "http://original/";
+  w_->p_Run.Take("1", "http://original/");
   double completed = -1;
   // The window still hears of the end: the item is finished, not cut short.
   w_->DownloadSocket1->DownloadComplete = [&, window = w_->DownloadSocket1->DownloadComplete](
@@ -156,7 +156,7 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverA
     window(s, size, verified);
   };
   w_->MP_SigleDownloadStart(true, false);
-  EXPECT_EQ(w_->p_OriginalURL, "http://original/");  // kept across the stop
+  EXPECT_EQ(w_->p_Run.URL(), "http://original/");  // kept across the stop
   EXPECT_EQ(w_->DownloadSocket1->FileBufferSize, 8192);
   EXPECT_EQ(w_->DownloadSocket1->TimeOut, 60000);
   EXPECT_EQ(w_->p_Run.Current(), ItemRun::Phase::Single);
