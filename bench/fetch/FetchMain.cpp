@@ -54,7 +54,7 @@ class FetchWindow : public DownloadWindow {
     verified = Clock::now();
   }
   bool Idle() {
-    return !p_DownloadStartCheck && EditField1->Text().empty() &&
+    return !MP_QueueRunning() && EditField1->Text().empty() &&
            PushButton1->Caption() == "ダウンロード";
   }
 };

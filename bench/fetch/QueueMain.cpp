@@ -29,7 +29,7 @@ class QueueWindow : public DownloadWindow {
     if (r.rfind("OK", 0) == 0) ++ok;
   }
   bool Idle() {
-    return !p_DownloadStartCheck && EditField1->Text().empty() &&
+    return !MP_QueueRunning() && EditField1->Text().empty() &&
            PushButton1->Caption() == "ダウンロード";
   }
 };

@@ -175,7 +175,11 @@ class DownloadWindow : public DownloadWindowBase,
   // "per-download": MP_Stop returns it to its initial value.
 
  public:
-  bool p_DownloadStartCheck = false;  // per-download; the window's queue runs
+  // The current item's run: which item it is (its key and URL as given), its phase, its tries
+  // and what its end tells and whether it was told (ItemRun.h). Every event asks it how it is
+  // answered in the phase it comes in; a new item or a new start forgets it; MP_Stop ends a
+  // run. The queue runs while the run Runs(); every change of phase has the URL field follow.
+  ItemRun p_Run;
 
  protected:
   std::array<double, 5> p_Segment{};  // per-download; planned bytes of each segment
@@ -225,7 +229,10 @@ class DownloadWindow : public DownloadWindowBase,
   double LabelCount = 0;  // the last ItemKey made
 
  public:
-  std::string p_StageIndex;  // ItemKey of the current item
+  // ItemKey of the queue's current item: the one the URL field shows, idle or running, whose
+  // record the settings and the saved list read. It is the queue's, not the run's: it stays
+  // when the run forgets its item, and the next item's run takes it (p_Run.Key()).
+  std::string p_StageIndex;
 
  protected:
   pf::Ref<pf::Window> p_ItemInfoWindow;  // an MItemInfoWindow
@@ -247,7 +254,6 @@ class DownloadWindow : public DownloadWindowBase,
 
  public:
   // p_WindowIndex comes from DownloadWindowBase.
-  std::string p_OriginalURL;  // per-download; the URL before translation
 
  protected:
   bool p_AddresshenkanStartCheck = false;  // per-download
@@ -634,7 +640,7 @@ class DownloadWindow : public DownloadWindowBase,
   std::vector<std::string>& MP_CookieJar() override { return p_Cookie; }
   void MP_ShowBusy(bool visible) override;
   void MP_SetTitle(const std::string& title) override;
-  bool MP_QueueRunning() const override { return p_DownloadStartCheck; }
+  bool MP_QueueRunning() const override { return p_Run.Runs(); }
   std::string MP_CurrentItemKey() const override;
   void MP_SetCurrentURL(const std::string& url) override;
   void MP_SetCurrentField(int field, const std::string& value) override;
@@ -716,10 +722,6 @@ class DownloadWindow : public DownloadWindowBase,
   bool p_LastItemSkipped = false;  // the item just ended was skipped: its file exists
   int32_t p_SkippedCount = 0;      // items of this run skipped for that
   int32_t p_BatchDepth = 0;        // URL batches being read
-  // The current item's run: which item it is (its key and URL as given), its phase, its tries
-  // and what its end tells (ItemRun.h). Every event asks it how it is answered in the phase it
-  // comes in; a new item or a new start forgets it; MP_Stop ends a run.
-  ItemRun p_Run;
   // The run's tries: its URL, the file's version, the logins and own cookies of each origin it
   // meets, retries, the partial a retry goes on with, the move to one connection and the
   // segments of the run going (ItemAttempt.h).
@@ -727,7 +729,8 @@ class DownloadWindow : public DownloadWindowBase,
   // The item the run holds starts (a first try, a retry, a restart): the field shows it as
   // given, and the history and the record keep that URL.
   void MP_TakeRunItem();
-  // The URL field takes typing only in the phases that let it (and never while a list is read).
+  // The one place that sets the URL field's state: it takes typing only in the phases that let
+  // it, and while a saved list is read it is disabled as well.
   void MP_FieldFollowsRun();
   pf::Lifetime p_SegmentRestarts;   // planned restarts and checks; renewed by MP_Stop
   double p_ProgressShownTicks = 0;  // when the segment progress was last shown
@@ -806,9 +809,7 @@ class DownloadWindow : public DownloadWindowBase,
   double p_ListSavedAt = 0;          // microseconds at the last save
   double p_ListSaveMs = 0;           // what the last save took
   bool p_ListSaveAgain = false;      // items left unjournaled while a save was under way
-  std::string p_EndLineKept;  // the key of the last item whose history line is in the journal
-  std::string p_EndTold;      // and whose history line is written
-  std::string p_BatchRead;    // the held batch about to be read
+  std::string p_BatchRead;           // the held batch about to be read
   // The saved list: its number, its file, its read and what waits for it.
   SavedListFile p_SavedList;
   // What a URL batch passes first: the bound, and the wait for the list.

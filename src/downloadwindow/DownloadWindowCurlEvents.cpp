@@ -33,7 +33,6 @@ void DownloadWindow::curlShell1_DownloadStart(curlShell&, const std::string& fil
                                               const pf::FolderItem&) {
   StaticText5->SetText(fileName);
   p_Run.Single().historyName = fileName;
-  EditField1->SetReadOnly(true);
   ProgressBar1->SetVisible(true);
   ProgressBar1->SetMaximum(100);
   ProgressBar1->SetValue(0);
@@ -64,17 +63,16 @@ void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::s
 void DownloadWindow::curlShell1_Completed(curlShell& shell, const std::string&, bool verified,
                                           double size, const pf::FolderItem& folder) {
   // Before the line that tells it, and before the shell takes the file's mark away.
-  MP_RecordEnd(verified ? "OK 検証済" : "OK", p_OriginalURL, shell.FileName,
+  MP_RecordEnd(verified ? "OK 検証済" : "OK", p_Run.URL(), shell.FileName,
                ProgressText::KilobyteText(size), p_Comment);
   const std::string name = shell.FileName;
   if (myglobal::Pref.FileComment == 1 && !folder.IsNil())
     myglobal::MG_Comment(folder.Child(name), EditField1->Text());
   EditField1->SetText("");
   if (verified) StaticText1->SetText("検証完了  CRC/MD5ハッシュ値が一致しました");
-  Log(verified ? "OK 検証済" : "OK", p_OriginalURL, name, ProgressText::KilobyteText(size),
+  Log(verified ? "OK 検証済" : "OK", p_Run.URL(), name, ProgressText::KilobyteText(size),
       p_Comment);
   MP_Stop();
-  EditField1->SetReadOnly(false);
   MP_DownloadSelect(false);
 }
 

@@ -46,7 +46,6 @@ void DownloadWindow::CurlSingleStart(const TransferSetup& item, const std::strin
   c.ServerChosenURL = url != MP_GivenURL();
 
   const uint64_t generation = ++setupGeneration_;
-  p_DownloadStartCheck = true;
   p_Run.Enter(ItemRun::Phase::Single);
   c.MP_DownloadStart(url, p_DownloadFolder, proxyHost, proxyPort, referer);
   MarkRunning(generation);
@@ -69,10 +68,9 @@ void DownloadWindow::CurlSegmentStart(int32_t index, double startOffset, const T
   s.Version = p_Attempt.Version();
 
   const uint64_t generation = ++setupGeneration_;
-  p_DownloadStartCheck = true;
   p_Run.Enter(ItemRun::Phase::Split);
   s.MP_DownloadStart(url, p_DownloadFolder, proxyHost, proxyPort, referer);
-  if (generation != setupGeneration_ || !p_DownloadStartCheck) return;
+  if (generation != setupGeneration_ || !p_Run.Runs()) return;
   PushButton1->SetCaption("中止");
   StaticText4->SetText("ダウンロード中");
   p_SpeedTicks = static_cast<double>(pf::Ticks());

@@ -70,7 +70,7 @@ void DownloadWindow::MP_CRCListRead(const std::string& listText, const std::stri
         MP_CRCListRead(listText, separator, hashFirst);
       }))
     return;
-  if (p_DownloadStartCheck) {
+  if (p_Run.Runs()) {
     pf::MsgBox("ダウンロード中は読込めません");
     return;
   }

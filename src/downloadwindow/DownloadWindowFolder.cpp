@@ -20,7 +20,7 @@ bool DownloadWindow::MP_DownloadFolder(bool giveUpOnCancel) {
     if (folder.IsNil()) {
       // Asked from the information button, a cancel ends that press only.
       if (!giveUpOnCancel) return false;
-      const std::string url = p_OriginalURL;
+      const std::string url = p_Run.URL();
       MP_RecordEnd("Error 保存キャンセル", url, "", "", p_Comment);
       ErrorLogPrint("Download Error - " + http::RemoveUserInfo(url) + "    " + "保存キャンセル");
       Log("Error 保存キャンセル", url, "", "", p_Comment);

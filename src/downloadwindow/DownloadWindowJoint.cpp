@@ -48,7 +48,7 @@ bool DownloadWindow::MP_OwnFileWhole(const pf::FolderItem& file) {
   if (static_cast<double>(length) != p_FileSize ||
       (mark->plainBytes >= 0 && mark->plainBytes != length))
     return false;
-  const std::string url = p_OriginalURL;
+  const std::string url = p_Run.URL();
   const std::string comment = p_Comment;
   const std::string size = ProgressText::KilobyteText(static_cast<double>(length));
   MP_RecordEnd("OK", url, file.Name(), size, comment);
@@ -78,7 +78,7 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
         std::shared_ptr<transfer::SegmentJointWindow>(shared_from_this(), this);
     task->p_CRC = p_CRC;
     task->p_FileName = p_FileName;
-    task->p_OriginalURL = p_OriginalURL;
+    task->p_OriginalURL = p_Run.URL();
     task->p_Version = p_Attempt.Version().Text();
     const pf::FolderItem seg = transfer::SegmentFolder(
         pf::GetFolderItem(p_SegmentDownloadFolder.NativePath()), p_FileName);
@@ -93,7 +93,7 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
   }
   // The join works on these copies: a stop clears the window's own while it runs.
   p_JointItem = {p_SegmentDownloadFolder,
-                 p_OriginalURL,
+                 p_Run.URL(),
                  p_Comment,
                  p_ModifiedDate,
                  http::RemoveUserInfo(EditField1->Text()),
@@ -116,14 +116,13 @@ void DownloadWindow::JoinWantsRoom(const transfer::FileJointThread& task) {
 
 void DownloadWindow::MP_SplitWantsRoom() {
   if (p_FileName.empty()) return;
-  const std::string originalURL = p_OriginalURL;
   const pf::FolderItem folder = p_DownloadFolder;
   const pf::FolderItem destination = p_SegmentDownloadFolder;
   const pf::FolderItem segments = MP_SegmentFolder();
   const std::string name = p_FileName;
   const std::string itemURL = MP_ItemURL();
   const std::string version = p_Attempt.Version().Text();
-  ErrorLogPrint("Download Error - " + http::RemoveUserInfo(originalURL) +
+  ErrorLogPrint("Download Error - " + http::RemoveUserInfo(p_Run.URL()) +
                 "    ディスク容量不足: 1接続でダウンロードします");
   (void)p_Attempt.Fallback().TakeUnsplittable();
   // Every segment transfer and the join end, and their files are closed, before the front
@@ -133,7 +132,6 @@ void DownloadWindow::MP_SplitWantsRoom() {
       transfer::KeepSegmentFront(segments, destination, name, itemURL, version);
   if (!front.IsNil()) p_Attempt.KeepPartial(front.Name());
   transfer::DropSegments(segments, {true, true, true, true, true});
-  p_OriginalURL = originalURL;
   p_DownloadFolder = folder;
   MP_SigleDownloadStart(false, CheckBox2->Value());
 }
@@ -145,7 +143,6 @@ void DownloadWindow::SegmentCheckTimer_Action(pf::Timer&) {
 
 void DownloadWindow::MP_SegmentJointAllComplete() {
   MP_Stop();
-  EditField1->SetReadOnly(false);
   EditField1->SetText("");
   MP_DownloadSelect(false);
 }

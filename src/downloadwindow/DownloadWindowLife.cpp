@@ -8,7 +8,10 @@
 #include "platform/ui/Desktop.h"
 #include "transfer/curlShell.h"
 
-DownloadWindow::DownloadWindow() = default;
+DownloadWindow::DownloadWindow() {
+  // Whatever changes the run's phase, the URL field follows it.
+  p_Run.FollowPhase([this] { MP_FieldFollowsRun(); });
+}
 DownloadWindow::~DownloadWindow() {
   // A long queue's memory goes back to the system once the window is gone, as after a removal.
   constexpr size_t kManyItems = 10000;

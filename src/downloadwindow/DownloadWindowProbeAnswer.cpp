@@ -153,7 +153,6 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
     return;
   }
   StaticText5->SetText(p_FileName);
-  EditField1->SetReadOnly(true);
   const std::string hashKey = ItemStore::Key(p_StageIndex, 17);
   if (p_ListInfo->HasKey(hashKey)) p_CRC = p_ListInfo->Value(hashKey);
   ProgressBar1->SetMaximum(100);
@@ -166,7 +165,7 @@ void DownloadWindow::InfoDownloadSocket1_DownloadInfo(InfoDownloadSocket&, doubl
   for (int k = 0; k < 5; ++k) p_Segment[k] = static_cast<double>(plan.count[k]);
   for (int k = 0; k < 5; ++k) {
     MP_SegmentDownloadStart(k, static_cast<double>(plan.start[k]));
-    if (!p_DownloadStartCheck) return;  // a start failure ended the item
+    if (!p_Run.Runs()) return;  // a start failure ended the item
   }
 }
 

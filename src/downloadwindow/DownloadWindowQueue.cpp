@@ -40,8 +40,7 @@ void DownloadWindow::MP_StartPush(bool pressed) {
   RetryTimer->SetMode(pf::Timer::kOff);
   Timer_Interval->SetMode(pf::Timer::kOff);
   MP_TotalCountInfo(false);
-  if (answer == ItemRun::StartAnswer::Stop || p_DownloadStartCheck ||
-      PushButton1->Caption() == "中止") {
+  if (answer == ItemRun::StartAnswer::Stop || PushButton1->Caption() == "中止") {
     StaticText4->SetText("中止");
     PushButton1->SetCaption("ダウンロード");
     // The stopped item stays the field's as it was handed over, not where a redirect led.
@@ -49,7 +48,6 @@ void DownloadWindow::MP_StartPush(bool pressed) {
     MP_Stop();
     p_Run.Enter(ItemRun::Phase::Idle);
     if (shown) EditField1->SetText(p_Run.URL());
-    MP_FieldFollowsRun();
     return;
   }
   // A start anew: the field's URL is the item's, whatever it was before.
@@ -75,7 +73,6 @@ void DownloadWindow::MP_Stop() {
   ProgressBar1->SetVisible(false);
   ProgressBar1->SetMaximum(0);
   p_Run.EndRun();
-  MP_FieldFollowsRun();
   p_FileName.clear();
   p_FileSize = 0;
   p_SpeedTicks = 0;
@@ -85,7 +82,6 @@ void DownloadWindow::MP_Stop() {
   p_BunkatsuMaeKakunin = false;
   p_BunkatsumaeHash.clear();
   p_ModifiedDate.reset();
-  p_OriginalURL.clear();
   p_AddresshenkanStartCheck = false;
   if (myglobal::Pref.WindowCookieClear == 1) MP_WindowCookieClear();
   for (int i = 0; i < 5; ++i) {
@@ -105,7 +101,6 @@ void DownloadWindow::MP_Stop() {
   p_FileJointThread.reset();
   p_DownloadFolder = pf::FolderItem();
   p_SegmentDownloadFolder = pf::FolderItem();
-  p_DownloadStartCheck = false;
   SegmentCheckTimer->SetMode(pf::Timer::kOff);
   p_SegmentCheckTimerCount = 0;
   p_Comment.clear();
@@ -142,9 +137,7 @@ void DownloadWindow::MP_DownloadSelect(bool immediate) {
   p_LastItemFailed = false;
   p_LastItemSkipped = false;
   StaticText1->SetText("");
-  p_DownloadStartCheck = true;
   p_Run.Enter(ItemRun::Phase::Starting);
-  MP_FieldFollowsRun();
   MP_TotalCountInfo(false);
   if (immediate) {
     MP_DownloadSelect2(true);
@@ -168,10 +161,7 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
   }
   // A page fetch of the translation comes back here with its URL in the field: the item is
   // taken only on the way in.
-  if (!p_AddresshenkanStartCheck) {
-    MP_TakeRunItem();
-    p_OriginalURL = p_Run.URL();
-  }
+  if (!p_AddresshenkanStartCheck) MP_TakeRunItem();
   const prefa& pref = myglobal::Pref;
   if (pref.URLTranslation == 1 && pref.URLTranslationTiming == 1) {
     std::string fileNames = p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 20), std::string());
@@ -205,7 +195,7 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
     }
   }
   MP_TotalCountInfo(false);
-  MP_MemURL(p_OriginalURL);
+  MP_MemURL(p_Run.URL());
   if (!MP_DownloadFolder()) return;  // cancelled: the item has ended already
   // The try's URL and logins, from the item's URL as it now stands (after any translation).
   p_Attempt.Begin(MP_ItemURL());
@@ -241,7 +231,6 @@ bool DownloadWindow::MP_RetryLater(const std::string& text, double reached) {
     // The wait is the item's: the field shows it as given and takes no other URL.
     p_Run.Enter(ItemRun::Phase::RetryWait);
     if (p_Run.Holds(p_StageIndex)) EditField1->SetText(p_Run.URL());
-    MP_FieldFollowsRun();
     return true;
   }
   RetryTimer->SetMode(pf::Timer::kOff);
@@ -272,7 +261,10 @@ void DownloadWindow::MP_TakeRunItem() {
 
 void DownloadWindow::MP_FieldFollowsRun() {
   if (!EditField1.Exists()) return;
-  EditField1->SetReadOnly(!p_Run.FieldTakesTyping() || p_SavedList.Reading());
+  // While a list is read the field shows it takes nothing: keys would go nowhere.
+  const bool reading = p_SavedList.Reading();
+  EditField1->SetEnabled(!reading);
+  EditField1->SetReadOnly(reading || !p_Run.FieldTakesTyping());
 }
 
 std::string DownloadWindow::MP_ItemURL() const {
@@ -281,7 +273,7 @@ std::string DownloadWindow::MP_ItemURL() const {
   if (!p_Attempt.URL().empty()) return p_Attempt.URL();
   const std::string stored =
       p_ListInfo ? p_ListInfo->Lookup(ItemStore::Key(p_StageIndex, 0), std::string()) : "";
-  return !stored.empty() ? stored : p_OriginalURL;
+  return !stored.empty() ? stored : p_Run.URL();
 }
 
 std::string DownloadWindow::MP_GivenURL() const {
@@ -320,7 +312,7 @@ void DownloadWindow::MP_ItemError(const std::string& given, const std::string& f
       (given == refused || given == complete) && !p_Attempt.ShortCause().empty()
           ? p_Attempt.ShortCause()
           : given;
-  const std::string url = p_OriginalURL;
+  const std::string url = p_Run.URL();
   const std::string comment = p_Comment;
   MP_RecordEnd("Error " + text, url, fileName, "", comment);
   StaticText4->SetText(text);
@@ -340,7 +332,7 @@ void DownloadWindow::MP_AutoStart() {
 }
 
 void DownloadWindow::AutoDownloadTimer_Action(pf::Timer&) {
-  if (!p_DownloadStartCheck) MP_AutoStart();
+  if (!p_Run.Runs()) MP_AutoStart();
 }
 
 void DownloadWindow::RetryTimer_Action(pf::Timer&) {

@@ -270,7 +270,7 @@ bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys,
   std::string failed;
   switch (p_SavedList.Ended(folder, keys, &failed, line)) {
     case SavedListFile::EndRecord::Journaled:
-      if (line) p_EndLineKept = line->key;
+      if (line) p_Run.KeepEndLine(line->key);
       return true;
     case SavedListFile::EndRecord::TooLong:
       // A whole save costs less than so long a journal, and the loop keeps its turns.
@@ -344,15 +344,15 @@ void DownloadWindow::MP_ListTell(const std::string& result, const std::string& u
                                  const std::string& comment) {
   // The line of the end just recorded: kept with it first where it was recorded without.
   const std::string key = p_Run.RecordedEnd();
-  const bool ofEnd = !key.empty() && key == p_StageIndex && key != p_EndTold;
-  if (ofEnd && key != p_EndLineKept) {
+  const bool ofEnd = !key.empty() && key == p_StageIndex && !p_Run.EndTold(key);
+  if (ofEnd && !p_Run.EndLineKept(key)) {
     if (const auto line = EndLineOf(key, {result, url, fileName, size, comment}))
       MP_ListEndsRecorded({key}, &*line);
   }
   LogModule::MG_Log(result, url, fileName, size, comment);
   if (!ofEnd) return;
-  p_EndTold = key;
-  if (key != p_EndLineKept) return;
+  p_Run.TellEnd(key);
+  if (!p_Run.EndLineKept(key)) return;
   pf::PausePoint("told");
   if (const pf::FolderItem folder = prefs::PreferenceFolder::Find(); folder && ListsKept())
     p_SavedList.Told(folder, key);
@@ -451,8 +451,7 @@ void DownloadWindow::MP_ListRestore(const std::string& number) {
   if (const std::string failed = p_SavedList.TakeJournalError(); !failed.empty())
     ErrorLogPrint("SDLlist Error - " + failed);
   MP_ListTellUntold();
-  EditField1->SetReadOnly(true);
-  EditField1->SetEnabled(false);
+  MP_FieldFollowsRun();
   // Batches held for this list in an earlier run come first of what waits for it.
   for (const ListEndJournal::Arrival& arrival : p_SavedList.Arrivals()) {
     if (arrival.kind != ListEndJournal::Arrival::Kind::Batch) continue;
@@ -620,7 +619,6 @@ bool DownloadWindow::MP_ListApply(const SavedWindowList& list,
 void DownloadWindow::MP_ListReadEnd() {
   pf::Ref<DownloadWindow> keep = Self();
   p_SavedList.EndRead();
-  EditField1->SetEnabled(true);
   MP_FieldFollowsRun();
   // In the order they came, after the list's own items; one of them may close the window.
   for (const std::function<void()>& step : p_SavedList.TakeWaiting()) {

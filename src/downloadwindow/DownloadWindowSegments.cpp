@@ -168,7 +168,7 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   // and a segment fetched again as far as before gets nothing back. A split that moved on
   // spends nothing, whatever the count (also none).
   const double reached = MP_SplitReached();
-  const std::string logHead = "Download Error - Segment(" + pf::Str(k) + ")    " + p_OriginalURL;
+  const std::string logHead = "Download Error - Segment(" + pf::Str(k) + ")    " + p_Run.URL();
   // A part whose 206 head came and whose body ended before its first byte: the server cuts
   // its ranges, and retries would only meet the same end. A connection turned away before
   // any head (reset, refused) says nothing of ranges: that segment is retried.
@@ -182,7 +182,7 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   if (!p_Attempt.SegmentRetry(k, reached, myglobal::Pref.Retry)) {
     // The line tells what ended the split.
     if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
-        !p_Attempt.Fallback().Taken() && p_DownloadStartCheck)
+        !p_Attempt.Fallback().Taken() && p_Run.Runs())
       ErrorLogPrint(logHead + "    " + text + ": 1接続でダウンロードします");
     if (!MP_SplitFallBack(code)) MP_SplitGiveUp(text);
     return;
@@ -198,8 +198,7 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
   pf::PostDelayed(
       p_SegmentRestarts, static_cast<int>(std::min<int64_t>(ticks + k * ticks / 5, INT32_MAX)),
       [this, k, start] {
-        if (p_DownloadStartCheck && !p_Attempt.SegmentAt(k).complete)
-          MP_SegmentDownloadStart(k, start);
+        if (p_Run.Runs() && !p_Attempt.SegmentAt(k).complete) MP_SegmentDownloadStart(k, start);
       },
       "MP_SegmentDownloadStart");
 }

@@ -39,7 +39,7 @@ std::string DownloadWindow::MP_RefererSet(const std::string& url) {
 }
 
 void DownloadWindow::MarkRunning(uint64_t generation) {
-  if (generation != setupGeneration_ || !p_DownloadStartCheck) return;
+  if (generation != setupGeneration_ || !p_Run.Runs()) return;
   PushButton1->SetCaption(kStopCaption);
 }
 
@@ -82,17 +82,14 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
   }
 
   const uint64_t generation = ++setupGeneration_;
-  p_DownloadStartCheck = true;
   p_Run.Enter(ItemRun::Phase::Probing);
   probe.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer);
   MarkRunning(generation);
 }
 
 void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
-  const std::string originalURL = p_OriginalURL;
   const pf::FolderItem folder = p_DownloadFolder;
   MP_Stop();
-  p_OriginalURL = originalURL;
   p_DownloadFolder = folder;
   if (p_DownloadFolder.IsNil()) return;
   const std::string url = EditField1->Text();
@@ -141,7 +138,6 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   }
 
   const uint64_t generation = ++setupGeneration_;
-  p_DownloadStartCheck = true;
   p_Run.Enter(ItemRun::Phase::Single);
   d.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer);
   MarkRunning(generation);
@@ -159,7 +155,6 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
   p_Attempt.SegmentAt(index).onCurl = CheckBox2->Value();
   if (MP_SegmentFileWhole(index)) {
-    p_DownloadStartCheck = true;
     p_Run.Enter(ItemRun::Phase::Split);
     PushButton1->SetCaption(kStopCaption);
     StaticText4->SetText(kDownloading);
@@ -189,11 +184,10 @@ void DownloadWindow::MP_SegmentDownloadStart(int32_t index, double startOffset) 
   SetHeaderSlots(s.CustomHeaderCheck, s.CustomHeaderUse, s.CustomHeader);
 
   const uint64_t generation = ++setupGeneration_;
-  p_DownloadStartCheck = true;
   p_Run.Enter(ItemRun::Phase::Split);
   s.MP_DownloadStart(url, p_DownloadFolder, proxy.host, proxy.port, referer,
                      "segment" + std::to_string(index));
-  if (generation != setupGeneration_ || !p_DownloadStartCheck) return;
+  if (generation != setupGeneration_ || !p_Run.Runs()) return;
   PushButton1->SetCaption(kStopCaption);
   StaticText4->SetText(kDownloading);
   p_SpeedTicks = static_cast<double>(pf::Ticks());

@@ -6,27 +6,25 @@
 #include "transfer/SegmentFolder.h"
 
 bool DownloadWindow::MP_SplitFallBack(int code) {
-  if (!p_DownloadStartCheck || !p_Attempt.Fallback().Take(code)) return false;
+  if (!p_Run.Runs() || !p_Attempt.Fallback().Take(code)) return false;
   const pf::FolderItem segments = MP_SegmentFolder();
   MP_SplitToSingle(segments);
   return true;
 }
 
 void DownloadWindow::MP_SplitToSingle(const pf::FolderItem& segments) {
-  const std::string originalURL = p_OriginalURL;
   const pf::FolderItem folder = p_DownloadFolder;
   // Every segment transfer ends, and its file is closed, before the folder goes.
   MP_Stop();
   transfer::DropSegments(segments, {true, true, true, true, true});
-  p_OriginalURL = originalURL;
   p_DownloadFolder = folder;
   MP_SigleDownloadStart(false, CheckBox2->Value());
 }
 
 bool DownloadWindow::MP_SegmentAnswerChanged(transfer::FileVersion::Judgement judged) {
   using J = transfer::FileVersion::Judgement;
-  if (judged == J::Same || !p_DownloadStartCheck) return false;
-  const std::string logHead = "Download Error - " + http::RemoveUserInfo(p_OriginalURL) + "    ";
+  if (judged == J::Same || !p_Run.Runs()) return false;
+  const std::string logHead = "Download Error - " + http::RemoveUserInfo(p_Run.URL()) + "    ";
   const pf::FolderItem segments = MP_SegmentFolder();
   if (judged == J::Other && p_Attempt.TakeVersionRestart()) {
     // The segments hold bytes of the old version: they go, and the probe learns the new one.

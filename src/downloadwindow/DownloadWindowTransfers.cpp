@@ -31,7 +31,6 @@ void DownloadWindow::DownloadSocket1_I_DownloadStart(DownloadSocket&, double tot
     ProgressBar1->SetMaximum(100);
     ProgressBar1->SetValue(0);
   }
-  EditField1->SetReadOnly(true);
   p_SpeedTicks = MP_NowTicks();
   p_AllSpeedResumeSize = resumeFrom;
 }
@@ -63,7 +62,7 @@ void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, do
                                                       bool verified) {
   // Whatever follows (the close, or a failure), the item ends: its end is recorded before
   // the file's mark goes and before any line tells it.
-  MP_RecordEnd(verified ? "OK 検証済" : "OK", p_OriginalURL, socket.FileName,
+  MP_RecordEnd(verified ? "OK 検証済" : "OK", p_Run.URL(), socket.FileName,
                ProgressText::KilobyteText(size), p_Comment);
   ItemRun::SingleEnd& end = p_Run.Single();
   end.complete = true;
@@ -79,10 +78,9 @@ void DownloadWindow::DownloadSocket1_Error(DownloadSocket&) {
     // Only a clean end after the whole body goes into the history as a success.
     const ItemRun::SingleEnd& end = p_Run.Single();
     MP_RecordEnd();
-    Log(end.verified ? "OK 検証済" : "OK", p_OriginalURL, end.historyName, end.historySize,
+    Log(end.verified ? "OK 検証済" : "OK", p_Run.URL(), end.historyName, end.historySize,
         p_Comment);
     MP_Stop();
-    EditField1->SetReadOnly(false);
     MP_DownloadSelect(false);
     return;
   }

@@ -49,7 +49,7 @@ void DownloadWindow::MP_TotalCountInfo(bool recount) {
     const std::string current = EditField1->Text();
     const bool counts = pf::StartsWithText(current, "http") || pf::StartsWithText(current, "ttp");
     const int rows = ListBox1->ListCount();
-    if (p_DownloadStartCheck) {
+    if (p_Run.Runs()) {
       if (recount) p_TotalItemCount = rows + (counts ? 1 : 0);
       StaticText6->SetText(pf::Str(p_TotalItemCount - rows) + "/" + pf::Str(p_TotalItemCount));
     } else {

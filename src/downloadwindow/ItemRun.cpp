@@ -10,12 +10,18 @@ void ItemRun::Take(const std::string& key, const std::string& url) {
   url_ = url;
 }
 
+void ItemRun::Enter(Phase phase) {
+  if (phase == phase_) return;
+  phase_ = phase;
+  if (follow_) follow_();
+}
+
 void ItemRun::Forget() {
-  phase_ = Phase::Idle;
   key_.clear();
   url_.clear();
   attempt_ = ItemAttempt();
   single_ = SingleEnd();
+  Enter(Phase::Idle);
 }
 
 ItemRun::StartAnswer ItemRun::OnStart(bool byButton) const {

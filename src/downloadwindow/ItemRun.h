@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "downloadwindow/ItemAttempt.h"
 #include "platform/io/FolderItem.h"
@@ -23,12 +25,17 @@ class ItemRun {
   };
 
   Phase Current() const { return phase_; }
-  void Enter(Phase phase) { phase_ = phase; }
+  void Enter(Phase phase);
   // The run's transfers are let go of (the window's MP_Stop): a retry wait goes on, any other
   // phase ends.
   void EndRun() {
-    if (phase_ != Phase::RetryWait) phase_ = Phase::Idle;
+    if (phase_ != Phase::RetryWait) Enter(Phase::Idle);
   }
+  // Called after every change of phase, whoever made it: what shows the phase follows it.
+  void FollowPhase(std::function<void()> follow) { follow_ = std::move(follow); }
+  // The item is being taken, probed, transferred or joined; an idle run and one waiting for
+  // its retry have nothing going.
+  bool Runs() const { return phase_ != Phase::Idle && phase_ != Phase::RetryWait; }
 
   // ---- Which item ------------------------------------------------------------------------
 
@@ -79,6 +86,13 @@ class ItemRun {
   bool EndRecorded(const std::string& key) const { return !key.empty() && key == endRecorded_; }
   void RecordEnd(const std::string& key) { endRecorded_ = key; }
   const std::string& RecordedEnd() const { return endRecorded_; }
+  // The history line of the end of `key` is in the list's journal with its record: its being
+  // told is journaled too.
+  void KeepEndLine(const std::string& key) { endLineKept_ = key; }
+  bool EndLineKept(const std::string& key) const { return !key.empty() && key == endLineKept_; }
+  // The end of `key` is told (its history line written): it is told once.
+  void TellEnd(const std::string& key) { endTold_ = key; }
+  bool EndTold(const std::string& key) const { return !key.empty() && key == endTold_; }
 
  private:
   Phase phase_ = Phase::Idle;
@@ -87,4 +101,7 @@ class ItemRun {
   ItemAttempt attempt_;
   SingleEnd single_;
   std::string endRecorded_;
+  std::string endLineKept_;  // the last end whose history line is in the journal
+  std::string endTold_;      // the last end whose history line is written
+  std::function<void()> follow_;
 };

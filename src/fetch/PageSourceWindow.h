@@ -37,7 +37,7 @@ class PageSourceWindow : public TranslationWindow {
                                   const std::string& fileName, const std::string& cookie,
                                   const std::string& comment) = 0;
   virtual void MP_DownloadSelect2(bool first) = 0;
-  // The queue runs (p_DownloadStartCheck).
+  // The queue runs: its current item is being taken, probed, transferred or joined.
   virtual bool MP_QueueRunning() const = 0;
   // The ItemKey of the current item, "" when there is none.
   virtual std::string MP_CurrentItemKey() const = 0;

@@ -40,6 +40,9 @@ void DropWindow::Layout() {
   frame.maxWidth = 120;
   frame.maxHeight = kSide;
   frame.kind = pf::FrameKind::GlobalFloating;
+  // Without a stored place it opens where it covers the least of the windows in sight (the
+  // download window's fields and labels), as the scrap and log windows do.
+  frame.placement = pf::Placement::Beside;
   frame.resizable = false;
   frame.menuBar = false;
   ApplyFrame(frame);

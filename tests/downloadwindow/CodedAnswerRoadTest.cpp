@@ -317,7 +317,7 @@ TEST_F(CodedAnswerRoad, AStoppedCodedAnswerLeavesNoPartial) {
         10000));
     test::RunFor(500);
     window_->PushButton1->Push();  // stop
-    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->MP_QueueRunning(); }, 5000));
     EXPECT_EQ(Entries(folder), std::vector<std::string>{});
     test::RunFor(100);
     window_->PushButton1->Push();  // the item is still in the URL field

@@ -57,7 +57,7 @@ class CurlRoad : public WindowFixture {
     window_->MP_StartPush();
     return test::RunUntil(
         [&] {
-          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+          return !window_->MP_QueueRunning() && window_->EditField1->Text().empty() &&
                  window_->PushButton1->Caption() == "ダウンロード";
         },
         timeoutMs);
@@ -189,7 +189,7 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
     window_->MP_StartPush();
     ASSERT_TRUE(test::RunUntil(
         [&] {
-          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+          return !window_->MP_QueueRunning() && window_->EditField1->Text().empty() &&
                  window_->PushButton1->Caption() == "ダウンロード";
         },
         30000));

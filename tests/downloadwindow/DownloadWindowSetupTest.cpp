@@ -49,7 +49,7 @@ class DownloadWindowSetupTest : public WindowFixture {
         [this, bound](InfoDownloadSocket& s, int code, const std::string& name,
                       const std::string& url, const std::string& head, const std::string& reason) {
           probeErrors_.push_back(code);
-          w_->p_DownloadStartCheck = false;  // as the window's stop does
+          w_->p_Run.Enter(ItemRun::Phase::Idle);  // as the window's stop does
           if (bound) bound(s, code, name, url, head, reason);
         };
   }
@@ -82,7 +82,7 @@ TEST_F(DownloadWindowSetupTest,
                                               const std::optional<pf::Date>&) { ++infos; };
 
   w_->MP_DownloadStart(true);
-  EXPECT_TRUE(w_->p_DownloadStartCheck);
+  EXPECT_TRUE(w_->MP_QueueRunning());
   EXPECT_EQ(w_->PushButton1->Caption(), "中止");
   EXPECT_EQ(w_->p_Comment, "the comment");
   ASSERT_TRUE(test::RunUntil([&] { return infos == 1; }));
@@ -126,7 +126,7 @@ TEST_F(DownloadWindowSetupTest, AProbeThatCannotStartLeavesTheWindowIdle) {
   w_->MP_DownloadStart(true);
   ASSERT_TRUE(test::RunUntil([&] { return !probeErrors_.empty(); }));
   EXPECT_EQ(probeErrors_, std::vector<int>{10});
-  EXPECT_FALSE(w_->p_DownloadStartCheck);
+  EXPECT_FALSE(w_->MP_QueueRunning());
 
   // Nothing starts without a folder or a URL.
   probeErrors_.clear();
@@ -137,7 +137,7 @@ TEST_F(DownloadWindowSetupTest, AProbeThatCannotStartLeavesTheWindowIdle) {
   w_->MP_DownloadStart(true);
   test::RunUntil([] { return false; }, 50);
   EXPECT_TRUE(probeErrors_.empty());
-  EXPECT_FALSE(w_->p_DownloadStartCheck);
+  EXPECT_FALSE(w_->MP_QueueRunning());
 }
 
 TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverASocketOrCurl) {
@@ -147,7 +147,7 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverA
   Field(20, "saved.txt");
   Field(21, "8");
   Field(13, "60");
-  w_->p_OriginalURL = "http://original/";
+  w_->p_Run.Take("1", "http://original/");
   double completed = -1;
   // The window still hears of the end: the item is finished, not cut short.
   w_->DownloadSocket1->DownloadComplete = [&, window = w_->DownloadSocket1->DownloadComplete](
@@ -156,11 +156,11 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverA
     window(s, size, verified);
   };
   w_->MP_SigleDownloadStart(true, false);
-  EXPECT_EQ(w_->p_OriginalURL, "http://original/");  // kept across the stop
+  EXPECT_EQ(w_->p_Run.URL(), "http://original/");  // kept across the stop
   EXPECT_EQ(w_->DownloadSocket1->FileBufferSize, 8192);
   EXPECT_EQ(w_->DownloadSocket1->TimeOut, 60000);
   EXPECT_EQ(w_->p_Run.Current(), ItemRun::Phase::Single);
-  EXPECT_TRUE(w_->p_DownloadStartCheck);
+  EXPECT_TRUE(w_->MP_QueueRunning());
   EXPECT_EQ(w_->p_Comment, "");  // no #24
   ASSERT_TRUE(test::RunUntil([&] { return completed == 5; }));
   const pf::FolderItem folder(home_.path().toStdString() + "/Documents");
@@ -168,7 +168,7 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverA
 
   // An ftp:// item goes through the curl shell with the same settings; the password stays
   // out of the shell's URL and of the error log of the failure.
-  w_->p_DownloadStartCheck = false;
+  w_->p_Run.Enter(ItemRun::Phase::Idle);
   w_->p_DownloadFolder = folder;  // the finished item's stop let go of it
   myglobal::Pref.ErrorLogCheck = 1;
   const size_t before = myglobal::g_ErrorLog.size();
@@ -178,7 +178,7 @@ TEST_F(DownloadWindowSetupTest, TheSingleSetupDownloadsWithTheItemsSettingsOverA
   EXPECT_EQ(w_->curlShell1->GetURL, "ftp://127.0.0.1:1/x");
   EXPECT_EQ(w_->curlShell1->AuthorizationID, "user");
   EXPECT_EQ(w_->curlShell1->TimeOut(), 7);  // seconds for curl, not milliseconds
-  ASSERT_TRUE(test::RunUntil([&] { return !w_->p_DownloadStartCheck; }));
+  ASSERT_TRUE(test::RunUntil([&] { return !w_->MP_QueueRunning(); }));
   const std::string logged = myglobal::g_ErrorLog.substr(before);
   EXPECT_EQ(logged.find("pw"), std::string::npos) << logged;
 }
@@ -238,7 +238,7 @@ TEST_F(DownloadWindowSetupTest, AThousandItemsThatFailAtTheirStartEndWithAnIdleW
   w_->MP_StartPush();
   ASSERT_TRUE(test::RunUntil(
       [&] {
-        return !w_->p_DownloadStartCheck && w_->ListBox1->ListCount() == 0 &&
+        return !w_->MP_QueueRunning() && w_->ListBox1->ListCount() == 0 &&
                w_->EditField1->Text().empty();
       },
       60000));

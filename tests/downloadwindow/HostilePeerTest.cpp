@@ -128,7 +128,7 @@ class HostilePeer : public WindowFixture {
     window_->PushButton1->Push();
     return test::RunUntil(
         [&] {
-          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+          return !window_->MP_QueueRunning() && window_->EditField1->Text().empty() &&
                  window_->PushButton1->Caption() == "ダウンロード";
         },
         timeoutMs);

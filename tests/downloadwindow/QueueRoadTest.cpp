@@ -98,7 +98,7 @@ class QueueRoad : public WindowFixture {
   bool Idle(int timeoutMs = 20000) {
     return test::RunUntil(
         [&] {
-          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+          return !window_->MP_QueueRunning() && window_->EditField1->Text().empty() &&
                  window_->PushButton1->Caption() == "ダウンロード";
         },
         timeoutMs);
@@ -561,7 +561,7 @@ TEST_F(QueueRoad, NothingQueuedIsToldOnlyToThePressOfTheButton) {
     EXPECT_EQ(Status(), "ダウンロードエラー");
     EXPECT_EQ(played.size(), 1u);
     EXPECT_EQ(window_->PushButton1->Caption(), caption);
-    EXPECT_FALSE(window_->p_DownloadStartCheck);
+    EXPECT_FALSE(window_->MP_QueueRunning());
   }
   pf::SetProgramStarter(previous);
   qputenv("PATH", path);
@@ -766,7 +766,7 @@ TEST_F(QueueRoad, StoppedSplitResumesSegmentBySegment) {
   ASSERT_TRUE(test::RunUntil([&] { return held() > 5 * 100000; }, 20000));
   window_->MP_StartPush();  // stop
   EXPECT_EQ(Status(), "中止");
-  EXPECT_FALSE(window_->p_DownloadStartCheck);
+  EXPECT_FALSE(window_->MP_QueueRunning());
   const int64_t kept = held();
   EXPECT_GT(kept, 0);
   EXPECT_LT(kept, size);
@@ -816,7 +816,7 @@ TEST_F(QueueRoad, AFileReplacedBetweenTwoRunsComesWhole) {
       };
       ASSERT_TRUE(test::RunUntil([&] { return held() > 200000; }, 20000));
       window_->MP_StartPush();  // stop
-      ASSERT_FALSE(window_->p_DownloadStartCheck);
+      ASSERT_FALSE(window_->MP_QueueRunning());
       // Another file in its place, a minute newer.
       ASSERT_TRUE(test::WriteRandomFile(served + ".new", size, ++seed));
       struct timespec times[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
@@ -859,7 +859,7 @@ TEST_F(QueueRoad, StopDuringTheJoinKeepsTheQueueStopped) {
   ASSERT_TRUE(
       test::RunUntil([&] { return joint->State() == pf::Thread::States::NotRunning; }, 20000));
   test::RunFor(100);
-  EXPECT_FALSE(window_->p_DownloadStartCheck);
+  EXPECT_FALSE(window_->MP_QueueRunning());
   EXPECT_EQ(window_->EditField1->Text(), nginx.Url("/j.bin"));
   EXPECT_EQ(window_->ListBox1->ListCount(), 1);
   EXPECT_FALSE(Exists("after.txt"));

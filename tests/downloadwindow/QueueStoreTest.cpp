@@ -122,7 +122,7 @@ TEST_F(QueueStore, TranslationAtTheStart) {
   w_->ListBox1->RemoveRow(1);
   w_->EditField1->SetText("");
   w_->MP_StartPush();
-  ASSERT_TRUE(test::RunUntil([&] { return !w_->p_DownloadStartCheck; }));
+  ASSERT_TRUE(test::RunUntil([&] { return !w_->MP_QueueRunning(); }));
   QueueHooks::SetTranslator(previous);
   EXPECT_NE(myglobal::g_ErrorLog.find("Download Error -  http://t/none    アドレス変換失敗"),
             std::string::npos);
@@ -242,7 +242,7 @@ TEST_F(QueueStore, StartWithNothingToDoLeavesTheStatus) {
   const std::string before = w_->StaticText4->Text();
   w_->MP_StartPush();
   EXPECT_EQ(w_->StaticText4->Text(), before);
-  EXPECT_FALSE(w_->p_DownloadStartCheck);
+  EXPECT_FALSE(w_->MP_QueueRunning());
   // The idle caption is the window's start text (set when it opened).
   EXPECT_EQ(w_->PushButton1->Caption(), S_WindowText::DownloadWindow_PushButton());
 }
@@ -289,7 +289,7 @@ TEST_F(QueueStore, InformationButtonShowsTheProbe) {
   EXPECT_EQ(info.StaticText4->Text(), "1,024 KB");
   EXPECT_NE(info.EditField2->Text().find("302 Found"), std::string::npos);
   EXPECT_FALSE(w_->ChasingArrows1->Visible());
-  EXPECT_FALSE(w_->p_DownloadStartCheck);
+  EXPECT_FALSE(w_->MP_QueueRunning());
   // The replace button puts the final URL into the current item.
   info.PushButton2_Action(*info.PushButton2);
   EXPECT_EQ(w_->EditField1->Text(), server.Url("/b.bin"));
@@ -359,7 +359,7 @@ TEST_F(QueueStore, ItemCounter) {
   for (int i = 0; i < 10; ++i) batch += "http://c/" + std::to_string(i) + "\r";
   w_->MP_ReadDownloadList(batch, "", false);
   EXPECT_EQ(w_->StaticText6->Text(), "10");
-  w_->p_DownloadStartCheck = true;
+  w_->p_Run.Enter(ItemRun::Phase::Single);
   w_->MP_TotalCountInfo(true);
   EXPECT_EQ(w_->StaticText6->Text(), "1/10");
   for (int i = 0; i < 2; ++i) {
@@ -370,7 +370,7 @@ TEST_F(QueueStore, ItemCounter) {
   EXPECT_EQ(w_->StaticText6->Text(), "3/10");
   w_->MP_ReadDownloadList("http://c/new", "", false);  // recounts: 8 rows and the current item
   EXPECT_EQ(w_->StaticText6->Text(), "1/9");
-  w_->p_DownloadStartCheck = false;
+  w_->p_Run.Enter(ItemRun::Phase::Idle);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_P(ResumeRoad, OnlyTheItemsOwnPartialFileIsContinued) {
       ASSERT_TRUE(test::RunUntil([&] { return server.Whole() >= 2; }, 10000));
       test::RunFor(300);
       window_->PushButton1->Push();  // stop
-      ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+      ASSERT_TRUE(test::RunUntil([&] { return !window_->MP_QueueRunning(); }, 5000));
       test::RunFor(100);
       window_->PushButton1->Push();  // the item is still in the URL field
     }
@@ -383,7 +383,7 @@ TEST_P(ResumeRoad, ARestartBehindAChangingRedirectGoesOn) {
     ASSERT_TRUE(test::RunUntil([&] { return asks >= (split ? 6 : 2); }, 10000));
     test::RunFor(500);
     window_->PushButton1->Push();  // stop
-    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->MP_QueueRunning(); }, 5000));
     stalling = false;
     test::RunFor(100);
     window_->PushButton1->Push();  // the item is still in the URL field
@@ -449,7 +449,7 @@ TEST_P(ResumeRoad, AChangedFileComesWholeAfterARestart) {
     window_->PushButton1->Push();
     ASSERT_TRUE(test::RunUntil([&] { return written() > 60000; }, 10000));
     window_->PushButton1->Push();  // stop
-    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->MP_QueueRunning(); }, 5000));
     ASSERT_LT(written(), static_cast<int64_t>(size)) << "the stop came too late";
     window_->Close();
 
@@ -524,7 +524,7 @@ TEST_P(ResumeRoad, AnFtpFileChangedBetweenRunsComesWhole) {
     window_->PushButton1->Push();
     ASSERT_TRUE(test::RunUntil([&] { return written() > 60000; }, 10000));
     window_->PushButton1->Push();  // stop
-    ASSERT_TRUE(test::RunUntil([&] { return !window_->p_DownloadStartCheck; }, 5000));
+    ASSERT_TRUE(test::RunUntil([&] { return !window_->MP_QueueRunning(); }, 5000));
     ASSERT_LT(written(), static_cast<int64_t>(size)) << "the stop came too late";
     window_->Close();
 

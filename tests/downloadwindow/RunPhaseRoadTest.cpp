@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -233,6 +234,41 @@ TEST_P(RunPhaseRoad, WhatComesInTheRetryWaitLeavesTheWaitingItemItself) {
           resumed || (head.find("GET /a.bin ") == 0 &&
                       head.find("Range: bytes=" + std::to_string(kCut) + "-") != std::string::npos);
     EXPECT_TRUE(resumed);
+    w->Close();
+  }
+}
+
+// Keys typed while the item is probed, or while its one connection waits for the head, go
+// nowhere: the field shows the item until it ends, and the item ends as itself.
+TEST_P(RunPhaseRoad, KeysTypedWhileTheItemIsProbedOrFetchedGoNowhere) {
+  myglobal::Pref.TimeOut = 30;  // only a hang: the head is held while the keys come
+  const std::string body = test::RandomBytes(0, 30000, 65);
+  for (const bool probed : {true, false}) {
+    SCOPED_TRACE(probed ? "probed" : "over one connection");
+    QDir(folder_.path()).removeRecursively();
+    QDir().mkpath(folder_.path());
+    LogModule::MG_BackuplogDelete();
+    std::atomic<bool> go{false};
+    test::ScriptedHttpServer server;
+    server.SetResponder([&](const std::string& head) {
+      test::Script s = test::Ranged(head, body, [](int64_t) { return INT64_MAX; });
+      s.replies.front().until = [&] { return go.load(); };
+      return s;
+    });
+    const std::string url = server.Url("/k.bin");
+    pf::Ref<DownloadWindow> w = Shown();
+    SetSplit(*w, probed);
+    w->MP_ReadDownloadList(url, "", false);
+    w->PushButton1->Push();
+    ASSERT_TRUE(test::RunUntil([&] { return server.Connections() > 0; }, 30000));
+    ASSERT_EQ(w->p_Run.Current(), probed ? ItemRun::Phase::Probing : ItemRun::Phase::Single);
+    Type(*w, server.Url("/other.bin"));
+    EXPECT_EQ(w->EditField1->Text(), url);
+    go = true;
+    ASSERT_TRUE(QueueIdle(*w, 60000));
+    EXPECT_EQ(HistoryResults(), std::vector<std::string>{"OK"});
+    EXPECT_TRUE(File("k.bin") == body);
+    EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/other.bin"));
     w->Close();
   }
 }

@@ -593,13 +593,13 @@ TEST_F(SavedList, AStartAskedForWhileTheListIsReadWaitsForTheList) {
     if (!w->Reading() || presses == 2) return;
     ++presses;
     QTest::mouseClick(w->PushButton1->Widget(), Qt::LeftButton);
-    EXPECT_FALSE(w->p_DownloadStartCheck);
+    EXPECT_FALSE(w->MP_QueueRunning());
   });
   press.start(0);
   w->MP_ListRead("91");
   press.stop();
   EXPECT_EQ(presses, 2);
-  EXPECT_TRUE(w->p_DownloadStartCheck);
+  EXPECT_TRUE(w->MP_QueueRunning());
   w->MP_Stop();
   w->Close();
 }

@@ -83,7 +83,7 @@ class TranslationRoad : public WindowFixture {
   bool Idle(int timeoutMs = 20000) {
     return test::RunUntil(
         [&] {
-          return !window_->p_DownloadStartCheck && window_->EditField1->Text().empty() &&
+          return !window_->MP_QueueRunning() && window_->EditField1->Text().empty() &&
                  window_->PushButton1->Caption() == "ダウンロード";
         },
         timeoutMs);

@@ -115,7 +115,7 @@ TEST_F(WindowCommands, HashListsReachTheCurrentItemAndTheFirstMatchingRow) {
   EXPECT_EQ(Messages().size(), 1u);
 
   // While the queue runs a list is refused; a URL list is still taken.
-  w_->p_DownloadStartCheck = true;
+  w_->p_Run.Enter(ItemRun::Phase::Single);
   w_->MP_CRCListRead("file.zip 00000000", " ", false);
   EXPECT_EQ(Hash("1"), md5);
   EXPECT_EQ(Messages().back(), "ダウンロード中は読込めません");
@@ -123,7 +123,7 @@ TEST_F(WindowCommands, HashListsReachTheCurrentItemAndTheFirstMatchingRow) {
   urls.AddFolderItem(File("urls.txt", "http://h/more\n"));
   w_->Event_DropObject(urls, 0);
   EXPECT_EQ(Urls().back(), "http://h/more");
-  w_->p_DownloadStartCheck = false;
+  w_->p_Run.Enter(ItemRun::Phase::Idle);
 }
 
 TEST_F(WindowCommands, MenuActions) {
@@ -153,7 +153,7 @@ TEST_F(WindowCommands, TopAreaAndQuickMenu) {
     w_->PushButton1_Action(*w_->PushButton1);
   }
   EXPECT_EQ(opened_, std::vector<std::string>{"http://h/page"});
-  EXPECT_FALSE(w_->p_DownloadStartCheck);
+  EXPECT_FALSE(w_->MP_QueueRunning());
   w_->EditField1->SetText("http://h/a b");
 
   w_->MP_QuickMenu(3);

@@ -36,7 +36,7 @@ pf::Ref<DownloadWindow> WindowFixture::Open() {
 bool WindowFixture::QueueIdle(DownloadWindow& w, int timeoutMs) {
   return test::RunUntil(
       [&] {
-        return !w.p_DownloadStartCheck && w.EditField1->Text().empty() &&
+        return !w.MP_QueueRunning() && w.EditField1->Text().empty() &&
                w.PushButton1->Caption() == "ダウンロード";
       },
       timeoutMs);

@@ -1,7 +1,8 @@
 // The drop zone's hold under a real pointer on an X server: the press grabs the pointer, so
 // the server tells the zone it was left only at the release; the hold must end as the pointer
-// leaves all the same.
+// leaves all the same. Where the window opens, as the X server places it.
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -86,6 +87,65 @@ TEST_F(DropWindowXTest, APressHeldOutsideTheZoneOpensNoMenu) {
     EXPECT_EQ(Menus(), before);
     mouse.Move(away);
     test::RunFor(100);
+  }
+}
+
+// The drop window opened without a stored place, beside a download window at the screen's
+// middle: clear of it (its URL field and file-name label stay in sight) and whole on the
+// screen. A stored place holds, wherever it is.
+class DropWindowPlaceX : public app_test::ServicesProfile {
+ protected:
+  void SetUp() override {
+    ServicesProfile::SetUp();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server could start";
+    DownloadWindow::Install();
+    DropWindow::Install();
+  }
+  static QRect Frame(pf::Window& w) { return w.TopWidget()->frameGeometry(); }
+  static bool Exposed(pf::Window& w) {
+    return test::RunUntil([&] { return w.TopWidget()->windowHandle()->isExposed(); }, 30000);
+  }
+};
+
+TEST_F(DropWindowPlaceX, WithoutAStoredPlaceItOpensClearOfTheDownloadWindow) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  myglobal::MG_OpenSingleDownloadWindow("", "");
+  std::shared_ptr<DownloadWindow> d;
+  for (int i = 0; i < pf::Window::Count(); ++i)
+    if (auto w = pf::Window::At(i).As<DownloadWindow>()) d = w.Shared();
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(Exposed(*d));
+  QWidget* label = d->StaticText5->Widget();
+  const QRect labelArea(label->mapToGlobal(QPoint(0, 0)), label->size());
+  ASSERT_TRUE(Frame(*d).contains(area.center())) << "the download window is not at the middle";
+  struct Case {
+    const char* what;
+    bool stored;
+  } cases[] = {{"no stored place", false}, {"a stored place over the download window", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPoint stored = labelArea.topLeft();
+    myglobal::Pref.DropWindowLeft = stored.x();
+    myglobal::Pref.DropWindowTop = stored.y();
+    myglobal::Pref.DropWindowWidth = c.stored ? DropWindow::kSide : 0;
+    myglobal::MG_OpenDoropWindow();
+    pf::Ref<DropWindow> drop = DropWindowBase::Open().As<DropWindow>();
+    ASSERT_TRUE(drop);
+    ASSERT_TRUE(Exposed(*drop));
+    test::RunFor(100);  // the check that keeps it whole on the screen has come
+    const QRect placed = Frame(*drop);
+    EXPECT_TRUE(area.contains(placed));
+    if (c.stored) {
+      EXPECT_EQ(placed.topLeft(), stored);
+    } else {
+      EXPECT_FALSE(placed.intersects(Frame(*d)))
+          << placed.x() << "," << placed.y() << " over the download window";
+      EXPECT_FALSE(placed.intersects(labelArea));
+    }
+    drop->TryClose(false);  // as its menu item closes it
+    test::RunFor(50);
   }
 }
 

@@ -524,7 +524,7 @@ TEST_F(ScrapHandOver, AnIdleStartupWindowTakesTheListAndStartsOnlyWhenAsked) {
   HandOver();
   EXPECT_EQ(Queue(*d), (Strings{"http://127.0.0.1:9/a", "http://127.0.0.1:9/b"}));
   EXPECT_TRUE(d->Visible());
-  EXPECT_FALSE(d->p_DownloadStartCheck);
+  EXPECT_FALSE(d->MP_QueueRunning());
   EXPECT_EQ(DownloadWindows().size(), 1u);
   // The scrap list stays as it was.
   EXPECT_EQ(w->ListBox1->ListCount(), 2);
@@ -534,7 +534,7 @@ TEST_F(ScrapHandOver, AnIdleStartupWindowTakesTheListAndStartsOnlyWhenAsked) {
   myglobal::Pref.AutoDL = 1;
   w->ListBox1->RemoveRow(1);  // one row is handed over like many
   HandOver();
-  EXPECT_TRUE(d->p_DownloadStartCheck);
+  EXPECT_TRUE(d->MP_QueueRunning());
   EXPECT_EQ(d->EditField1->Text(), "http://127.0.0.1:9/a");
   d->MP_StartPush();  // stop
 }
@@ -543,12 +543,12 @@ TEST_F(ScrapHandOver, ABusyStartupWindowQueuesWithoutAPressAndWaitingItemsMeanAN
   auto d = StartupWindow();
   myglobal::Pref.AutoDL = 1;
   d->EditField1->SetText("http://127.0.0.1:9/current");
-  d->p_DownloadStartCheck = true;  // downloading its current item
+  d->p_Run.Enter(ItemRun::Phase::Single);  // downloading its current item
   HandOver();
-  EXPECT_TRUE(d->p_DownloadStartCheck);
+  EXPECT_TRUE(d->MP_QueueRunning());
   EXPECT_EQ(Queue(*d), (Strings{"http://127.0.0.1:9/current", "http://127.0.0.1:9/a",
                                 "http://127.0.0.1:9/b"}));
-  d->p_DownloadStartCheck = false;
+  d->p_Run.Enter(ItemRun::Phase::Idle);
 
   // Waiting items: a new window takes the list; the start-up window is untouched.
   myglobal::Pref.AutoDL = 0;

@@ -31,7 +31,7 @@ void ScrapWindow::MP_DLURLTouroku() {
     for (int row = 0; row < ListBox1->ListCount(); ++row)
       target->MP_ReadDownloadList(ListBox1->Cell(row, 0), "", false);
     target->Show();
-    if (myglobal::Pref.AutoDL == 1 && !target->p_DownloadStartCheck) target->MP_AutoStart();
+    if (myglobal::Pref.AutoDL == 1 && !target->MP_QueueRunning()) target->MP_AutoStart();
   } catch (const std::exception&) {
     pf::MsgBox("登録エラー");
   }
