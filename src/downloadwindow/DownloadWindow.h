@@ -697,8 +697,8 @@ class DownloadWindow : public DownloadWindowBase,
   // The item's SegmentFolder "~" + file name, when it is a folder (never a link).
   pf::FolderItem MP_SegmentFolder() const;
   void MP_SegmentFailed(int k, int code, const std::string& url, const std::string& reason);
-  // The planned length of segment `k`'s file.
-  int64_t MP_SegmentLength(int k) const;
+  // The planned length of each segment's file, 0 to 4.
+  std::array<int64_t, 5> MP_SegmentLengths() const;
   // Segment `k`'s file in the item's own segment folder holds its whole range, whoever wrote
   // it: the segment is complete without a transfer (its report comes on a later turn).
   bool MP_SegmentFileWhole(int k);

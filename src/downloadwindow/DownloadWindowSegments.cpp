@@ -102,12 +102,7 @@ bool DownloadWindow::MP_SegmentFileWhole(int k) {
   const auto open = pf::BinaryStream::Open(part);
   if (!open) return false;
   const pf::FileIdentity id = open->Identity();
-  const int64_t length = open->Length();
-  int64_t whole = 0;
-  for (int i = 0; i < 5; ++i) whole += MP_SegmentLength(i);
-  // segment0 may hold the parts a join took in before a kill.
-  if (id.links != 1 ||
-      (k == 0 ? length < MP_SegmentLength(0) || length > whole : length != MP_SegmentLength(k)))
+  if (id.links != 1 || !transfer::SegmentFileWhole(k, open->Length(), MP_SegmentLengths()))
     return false;
   p_Attempt.SegmentAt(k).file = id;
   p_Attempt.SegmentAt(k).complete = true;
