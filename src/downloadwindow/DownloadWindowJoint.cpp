@@ -96,6 +96,8 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
     task->p_SegmentLength = MP_SegmentLengths();
     p_FileJointThread = task;
     task->Start();
+  } else {
+    p_FileJointThread->Wake();  // it waits for this part, or takes it with the next
   }
   // The join works on these copies: a stop clears the window's own while it runs.
   p_JointItem = {p_SegmentDownloadFolder,

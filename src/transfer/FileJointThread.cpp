@@ -23,10 +23,9 @@ namespace transfer {
 namespace {
 
 constexpr int kRetryPauseMs = 50;
-// How often a join that waits for a part looks again: the part's report comes on the loop. It
-// waits the whole split long, so it wakes the loop seldom; at the last part it costs at most
-// this much.
-constexpr int kWaitPauseMs = 40;
+// How long a join that waits for a part sleeps unless the window wakes it, as it does when a
+// segment completes: this only bounds how late it notices a stop.
+constexpr int kWaitPauseMs = 250;
 
 bool Blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
