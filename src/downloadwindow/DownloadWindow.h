@@ -674,22 +674,25 @@ class DownloadWindow : public DownloadWindowBase,
   double MP_SplitReached();
   // Ends the current item as failed: status text, the error log and the history, then the
   // next item.
+  // `failure`: what ended the transfer, where one did.
   void MP_ItemError(const std::string& text, const std::string& fileName,
-                    const std::string& logPrefix = "Download Error - ");
+                    const std::string& logPrefix = "Download Error - ",
+                    const transfer::Failure& failure = {});
   // Drops the current item, whose name is taken under "do not download", without a line:
   // the status and the count tell.
   void MP_SkipTakenName();
   // A single transfer's failure `code` is that refusal of a taken name (not a 416): true
   // when the item was dropped so.
   bool MP_SkippedTakenName(int code, const std::string& reason);
-  void MP_SegmentRestart(int k, int code, const std::string& text);
+  void MP_SegmentRestart(int k, int code, const std::string& text,
+                         const transfer::Failure& failure = {});
   // Where a split would give up after a failure with `code`: true when the item goes on over
   // one connection instead (its segment folder gone).
   bool MP_SplitFallBack(int code);
   // The segments and their folder go, and the item goes on over one connection.
   void MP_SplitToSingle(const pf::FolderItem& segments);
   // Ends a split item as failed; the segment files of curl go with it.
-  void MP_SplitGiveUp(const std::string& text);
+  void MP_SplitGiveUp(const std::string& text, const transfer::Failure& failure = {});
   // A segment met another version of the file than the probe's (`judged`): the segments go
   // and the item starts again from the probe, once; a second change goes over one connection.
   // Also a part answered with the whole file: over one connection. True when handled so.
