@@ -5,15 +5,22 @@
 // the window's "cURL" box, so that the transfers run through the curl tool; MD5 becomes the
 // item's expected hash. Before its last line it prints result=<history result> and, for a
 // split download, the phases download_seconds (start to the last segment), join_seconds and
-// hash_seconds, and with --lag the gaps of a 10 ms timer (lag_p99_ms, lag_max_ms); the last
-// line is "bytes=N seconds=S". Exit code 0 only when the item ended OK.
+// hash_seconds, then phases=... (seconds from the program's exec: main, the first segment byte,
+// each segment complete, segment0 whole, the file in place, the queue's end), and with --lag the
+// gaps of a 10 ms timer (lag_p99_ms, lag_max_ms); the last line is "bytes=N seconds=S". Exit code 0
+// only when the item ended OK.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
@@ -53,11 +60,27 @@ class FetchWindow : public DownloadWindow {
     DownloadWindow::SetVerificationText(text);
     verified = Clock::now();
   }
+  double Received(int k) const { return p_DownloadSize[k]; }
+  bool SegmentComplete(int k) const { return p_Attempt.SegmentAt(k).complete; }
   bool Idle() {
     return !MP_QueueRunning() && EditField1->Text().empty() &&
            PushButton1->Caption() == "ダウンロード";
   }
 };
+
+// Seconds since this process was started, from its start time in /proc (clock ticks since boot).
+double SinceExec() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
+         std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 }  // namespace
 
@@ -102,6 +125,7 @@ int main(int argc, char** argv) {
   myglobal::Pref.Log_hozon = 0;
 
   const auto started = Clock::now();
+  const double startedSinceExec = SinceExec();
   auto window = pf::NewWindow<FetchWindow>();
   window->CheckBox1->SetValue(split);
   window->MP_BunkatuCheck(split);
@@ -116,12 +140,17 @@ int main(int argc, char** argv) {
   if (!md5.empty()) window->p_ListInfo->Value(ItemStore::Key(window->p_StageIndex, 17), md5);
 
   // The phases of a split download, sampled from the window's state.
-  Clock::time_point allDone, joinStart, joined, joinEnd, ended;
+  Clock::time_point allDone, joinStart, joined, joinEnd, ended, firstByte;
+  std::vector<Clock::time_point> segmentDone(5);
   bool joinSeen = false;
   pf::Timer watch;
   watch.SetPeriod(5);
   watch.Action = [&] {
     const auto now = Clock::now();
+    for (int k = 0; k < 5; ++k) {
+      if (firstByte == Clock::time_point{} && window->Received(k) > 0) firstByte = now;
+      if (segmentDone[k] == Clock::time_point{} && window->SegmentComplete(k)) segmentDone[k] = now;
+    }
     // The join starts with the first complete segment; the download ends with the last.
     if (allDone == Clock::time_point{} && window->p_FileJointThread &&
         window->StaticText4->Text() == "セグメントファイル結合中")
@@ -173,12 +202,19 @@ int main(int argc, char** argv) {
   std::printf("result=%s\nfile=%s\n", window->result.c_str(), window->fileName.c_str());
   if (allDone != Clock::time_point{}) {
     if (joinEnd == Clock::time_point{}) joinEnd = ended;
+    const Clock::time_point whole = joined;
     // Without a hash the join ends when its file takes its place.
     const bool hashed = window->verified != Clock::time_point{};
     if (!hashed || joined == Clock::time_point{}) joined = joinEnd;
     std::printf("download_seconds=%.3f\njoin_seconds=%.3f\nhash_seconds=%.3f\n",
                 Since(started, allDone), Since(joinStart, joined),
                 hashed ? Since(joined, joinEnd) : 0.0);
+    const auto at = [&](Clock::time_point t) {
+      return t == Clock::time_point{} ? 0.0 : startedSinceExec + Since(started, t);
+    };
+    std::printf("phases=main %.3f first_byte %.3f segments", startedSinceExec, at(firstByte));
+    for (const auto t : segmentDone) std::printf(" %.3f", at(t));
+    std::printf(" whole %.3f placed %.3f ended %.3f\n", at(whole), at(joinEnd), at(ended));
   }
   const auto p99 = [](std::vector<double>& v) {
     std::sort(v.begin(), v.end());

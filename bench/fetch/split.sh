@@ -72,6 +72,7 @@ split_run() {
   local t0 t1 from; from=$(wc -l <"$log"); t0=$(now)
   /usr/bin/time -f %M -o "$work/rss" "$fetch" --split "$1" "$2" >"$work/split.txt"
   t1=$(now); same "$2/$(basename "$1")" "$3" split
+  echo "$(val phases "$work/split.txt") exit $(echo "$t1 - $t0" | bc)" >>"$work/phases.txt"
   echo "$(echo "$t1 - $t0" | bc) $(val download_seconds "$work/split.txt")" \
     "$(sent_since "$from" "/${1#*://*/}") $(cat "$work/rss")"
   rm -f "$2/$(basename "$1")"
@@ -103,6 +104,8 @@ for _ in $(seq "$rounds"); do
 done
 echo "throttled rounds (s): split wall$(fmt $qt); split download$(fmt $qd); single$(fmt $ss); aria2c wall$(fmt $at)"
 echo "throttled rounds (bytes sent): split$qb; aria2c$ab"
+# Where each round's wall time went, in seconds from the program's exec.
+sed 's/^/throttled phases: /' "$work/phases.txt"
 qt=$(echo "$qt" | median); qd=$(echo "$qd" | median); ss=$(echo "$ss" | median)
 at=$(echo "$at" | median); qb=$(echo "$qb" | median); ab=$(echo "$ab" | median)
 qm=$(echo "$qm" | median); am=$(echo "$am" | median)

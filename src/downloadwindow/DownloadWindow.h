@@ -680,22 +680,25 @@ class DownloadWindow : public DownloadWindowBase,
   double MP_SplitReached();
   // Ends the current item as failed: status text, the error log and the history, then the
   // next item.
+  // `failure`: what ended the transfer, where one did.
   void MP_ItemError(const std::string& text, const std::string& fileName,
-                    const std::string& logPrefix = "Download Error - ");
+                    const std::string& logPrefix = "Download Error - ",
+                    const transfer::Failure& failure = {});
   // Drops the current item, whose name is taken under "do not download", without a line:
   // the status and the count tell.
   void MP_SkipTakenName();
   // A single transfer's failure `code` is that refusal of a taken name (not a 416): true
   // when the item was dropped so.
   bool MP_SkippedTakenName(int code, const std::string& reason);
-  void MP_SegmentRestart(int k, int code, const std::string& text);
+  void MP_SegmentRestart(int k, int code, const std::string& text,
+                         const transfer::Failure& failure = {});
   // Where a split would give up after a failure with `code`: true when the item goes on over
   // one connection instead (its segment folder gone).
   bool MP_SplitFallBack(int code);
   // The segments and their folder go, and the item goes on over one connection.
   void MP_SplitToSingle(const pf::FolderItem& segments);
   // Ends a split item as failed; the segment files of curl go with it.
-  void MP_SplitGiveUp(const std::string& text);
+  void MP_SplitGiveUp(const std::string& text, const transfer::Failure& failure = {});
   // A segment met another version of the file than the probe's (`judged`): the segments go
   // and the item starts again from the probe, once; a second change goes over one connection.
   // Also a part answered with the whole file: over one connection. True when handled so.
@@ -703,8 +706,8 @@ class DownloadWindow : public DownloadWindowBase,
   // The item's SegmentFolder "~" + file name, when it is a folder (never a link).
   pf::FolderItem MP_SegmentFolder() const;
   void MP_SegmentFailed(int k, int code, const std::string& url, const std::string& reason);
-  // The planned length of segment `k`'s file.
-  int64_t MP_SegmentLength(int k) const;
+  // The planned length of each segment's file, 0 to 4.
+  std::array<int64_t, 5> MP_SegmentLengths() const;
   // Segment `k`'s file in the item's own segment folder holds its whole range, whoever wrote
   // it: the segment is complete without a transfer (its report comes on a later turn).
   bool MP_SegmentFileWhole(int k);

@@ -46,8 +46,9 @@ void DownloadWindow::curlShell1_DownloadProcess(curlShell&, int percent,
   ProgressBar1->SetValue(percent);
 }
 
-void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::string& fileName,
-                                              const std::string&, const std::string& reason) {
+void DownloadWindow::curlShell1_DownloadError(curlShell& shell, int code,
+                                              const std::string& fileName, const std::string&,
+                                              const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
   // A body cut short leaves its partial file, which the retry resumes, as over a socket. A lost
   // connection is retried as over a socket also when nothing of it stays (coded bytes are no
@@ -57,7 +58,8 @@ void DownloadWindow::curlShell1_DownloadError(curlShell&, int code, const std::s
   if (MP_SkippedTakenName(code, reason)) return;
   if (MP_SingleRetry(code, text, closedShort)) return;
   // The error text also shows on the status line, as after a socket's failure.
-  MP_ItemError(text, fileName.empty() ? p_Run.Single().historyName : fileName);
+  MP_ItemError(text, fileName.empty() ? p_Run.Single().historyName : fileName, "Download Error - ",
+               shell.LastFailure());
 }
 
 void DownloadWindow::curlShell1_Completed(curlShell& shell, const std::string&, bool verified,

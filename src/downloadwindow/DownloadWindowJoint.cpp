@@ -1,5 +1,7 @@
 // The end of a split download: segment progress, the size check and the hand-off to the join.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ProgressText.h"
+#include "downloadwindow/SegmentPlan.h"
 #include "http/Url.h"
 #include "platform/core/Post.h"
 #include "platform/text/Numbers.h"
@@ -60,8 +63,11 @@ bool DownloadWindow::MP_OwnFileWhole(const pf::FolderItem& file) {
   return true;
 }
 
-int64_t DownloadWindow::MP_SegmentLength(int k) const {
-  return static_cast<int64_t>(p_Segment[k]) + (k == 0 ? 1 : k == 4 ? 3 : 0);
+std::array<int64_t, 5> DownloadWindow::MP_SegmentLengths() const {
+  std::array<int64_t, 5> lengths{};
+  for (int k = 0; k < 5; ++k)
+    lengths[k] = SegmentPlan::ExpectedLength(k, static_cast<int64_t>(p_Segment[k]));
+  return lengths;
 }
 
 void DownloadWindow::MP_SegmentAllDLcomplete() {
@@ -87,9 +93,11 @@ void DownloadWindow::MP_SegmentAllDLcomplete() {
       task->p_inF[i] = seg.IsNil() ? pf::FolderItem() : seg.Child("segment" + pf::Str(i));
     }
     // The join appends nothing unless every segment file has exactly its planned length.
-    for (int i = 0; i < 5; ++i) task->p_SegmentLength[i] = MP_SegmentLength(i);
+    task->p_SegmentLength = MP_SegmentLengths();
     p_FileJointThread = task;
     task->Start();
+  } else {
+    p_FileJointThread->Wake();  // it waits for this part, or takes it with the next
   }
   // The join works on these copies: a stop clears the window's own while it runs.
   p_JointItem = {p_SegmentDownloadFolder,

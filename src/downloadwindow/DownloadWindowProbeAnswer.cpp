@@ -176,10 +176,8 @@ void DownloadWindow::InfoDownloadSocket1_DownloadError(InfoDownloadSocket&, int 
   const std::string text = DownloadErrorText(code, reason);
   // The range test refused (a 416 from a server that cannot serve parts of this answer): the
   // item goes over one connection, where a cut body ends as what it is.
-  static const std::string rangeRefused =
-      transfer::FailureReason(transfer::DownloadErrorCode::BadAnswer, 416, 0);
-  if (code == transfer::ToInt(transfer::DownloadErrorCode::BadAnswer) && reason == rangeRefused &&
-      p_BunkatsuMaeKakunin && !p_itijiBunkatsuDLStop) {
+  const transfer::Failure failure = InfoDownloadSocket1->LastFailure();
+  if (failure.RangeRefused() && p_BunkatsuMaeKakunin && !p_itijiBunkatsuDLStop) {
     p_itijiBunkatsuDLStop = true;
     MP_DownloadSelect(true);
     return;
@@ -193,5 +191,5 @@ void DownloadWindow::InfoDownloadSocket1_DownloadError(InfoDownloadSocket&, int 
     }
     if (MP_RetryLater(text)) return;
   }
-  MP_ItemError(text, fileName);
+  MP_ItemError(text, fileName, "Download Error - ", failure);
 }

@@ -299,17 +299,14 @@ bool DownloadWindow::MP_SingleRetry(int code, const std::string& text, bool clos
 }
 
 void DownloadWindow::MP_ItemError(const std::string& given, const std::string& fileName,
-                                  const std::string& logPrefix) {
+                                  const std::string& logPrefix, const transfer::Failure& failure) {
   // A resume refused after this item's body was cut short: the cut is what ended it, and the
   // part stays for a later resume. So also when the refusal calls the part complete: the
   // answer that was cut had announced more (a length that was no file's, or another file).
-  static const std::string refused =
-      DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::BadAnswer),
-                        transfer::FailureReason(transfer::DownloadErrorCode::BadAnswer, 416, 0));
   static const std::string complete =
       DownloadErrorText(transfer::ToInt(transfer::DownloadErrorCode::SameFile), "");
   const std::string text =
-      (given == refused || given == complete) && !p_Attempt.ShortCause().empty()
+      (failure.RangeRefused() || given == complete) && !p_Attempt.ShortCause().empty()
           ? p_Attempt.ShortCause()
           : given;
   const std::string url = p_Run.URL();

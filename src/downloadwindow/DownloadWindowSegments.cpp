@@ -80,18 +80,20 @@ void DownloadWindow::MP_SegmentFailed(int k, int code, const std::string& url,
   if (!p_Attempt.SegmentAt(k).complete && MP_SegmentAnswerChanged(judged)) return;
   // A full disk fails every segment alike: one connection takes the file's room once, from
   // the front the segments hold.
-  if (code == transfer::ToInt(transfer::DownloadErrorCode::NoFile) &&
-      reason == transfer::FileFailureText(transfer::DownloadErrorCode::NoFile, ENOSPC)) {
+  const transfer::Failure failure = p_Attempt.SegmentAt(k).onCurl
+                                        ? SpeedcurlShell(k).LastFailure()
+                                        : SpeedDownloadSocket1(k).LastFailure();
+  if (failure.DiskFull()) {
     MP_SplitWantsRoom();
     return;
   }
   // A failure after the segment was complete, or a URL, folder, file or proxy that cannot be
   // used (it fails the same way every time), gives the item up.
   if (p_Attempt.SegmentAt(k).complete || code == 2 || code == 3 || code == 4 || code == 10) {
-    MP_SplitGiveUp(text);
+    MP_SplitGiveUp(text, failure);
     return;
   }
-  MP_SegmentRestart(k, code, text);
+  MP_SegmentRestart(k, code, text, failure);
 }
 
 bool DownloadWindow::MP_SegmentFileWhole(int k) {
@@ -102,12 +104,7 @@ bool DownloadWindow::MP_SegmentFileWhole(int k) {
   const auto open = pf::BinaryStream::Open(part);
   if (!open) return false;
   const pf::FileIdentity id = open->Identity();
-  const int64_t length = open->Length();
-  int64_t whole = 0;
-  for (int i = 0; i < 5; ++i) whole += MP_SegmentLength(i);
-  // segment0 may hold the parts a join took in before a kill.
-  if (id.links != 1 ||
-      (k == 0 ? length < MP_SegmentLength(0) || length > whole : length != MP_SegmentLength(k)))
+  if (id.links != 1 || !transfer::SegmentFileWhole(k, open->Length(), MP_SegmentLengths()))
     return false;
   p_Attempt.SegmentAt(k).file = id;
   p_Attempt.SegmentAt(k).complete = true;
@@ -147,7 +144,7 @@ double DownloadWindow::MP_SplitReached() {
   return sum;
 }
 
-void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
+void DownloadWindow::MP_SplitGiveUp(const std::string& text, const transfer::Failure& failure) {
   // Unfinished segments of curl are fetched whole again by any later try: nothing of them is
   // kept; a complete one is complete for either back end. The back end is the one each
   // segment last ran on, whatever the box says now.
@@ -156,13 +153,14 @@ void DownloadWindow::MP_SplitGiveUp(const std::string& text) {
   for (int k = 0; k < 5; ++k)
     onCurl[static_cast<size_t>(k)] =
         p_Attempt.SegmentAt(k).onCurl && !p_Attempt.SegmentAt(k).complete;
-  MP_ItemError(text, p_FileName);
+  MP_ItemError(text, p_FileName, "Download Error - ", failure);
   // The folder goes only when nothing else is in it: also the one the claim made for segments
   // that never started.
   transfer::DropSegments(folder, onCurl);
 }
 
-void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text) {
+void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text,
+                                       const transfer::Failure& failure) {
   // The restart is spent unless the split got beyond what it held when this segment last
   // failed: a segment that a busy server turns away while the others move on keeps its turn,
   // and a segment fetched again as far as before gets nothing back. A split that moved on
@@ -184,7 +182,7 @@ void DownloadWindow::MP_SegmentRestart(int k, int code, const std::string& text)
     if (code == transfer::ToInt(transfer::DownloadErrorCode::SocketError) &&
         !p_Attempt.Fallback().Taken() && p_Run.Runs())
       ErrorLogPrint(logHead + "    " + text + ": 1接続でダウンロードします");
-    if (!MP_SplitFallBack(code)) MP_SplitGiveUp(text);
+    if (!MP_SplitFallBack(code)) MP_SplitGiveUp(text, failure);
     return;
   }
   // Never nested inside the event that reported the failure, and spaced like a retry.

@@ -42,7 +42,7 @@ void DownloadWindow::DownloadSocket1_I_FileSize(DownloadSocket&, double total, d
   if (total > -1) ProgressBar1->SetValue(ProgressText::Percent(saved, total));
 }
 
-void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
+void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket& socket, int code,
                                                    const std::string& fileName, const std::string&,
                                                    const std::string& reason) {
   const std::string text = DownloadErrorText(code, reason);
@@ -50,12 +50,12 @@ void DownloadWindow::DownloadSocket1_DownloadError(DownloadSocket&, int code,
     // The body had no announced size and the connection broke: what was saved may be cut
     // short, so it is no success.
     p_Run.Single().complete = false;
-    MP_ItemError(text, fileName);
+    MP_ItemError(text, fileName, "Download Error - ", socket.LastFailure());
     return;
   }
   if (MP_SkippedTakenName(code, reason)) return;
   if (MP_SingleRetry(code, text)) return;
-  MP_ItemError(text, fileName);
+  MP_ItemError(text, fileName, "Download Error - ", socket.LastFailure());
 }
 
 void DownloadWindow::DownloadSocket1_DownloadComplete(DownloadSocket& socket, double size,

@@ -23,8 +23,8 @@ int64_t SegmentPlan::LastByte(int k) const {
   return k == kSegments - 1 ? fileSize - 1 : start[k] + count[k] - 1;
 }
 
-int64_t SegmentPlan::ExpectedLength(int k) const {
-  if (k == 0) return count[0] + 1;
-  if (k == kSegments - 1) return count[k] + 3;
-  return count[k];
+int64_t SegmentPlan::ExpectedLength(int k, int64_t count) {
+  if (k == 0) return count + 1;
+  if (k == kSegments - 1) return count + 3;
+  return count;
 }

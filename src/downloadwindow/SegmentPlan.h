@@ -25,5 +25,7 @@ struct SegmentPlan {
   int64_t FirstByte(int k) const;
   int64_t LastByte(int k) const;
   // The length a complete segment file has: count + 1, count, count, count, count + 3.
-  int64_t ExpectedLength(int k) const;
+  int64_t ExpectedLength(int k) const { return ExpectedLength(k, count[k]); }
+  // The same for segment `k` planned at `count` bytes.
+  static int64_t ExpectedLength(int k, int64_t count);
 };

@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "platform/io/FileCopy.h"
+#include "platform/io/WritableRoom.h"
 #include "transfer/PartialMark.h"
 
 namespace transfer {
@@ -238,8 +238,7 @@ bool CurlOutputFile::Remove() {
 
 int CurlOutputFile::WriteFailure() const {
   if (fd_ < 0) return 0;
-  struct statvfs fs {};
-  if (fstatvfs(fd_, &fs) == 0 && (geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0) return ENOSPC;
+  if (pf::WritableRoomOf(fd_) == 0) return ENOSPC;
   rlimit limit{};
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       Length() >= static_cast<int64_t>(limit.rlim_cur))

@@ -95,6 +95,15 @@ std::string SocketFailureText(int socketError, int tlsCause) {
   }
 }
 
+bool Failure::DiskFull() const {
+  return (code == ToInt(DownloadErrorCode::NoFolder) || code == ToInt(DownloadErrorCode::NoFile)) &&
+         (fileError == ENOSPC || fileError == EDQUOT);
+}
+
+bool Failure::RangeRefused() const {
+  return code == ToInt(DownloadErrorCode::BadAnswer) && status == 416;
+}
+
 std::string FileFailureText(DownloadErrorCode code, int fileError) {
   if (code != DownloadErrorCode::NoFolder && code != DownloadErrorCode::NoFile) return {};
   if (fileError == ENOSPC || fileError == EDQUOT) return "ディスク容量不足";

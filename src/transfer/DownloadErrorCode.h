@@ -40,6 +40,19 @@ constexpr int ToInt(DownloadErrorCode code) {
 // of the HTTP status instead, and for numbers outside 0 to 17.
 std::string_view DownloadErrorText(int code);
 
+// What ended a transfer, beside the text it is told with, for the owner to judge by: its code,
+// the HTTP status of the answer (0 none) and the errno of the file or folder that failed (0
+// none). Each transfer keeps its last one (LastFailure) for the DownloadError it raises.
+struct Failure {
+  int code = 0;
+  int status = 0;
+  int fileError = 0;
+  // The file system has no room for it: a full disk or a quota.
+  bool DiskFull() const;
+  // A 416 to a request for a range: the server cannot serve that part.
+  bool RangeRefused() const;
+};
+
 // The code of an answer status that no socket handles itself (anything but 1xx, 200, 206,
 // 300 to 309 and 401): 400, 403 and 404 have their own, everything else is 5 (a 416 too: only
 // the one to a resume of a complete file, which its socket judges, is 6).

@@ -556,17 +556,18 @@ void DownloadSocket::DecodedTooLarge() {
 
 void DownloadSocket::MP_Error(Code code, int status) {
   std::string reason = ErrorReason(code, status);
+  const int fileError = x_.fileError != 0 ? x_.fileError
+                        : x_.stream       ? x_.stream->LastErrorCode()
+                                          : 0;
   // Where the file or the folder failed for a known cause, the cause is told.
-  if (reason.empty())
-    reason = transfer::FileFailureText(code, x_.fileError != 0 ? x_.fileError
-                                             : x_.stream       ? x_.stream->LastErrorCode()
-                                                               : 0);
-  Fail(code, reason);
+  if (reason.empty()) reason = transfer::FileFailureText(code, fileError);
+  Fail(code, reason, status, fileError);
 }
 
-void DownloadSocket::Fail(Code code, const std::string& reason) {
+void DownloadSocket::Fail(Code code, const std::string& reason, int status, int fileError) {
   const std::string name = FileName;
   const std::string url = http::RemoveUserInfo(OriginalURL);
   MP_Initialize();
+  failed_ = {transfer::ToInt(code), status, fileError};
   if (DownloadError) DownloadError(*this, transfer::ToInt(code), name, url, reason);
 }

@@ -167,7 +167,8 @@ class DownloadSocket : public transfer::HttpExchange,
   // the handler moved the socket on.
   bool FileOpened();
   // Ends the run and reports the failure with `reason`.
-  void Fail(transfer::DownloadErrorCode code, const std::string& reason);
+  void Fail(transfer::DownloadErrorCode code, const std::string& reason, int status = 0,
+            int fileError = 0);
 
   Run x_;
   transfer::SocketTimeOutTimer SocketTimeOutTimer;

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "http/Url.h"
 #include "platform/core/PausePoint.h"
+#include "platform/io/WritableRoom.h"
 #include "platform/text/Numbers.h"
 #include "prefs/Pref.h"
 #include "transfer/FileCheck.h"
@@ -23,10 +23,9 @@ namespace transfer {
 namespace {
 
 constexpr int kRetryPauseMs = 50;
-// How often a join that waits for a part looks again: the part's report comes on the loop. It
-// waits the whole split long, so it wakes the loop seldom; at the last part it costs at most
-// this much.
-constexpr int kWaitPauseMs = 40;
+// How long a join that waits for a part sleeps unless the window wakes it, as it does when a
+// segment completes: this only bounds how late it notices a stop.
+constexpr int kWaitPauseMs = 250;
 
 bool Blank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -188,13 +187,7 @@ FileJointThread::Joined FileJointThread::TakePart(int k, OpenParts& open) {
   const pf::FileIdentity id = open[k]->Identity();
   p_SegmentFile[k] = *written;
   if (!id.Same(p_SegmentFile[k]) || id.links != 1) return Joined::Broken;
-  const int64_t length = open[k]->Length();
-  int64_t whole = 0;
-  for (const int64_t l : p_SegmentLength) whole += l;
-  // segment0 may hold parts a join before a kill took in already.
-  if (k == 0 ? length < p_SegmentLength[0] || length > whole : length != p_SegmentLength[k])
-    return Joined::Broken;
-  return Joined::Done;
+  return SegmentFileWhole(k, open[k]->Length(), p_SegmentLength) ? Joined::Done : Joined::Broken;
 }
 
 FileJointThread::Joined FileJointThread::JoinParts(OpenParts& open, HeldParts& parts) {
@@ -212,11 +205,10 @@ FileJointThread::Joined FileJointThread::JoinParts(OpenParts& open, HeldParts& p
       // Freeing a part costs the join time (the kernel drops its blocks in the call): where
       // the disk has room for the rest of the join twice over, the parts go at the end, on a
       // pool thread, with their folder.
-      std::error_code ec;
-      const auto space = std::filesystem::space(p_outF.Parent().NativePath(), ec);
+      const std::optional<int64_t> room = pf::WritableRoomAt(p_outF.Parent().NativePath());
       int64_t rest = 0;
       for (int i = k; i <= 4; ++i) rest += p_SegmentLength[i];
-      free = ec || space.available < static_cast<uintmax_t>(2 * rest);
+      free = !room || *room < 2 * rest;
       joinError_ = JointModule::MG_AppendFreeing(
           *open[k], at - start, *open[0],
           [this] {

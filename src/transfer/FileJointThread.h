@@ -42,7 +42,8 @@ class SegmentJointWindow {
                    const std::string& size, const std::string& comment) = 0;  // LogModule.MG_Log
   virtual void MP_SegmentJointAllComplete() = 0;
   // The file segment `k` wrote once it holds its whole range; nullopt while it runs. The join
-  // takes each part in as soon as it and every one before it are complete.
+  // takes each part in as soon as it and every one before it are complete; the window wakes
+  // it (pf::Thread::Wake) as each segment completes.
   virtual std::optional<pf::FileIdentity> CompletePart(int k) const = 0;
   // The parts cannot be joined for want of room; nothing is told yet, and segment0 holds the
   // front of the file joined so far.

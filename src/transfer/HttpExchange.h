@@ -83,9 +83,12 @@ class HttpExchange : public pf::TCPSocket,
   ~HttpExchange() override;
 
   Phase CurrentPhase() const { return phase_; }
+  // What ended the last failure, while its DownloadError is raised.
+  const Failure& LastFailure() const { return failed_; }
 
  protected:
   static constexpr double kDefaultTimeOut = 10000;
+  Failure failed_;  // set just before each DownloadError
   static constexpr auto kProgressInterval = std::chrono::milliseconds(250);
   // Read while a head is awaited: a head and the first bytes after it, no more.
   static constexpr std::size_t kHeadRead = 4096;

@@ -281,6 +281,7 @@ void InfoDownloadSocket::MP_Error(Code code, int status) {
   }
   const std::string reason = ErrorReason(code, status);
   MP_Initialize();
+  failed_ = {transfer::ToInt(code), status, 0};
   if (DownloadError)
     DownloadError(*this, transfer::ToInt(code), name, http::RemoveUserInfo(url), "", reason);
 }

@@ -1,13 +1,13 @@
 #include "transfer/SaveTarget.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "http/SafeName.h"
+#include "platform/io/WritableRoom.h"
 #include "transfer/FileNameGuess.h"
 #include "transfer/PartialMark.h"
 
@@ -78,13 +78,10 @@ SaveTarget DecideSaveTarget(const pf::FolderItem& folder, const std::string& nam
 bool OverwriteFits(const pf::FolderItem& old, double length) {
   if (length <= 0 || old.IsNil()) return true;
   struct stat st {};
-  struct statvfs fs {};
-  if (::lstat(old.NativePath().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::statvfs(old.NativePath().c_str(), &fs) != 0)
-    return true;  // nothing known against it: the write tells
-  const double room = static_cast<double>(::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) *
-                      static_cast<double>(fs.f_frsize);
-  return room + static_cast<double>(st.st_blocks) * 512.0 >= length;
+  if (::lstat(old.NativePath().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  const std::optional<int64_t> room = pf::WritableRoomAt(old.NativePath());
+  if (!room) return true;  // nothing known against it: the write tells
+  return static_cast<double>(*room) + static_cast<double>(st.st_blocks) * 512.0 >= length;
 }
 
 }  // namespace transfer

@@ -12,6 +12,13 @@ pf::FolderItem SegmentFolder(const pf::FolderItem& parent, const std::string& fi
   return name.empty() ? pf::FolderItem() : parent.Child(name);
 }
 
+bool SegmentFileWhole(int k, int64_t length, const std::array<int64_t, 5>& planned) {
+  if (k < 0 || k > 4) return false;
+  int64_t whole = 0;
+  for (const int64_t l : planned) whole += l;
+  return k == 0 ? length >= planned[0] && length <= whole : length == planned[k];
+}
+
 void DropSegments(const pf::FolderItem& folder, const std::array<bool, 5>& which) {
   if (folder.IsNil() || folder.IsLink() || !folder.Directory()) return;
   for (size_t k = 0; k < which.size(); ++k) {

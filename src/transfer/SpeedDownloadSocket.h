@@ -136,7 +136,8 @@ class SpeedDownloadSocket : public transfer::HttpExchange, public SpeedDownloadS
   void WriteHeld();
   void Complete();
   // Ends the run and reports the failure with `reason`.
-  void Fail(transfer::DownloadErrorCode code, const std::string& reason);
+  void Fail(transfer::DownloadErrorCode code, const std::string& reason, int status = 0,
+            int fileError = 0);
   // The connection ended before the segment was full: what arrived stays for the resume.
   void EndedEarly(bool socketError);
 

@@ -226,7 +226,7 @@ void curlShell::MP_DownloadStart(const std::string& url, const pf::FolderItem& f
     return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0);
   if (folder.Locked())
     return MP_Error(ToInt(DownloadErrorCode::NoFolder), 0,
-                    transfer::FileFailureText(DownloadErrorCode::NoFolder, EACCES));
+                    transfer::FileFailureText(DownloadErrorCode::NoFolder, EACCES), EACCES);
   if (HasLineBreak(GetURL)) return MP_Error(ToInt(DownloadErrorCode::BadUrl), 0);
   // Only one of proxy host and port, or a port that is no port: refused as the sockets do.
   if (Proxy.empty() ? ProxyPort != 0 : (ProxyPort <= 0 || ProxyPort > 65535))
@@ -264,7 +264,7 @@ void curlShell::FolderReady(uint64_t run, const pf::FolderItem& folder) {
       "curlShell.DirectoryCreate");
 }
 
-void curlShell::MP_Error(int code, int httpStatus, const std::string& why) {
+void curlShell::MP_Error(int code, int httpStatus, const std::string& why, int fileError) {
   const std::string name = FileName;
   const std::string url = GetURL;
   // A 401 from another origin than the item's, where its login was held back, names who refused.
@@ -284,12 +284,14 @@ void curlShell::MP_Error(int code, int httpStatus, const std::string& why) {
     // Found while the owner's start runs: reported once that call has returned.
     pf::Post(
         pending_,
-        [this, code, name, url, reason] {
+        [this, code, name, url, reason, failed = transfer::Failure{code, httpStatus, fileError}] {
+          failed_ = failed;
           if (auto handler = DownloadError) handler(*this, code, name, url, reason);
         },
         "curlShell.DownloadError");
     return;
   }
+  failed_ = {code, httpStatus, fileError};
   if (auto handler = DownloadError) handler(*this, code, name, url, reason);
 }
 
@@ -440,7 +442,7 @@ void curlShell::MP_DownloadStart2(const std::string& /*unused*/) {
       // An answer that cannot fit even in the old file's room leaves the old file untouched.
       if (!transfer::OverwriteFits(DownloadItem, TotalFileSize))
         return MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
-                        transfer::FileFailureText(DownloadErrorCode::NoFile, ENOSPC));
+                        transfer::FileFailureText(DownloadErrorCode::NoFile, ENOSPC), ENOSPC);
       if (!OpenOutput(Way::Replace)) return;
     }
   }
@@ -891,7 +893,7 @@ void curlShell::OutputFailed(int error) {
   mycURLTimer.reset();
   Close();
   MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
-           transfer::FileFailureText(DownloadErrorCode::NoFile, error));
+           transfer::FileFailureText(DownloadErrorCode::NoFile, error), error);
 }
 
 int64_t curlShell::OutputLength() const {
@@ -979,7 +981,7 @@ void curlShell::DownloadEnd(const std::string& output) {
     // curl could not write into the file this shell holds: the file system tells why.
     if (*code == DownloadErrorCode::NoFile) {
       const std::string why = transfer::FileFailureText(*code, writeFailure);
-      if (!why.empty()) return MP_Error(ToInt(*code), 0, why);
+      if (!why.empty()) return MP_Error(ToInt(*code), 0, why, writeFailure);
     }
     return MP_Error(ToInt(*code), 0, ExitReason(output));
   }
@@ -1046,7 +1048,7 @@ void curlShell::DecodeStep() {
   if (!StillAtName()) return;
   if (!output_->Remove() || state == State::Failed)
     return MP_Error(ToInt(DownloadErrorCode::NoFile), 0,
-                    transfer::FileFailureText(DownloadErrorCode::NoFile, writeError));
+                    transfer::FileFailureText(DownloadErrorCode::NoFile, writeError), writeError);
   MP_Error(ToInt(DownloadErrorCode::BadAnswer), 0,
            state == State::TooLarge ? transfer::DecodedTooLargeText() : std::string());
 }

@@ -107,8 +107,11 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   void MP_Initialize();
   void MP_DownloadStart(const std::string& url, const pf::FolderItem& folder,
                         const std::string& proxyHost, int proxyPort, const std::string& referer);
-  // `reason`: why, when neither the status nor the code's own text tells (curl's exit).
-  void MP_Error(int code, int httpStatus, const std::string& reason = {});
+  // `reason`: why, when neither the status nor the code's own text tells (curl's exit);
+  // `fileError`: the errno of the file or folder that failed, 0 none.
+  void MP_Error(int code, int httpStatus, const std::string& reason = {}, int fileError = 0);
+  // What ended the last failure, while its DownloadError is raised.
+  const transfer::Failure& LastFailure() const { return failed_; }
   void MP_DownloadProcess(int percent, const std::string& receivedOfTotal,
                           const std::string& timeLeft, const std::string& speed,
                           const std::string& received);
@@ -161,6 +164,7 @@ class curlShell : public pf::Shell, public transfer::RequestSettings {
   std::optional<pf::Date> ModifiedDate;
 
  private:
+  transfer::Failure failed_;  // set just before each DownloadError
   class CheckAnswer;
   // What the answer to a download that asked for a range says so far.
   // Coded: a coded body that cannot be decoded into the file (a part, a segment, a coding we

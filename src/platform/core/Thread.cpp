@@ -94,6 +94,13 @@ void Thread::Resume() {
   ThreadScheduler::Instance().Arm();
 }
 
+void Thread::Wake() {
+  std::shared_ptr<ThreadTask> task = task_;
+  if (!task || task->state != States::Sleeping) return;
+  task->wakeAt = std::chrono::steady_clock::now();
+  ThreadScheduler::Instance().Arm();
+}
+
 Thread::States Thread::State() const {
   if (!task_ || task_->fiber->Finished() || task_->killRequested) return States::NotRunning;
   return task_->state;

@@ -47,6 +47,10 @@ class Thread : public std::enable_shared_from_this<Thread> {
   void Suspend();
   void Resume();
 
+  // Ends a Sleep of this thread early: it runs again on the loop's next turn. No effect on a
+  // thread that is not sleeping.
+  void Wake();
+
   States State() const;
 
   // Kept for the system's code; all threads get equal turns.

@@ -89,6 +89,19 @@ TEST(Thread, StateFollowsTheBody) {
   t->Kill();
 }
 
+TEST(Thread, WakeEndsASleepEarly) {
+  bool woke = false;
+  auto t = MakeThread([&] {
+    pf::Thread::Sleep(10 * 60 * 1000);
+    woke = true;
+  });
+  t->Wake();  // not started: nothing to wake, nothing kept for later
+  t->Start();
+  ASSERT_TRUE(test::RunUntil([&] { return t->State() == States::Sleeping; }));
+  t->Wake();
+  ASSERT_TRUE(test::RunUntil([&] { return woke; }));  // far sooner than the ten minutes
+}
+
 TEST(Thread, EscapingErrorIsReportedNotCrashed) {
   std::vector<std::string> shown;
   pf::ScopedMsgBoxSink sink([&](const std::string& s) { shown.push_back(s); });
