@@ -241,7 +241,9 @@ TEST_F(TranslationRoad, APagesItemsOutliveAKillOnceQueued) {
     std::vector<std::string> rows;
     for (int r = 0; r < next->ListBox1->ListCount(); ++r)
       rows.push_back(next->ListBox1->Cell(r, 0));
-    EXPECT_EQ(rows, timing == 0 ? std::vector<std::string>{f1, f2} : std::vector<std::string>{f2});
+    const std::vector<std::string> queued =
+        timing == 0 ? std::vector<std::string>{f1, f2} : std::vector<std::string>{f2};
+    EXPECT_EQ(rows, queued);
     release = true;
     if (w->p_DownloadStartCheck) w->MP_StartPush();  // stop
     next->Close();
