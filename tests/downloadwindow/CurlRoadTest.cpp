@@ -138,9 +138,10 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
   } restore;
   curlShell::Program() = test::WriteStandInCurl(record, "exec /usr/bin/curl \"$@\"");
 
-  // Each path answers with its own bytes; /f/srv.bin sets a cookie of the server's.
+  // Each path answers with its own bytes, too many for the probe to carry (so that curl
+  // fetches them) and too few to split; /f/srv.bin sets a cookie of the server's.
   const auto bytes = [](const std::string& path) {
-    return test::RandomBytes(0, 3000 + path.size(), std::hash<std::string>{}(path));
+    return test::RandomBytes(0, 70000 + path.size(), std::hash<std::string>{}(path));
   };
   test::ScriptedHttpServer server;
   server.SetResponder([&](const std::string& head) {
