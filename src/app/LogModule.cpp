@@ -1,5 +1,11 @@
 #include "app/LogModule.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -25,6 +31,26 @@ std::string OneField(std::string_view field) {
   for (char& c : out)
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   return out;
+}
+
+// A line after its time: what tells one end's line from another's.
+std::string LineFields(std::string_view result, std::string_view url, std::string_view fileName,
+                       std::string_view size, std::string_view comment) {
+  std::string fields;
+  for (const std::string_view field : {result, fileName, url, size, comment}) {
+    fields += '\t';
+    fields += OneField(field);
+  }
+  return fields;
+}
+
+// Only a name this module writes: nothing outside the history folder is read or written.
+bool IsLineFile(std::string_view name) {
+  if (name == kBackupLogName) return true;
+  if (!name.ends_with(kDayFileSuffix)) return false;
+  const std::string_view date = name.substr(0, name.size() - kDayFileSuffix.size());
+  return !date.empty() &&
+         std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string ClockText(const pf::Date& now) {
@@ -79,14 +105,51 @@ void AppendToHistoryFile(const std::string& fileName, const std::string& line) {
   }
 }
 
-void MP_LogSave(const std::string& line) {
-  AppendToHistoryFile(MP_DayFileName(), line);
-}
-void MP_LogSave2(const std::string& line) {
-  AppendToHistoryFile(std::string(kBackupLogName), line);
+}  // namespace
+
+std::vector<std::string> MP_LineFiles() {
+  const auto& pref = myglobal::Pref;
+  std::vector<std::string> files;
+  if (pref.Log_hozon == 1) files.push_back(MP_DayFileName());
+  if (pref.Log_kiroku == 1) files.emplace_back(kBackupLogName);
+  return files;
 }
 
-}  // namespace
+pf::FolderItem MP_LineFolder() {
+  return HistoryFolderForLine(false);
+}
+
+bool MP_LineHeld(const pf::FolderItem& folder, std::string_view file, int64_t from,
+                 std::string_view result, std::string_view url, std::string_view fileName,
+                 std::string_view size, std::string_view comment) {
+  constexpr int64_t kMostRead = int64_t{4} << 20;
+  if (folder.IsNil() || !IsLineFile(file)) return false;
+  const int fd = open(folder.Child(std::string(file)).NativePath().c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string text;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const int64_t start = st.st_size >= from ? from : 0;
+    text.resize(static_cast<size_t>(std::min<int64_t>(st.st_size - start, kMostRead)));
+    size_t have = 0;
+    while (have < text.size()) {
+      const ssize_t n = pread(fd, text.data() + have, text.size() - have,
+                              static_cast<off_t>(start + static_cast<int64_t>(have)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      have += static_cast<size_t>(n);
+    }
+    text.resize(have);
+  }
+  close(fd);
+  const std::string fields = LineFields(result, url, fileName, size, comment);
+  for (size_t at = text.find(fields); at != std::string::npos; at = text.find(fields, at + 1)) {
+    const size_t end = at + fields.size();
+    if (end == text.size() || text[end] == '\n' || text[end] == '\r') return true;
+  }
+  return false;
+}
 
 std::string MP_zeroset(int n) {
   std::string text = std::to_string(n);
@@ -144,21 +207,25 @@ void MG_ErrorLogPrint(std::string_view message) {
 
 void MG_Log(std::string_view result, std::string_view url, std::string_view fileName,
             std::string_view size, std::string_view comment) {
-  const auto& pref = myglobal::Pref;
-  if (pref.Log_kiroku != 1 && pref.Log_hozon != 1) return;
+  const std::vector<std::string> files = MP_LineFiles();
+  if (!files.empty()) MG_LogInto(files, result, url, fileName, size, comment);
+}
+
+void MG_LogInto(const std::vector<std::string>& files, std::string_view result,
+                std::string_view url, std::string_view fileName, std::string_view size,
+                std::string_view comment) {
   const std::string time = ClockText(pf::Date());
+  const std::string line = time + LineFields(result, url, fileName, size, comment);
+  bool shown = false;
+  for (const std::string& file : files) {
+    if (!IsLineFile(file)) continue;
+    AppendToHistoryFile(file, line);
+    shown = shown || file == kBackupLogName;
+  }
+  pf::PausePoint("logged");
+  if (!shown || !myglobal::g_LogwindowCheck) return;
   const std::string fields[] = {OneField(result), OneField(fileName), OneField(url), OneField(size),
                                 OneField(comment)};
-  std::string line = time;
-  for (const std::string& field : fields) {
-    line += '\t';
-    line += field;
-  }
-  if (pref.Log_hozon == 1) MP_LogSave(line);
-  if (pref.Log_kiroku == 1) MP_LogSave2(line);
-  pf::PausePoint("logged");
-  if (pref.Log_kiroku != 1) return;
-  if (!myglobal::g_LogwindowCheck) return;
   pf::Ref<LogWindowBase> window = LogWindowBase::Open();
   if (!window || !window->Listbox1.Exists()) return;
   window->MP_LogList(fields[0], fields[2], fields[1], time, fields[3], fields[4]);

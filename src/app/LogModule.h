@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/io/FolderItem.h"
 
@@ -25,6 +27,21 @@ void MG_ErrorLogPrint(std::string_view message);
 // are owner-only (0600), ones that existed too.
 void MG_Log(std::string_view result, std::string_view url, std::string_view fileName,
             std::string_view size, std::string_view comment);
+// The same line written to the history files named in `files` alone (of those MG_Log writes
+// to); the open log window shows it when "backuplog.txt" is among them.
+void MG_LogInto(const std::vector<std::string>& files, std::string_view result,
+                std::string_view url, std::string_view fileName, std::string_view size,
+                std::string_view comment);
+// The history files MG_Log writes a line to now: the day file, then "backuplog.txt".
+std::vector<std::string> MP_LineFiles();
+// The folder MG_Log writes into, as last found (made when missing); nil when it cannot be.
+pf::FolderItem MP_LineFolder();
+// History file `file` (a name MP_LineFiles gives) of `folder` holds, after its first `from`
+// bytes, the line MG_Log writes of these fields (at any time of day). A file that shrank
+// since is looked at whole.
+bool MP_LineHeld(const pf::FolderItem& folder, std::string_view file, int64_t from,
+                 std::string_view result, std::string_view url, std::string_view fileName,
+                 std::string_view size, std::string_view comment);
 
 // The one rule for the folder that holds "logs": Pref.DownloadRirekiFolder when it is set and
 // names an existing folder, else Documents + "Quorvin". With `create`, that fallback folder

@@ -644,6 +644,8 @@ class DownloadWindow : public DownloadWindowBase,
   std::string MP_CurrentItemKey() const override;
   void MP_SetCurrentURL(const std::string& url) override;
   void MP_SetCurrentField(int field, const std::string& value) override;
+  double MP_ArrivalMark() const override { return LabelCount; }
+  void MP_ArrivedSince(double mark, bool currentChanged) override;
   // One URL translation by the loaded scripts; a page fetch it asks for is started.
   QueueHooks::Translation MP_ScriptTranslation(const std::string& url, std::string& fileName,
                                                std::string& referer);
@@ -750,8 +752,9 @@ class DownloadWindow : public DownloadWindowBase,
                            const ListEndJournal::EndLine* line = nullptr);
   // The items of the batch just read (the keys made after `from`) have come: they go to the
   // list on disk at once, before the batch's sender is let go.
-  // `held` names the held batch they were, if they were one: it waits no more.
-  void MP_ListArrived(double from, const std::string& held = {});
+  // `held` names the held batch they were, if they were one: it waits no more. `changed` names
+  // an item whose line changed with them (translated at its start): in the same append.
+  void MP_ListArrived(double from, const std::string& held = {}, const std::string& changed = {});
   // The journal's part of it: on disk, synced, in the list's journal; else the list is written
   // whole at once (not while it is read).
   void MP_ListArrivalsRecorded(const std::vector<ListEndJournal::Arrival>& arrivals);

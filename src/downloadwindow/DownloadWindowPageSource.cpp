@@ -78,6 +78,10 @@ void DownloadWindow::MP_SetCurrentField(int field, const std::string& value) {
   if (p_ListInfo) p_ListInfo->Value(ItemStore::Key(p_StageIndex, field), value);
 }
 
+void DownloadWindow::MP_ArrivedSince(double mark, bool currentChanged) {
+  MP_ListArrived(mark, {}, currentChanged ? p_StageIndex : std::string());
+}
+
 QueueHooks::Translation DownloadWindow::MP_ScriptTranslation(const std::string& url,
                                                              std::string& fileName,
                                                              std::string& referer) {

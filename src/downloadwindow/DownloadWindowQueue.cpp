@@ -10,6 +10,7 @@
 #include "downloadwindow/DownloadErrorText.h"
 #include "downloadwindow/DownloadWindow.h"
 #include "downloadwindow/ItemStore.h"
+#include "downloadwindow/SavedWindowList.h"
 #include "downloadwindow/SchemeRepair.h"
 #include "downloadwindow/TransferSetup.h"
 #include "http/Url.h"
@@ -177,6 +178,9 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
       return;
     }
     if (p_AddresshenkanStartCheck) {
+      // What the translation changed and added is on disk before the item starts.
+      const double from = LabelCount;
+      const std::string before = SavedWindowList::ItemLine(*p_ListInfo, p_StageIndex);
       std::string first = pf::NthFieldB(result, "\r", 1);
       first = pf::ReplaceAllB(pf::ReplaceAllB(first, "\n", ""), "\r", "");
       EditField1->SetText(first);
@@ -192,6 +196,9 @@ void DownloadWindow::MP_DownloadSelect2(bool immediate) {
         MP_AddDownloadItem(pf::NthFieldB(result, "\r", i), referer,
                            pf::NthFieldB(fileNames, "\r", i), "", "");
       }
+      const bool changed = SavedWindowList::ItemLine(*p_ListInfo, p_StageIndex) != before;
+      if (changed || LabelCount > from)
+        MP_ListArrived(from, {}, changed ? p_StageIndex : std::string());
     }
   }
   MP_TotalCountInfo(false);

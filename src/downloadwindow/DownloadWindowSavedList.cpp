@@ -1,7 +1,6 @@
 // The window's saved list: written when the queue starts, moves on and when the window closes,
 // read back (once) at the next start, deleted when the queue has finished.
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -87,70 +87,24 @@ std::string LineKey(std::string_view line) {
   return SavedWindowList::Unescape(line.substr(from, line.find(kFieldEnd, from) - from));
 }
 
-// What an end's history line will say, and where the history file it goes to ends now;
+// What an end's history line will say, and where each history file it goes to ends now;
 // nothing when no history is kept.
 std::optional<ListEndJournal::EndLine> EndLineOf(const std::string& key,
                                                  std::vector<std::string> fields) {
-  const prefa& pref = myglobal::Pref;
+  std::vector<std::string> files = LogModule::MP_LineFiles();
+  if (files.empty()) return std::nullopt;
   ListEndJournal::EndLine line;
-  if (pref.Log_kiroku == 1)
-    line.history = std::string(LogModule::kBackupLogName);
-  else if (pref.Log_hozon == 1)
-    line.history = LogModule::MP_DayFileName();
-  else
-    return std::nullopt;
   line.key = key;
   line.fields = std::move(fields);
-  if (const pf::FolderItem logs = LogModule::MP_HistoryFolder(false)) {
+  const pf::FolderItem logs = LogModule::MP_LineFolder();
+  for (std::string& file : files) {
     struct stat st {};
-    if (lstat(logs.Child(line.history).NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      line.historyAt = st.st_size;
+    int64_t at = 0;
+    if (logs && lstat(logs.Child(file).NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      at = st.st_size;
+    line.histories.push_back({std::move(file), at});
   }
   return line;
-}
-
-// A field as the history writes it.
-std::string HistoryField(std::string_view field) {
-  std::string out = http::RemoveUserInfoInText(field);
-  for (char& c : out)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return out;
-}
-
-// The history file the line goes to holds it after where it ended at the record.
-bool HistoryHolds(const ListEndJournal::EndLine& line) {
-  constexpr int64_t kMostRead = int64_t{4} << 20;
-  if (line.fields.size() != 5) return false;
-  const pf::FolderItem logs = LogModule::MP_HistoryFolder(false);
-  if (!logs || line.history.find('/') != std::string::npos) return false;
-  const int fd = open(logs.Child(line.history).NativePath().c_str(),
-                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  std::string text;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    // A history emptied since is read whole.
-    const int64_t from = st.st_size >= line.historyAt ? line.historyAt : 0;
-    text.resize(static_cast<size_t>(std::min<int64_t>(st.st_size - from, kMostRead)));
-    size_t have = 0;
-    while (have < text.size()) {
-      const ssize_t n = pread(fd, text.data() + have, text.size() - have,
-                              static_cast<off_t>(from + static_cast<int64_t>(have)));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      have += static_cast<size_t>(n);
-    }
-    text.resize(have);
-  }
-  close(fd);
-  // In the order the history writes them: result, file name, URL, size, comment.
-  std::string fields;
-  for (const size_t n : {0, 2, 1, 3, 4}) fields += "\t" + HistoryField(line.fields[n]);
-  for (size_t at = text.find(fields); at != std::string::npos; at = text.find(fields, at + 1)) {
-    const size_t end = at + fields.size();
-    if (end == text.size() || text[end] == '\n' || text[end] == '\r') return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -287,9 +241,13 @@ bool DownloadWindow::MP_ListEndsRecorded(const std::vector<std::string>& keys,
   return false;
 }
 
-void DownloadWindow::MP_ListArrived(double from, const std::string& held) {
+void DownloadWindow::MP_ListArrived(double from, const std::string& held,
+                                    const std::string& changed) {
   if (!ListsKept() || !IsOpen() || !p_ListInfo) return;
   std::vector<ListEndJournal::Arrival> arrivals;
+  if (!changed.empty() && p_ListInfo->HasKey(ItemStore::Key(changed, 0)))
+    arrivals.push_back({ListEndJournal::Arrival::Kind::Changed,
+                        SavedWindowList::ItemLine(*p_ListInfo, changed), "", false, ""});
   for (double n = std::floor(from) + 1; n <= LabelCount; ++n) {
     const std::string key = pf::Str(static_cast<int64_t>(n));
     if (p_ListInfo->HasKey(ItemStore::Key(key, 0)))
@@ -362,12 +320,16 @@ void DownloadWindow::MP_ListTellUntold() {
   const std::vector<ListEndJournal::EndLine>& untold = p_SavedList.Untold();
   if (untold.empty()) return;
   const pf::FolderItem folder = prefs::PreferenceFolder::Find();
+  const pf::FolderItem logs = LogModule::MP_LineFolder();
   for (const ListEndJournal::EndLine& line : untold) {
     if (line.fields.size() != 5) continue;
-    // A kill after the line and before its mark: it is there already.
-    if (!HistoryHolds(line))
-      LogModule::MG_Log(line.fields[0], line.fields[1], line.fields[2], line.fields[3],
-                        line.fields[4]);
+    const std::vector<std::string>& f = line.fields;
+    // A kill after the line and before its mark: each file that has it keeps it once.
+    std::vector<std::string> missing;
+    for (const ListEndJournal::EndLine::History& history : line.histories)
+      if (!LogModule::MP_LineHeld(logs, history.file, history.at, f[0], f[1], f[2], f[3], f[4]))
+        missing.push_back(history.file);
+    if (!missing.empty()) LogModule::MG_LogInto(missing, f[0], f[1], f[2], f[3], f[4]);
     if (folder) p_SavedList.Told(folder, line.key);
   }
 }
@@ -527,19 +489,31 @@ bool DownloadWindow::MP_ListLoad(SavedWindowList& list, std::vector<std::string_
   if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
   if (turns && !MP_ListTurn(read)) return false;
   list = SavedWindowList::Parse(text, queueLines);
-  // What came after the list was last written whole comes after its items, once.
+  // What came after the list was last written whole comes after its items, once; an item
+  // changed since takes its last line where it stands.
   if (const auto& arrived = p_SavedList.Arrivals(); !arrived.empty()) {
-    std::unordered_set<std::string> keys;
-    keys.reserve(queueLines.size() + 1);
-    keys.insert(LineKey(list.current));
-    for (std::string_view line : queueLines) keys.insert(LineKey(line));
+    using Kind = ListEndJournal::Arrival::Kind;
+    constexpr size_t kCurrent = static_cast<size_t>(-1);
+    std::unordered_map<std::string, size_t> at;
+    at.reserve(queueLines.size() + 1);
+    if (!list.current.empty()) at.emplace(LineKey(list.current), kCurrent);
+    for (size_t i = 0; i < queueLines.size(); ++i) at.emplace(LineKey(queueLines[i]), i);
     for (const ListEndJournal::Arrival& arrival : arrived) {
-      if (arrival.kind != ListEndJournal::Arrival::Kind::Item) continue;
-      if (!keys.insert(LineKey(arrival.text)).second) continue;
-      if (list.current.empty() && queueLines.empty())
+      if (arrival.kind != Kind::Item && arrival.kind != Kind::Changed) continue;
+      const std::string key = LineKey(arrival.text);
+      if (const auto there = at.find(key); there != at.end()) {
+        if (arrival.kind != Kind::Changed) continue;
+        if (there->second == kCurrent)
+          list.current = arrival.text;
+        else
+          queueLines[there->second] = arrival.text;
+      } else if (list.current.empty() && queueLines.empty()) {
         list.current = arrival.text;
-      else
+        at.emplace(key, kCurrent);
+      } else {
+        at.emplace(key, queueLines.size());
         queueLines.push_back(arrival.text);
+      }
     }
   }
   // What ended after the list was last written whole stays ended.

@@ -62,7 +62,8 @@ void DownloadWindow::MP_DownloadStart(bool fresh) {
   if (myglobal::Pref.KakuchoshiHogo == 1) probe.KakuchoshiHogo = true;
   probe.UserAgent = item.UserAgent();
   probe.ServerChosenURL = url != MP_GivenURL();
-  probe.CarrySmallFile = !CheckBox2->Value();
+  // On either back end: the single transfer takes what it carried (MP_SigleDownloadStart).
+  probe.CarrySmallFile = true;
   SetLogins(probe, url);
   SetHeaderSlots(probe.CustomHeaderCheck, probe.CustomHeaderUse, probe.CustomHeader);
   if (item.Has(TransferSetup::kComment)) p_Comment = item.Text(TransferSetup::kComment);
@@ -99,9 +100,14 @@ void DownloadWindow::MP_SigleDownloadStart(bool /*fresh*/, bool useCurl) {
   const std::string referer = MP_RefererSet(url);
   p_Comment = item.Text(TransferSetup::kComment);
   p_Run.Single().target = pf::FolderItem();
-  // What the probe read of a small file is this start's answer; curl asks for its own.
+  // What the probe read of a small file is this start's answer. On curl's road too: the
+  // socket transfer takes it with every check it makes and nothing is asked again; where it
+  // would ask (a resume, a form), curl asks for its own.
   transfer::CarriedAnswer carried = p_Attempt.TakeCarried();
-  if (pf::StartsWithText(url, "ftp://") || useCurl)
+  const bool ftp = pf::StartsWithText(url, "ftp://");
+  const bool answered = !ftp && carried.For(url) && p_Attempt.ResumePartialName().empty() &&
+                        item.Text(TransferSetup::kFormSendText).empty();
+  if (ftp || (useCurl && !answered))
     return CurlSingleStart(item, url, proxy.host, proxy.port, referer);
 
   DownloadSocket& d = *DownloadSocket1;

@@ -20,12 +20,13 @@ namespace {
 constexpr std::string_view kSuffix = ".ended";
 constexpr std::string_view kHead = "ended keys 1";
 // Record bodies after the head: a version of the list the journal holds for, an ended key,
-// an item that came, a batch held for a list being read, and where the arrivals a version
-// holds already end. A reader passes over any other record, so a journal of an earlier
+// an item that came or changed, a batch held for a list being read, and where the arrivals a
+// version holds already end. A reader passes over any other record, so a journal of an earlier
 // program reads the same.
 constexpr std::string_view kListRecord = "l ";
 constexpr std::string_view kKeyRecord = "k ";
 constexpr std::string_view kItemRecord = "a ";
+constexpr std::string_view kChangedRecord = "r ";
 constexpr std::string_view kBatchRecord = "b ";
 constexpr std::string_view kDoneRecord = "d ";
 constexpr std::string_view kHeldRecord = "c ";
@@ -114,6 +115,7 @@ std::vector<std::string> Split(std::string_view body) {
 
 std::string ArrivalBody(const Arrival& a) {
   if (a.kind == Arrival::Kind::Item) return std::string(kItemRecord) + Escaped(a.text);
+  if (a.kind == Arrival::Kind::Changed) return std::string(kChangedRecord) + Escaped(a.text);
   if (a.kind == Arrival::Kind::Done) return std::string(kDoneRecord) + Escaped(a.id);
   return std::string(kBatchRecord) + (a.translateNow ? "1\t" : "0\t") + Escaped(a.referer) + "\t" +
          Escaped(a.text) + "\t" + Escaped(a.id);
@@ -123,6 +125,11 @@ std::optional<Arrival> ParseArrival(std::string_view body) {
   Arrival a;
   if (body.starts_with(kItemRecord)) {
     a.text = Unescaped(body.substr(kItemRecord.size()));
+    return a;
+  }
+  if (body.starts_with(kChangedRecord)) {
+    a.kind = Arrival::Kind::Changed;
+    a.text = Unescaped(body.substr(kChangedRecord.size()));
     return a;
   }
   if (body.starts_with(kDoneRecord)) {
@@ -141,11 +148,29 @@ std::optional<Arrival> ParseArrival(std::string_view body) {
   return a;
 }
 
+// The history files of an end, names and where each ended, each list '/'-separated (no file
+// name holds one): a record of one file reads as it always did.
 std::string EndBody(const ListEndJournal::EndLine& line) {
-  std::string body = std::string(kEndRecord) + Escaped(line.key) + "\t" + Escaped(line.history) +
-                     "\t" + std::to_string(line.historyAt);
+  std::string names, ats;
+  for (const auto& history : line.histories) {
+    if (!names.empty() || !ats.empty()) names += '/', ats += '/';
+    names += history.file;
+    ats += std::to_string(history.at);
+  }
+  std::string body =
+      std::string(kEndRecord) + Escaped(line.key) + "\t" + Escaped(names) + "\t" + ats;
   for (const std::string& field : line.fields) body += "\t" + Escaped(field);
   return body;
+}
+
+std::vector<std::string_view> Slashed(std::string_view text) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    const size_t slash = text.find('/');
+    parts.push_back(text.substr(0, slash));
+    if (slash == std::string_view::npos) return parts;
+    text.remove_prefix(slash + 1);
+  }
 }
 
 std::optional<ListEndJournal::EndLine> ParseEnd(std::string_view body) {
@@ -154,10 +179,18 @@ std::optional<ListEndJournal::EndLine> ParseEnd(std::string_view body) {
   if (fields.size() < 3 || fields[0].empty()) return std::nullopt;
   ListEndJournal::EndLine line;
   line.key = std::move(fields[0]);
-  line.history = std::move(fields[1]);
-  const std::string& at = fields[2];
-  if (std::from_chars(at.data(), at.data() + at.size(), line.historyAt).ec != std::errc())
-    return std::nullopt;
+  if (!fields[1].empty() || !fields[2].empty()) {
+    const std::vector<std::string_view> names = Slashed(fields[1]);
+    const std::vector<std::string_view> ats = Slashed(fields[2]);
+    if (names.size() != ats.size()) return std::nullopt;
+    for (size_t i = 0; i < names.size(); ++i) {
+      ListEndJournal::EndLine::History history{std::string(names[i]), 0};
+      const std::string_view at = ats[i];
+      if (std::from_chars(at.data(), at.data() + at.size(), history.at).ec != std::errc())
+        return std::nullopt;
+      line.histories.push_back(std::move(history));
+    }
+  }
   line.fields.assign(std::make_move_iterator(fields.begin() + 3),
                      std::make_move_iterator(fields.end()));
   return line;

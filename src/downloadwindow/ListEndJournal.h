@@ -44,9 +44,10 @@ class ListEndJournal {
 
   // What came into the list: one item, as its line in the list holds it, or a batch of URLs
   // held for a list being read, as it was handed over (read again once the list is in), or
-  // the mark that batch `id` has been read (its items are the records beside it).
+  // the mark that batch `id` has been read (its items are the records beside it), or an item
+  // changed since it came (a URL translated at its start): its line replaces the one of its key.
   struct Arrival {
-    enum class Kind { Item, Batch, Done };
+    enum class Kind { Item, Batch, Done, Changed };
     Kind kind = Kind::Item;
     std::string text;
     std::string referer;  // a batch's
@@ -55,13 +56,17 @@ class ListEndJournal {
     bool operator==(const Arrival&) const = default;
   };
 
-  // An end with what its history line says, and where the history file it goes to ended
-  // when the end was recorded: the line is in that file if it was written at all.
+  // An end with what its history line says, and where each history file it goes to ended
+  // when the end was recorded: the line is in such a file if it was written there at all.
   struct EndLine {
+    struct History {
+      std::string file;  // the history file's name
+      int64_t at = 0;
+      bool operator==(const History&) const = default;
+    };
     std::string key;
     std::vector<std::string> fields;  // result, URL, file name, size, comment
-    std::string history;              // the history file's name
-    int64_t historyAt = 0;
+    std::vector<History> histories;
     bool operator==(const EndLine&) const = default;
   };
 

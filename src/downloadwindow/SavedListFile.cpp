@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 
 #include "app/SavedListNumbers.h"
 #include "platform/io/SaveFile.h"
@@ -30,6 +29,7 @@ void SavedListFile::Close() {
   readNumber_ = -1;
   readFile_ = pf::FolderItem();
   stream_.reset();
+  readEnds_.reset();
   ends_.reset();
 }
 
@@ -105,6 +105,7 @@ int64_t SavedListFile::Length() const {
 
 void SavedListFile::EndRead() {
   stream_.reset();
+  readEnds_.reset();
   std::string().swap(text_);
   std::unordered_set<std::string>().swap(ended_);
   std::vector<ListEndJournal::Arrival>().swap(arrived_);
@@ -179,7 +180,7 @@ SavedListFile::EndRecord SavedListFile::Ended(const pf::FolderItem& folder,
 }
 
 bool SavedListFile::Told(const pf::FolderItem& folder, const std::string& key) {
-  if (Reading() && readNumber_ >= 0) return ListEndJournal(readFile_).Told(key);
+  if (Reading() && readNumber_ >= 0) return ReadEnds().Told(key);
   if (HoldsAnother(OwnFile(folder))) return false;
   return Ends(folder).Told(key);
 }
@@ -188,10 +189,9 @@ SavedListFile::EndRecord SavedListFile::Arrived(
     const pf::FolderItem& folder, const std::vector<ListEndJournal::Arrival>& arrivals,
     std::string* failed) {
   // A list read that stayed under its number is the one a kill leaves to read again.
-  std::optional<ListEndJournal> readEnds;
-  if (Reading() && readNumber_ >= 0) readEnds.emplace(readFile_);
-  if (!readEnds && HoldsAnother(OwnFile(folder))) return EndRecord::NotJournaled;
-  ListEndJournal& ends = readEnds ? *readEnds : Ends(folder);
+  const bool read = Reading() && readNumber_ >= 0;
+  if (!read && HoldsAnother(OwnFile(folder))) return EndRecord::NotJournaled;
+  ListEndJournal& ends = read ? ReadEnds() : Ends(folder);
   if (ends.Arrive(arrivals)) return EndRecord::Journaled;
   if (ends.PastBoundRefused()) return EndRecord::TooLong;
   if (ends.LastErrorCode() == ENOENT) return EndRecord::NotJournaled;
@@ -204,6 +204,12 @@ ListEndJournal& SavedListFile::Ends(const pf::FolderItem& folder) {
   if (!ends_ || ends_->List().NativePath() != own.NativePath())
     ends_ = std::make_unique<ListEndJournal>(own);
   return *ends_;
+}
+
+ListEndJournal& SavedListFile::ReadEnds() {
+  if (!readEnds_ || readEnds_->List().NativePath() != readFile_.NativePath())
+    readEnds_ = std::make_unique<ListEndJournal>(readFile_);
+  return *readEnds_;
 }
 
 bool SavedListFile::LinkJournal(const pf::FolderItem& from, const pf::FolderItem& to) {
@@ -222,6 +228,7 @@ std::string SavedListFile::Failure(const ListEndJournal& ends) {
 
 bool SavedListFile::DropReadFile(std::string* failed) {
   if (readNumber_ < 0) return true;
+  readEnds_.reset();
   bool ok = true;
   if (pf::FileIdentity::At(readFile_).Same(read_)) {
     ListEndJournal ends(readFile_);

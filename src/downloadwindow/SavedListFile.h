@@ -143,6 +143,8 @@ class SavedListFile {
   bool DropReadFile(std::string* failed);
   // The journal of the own file under the current number.
   ListEndJournal& Ends(const pf::FolderItem& folder);
+  // The journal of the list read that stayed under its number, open for the whole read.
+  ListEndJournal& ReadEnds();
   // Moves list `from`'s journal to `to`'s name ahead of the list, keeping the old one until
   // the list has moved: a crash leaves each version of the list beside its journal.
   static bool LinkJournal(const pf::FolderItem& from, const pf::FolderItem& to);
@@ -164,6 +166,7 @@ class SavedListFile {
   QueueBound::Size heldBack_;
   bool startAsked_ = false;
   std::unique_ptr<ListEndJournal> ends_;
+  std::unique_ptr<ListEndJournal> readEnds_;
   uint64_t endsBefore_ = 0;             // the journal's appends when the full save under way began
   ListEndJournal::Position endsSince_;  // and where the journal stood then
   std::unordered_set<std::string> ended_;

@@ -44,6 +44,14 @@ class PageSourceWindow : public TranslationWindow {
   // EditField1 and field `field` of the current item's record.
   virtual void MP_SetCurrentURL(const std::string& url) = 0;
   virtual void MP_SetCurrentField(int field, const std::string& value) = 0;
+  // What a page's lines brought is one batch for the window's saved list: the items added
+  // since MP_ArrivalMark() answered `mark`, and the current item when its fields changed, go
+  // to disk together, before the item starts.
+  virtual double MP_ArrivalMark() const { return 0; }
+  virtual void MP_ArrivedSince(double mark, bool currentChanged) {
+    (void)mark;
+    (void)currentChanged;
+  }
 
   // Alive while the window exists: a fetch that outlives its window touches nothing.
   std::weak_ptr<const bool> PageSourceLife() const { return life_; }

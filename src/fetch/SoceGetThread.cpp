@@ -144,6 +144,9 @@ void SoceGetThread::MP_Soce(const std::string& page, const std::string& finalURL
 void SoceGetThread::MP_AddressLines(const std::string& result, const std::string& fileNames,
                                     const std::string& referer, const std::string& cookie) {
   const int32_t n = myNTFCF::MG_countFields(result, "\r");
+  if (!WindowAlive()) return;
+  const double mark = p_DownloadWindowS->MP_ArrivalMark();
+  bool rewritten = false;
   for (int32_t i = 1; i <= n; ++i) {
     if (!WindowAlive()) return;
     PageSourceWindow& w = *p_DownloadWindowS;
@@ -164,8 +167,12 @@ void SoceGetThread::MP_AddressLines(const std::string& result, const std::string
     w.MP_SetCurrentField(kFileName, name);
     w.MP_SetCurrentField(kCookie, cookie);
     w.MP_SetCurrentField(kComment, p_Comment);
-    w.MP_DownloadSelect2(false);
+    rewritten = true;
   }
+  if (!WindowAlive()) return;
+  // The page's items are on disk before the rewritten item starts.
+  p_DownloadWindowS->MP_ArrivedSince(mark, rewritten);
+  if (rewritten && WindowAlive()) p_DownloadWindowS->MP_DownloadSelect2(false);
 }
 
 void SoceGetThread::MP_EmptyResult() {

@@ -101,6 +101,31 @@ TEST_F(CurlRoad, SingleSplitRedirectAndMissingItemsEndInTheHistory) {
   EXPECT_TRUE(File("ok.txt") == test::RandomBytes(0, 5000, 1));
 }
 
+// A small file costs its probe alone on both back ends: the probe's answer carried it whole,
+// and the transfer saved it under the name rules (a taken name numbered) without asking again.
+TEST_F(CurlRoad, ASmallFileCostsTheProbeAloneOnBothBackEnds) {
+  myglobal::Pref.SameFileName = 3;  // a taken name is numbered
+  const std::string body = test::RandomBytes(0, 5000, 21);
+  for (const bool curl : {false, true}) {
+    SCOPED_TRACE(curl ? "curl" : "sockets");
+    window_->CheckBox2->SetValue(curl);
+    test::ScriptedHttpServer server;
+    server.SetFallback(test::Script::Answer(
+        "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + body));
+    const std::string name = curl ? "c" : "s";
+    for (const std::string& saved : {name + ".bin", name + "1.bin"}) {
+      const int before = server.Connections();
+      ASSERT_TRUE(Run({server.Url("/" + name + ".bin")}));
+      EXPECT_EQ(Results().back(), "OK");
+      EXPECT_TRUE(File(saved) == body) << saved;
+      ASSERT_EQ(server.Connections(), before + 1);
+      const std::string request = server.Request(before);
+      EXPECT_EQ(request.find("GET "), 0u);
+      EXPECT_EQ(request.find("GET ", 1), std::string::npos) << request;
+    }
+  }
+}
+
 // Every road a secret takes into a request, through the sockets and through curl: no secret
 // in any argument vector curl was started with (another user can read those), no user info in
 // any Referer a server received, and every file complete with its OK line.
@@ -113,9 +138,10 @@ TEST_F(CurlRoad, SecretsStayOffCurlsLineAndOutOfReferers) {
   } restore;
   curlShell::Program() = test::WriteStandInCurl(record, "exec /usr/bin/curl \"$@\"");
 
-  // Each path answers with its own bytes; /f/srv.bin sets a cookie of the server's.
+  // Each path answers with its own bytes, too many for the probe to carry (so that curl
+  // fetches them) and too few to split; /f/srv.bin sets a cookie of the server's.
   const auto bytes = [](const std::string& path) {
-    return test::RandomBytes(0, 3000 + path.size(), std::hash<std::string>{}(path));
+    return test::RandomBytes(0, 70000 + path.size(), std::hash<std::string>{}(path));
   };
   test::ScriptedHttpServer server;
   server.SetResponder([&](const std::string& head) {

@@ -470,17 +470,11 @@ TEST_F(HostilePeer, EndingsBothBackEndsJudgeAlike) {
       gets += server.Request(k).rfind("GET ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(gets, 7);
   });
-  // The same answers behind a probe of their own. The probe takes the first answer: curl's
-  // own first request, which asks for no range, is answered 416, and nothing is complete by
-  // that; the sockets take the probe's answer as their own and judge as without a probe.
+  // The same answers behind a probe of their own. The probe takes the first answer, and both
+  // back ends keep it as the download of a small file: they judge as without a probe.
   Probed();
   ForEachBackEnd([&] {
-    for (Case c : cases) {
-      // The sockets keep the probe's answer of a small file as the download; curl asks again.
-      if (c.name == "a 416 on a complete file" && window_->CheckBox2->Value())
-        c.result = "Error 416 Requested Range Not Satisfiable";
-      Judge(c);
-    }
+    for (const Case& c : cases) Judge(c);
   });
 }
 

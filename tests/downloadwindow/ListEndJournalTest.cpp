@@ -417,8 +417,10 @@ TEST_F(ListEndJournalTest, ArrivalsComeBackInOrderOnceAndAnOlderJournalStillRead
 // An end with its line stays untold until its told mark, through folds, once however often it
 // was journaled; a told end is an ended key all the same.
 TEST_F(ListEndJournalTest, AnEndsLineIsKeptUntilItIsMarkedTold) {
-  const EndLine a{"4", {"OK", "http://u:p@h/a", "a.bin", "1 KB", "note\tx"}, "backuplog.txt", 120};
-  const EndLine b{"5", {"Error 404", "http://h/b", "", "", ""}, "20261228_log.txt", 0};
+  const EndLine a{"4",
+                  {"OK", "http://u:p@h/a", "a.bin", "1 KB", "note\tx"},
+                  {{"20261228_log.txt", 7}, {"backuplog.txt", 120}}};
+  const EndLine b{"5", {"Error 404", "http://h/b", "", "", ""}, {{"20261228_log.txt", 0}}};
   ListEndJournal ends(List());
   ASSERT_TRUE(ends.AppendEnd(a));
   ASSERT_TRUE(ends.AppendEnd(b));

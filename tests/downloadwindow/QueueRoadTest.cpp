@@ -357,7 +357,7 @@ TEST_F(QueueRoad, ASmallFileIsAskedForOnce) {
   EXPECT_EQ(nginx.SentFor("/e.bin").requests, 1);
   EXPECT_EQ(nginx.SentFor("/taken.bin").requests, 1);
   EXPECT_EQ(nginx.SentFor("/m.bin").requests, 2);
-  EXPECT_EQ(nginx.SentFor("/c.bin").requests, 3);  // the probe's, then curl's HEAD and GET
+  EXPECT_EQ(nginx.SentFor("/c.bin").requests, 1);  // the probe's: curl is not run for it
   // Nothing of the run is left marked as a partial download.
   for (const auto& [name, path] : std::vector<std::pair<std::string, std::string>>{
            {"s.bin", "/s.bin"}, {"e.bin", "/e.bin"}, {"taken1.bin", "/taken.bin"}})

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +24,7 @@
 #include "app/myglobal.h"
 #include "downloadwindow/ItemStore.h"
 #include "downloadwindow/ListEndJournal.h"
+#include "downloadwindow/QueueHooks.h"
 #include "downloadwindow/SavedListFile.h"
 #include "downloadwindow/SavedWindowList.h"
 #include "platform/ui/Desktop.h"
@@ -811,32 +813,74 @@ TEST_F(SavedList, ABatchTakenIsOnDiskBeforeItIsTold) {
   for (auto* x : {&r, &next}) (*x)->MP_SaveListDelete(), (*x)->Close();
 }
 
-// An end recorded with its line and killed before the line, or after the line and before its
-// told mark: the next start's read writes it once.
+// A translation at an item's start that rewrites it into several URLs is on disk before the
+// item starts: killed then, the next start finds the item as translated (not as it was given)
+// and the others once.
+TEST_F(SavedList, WhatATranslationAtTheStartMadeOutlivesAKill) {
+  QTemporaryDir dir;
+  myglobal::Pref.DLFolder = dir.path().toStdString();
+  myglobal::Pref.URLTranslation = 1;
+  myglobal::Pref.URLTranslationTiming = 1;
+  auto previous = QueueHooks::SetTranslator(
+      [](DownloadWindow&, const std::string& url, std::string& names, std::string&) {
+        QueueHooks::Translation t;
+        t.result = url;
+        if (url == "http://t/many") {
+          t.result = "http://127.0.0.1:9/a\rhttp://127.0.0.1:9/b\rhttp://127.0.0.1:9/c";
+          names = "a.bin\rb.bin\rc.bin";
+        }
+        return t;
+      });
+  auto w = NewWindow();
+  const int own = w->p_SDLwindowCount;
+  w->MP_ReadDownloadList("http://t/many\nhttp://t/next", "", false);
+  w->MP_StartPush();
+  auto b = NewWindow();
+  b->MP_ListRead(std::to_string(KillCopy(own)));
+  QueueHooks::SetTranslator(previous);
+  EXPECT_EQ(b->EditField1->Text(), "http://127.0.0.1:9/a");
+  EXPECT_EQ(Field(*b, b->p_StageIndex, 20), "a.bin");
+  std::vector<std::string> rows;
+  for (int r = 0; r < b->ListBox1->ListCount(); ++r) rows.push_back(b->ListBox1->Cell(r, 0));
+  EXPECT_EQ(rows, (std::vector<std::string>{"http://t/next", "http://127.0.0.1:9/b",
+                                            "http://127.0.0.1:9/c"}));
+  if (w->p_DownloadStartCheck) w->MP_StartPush();  // stop
+  for (auto* x : {&w, &b}) (*x)->MP_SaveListDelete(), (*x)->Close();
+}
+
+// An end recorded with its line and killed before the line, after it, or between its two
+// history files, before its told mark: the next start's read writes it once into each file.
 TEST_F(SavedList, AnEndRecordedAndNotToldIsToldOnceAtTheNextStart) {
   char tmpl[] = "/tmp/quorvin-history-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   myglobal::Pref.DownloadRirekiFolder = tmpl;
   myglobal::Pref.Log_kiroku = 1;
-  myglobal::Pref.Log_hozon = 0;
-  const std::string backup = std::string(tmpl) + "/logs/backuplog.txt";
-  const auto lines = [&](const std::string& what) {
-    const std::string text = Read(pf::FolderItem(backup));
+  myglobal::Pref.Log_hozon = 1;
+  const std::string logs = std::string(tmpl) + "/logs/";
+  const auto lines = [&](const std::string& file, const std::string& what) {
+    const std::string text = Read(pf::FolderItem(logs + file));
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
-  for (const bool logged : {false, true}) {
-    SCOPED_TRACE(logged ? "killed after the line" : "killed before the line");
+  const std::string day = LogModule::MP_DayFileName();
+  const std::string backup(LogModule::kBackupLogName);
+  const struct {
+    const char* name;
+    std::vector<std::string> written;  // the files the line reached before the kill
+  } cases[] = {{"before", {}}, {"after", {day, backup}}, {"between", {day}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     auto w = NewWindow();
     const int own = w->p_SDLwindowCount;
-    const std::string url = logged ? "http://h/after" : "http://h/before";
+    const std::string url = "http://h/"s + c.name;
     w->MP_ReadDownloadList(url + "\nhttp://h/next", "", false);
     w->MP_RecordEnd("OK", url, "f.bin", "1 KB", "");
-    if (logged) LogModule::MG_Log("OK", url, "f.bin", "1 KB", "");
+    if (!c.written.empty()) LogModule::MG_LogInto(c.written, "OK", url, "f.bin", "1 KB", "");
     auto b = NewWindow();
     b->MP_ListRead(std::to_string(KillCopy(own)));
-    EXPECT_EQ(lines("OK\tf.bin\t" + url + "\t1 KB\t"), 1);
+    for (const std::string& file : {day, backup})
+      EXPECT_EQ(lines(file, "OK\tf.bin\t" + url + "\t1 KB\t"), 1) << file;
     ASSERT_EQ(b->ListBox1->ListCount(), 1);
     EXPECT_EQ(b->ListBox1->Cell(0, 0), "http://h/next");
     // Told and marked: a later start tells it no more.

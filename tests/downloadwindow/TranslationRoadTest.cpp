@@ -3,17 +3,22 @@
 // which the queue then downloads.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "WindowFixture.h"
 #include "app/myglobal.h"
 #include "platform/text/Converter.h"
+#include "prefs/PreferenceFolder.h"
 #include "support/FileBytes.h"
 #include "support/NginxFixture.h"
 #include "support/RandomData.h"
@@ -179,6 +184,71 @@ TEST_F(TranslationRoad, AnEleventhFetchWaitsInLine) {
       if (!server.ClientClosed(k)) return false;
     return true;
   }));
+}
+
+// What a page fetch queued is on disk once it is queued: killed then, the next start finds the
+// page's files once, and an item rewritten at its start as its result, not as the page. At
+// intake (the files join the queue) and at the start (the first rewrites the item).
+TEST_F(TranslationRoad, APagesItemsOutliveAKillOnceQueued) {
+  myglobal::Pref.SDLwindowListSave = 1;
+  const pf::FolderItem prefs = prefs::PreferenceFolder::Ensure();
+  ASSERT_TRUE(prefs);
+  // The list and its journal as a kill leaves them, under a number nobody holds.
+  const auto killCopy = [&](int number) {
+    static int copies = 0;
+    const int to = number + 3000 + ++copies;
+    const auto path = [&](int n, const char* suffix) {
+      return prefs.Child("SDLlist_" + std::to_string(n) + suffix).NativePath();
+    };
+    EXPECT_EQ(link(path(number, "").c_str(), path(to, "").c_str()), 0);
+    if (std::ifstream in(path(number, ".ended"), std::ios::binary); in)
+      std::ofstream(path(to, ".ended"), std::ios::binary) << in.rdbuf();
+    return to;
+  };
+  for (const int timing : {0, 1}) {
+    SCOPED_TRACE(timing == 0 ? "at intake" : "at the start");
+    myglobal::Pref.URLTranslationTiming = timing;
+    test::ScriptedHttpServer server;
+    const std::string page = Gallery();
+    server.Add(
+        test::Script::Answer("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: "
+                             "close\r\nContent-Length: " +
+                             std::to_string(page.size()) + "\r\n\r\n" + page));
+    // The files wait: the item started stays running through the kill.
+    std::atomic<bool> release = false;
+    server.SetFallback({.replies = {test::Reply{.writes = {"HTTP/1.1 404 Not Found\r\n\r\n"},
+                                                .until = [&] { return release.load(); }}}});
+    const std::string gallery = server.Url("/gallery/index.html");
+    const std::string f1 = server.Url("/files/f1.bin"), f2 = server.Url("/files/f2.bin");
+    auto w = Open();
+    const int own = w->p_SDLwindowCount;
+    std::string current = f1;
+    if (timing == 0) {
+      current = "http://127.0.0.1:9/first";
+      w->MP_ReadDownloadList(current, "", false);
+      w->MP_ReadDownloadList(gallery, "", false);
+    } else {
+      w->MP_ReadDownloadList(gallery, "", false);
+      w->MP_StartPush();
+    }
+    ASSERT_TRUE(test::RunUntil([&] {
+      const int rows = w->ListBox1->ListCount();
+      return rows > 0 && w->ListBox1->Cell(rows - 1, 0) == f2;
+    }));
+    auto next = Open();
+    next->MP_ListRead(std::to_string(killCopy(own)));
+    EXPECT_EQ(next->EditField1->Text(), current);
+    std::vector<std::string> rows;
+    for (int r = 0; r < next->ListBox1->ListCount(); ++r)
+      rows.push_back(next->ListBox1->Cell(r, 0));
+    const std::vector<std::string> queued =
+        timing == 0 ? std::vector<std::string>{f1, f2} : std::vector<std::string>{f2};
+    EXPECT_EQ(rows, queued);
+    release = true;
+    if (w->p_DownloadStartCheck) w->MP_StartPush();  // stop
+    next->Close();
+    w->Close();
+  }
 }
 
 // Not a check: the time from the press to the first file's request, against the page's own
