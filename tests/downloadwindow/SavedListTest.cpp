@@ -844,7 +844,7 @@ TEST_F(SavedList, WhatATranslationAtTheStartMadeOutlivesAKill) {
   for (int r = 0; r < b->ListBox1->ListCount(); ++r) rows.push_back(b->ListBox1->Cell(r, 0));
   EXPECT_EQ(rows, (std::vector<std::string>{"http://t/next", "http://127.0.0.1:9/b",
                                             "http://127.0.0.1:9/c"}));
-  if (w->p_DownloadStartCheck) w->MP_StartPush();  // stop
+  if (w->MP_QueueRunning()) w->MP_StartPush();  // stop
   for (auto* x : {&w, &b}) (*x)->MP_SaveListDelete(), (*x)->Close();
 }
 

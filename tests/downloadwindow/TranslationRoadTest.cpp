@@ -245,7 +245,7 @@ TEST_F(TranslationRoad, APagesItemsOutliveAKillOnceQueued) {
         timing == 0 ? std::vector<std::string>{f1, f2} : std::vector<std::string>{f2};
     EXPECT_EQ(rows, queued);
     release = true;
-    if (w->p_DownloadStartCheck) w->MP_StartPush();  // stop
+    if (w->MP_QueueRunning()) w->MP_StartPush();  // stop
     next->Close();
     w->Close();
   }
