@@ -555,13 +555,8 @@ void DownloadSocket::DecodedTooLarge() {
 }
 
 void DownloadSocket::MP_Error(Code code, int status) {
-  std::string reason = ErrorReason(code, status);
-  const int fileError = x_.fileError != 0 ? x_.fileError
-                        : x_.stream       ? x_.stream->LastErrorCode()
-                                          : 0;
-  // Where the file or the folder failed for a known cause, the cause is told.
-  if (reason.empty()) reason = transfer::FileFailureText(code, fileError);
-  Fail(code, reason, status, fileError);
+  const Told told = FailureTold(code, status, x_.fileError, x_.stream.get());
+  Fail(code, told.reason, status, told.fileError);
 }
 
 void DownloadSocket::Fail(Code code, const std::string& reason, int status, int fileError) {

@@ -5,6 +5,7 @@
 #include "http/URIed.h"
 #include "http/Url.h"
 #include "platform/core/CatchAtEnd.h"
+#include "platform/io/BinaryStream.h"
 #include "platform/text/Bytes.h"
 #include "transfer/AnswerCoding.h"
 #include "transfer/RedirectCookies.h"
@@ -331,6 +332,16 @@ bool HttpExchange::ProgressDue(bool last) {
   if (!last && now - lastProgress_ < kProgressInterval) return false;
   lastProgress_ = now;
   return true;
+}
+
+HttpExchange::Told HttpExchange::FailureTold(DownloadErrorCode code, int status, int fileError,
+                                             const pf::BinaryStream* stream) const {
+  Told told{ErrorReason(code, status), fileError != 0 ? fileError
+                                       : stream       ? stream->LastErrorCode()
+                                                      : 0};
+  // Where the file or the folder failed for a known cause, the cause is told.
+  if (told.reason.empty()) told.reason = FileFailureText(code, told.fileError);
+  return told;
 }
 
 }  // namespace transfer

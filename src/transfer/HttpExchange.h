@@ -20,6 +20,10 @@
 #include "transfer/SocketTimeOutTimer.h"
 #include "transfer/TransferUrl.h"
 
+namespace pf {
+class BinaryStream;
+}
+
 namespace transfer {
 
 // What an owner's set-up writes before a start; the reset puts it back as it was made.
@@ -151,6 +155,14 @@ class HttpExchange : public pf::TCPSocket,
                ? LoginRefusalText()
                : FailureReason(code, status, LastErrorCode(), LastTlsCause());
   }
+  // A failure as it is told: its reason (the file's cause where the exchange has none) and the
+  // errno behind it, the folder or file step's own where known, else the stream's last.
+  struct Told {
+    std::string reason;
+    int fileError = 0;
+  };
+  Told FailureTold(DownloadErrorCode code, int status, int fileError,
+                   const pf::BinaryStream* stream) const;
   const std::string& Referer() const { return run_.referer; }
   const std::string& ProxyHost() const { return run_.proxyHost; }
   int ProxyPort() const { return run_.proxyPort; }
