@@ -192,14 +192,18 @@ own_close)
   ;;
 places)
   # whole NAME: the window lies whole on the screen.
-  whole() {
+  on_screen() {
     local w size x y
     w=$(window "$1")
-    [ -n "$w" ] || fail "no window $1"
+    [ -n "$w" ] || return 1
     read -r _ _ size x y <<<"$w"
     local width=${size%x*} height=${size#*x}
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le $screen_w ] &&
-      [ $((y + height)) -le $screen_h ] || fail "$1 is not whole on the screen: $w"
+      [ $((y + height)) -le $screen_h ]
+  }
+  whole() {
+    [ -n "$(window "$1")" ] || fail "no window $1"
+    on_screen "$1" || fail "$1 is not whole on the screen: $(window "$1")"
   }
   first_start
   quit
@@ -260,7 +264,8 @@ with open(path, 'wb') as f:
 PLACE
   start
   waitfor 300 shown Downloader || fail "the saved list's window did not open"
-  sleep 1  # placed once the list's first slice is read
+  # Placed once the list's first slice is read.
+  waitfor 300 on_screen Downloader || true
   whole Downloader
   quit
   ;;

@@ -19,6 +19,7 @@
 #include "WindowFixture.h"
 #include "app/myglobal.h"
 #include "downloadwindow/SegmentPlan.h"
+#include "platform/io/FileCopy.h"
 #include "support/FileBytes.h"
 #include "support/RandomData.h"
 #include "support/RangedAnswer.h"
@@ -119,7 +120,7 @@ class SplitJoinRoad : public WindowFixture, public ::testing::WithParamInterface
 bool Free(const std::string& path, int64_t offset, int64_t length) {
   const int fd = ::open(path.c_str(), O_WRONLY);
   if (fd < 0) return false;
-  const bool ok = ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, length) == 0;
+  const bool ok = pf::io::PunchHole(fd, offset, length) == 0;
   ::close(fd);
   return ok;
 }
@@ -196,8 +197,10 @@ TEST_P(SplitJoinRoad, ANameAtASegmentFileThatIsNotItsOwnIsUnlinked) {
     VersionedServer server(body);
     const std::string url = server.Url("/j.bin");
     Claim(url);
-    const std::string outside = folder_.path().toStdString() + "/../outside-" +
-                                std::to_string(::getpid()) + (symbolic ? "s" : "h");
+    // A stranger's file on the same file system (a hard link needs that), outside the folder.
+    QTemporaryDir strangers;
+    ASSERT_TRUE(strangers.isValid());
+    const std::string outside = strangers.path().toStdString() + "/outside";
     ASSERT_TRUE(test::WriteAll(outside, "keep"));
     ASSERT_EQ(symbolic ? ::symlink(outside.c_str(), Part(2).c_str())
                        : ::link(outside.c_str(), Part(2).c_str()),

@@ -134,7 +134,8 @@ TEST_F(DropWindowPlaceX, WithoutAStoredPlaceItOpensClearOfTheDownloadWindow) {
     pf::Ref<DropWindow> drop = DropWindowBase::Open().As<DropWindow>();
     ASSERT_TRUE(drop);
     ASSERT_TRUE(Exposed(*drop));
-    test::RunFor(100);  // the check that keeps it whole on the screen has come
+    // The check that keeps it whole on the screen comes after the window is shown.
+    test::RunUntil([&] { return area.contains(Frame(*drop)); }, 30000);
     const QRect placed = Frame(*drop);
     EXPECT_TRUE(area.contains(placed));
     if (c.stored) {
