@@ -69,6 +69,11 @@ class HeldParts {
       std::make_shared<std::vector<std::unique_ptr<pf::BinaryStream>>>();
 };
 
+std::shared_ptr<SegmentJointWindow> FileJointThread::OwningWindow() const {
+  auto window = p_DownloadWindow.lock();
+  return window && window->IsCurrentJoint(*this) ? window : nullptr;
+}
+
 void FileJointThread::Run() {
   auto withWindow = [this](auto&& fn) {
     if (auto window = p_DownloadWindow.lock()) fn(*window);
@@ -78,9 +83,9 @@ void FileJointThread::Run() {
   const Joined joined = JoinParts(open, parts);
   SegmentJointWindow::Item item;
   {
-    auto window = p_DownloadWindow.lock();
+    auto window = OwningWindow();
     // A stop lets go of the join: what it joined so far stays for the next try.
-    if (joined == Joined::Stopped || !window || !window->IsCurrentJoint(*this)) return;
+    if (joined == Joined::Stopped || !window) return;
     item = window->JointItem();
   }
 
@@ -90,8 +95,8 @@ void FileJointThread::Run() {
   // let go of the join meanwhile (a stop, its close, the quit; the hash check yields) has the
   // item come back: nothing is told.
   const auto ending = [&] {
-    auto window = p_DownloadWindow.lock();
-    if (!window || !window->IsCurrentJoint(*this)) return false;
+    auto window = OwningWindow();
+    if (!window) return false;
     window->RecordEnd(*this);
     return true;
   };
@@ -136,8 +141,8 @@ void FileJointThread::Run() {
       // item's next start finds it its own and whole. The line is kept with the record: a kill
       // from here on has the next start tell it.
       {
-        auto window = p_DownloadWindow.lock();
-        if (!window || !window->IsCurrentJoint(*this)) return;
+        auto window = OwningWindow();
+        if (!window) return;
         window->RecordEndWithLine(*this,
                                   answer == HashAnswer::Match ? "OK 分割DL検証済" : "OK 分割DL",
                                   item.originalURL, final_.Name(), sizeText, item.comment);
@@ -159,17 +164,15 @@ void FileJointThread::Run() {
   }
   // A window that was stopped while the join ran has let go of it and may already be busy
   // with another item: only the current join moves the queue on.
-  withWindow([this](SegmentJointWindow& w) {
-    if (w.IsCurrentJoint(*this)) w.MP_SegmentJointAllComplete();
-  });
+  if (auto window = OwningWindow()) window->MP_SegmentJointAllComplete();
 }
 
 FileJointThread::Joined FileJointThread::TakePart(int k, OpenParts& open) {
   std::optional<pf::FileIdentity> written;
   for (;;) {
     {
-      auto window = p_DownloadWindow.lock();
-      if (!window || !window->IsCurrentJoint(*this)) return Joined::Stopped;
+      auto window = OwningWindow();
+      if (!window) return Joined::Stopped;
       written = window->CompletePart(k);
     }
     if (written) break;
@@ -210,12 +213,7 @@ FileJointThread::Joined FileJointThread::JoinParts(OpenParts& open, HeldParts& p
       for (int i = k; i <= 4; ++i) rest += p_SegmentLength[i];
       free = !room || *room < 2 * rest;
       joinError_ = JointModule::MG_AppendFreeing(
-          *open[k], at - start, *open[0],
-          [this] {
-            auto window = p_DownloadWindow.lock();
-            return !window || !window->IsCurrentJoint(*this);
-          },
-          free);
+          *open[k], at - start, *open[0], [this] { return !OwningWindow(); }, free);
       if (joinError_ == ECANCELED)
         r = Joined::Stopped;
       else if (joinError_ == ENOSPC || joinError_ == EDQUOT)

@@ -101,6 +101,8 @@ class FileJointThread : public pf::Thread {
  private:
   using OpenParts = std::array<std::unique_ptr<pf::BinaryStream>, 5>;
   enum class Joined { Done, Stopped, Broken, Failed, NoRoom };
+  // The window while it still has this join as its own; none once it let go of it.
+  std::shared_ptr<SegmentJointWindow> OwningWindow() const;
   // Waits for part `k`, then opens it: the file its segment wrote, of its planned length
   // (segment0 at least its own, and no more than the parts before the next one).
   Joined TakePart(int k, OpenParts& open);
