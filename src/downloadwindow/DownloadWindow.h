@@ -698,7 +698,9 @@ class DownloadWindow : public DownloadWindowBase,
   // one connection instead (its segment folder gone).
   bool MP_SplitFallBack(int code);
   // The segments and their folder go, and the item goes on over one connection.
-  void MP_SplitToSingle(const pf::FolderItem& segments);
+  // The item goes on over one connection: the split's transfers end, `kept` runs once their
+  // files are closed, and the segments go.
+  void MP_SplitToSingle(const pf::FolderItem& segments, const std::function<void()>& kept = {});
   // Ends a split item as failed; the segment files of curl go with it.
   void MP_SplitGiveUp(const std::string& text, const transfer::Failure& failure = {});
   // A segment met another version of the file than the probe's (`judged`): the segments go

@@ -124,7 +124,6 @@ void DownloadWindow::JoinWantsRoom(const transfer::FileJointThread& task) {
 
 void DownloadWindow::MP_SplitWantsRoom() {
   if (p_FileName.empty()) return;
-  const pf::FolderItem folder = p_DownloadFolder;
   const pf::FolderItem destination = p_SegmentDownloadFolder;
   const pf::FolderItem segments = MP_SegmentFolder();
   const std::string name = p_FileName;
@@ -133,15 +132,12 @@ void DownloadWindow::MP_SplitWantsRoom() {
   ErrorLogPrint("Download Error - " + http::RemoveUserInfo(p_Run.URL()) +
                 "    ディスク容量不足: 1接続でダウンロードします");
   (void)p_Attempt.Fallback().TakeUnsplittable();
-  // Every segment transfer and the join end, and their files are closed, before the front
-  // of the file leaves the folder as the item's partial file and the rest goes.
-  MP_Stop();
-  const pf::FolderItem front =
-      transfer::KeepSegmentFront(segments, destination, name, itemURL, version);
-  if (!front.IsNil()) p_Attempt.KeepPartial(front.Name());
-  transfer::DropSegments(segments, {true, true, true, true, true});
-  p_DownloadFolder = folder;
-  MP_SigleDownloadStart(false, CheckBox2->Value());
+  // The front of the file leaves the folder as the item's partial file, and the rest goes.
+  MP_SplitToSingle(segments, [&] {
+    const pf::FolderItem front =
+        transfer::KeepSegmentFront(segments, destination, name, itemURL, version);
+    if (!front.IsNil()) p_Attempt.KeepPartial(front.Name());
+  });
 }
 
 void DownloadWindow::SegmentCheckTimer_Action(pf::Timer&) {

@@ -12,10 +12,12 @@ bool DownloadWindow::MP_SplitFallBack(int code) {
   return true;
 }
 
-void DownloadWindow::MP_SplitToSingle(const pf::FolderItem& segments) {
+void DownloadWindow::MP_SplitToSingle(const pf::FolderItem& segments,
+                                      const std::function<void()>& kept) {
   const pf::FolderItem folder = p_DownloadFolder;
-  // Every segment transfer ends, and its file is closed, before the folder goes.
+  // Every segment transfer and the join end, and their files are closed, before the folder goes.
   MP_Stop();
+  if (kept) kept();
   transfer::DropSegments(segments, {true, true, true, true, true});
   p_DownloadFolder = folder;
   MP_SigleDownloadStart(false, CheckBox2->Value());
