@@ -39,8 +39,9 @@ class OpenersTest : public WindowFixture {
   }
   void Install(const std::string& name) {
     const std::string file = bin_ + "/" + name;
+    // Written whole, then renamed: the file is there only once it holds every argument.
     std::ofstream(file) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << file
-                        << ".args\"\n";
+                        << ".part\" && /bin/mv \"" << file << ".part\" \"" << file << ".args\"\n";
     chmod(file.c_str(), 0755);
   }
   std::string ArgsOf(const std::string& name) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -846,15 +847,20 @@ TEST_F(QueueRoad, StopDuringTheJoinKeepsTheQueueStopped) {
   window_->MP_ReadDownloadList(nginx.Url("/j.bin") + "\r" + nginx.Url("/after.txt"), "", false);
   window_->p_ListInfo->Value(ItemStore::Key("1", 17),
                              pf::EncodeHex(pf::MD5(test::RandomBytes(0, size, 13))));
-  window_->MP_StartPush();
+  // The stop comes at the first turn of the loop that finds the join running, well before it
+  // could reach its move: a wait between turns may let a fast join run to its end.
   std::shared_ptr<transfer::FileJointThread> joint;
-  ASSERT_TRUE(test::RunUntil(
-      [&] {
-        joint = window_->p_FileJointThread;
-        return joint && joint->State() != pf::Thread::States::NotRunning;
-      },
-      20000));
-  window_->MP_StartPush();  // stop
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const auto running = window_->p_FileJointThread;
+    if (joint || !running || running->State() == pf::Thread::States::NotRunning) return;
+    joint = running;
+    window_->MP_StartPush();  // stop
+  });
+  watch.start(0);
+  window_->MP_StartPush();
+  ASSERT_TRUE(test::RunUntil([&] { return joint != nullptr; }, 20000));
+  watch.stop();
   EXPECT_EQ(Status(), "中止");
   ASSERT_TRUE(
       test::RunUntil([&] { return joint->State() == pf::Thread::States::NotRunning; }, 20000));
